@@ -1,0 +1,667 @@
+#include "engine/LevelDetector.h"
+
+#include <algorithm>
+
+namespace vnx::engine
+{
+
+namespace
+{
+// Taps 1 up to and including the centre; the rest mirror them and tap 0 is 0.
+constexpr double kernel2xHalf[16] = {
+    -8.8076395743453e-05, -0.000599429303200443, -0.001980194081185363, -0.003879468894874759,
+    -0.004030133451881767, 0.000936036228928426, 0.011251648688867693, 0.019415141024645383,
+    0.012566084619904293, -0.014616821609237383, -0.04557067327801163, -0.0438718603983701,
+    0.020658331190345956, 0.13927548880266005, 0.25719282027029366, 0.30668221317371885,
+
+};
+
+constexpr double kernel4xHalf[32] = {
+    -7.492188499516e-06, -3.5356346773861e-05, -0.000107974557242576, -0.000257493444266457,
+    -0.000514712403545788, -0.000890998634924323, -0.001354353925260606, -0.001807290979789014,
+    -0.002078480697452932, -0.001941065489353673, -0.00116592813195303, 0.000392555733468324,
+    0.002695727930951682, 0.005436824895593379, 0.008013984329345128, 0.009595307459977291,
+    0.009291352144559409, 0.00641782893555216, 0.000794079831054467, -0.007006614272247322,
+    -0.015548061695192747, -0.022637176484602353, -0.025670313015404837, -0.022178089920048338,
+    -0.01045924521972761, 0.009852287525899254, 0.03744983549198409, 0.06936844424450234,
+    0.10139272764006212, 0.128797740272358, 0.147268584259007, 0.15378673342394086,
+
+};
+
+constexpr double kernel8xHalf[64] = {
+    -1.517188126859e-06, -4.024327361477e-06, -9.041848987507e-06, -1.7746944496167e-05,
+    -3.1734929558521e-05, -5.2873156834151e-05, -8.3198060967128e-05, -0.000124746505001268,
+    -0.000179315801738536, -0.00024815526069498, -0.00033160780076161, -0.000428715650666676,
+    -0.000536833073764104, -0.000651284820348339, -0.000765122828602144, -0.000869038616271403,
+    -0.000951478735957, -0.000999017271964077, -0.000997008846027762, -0.000930537892645994,
+    -0.000785643556539068, -0.000550775900325113, -0.000218399346113847, 0.000213366881369978,
+    0.000739215390290741, 0.001345379870428685, 0.002008800522700041, 0.002696884433629918,
+    0.003368004985924527, 0.003972840002518617, 0.004456599018928348, 0.004762120371201728,
+    0.004833743941711253, 0.004621783904760776, 0.004087351568216219, 0.003207210086984227,
+    0.001978295697361298, 0.000421513188676108, -0.001415581969300914, -0.003457566589199621,
+    -0.005601682504362078, -0.007720303956087916, -0.009665402088974196, -0.011274926080023971,
+    -0.012380871716708713, -0.0128186613539904, -0.01243732900115172, -0.011109900265163734,
+    -0.008743291393045706, -0.005287029635073195, -0.000740127515978751, 0.004844476215410539,
+    0.011358366630752214, 0.018639281718892595, 0.026476008897106405, 0.03461641950888643,
+    0.04277829469826397, 0.0506623925552079, 0.05796703653146617, 0.0644033776189318,
+    0.06971041370238398, 0.0736688399553727, 0.07611286254639078, 0.07693922397809325,
+
+};
+
+template <size_t N>
+constexpr std::array<double, N> mirrorKernel(const double (&half)[N / 2])
+{
+    std::array<double, N> k {};
+    constexpr size_t centre = N / 2;
+    for (size_t i = 1; i <= centre; ++i)
+        k[i] = half[i - 1];
+    for (size_t i = 1; i < centre; ++i)
+        k[centre + i] = k[centre - i];
+    return k;
+}
+
+constexpr double levelDbFactor = 8.685889638065037;      // 20 / ln 10
+constexpr double gainFromDbFactor = 0.11512925464970228; // ln 10 / 20
+
+inline double blendWeight(double t)
+{
+    t = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
+    return t * t * t * (t * (6.0 * t - 15.0) + 10.0);
+}
+
+inline double blend(double a, double b, double t) { return a + (b - a) * blendWeight(t); }
+
+// [7/6] Pade approximant of tanh
+inline double saturate(double x)
+{
+    const double x2 = x * x;
+    const double x4 = x2 * x2;
+    const double x6 = x4 * x2;
+    return x * (x6 + 378.0 * x4 + 17325.0 * x2 + 135135.0) / (28.0 * x6 + 3150.0 * x4 + 62370.0 * x2 + 135135.0);
+}
+
+inline double peakDb(double x)
+{
+    const double a = std::abs(x);
+    return a < 1e-8 ? -160.0 : std::log(a) * levelDbFactor;
+}
+
+inline double rmsDb(double m) { return m < 1e-8 ? -80.0 : std::log(m) * levelDbFactor * 0.5; }
+
+inline double kneeCurve(double level, double kneeStart, double K)
+{
+    const double v = level - kneeStart - K;
+    if (v < -K)
+        return 0.0;
+    if (v < K)
+        return K * 0.25 + v * 0.5 + v * v / (4.0 * K);
+    return v;
+}
+
+inline double mergeGains(double peak, double rms)
+{
+    const double d = std::abs(peak - rms);
+    return std::min(peak, rms) + d * blendWeight(0.5 - 4.0 * d);
+}
+
+const double softLimitSlope = 0.0003297531093614757;
+const double softLimitValue = 1.0000724063967288;
+} // namespace
+
+const std::array<double, 32> kernel2x = mirrorKernel<32>(kernel2xHalf);
+const std::array<double, 64> kernel4x = mirrorKernel<64>(kernel4xHalf);
+const std::array<double, 128> kernel8x = mirrorKernel<128>(kernel8xHalf);
+
+const double quadratureCoefficientsA[4] = { 0.16175849836770106, 0.7330289323414905, 0.9453497003291133,
+                                            0.9905991566845292 };
+const double quadratureCoefficientsB[4] = { 0.47940086558884, 0.8762184935393101, 0.9765975895081993,
+                                            0.9974992559355491 };
+
+double softLimit(double x, double M, double L)
+{
+    const double t0 = L - M;
+    if (x >= t0)
+        return x;
+    const double u = (x - t0) / L;
+    constexpr double edge = 5.187452781;
+    double v;
+    if (u > edge)
+        v = (u - edge) * softLimitSlope + softLimitValue;
+    else if (u < -edge)
+        v = (u + edge) * softLimitSlope - softLimitValue;
+    else
+        v = saturate(u);
+    return v * L + t0;
+}
+
+// ---- Eco resources
+
+void FloatFirInterpolator::init(const double* kernel)
+{
+    fillValue = 0.0f;
+    ringLength = 32;
+    tapsPerBranch = 16;
+    evenTaps.allocate(tapsPerBranch);
+    oddTaps.allocate(tapsPerBranch);
+    for (uint32_t j = 0; j < tapsPerBranch; ++j)
+    {
+        evenTaps[j] = (float) kernel[2 * j];
+        oddTaps[j] = (float) kernel[2 * j + 1];
+    }
+    ringLeft.allocate(ringLength);
+    ringRight.allocate(ringLength);
+    reset();
+}
+
+void FloatFirInterpolator::reset()
+{
+    ringLeft.fill(fillValue);
+    ringRight.fill(fillValue);
+    position = 0;
+}
+
+void RingFirFilter::init(const double* taps)
+{
+    fillValue = 1.0;
+    tapCount = 32;
+    ringLength = 64;
+    kernel.allocate(tapCount);
+    std::copy(taps, taps + tapCount, kernel.data());
+    ring.allocate(ringLength);
+    reset();
+}
+
+void RingFirFilter::reset()
+{
+    ring.fill(fillValue);
+    position = 0;
+}
+
+// ---- construction, rates, time constants, reset
+
+LevelDetector::LevelDetector()
+{
+    for (int k = 0; k < 4; ++k)
+    {
+        quadraturePair.stages[2 * k].c = quadratureCoefficientsA[k];
+        quadraturePair.stages[2 * k + 1].c = quadratureCoefficientsB[k];
+        for (auto& pair : stereoQuadraturePair)
+        {
+            pair.stages[2 * k].c = quadratureCoefficientsA[k];
+            pair.stages[2 * k + 1].c = quadratureCoefficientsB[k];
+        }
+    }
+
+    updateTimeConstants();
+
+    ecoInterpolator.init(kernel2x.data());
+    ecoGainFilter.init(kernel2x.data());
+
+    stereoInterpolator4x = std::make_unique<StereoFirInterpolator>(kernel4x.data(), 64u, 4u, 4.0);
+    interpolator4x = std::make_unique<FirInterpolator>(kernel4x.data(), 64u, 4u, 4.0);
+    gainFilter4x.setTaps(kernel4x.data(), 64);
+    gainFilter4x.allocateHistory(64);
+    gainFilter4x.blockLength = 4;
+
+    stereoInterpolator8x = std::make_unique<StereoFirInterpolator>(kernel8x.data(), 128u, 8u, 8.0);
+    interpolator8x = std::make_unique<FirInterpolator>(kernel8x.data(), 128u, 8u, 8.0);
+    gainFilter8x.setTaps(kernel8x.data(), 128);
+    gainFilter8x.allocateHistory(128);
+    gainFilter8x.blockLength = 8;
+
+    BiquadCascade keyDesign;
+    keyDesign.resize(4);
+    keyDesign.designChebyshevLowpass(0.10204081632653061);
+    liveStereoKeyFilter.resize(4);
+    for (size_t i = 0; i < 4; ++i)
+        liveStereoKeyFilter[i].copyCoefficients(keyDesign.sections[i]);
+    liveKeyFilter.resize(4);
+    liveKeyFilter.designChebyshevLowpass(0.10204081632653061);
+    liveGainFilter.resize(4);
+    liveGainFilter.designChebyshevLowpass(0.08503401360544217);
+
+    reset();
+}
+
+LevelDetector::~LevelDetector() = default;
+
+void LevelDetector::setDetectorRate(double fs)
+{
+    detectorRate = fs;
+    {
+        const double w = 1570.7963267948965; // 2 pi 250
+        meanSquareAverager.b0 = meanSquareAverager.b1 = w / (w + 2.0 * fs);
+        meanSquareAverager.a1 = (2.0 * fs - w) / (2.0 * fs + w);
+    }
+    {
+        const double w = 565.4866776461628; // 2 pi 90
+        bandSplitLow.b0 = bandSplitLow.b1 = w / (w + 2.0 * fs);
+        bandSplitLow.a1 = (2.0 * fs - w) / (2.0 * fs + w);
+        bandSplitHigh.b0 = 2.0 * fs / (w + 2.0 * fs);
+        bandSplitHigh.b1 = -bandSplitHigh.b0;
+        bandSplitHigh.a1 = bandSplitLow.a1;
+    }
+    peakCrossfadeScale = 16.0 * 352800.0 / fs;
+    rmsCrossfadeScale = 8.0 * 352800.0 / fs;
+    updateTimeConstants();
+}
+
+void LevelDetector::updateTimeConstants()
+{
+    fastAttack = attackTime < 1.0;
+    const double fs = detectorRate;
+    const bool cutoffs = fastAttack;
+    auto value = [fs, cutoffs](double t) {
+        if (!cutoffs)
+            return t <= 0.01 ? 0.0 : std::exp(-1000.0 / (t * fs));
+        return t <= 0.0 ? 0.5 : 1.0 / (2.0 * pi * (t / 1000.0) * fs);
+    };
+    attackCoef = value(attackTime);
+    rmsAttackCoef = value(1.3 * attackTime + 6.0);
+    rmsReleaseCoef = value(releaseRmsTime);
+    inertiaAttackFastCoef = value(0.8 * attackTime);
+    inertiaAttackSlowCoef = value(10.0 * attackTime + 8.0);
+    inertiaRmsAttackFastCoef = value(attackTime + 6.0);
+    inertiaRmsAttackSlowCoef = value(5.0 * attackTime + 6.0);
+    inertiaRmsReleaseFastCoef = value(0.5 * releaseRmsTime);
+    rmsReleaseSlowCoef = value(2.0 * releaseRmsTime);
+}
+
+void LevelDetector::reset()
+{
+    peakSmoothed = peakSmoothedRight = rmsSmoothed = 0.0;
+    peakPathGain = peakPathGainRight = -60.0;
+    peakFilter.section.clearState();
+    peakFilterRight.section.clearState();
+    rmsFilter.section.clearState();
+
+    meanSquareAverager.clearState();
+    bandSplitLow.clearState();
+    bandSplitHigh.clearState();
+    quadraturePair.clearState();
+    stereoQuadraturePair[0].clearState();
+    stereoQuadraturePair[1].clearState();
+
+    ecoInterpolator.reset();
+    ecoGainFilter.reset();
+    interpolator4x->reset();
+    stereoInterpolator4x->reset();
+    interpolator8x->reset();
+    stereoInterpolator8x->reset();
+    gainFilter4x.fillHistory(1.0);
+    gainFilter8x.fillHistory(1.0);
+
+    for (auto& s : liveStereoKeyFilter)
+        s.clearState();
+    liveKeyFilter.clearState();
+
+    // Gain filter settled on a constant 1.0
+    double v = 1.0;
+    for (int32_t i = 0; i < liveGainFilter.count; ++i)
+    {
+        auto& s = liveGainFilter.sections[(size_t) i];
+        const double den = 1.0 - s.a1 - s.a2;
+        if (den == 0.0 || v == 0.0)
+        {
+            s.clearState();
+            v = 0.0;
+            continue;
+        }
+        const double y = v * (s.b0 + s.b1 + s.b2) / den;
+        s.x1 = s.x2 = v;
+        s.y1 = s.y2 = y;
+        v = y;
+    }
+}
+
+// ---- cores
+
+double LevelDetector::conditionKey(double x, int ch)
+{
+    double low = bandSplitLow.process(x, ch);
+    double high = bandSplitHigh.process(x, ch);
+    if (yangActive && low > 0.0)
+        low = 0.0;
+    if (yinActive && high < 0.0)
+        high *= 0.7;
+    return low + high;
+}
+
+double LevelDetector::peakPath(double P, double crest, double controlGain, bool controlledByOwnGain, double& smoothed,
+                               CutoffSmoother& filter)
+{
+    double g = kneeCurve(P, kneeStart, knee) * gainSlope;
+    double rt = blend(releasePeakTime, 10.0, (crest - 4.0) * 0.5);
+    double at = attackCoef;
+
+    if (inertiaMode == 2)
+    {
+        const double t = controlledByOwnGain ? 1.0 + g * 0.25 : -controlGain * 0.25;
+        rt *= 0.5 + 4.5 * blendWeight(t);
+        const double scale = 6.0 * gainSlope;
+        g = scale != 0.0 ? scale * saturate(g / scale) : 0.0;
+    }
+    else if (inertiaMode == 1)
+    {
+        const double t = controlledByOwnGain ? 1.0 + g * 0.25 : 1.0 + controlGain * 0.25;
+        at = blend(inertiaAttackFastCoef, inertiaAttackSlowCoef, t);
+        rt *= 0.5 + 4.5 * blendWeight(t);
+        g = 16.0 * saturate(g / 16.0);
+    }
+    else if (maxGainReductionOn)
+    {
+        g = softLimit(g, maxGainReduction, limitKnee);
+    }
+
+    const double w = (g - smoothed) * peakCrossfadeScale;
+    if (!fastAttack)
+    {
+        const double u = 1000.0 / (rt * detectorRate);
+        const double rc = 1.0 - u * (1.0 - u * 0.5);
+        const double c = blend(rc, at, 0.5 - w);
+        smoothed = g + c * (smoothed - g);
+    }
+    else
+    {
+        const double rf = 1.0 / (2.0 * pi * (rt / 1000.0) * detectorRate);
+        smoothed = filter.process(g, blend(rf, at, 0.5 - w));
+    }
+    return smoothed;
+}
+
+double LevelDetector::rmsPath(double R)
+{
+    double g = kneeCurve(R, kneeStart, knee) * gainSlope;
+    double at = rmsAttackCoef;
+    double rl = rmsReleaseCoef;
+
+    if (inertiaMode == 2)
+    {
+        rl = blend(rmsReleaseSlowCoef, rmsReleaseCoef, 1.0 + g * 0.5);
+        const double scale = 6.0 * gainSlope;
+        g = scale != 0.0 ? scale * saturate(g / scale) : 0.0;
+    }
+    else if (inertiaMode == 1)
+    {
+        at = blend(inertiaRmsAttackFastCoef, inertiaRmsAttackSlowCoef, 1.0 + g * 0.25);
+        rl = blend(inertiaRmsReleaseFastCoef, rmsReleaseSlowCoef, 1.0 + g * 0.5);
+        g = 16.0 * saturate(g / 16.0);
+    }
+    else if (maxGainReductionOn)
+    {
+        g = softLimit(g, maxGainReduction, limitKnee);
+    }
+
+    const double w = (g - rmsSmoothed) * rmsCrossfadeScale;
+    const double c = blend(rl, at, 0.5 - w);
+    if (!fastAttack)
+        rmsSmoothed = g + c * (rmsSmoothed - g);
+    else
+        rmsSmoothed = rmsFilter.process(g, c);
+    return rmsSmoothed;
+}
+
+void LevelDetector::detectMono(double* gains, const double* keys, int n)
+{
+    double A[8], B[8];
+    allpassPairProcess(quadraturePair, keys, A, B, n);
+    const double pc = peakCrest;
+    const bool conditioning = yinActive || yangActive;
+
+    for (int i = 0; i < n; ++i)
+    {
+        double x = keys[i];
+        if (conditioning)
+            x = conditionKey(x, 0);
+
+        const double p = peakDb(x);
+        const double m = meanSquareAverager.process((A[i] * A[i] + B[i] * B[i]) * 0.354);
+        const double r = rmsDb(m);
+        crestFactor = p - r;
+
+        double P = p, R = r;
+        if (pc < 0.0)
+            R = r + pc;
+        else
+            P = p - pc;
+        peakLevel = P;
+        rmsLevel = R;
+
+        if (pc < 16.0)
+            peakPathGain = peakPath(P, crestFactor, peakPathGain, false, peakSmoothed, peakFilter);
+        if (pc > -6.0)
+            rmsPathGain = rmsPath(R);
+
+        double out;
+        if (pc <= -6.0)
+        {
+            out = peakPathGain;
+            rmsPathGain = 0.0;
+        }
+        else if (pc >= 16.0)
+        {
+            out = rmsPathGain;
+            peakPathGain = 0.0;
+        }
+        else
+        {
+            out = mergeGains(peakPathGain, rmsPathGain);
+        }
+        gains[i] = std::exp(out * gainFromDbFactor);
+    }
+}
+
+void LevelDetector::detectStereoBasic(double* gains, const double* frames, int n)
+{
+    double left[8] = {}, right[8] = {}, AL[8], BL[8], AR[8], BR[8];
+    for (int i = 0; i < n; ++i)
+    {
+        left[i] = frames[2 * i];
+        right[i] = frames[2 * i + 1];
+    }
+    allpassPairProcess(stereoQuadraturePair[0], left, AL, BL, n);
+    allpassPairProcess(stereoQuadraturePair[1], right, AR, BR, n);
+    const double pc = peakCrest;
+    const bool conditioning = yinActive || yangActive;
+
+    for (int i = 0; i < n; ++i)
+    {
+        double xl = left[i], xr = right[i];
+        if (conditioning)
+        {
+            xl = conditionKey(xl, 0);
+            xr = conditionKey(xr, 1);
+        }
+        const double p = peakDb(std::max(std::abs(xl), std::abs(xr)));
+        const double ml = (AL[i] * AL[i] + BL[i] * BL[i]) * 0.354;
+        const double mr = (AR[i] * AR[i] + BR[i] * BR[i]) * 0.354;
+        const double r = rmsDb(meanSquareAverager.process(std::max(ml, mr)));
+        crestFactor = p - r;
+
+        double P = p, R = r;
+        if (pc < 0.0)
+            R = r + pc;
+        else
+            P = p - pc;
+        peakLevel = P;
+        rmsLevel = R;
+
+        if (pc < 16.0)
+            peakPathGain = peakPath(P, crestFactor, 0.0, true, peakSmoothed, peakFilter);
+        if (pc > -6.0)
+            rmsPathGain = rmsPath(R);
+
+        double out;
+        if (pc <= -6.0)
+        {
+            out = peakPathGain;
+            rmsPathGain = 0.0;
+        }
+        else if (pc >= 16.0)
+        {
+            out = rmsPathGain;
+            peakPathGain = 0.0;
+        }
+        else
+        {
+            out = mergeGains(peakPathGain, rmsPathGain);
+        }
+        gains[i] = std::exp(out * gainFromDbFactor);
+    }
+}
+
+void LevelDetector::detectStereoLinked(double* gains, const double* frames, int n)
+{
+    double mid[8] = {}, A[8], B[8];
+    for (int i = 0; i < n; ++i)
+        mid[i] = (frames[2 * i] + frames[2 * i + 1]) * 0.5;
+    allpassPairProcess(quadraturePair, mid, A, B, n);
+    const double pc = peakCrest;
+    const bool conditioning = yinActive || yangActive;
+
+    for (int i = 0; i < n; ++i)
+    {
+        double xl = frames[2 * i], xr = frames[2 * i + 1];
+        if (conditioning)
+        {
+            xl = conditionKey(xl, 0);
+            xr = conditionKey(xr, 1);
+        }
+        const double pl = peakDb(xl);
+        const double pr = peakDb(xr);
+        const double r = rmsDb(meanSquareAverager.process((A[i] * A[i] + B[i] * B[i]) * 0.354));
+        const double crestLeft = pl - r;
+        const double crestRight = pr - r;
+
+        double PL = pl, PR = pr, R = r;
+        if (pc < 0.0)
+            R = r + pc;
+        else
+        {
+            PL = pl - pc;
+            PR = pr - pc;
+        }
+        peakLevel = PL;
+        crestFactor = crestLeft;
+        rmsLevel = R;
+
+        if (pc < 16.0)
+        {
+            peakPathGain = peakPath(PL, crestLeft, 0.0, true, peakSmoothed, peakFilter);
+            peakPathGainRight = peakPath(PR, crestRight, 0.0, true, peakSmoothedRight, peakFilterRight);
+        }
+        if (pc > -6.0)
+            rmsPathGain = rmsPath(R);
+
+        double gl, gr;
+        if (pc <= -6.0)
+        {
+            rmsPathGain = 0.0;
+            gl = peakPathGain;
+            gr = peakPathGainRight;
+        }
+        else if (pc >= 16.0)
+        {
+            gl = gr = rmsPathGain;
+            peakPathGain = peakPathGainRight = 0.0;
+        }
+        else
+        {
+            gl = mergeGains(peakPathGain, rmsPathGain);
+            gr = mergeGains(peakPathGainRight, rmsPathGain);
+        }
+        gains[i] = std::exp(std::min(gl, gr) * gainFromDbFactor);
+    }
+}
+
+void LevelDetector::detectStereo(double* gains, const double* frames, int n)
+{
+    if (stereoLinkAdvanced)
+        detectStereoLinked(gains, frames, n);
+    else
+        detectStereoBasic(gains, frames, n);
+}
+
+// ---- quality variants
+
+void LevelDetector::processMonoEco(double* gainOut, double key)
+{
+    double sub[2], g[2];
+    ecoInterpolator.processMono(key, sub);
+    detectMono(g, sub, 2);
+    *gainOut = ecoGainFilter.process(g[0], g[1]);
+}
+
+void LevelDetector::processStereoEco(double* gainOut, double keyLeft, double keyRight)
+{
+    double frames[4], g[2];
+    ecoInterpolator.processStereo(keyLeft, keyRight, frames);
+    detectStereo(g, frames, 2);
+    *gainOut = ecoGainFilter.process(g[0], g[1]);
+}
+
+void LevelDetector::processMonoPrecise(double* gainOut, double key)
+{
+    double sub[4], g[4];
+    interpolator4x->process(key, sub);
+    detectMono(g, sub, 4);
+    *gainOut = gainFilter4x.processBlock(g);
+}
+
+void LevelDetector::processStereoPrecise(double* gainOut, double keyLeft, double keyRight)
+{
+    double frames[8] = {}, g[4];
+    stereoInterpolator4x->process(keyLeft, keyRight, frames);
+    detectStereo(g, frames, 4);
+    *gainOut = gainFilter4x.processBlock(g);
+}
+
+void LevelDetector::processMonoInsane(double* gainOut, double key)
+{
+    double sub[8], g[8];
+    interpolator8x->process(key, sub);
+    detectMono(g, sub, 8);
+    *gainOut = gainFilter8x.processBlock(g);
+}
+
+void LevelDetector::processStereoInsane(double* gainOut, double keyLeft, double keyRight)
+{
+    double frames[16] = {}, g[8];
+    stereoInterpolator8x->process(keyLeft, keyRight, frames);
+    detectStereo(g, frames, 8);
+    *gainOut = gainFilter8x.processBlock(g);
+}
+
+void LevelDetector::processMonoLive(double* gainOut, double key)
+{
+    double sub[4], g[4];
+    sub[0] = liveKeyFilter.process(4.0 * key);
+    for (int k = 1; k < 4; ++k)
+        sub[k] = liveKeyFilter.process(0.0);
+    detectMono(g, sub, 4);
+    const double out = liveGainFilter.process(g[0]);
+    for (int k = 1; k < 4; ++k)
+        liveGainFilter.process(g[k]);
+    *gainOut = out;
+}
+
+void LevelDetector::processStereoLive(double* gainOut, double keyLeft, double keyRight)
+{
+    double frames[8], g[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        double l = k == 0 ? 4.0 * keyLeft : 0.0;
+        double r = k == 0 ? 4.0 * keyRight : 0.0;
+        for (auto& s : liveStereoKeyFilter)
+            s.process(l, r);
+        frames[2 * k] = l;
+        frames[2 * k + 1] = r;
+    }
+    detectStereo(g, frames, 4);
+    const double out = liveGainFilter.process(g[0]);
+    for (int k = 1; k < 4; ++k)
+        liveGainFilter.process(g[k]);
+    *gainOut = out;
+}
+
+} // namespace vnx::engine

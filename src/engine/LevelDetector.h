@@ -1,0 +1,245 @@
+#pragma once
+
+#include "engine/FilterSections.h"
+#include "engine/Resamplers.h"
+
+#include <array>
+#include <memory>
+
+namespace vnx::engine
+{
+
+// Interpolation kernels (linear phase, tap 0 is 0, symmetric about tap 8 L).
+extern const std::array<double, 32> kernel2x;
+extern const std::array<double, 64> kernel4x;
+extern const std::array<double, 128> kernel8x;
+
+// Coefficients of the quadrature network, branch A then branch B.
+extern const double quadratureCoefficientsA[4];
+extern const double quadratureCoefficientsB[4];
+
+// Eco key interpolator, single precision, polyphase even/odd taps of kernel2x.
+struct FloatFirInterpolator
+{
+    float fillValue = 0.0f;
+    uint32_t ringLength = 32;
+    uint32_t tapsPerBranch = 16;
+    AlignedBlock<float> evenTaps;
+    AlignedBlock<float> oddTaps;
+    AlignedBlock<float> ringLeft;
+    AlignedBlock<float> ringRight;
+    uint32_t position = 0;
+
+    void init(const double* kernel);
+    void reset();
+
+    inline void processMono(double x, double* out)
+    {
+        const float v = 2.0f * (float) x;
+        float* r = ringLeft.data();
+        r[position] = v;
+        r[position + tapsPerBranch] = v;
+        out[0] = (double) dotProductFloat(r + position, evenTaps.data(), tapsPerBranch);
+        out[1] = (double) dotProductFloat(r + position, oddTaps.data(), tapsPerBranch);
+        position = position == 0 ? tapsPerBranch - 1 : position - 1;
+    }
+
+    // out: two (left, right) frames
+    inline void processStereo(double left, double right, double* out)
+    {
+        const float vl = 2.0f * (float) left;
+        const float vr = 2.0f * (float) right;
+        float* rl = ringLeft.data();
+        float* rr = ringRight.data();
+        rl[position] = vl;
+        rl[position + tapsPerBranch] = vl;
+        rr[position] = vr;
+        rr[position + tapsPerBranch] = vr;
+        out[0] = (double) dotProductFloat(rl + position, evenTaps.data(), tapsPerBranch);
+        out[1] = (double) dotProductFloat(rr + position, evenTaps.data(), tapsPerBranch);
+        out[2] = (double) dotProductFloat(rl + position, oddTaps.data(), tapsPerBranch);
+        out[3] = (double) dotProductFloat(rr + position, oddTaps.data(), tapsPerBranch);
+        position = position == 0 ? tapsPerBranch - 1 : position - 1;
+    }
+};
+
+// Eco gain decimator: kernel2x over a doubled ring of gains.
+struct RingFirFilter
+{
+    double fillValue = 1.0;
+    uint32_t tapCount = 32;
+    uint32_t ringLength = 64;
+    AlignedBlock<double> kernel;
+    AlignedBlock<double> ring;
+    uint32_t position = 0;
+
+    void init(const double* taps);
+    void reset();
+
+    inline double process(double gain0, double gain1)
+    {
+        double* r = ring.data();
+        r[position] = gain0;
+        r[position + tapCount] = gain0;
+        const double out = dotProduct(r + position, kernel.data(), tapCount);
+        const uint32_t q = position == 0 ? tapCount - 1 : position - 1;
+        r[q] = gain1;
+        r[q + tapCount] = gain1;
+        position = q - 1;
+        return out;
+    }
+};
+
+// One-pole smoother driven by a cutoff, with the cutoff its coefficients were made for.
+struct CutoffSmoother
+{
+    OnePoleSection section { 1.0, 0.0, 0.0, 0.0, 0.0 };
+    double cutoff = 0.0;
+
+    inline double process(double x, double f)
+    {
+        if (f != cutoff)
+        {
+            cutoff = f;
+            if (f >= 0.5)
+            {
+                section.b0 = 1.0;
+                section.b1 = 0.0;
+                section.a1 = 0.0;
+            }
+            else
+            {
+                const double k = std::tan(pi * f);
+                section.b0 = section.b1 = k / (k + 1.0);
+                section.a1 = (1.0 - k) / (1.0 + k);
+            }
+        }
+        return section.process(x);
+    }
+};
+
+// First-order split section with states for two key channels.
+struct BandSplitSection
+{
+    double b0 = 0.0, b1 = 0.0, a1 = 0.0;
+    double x1[2] = { 0.0, 0.0 };
+    double y1[2] = { 0.0, 0.0 };
+
+    inline double process(double x, int ch)
+    {
+        const double y = b0 * x + b1 * x1[ch] + a1 * y1[ch];
+        x1[ch] = x;
+        y1[ch] = y;
+        return y;
+    }
+    void clearState() { x1[0] = x1[1] = y1[0] = y1[1] = 0.0; }
+};
+
+// Level detector and gain computer; levels and gains in dB inside, linear gains out.
+struct LevelDetector
+{
+    LevelDetector();
+    ~LevelDetector();
+    LevelDetector(const LevelDetector&) = delete;
+    LevelDetector& operator=(const LevelDetector&) = delete;
+
+    // Outputs (dB)
+    double peakLevel = 0.0;
+    double rmsLevel = 0.0;
+    double crestFactor = 0.0;
+    double rmsPathGain = 0.0;
+    double peakPathGain = -60.0;
+    double peakPathGainRight = -60.0;
+
+    // Settings
+    double peakCrest = 0.0;
+    double attackTime = 17.37177927613007;
+    double releasePeakTime = 17.37177927613007;
+    double releaseRmsTime = 34.74355855226014;
+    int32_t inertiaMode = 0;
+    double kneeStart = 0.0;
+    double gainSlope = 0.5;
+    double knee = 0.0;
+    double limitKnee = 0.0;
+    double maxGainReduction = 60.0;
+    bool maxGainReductionOn = false;
+    bool yinActive = false;
+    bool yangActive = false;
+    bool stereoLinkAdvanced = false;
+
+    // Rate-dependent values
+    double detectorRate = 176400.0;
+    double peakCrossfadeScale = 2.0;
+    double rmsCrossfadeScale = 0.5;
+    OnePoleSection meanSquareAverager;
+    BandSplitSection bandSplitLow;
+    BandSplitSection bandSplitHigh;
+
+    // Smoothing values (coefficients, or cutoffs when fastAttack is set)
+    bool fastAttack = false;
+    double attackCoef = 0.0;
+    double rmsAttackCoef = 0.0;
+    double rmsReleaseCoef = 0.0;
+    double inertiaAttackFastCoef = 0.0;
+    double inertiaAttackSlowCoef = 0.0;
+    double inertiaRmsAttackFastCoef = 0.0;
+    double inertiaRmsAttackSlowCoef = 0.0;
+    double inertiaRmsReleaseFastCoef = 0.0;
+    double rmsReleaseSlowCoef = 0.0;
+
+    // Core state
+    double peakSmoothed = 0.0;
+    double peakSmoothedRight = 0.0;
+    double rmsSmoothed = 0.0;
+    CutoffSmoother peakFilter;
+    CutoffSmoother peakFilterRight;
+    CutoffSmoother rmsFilter;
+
+    AllpassPairState quadraturePair;
+    AllpassPairState stereoQuadraturePair[2];
+
+    // Quality resources
+    FloatFirInterpolator ecoInterpolator;
+    RingFirFilter ecoGainFilter;
+    std::unique_ptr<StereoFirInterpolator> stereoInterpolator4x;
+    std::unique_ptr<FirInterpolator> interpolator4x;
+    FirFilter gainFilter4x;
+    std::unique_ptr<StereoFirInterpolator> stereoInterpolator8x;
+    std::unique_ptr<FirInterpolator> interpolator8x;
+    FirFilter gainFilter8x;
+    std::vector<StereoBiquadSection> liveStereoKeyFilter;
+    BiquadCascade liveKeyFilter;
+    BiquadCascade liveGainFilter;
+
+    // Writes detectorRate and the values derived from it, then updates the time constants.
+    void setDetectorRate(double fs);
+    void updateTimeConstants();
+    void reset();
+
+    // Cores: n sub-samples (or interleaved frames) in, n linear gains out.
+    void detectMono(double* gains, const double* keys, int n);
+    void detectStereoBasic(double* gains, const double* frames, int n);
+    void detectStereoLinked(double* gains, const double* frames, int n);
+
+    // Quality variants: one processing-rate key sample or frame in, one linear gain out.
+    void processMonoEco(double* gainOut, double key);
+    void processStereoEco(double* gainOut, double keyLeft, double keyRight);
+    void processMonoPrecise(double* gainOut, double key);
+    void processStereoPrecise(double* gainOut, double keyLeft, double keyRight);
+    void processMonoInsane(double* gainOut, double key);
+    void processStereoInsane(double* gainOut, double keyLeft, double keyRight);
+    void processMonoLive(double* gainOut, double key);
+    void processStereoLive(double* gainOut, double keyLeft, double keyRight);
+
+private:
+    double conditionKey(double x, int channel);
+    double peakPath(double P, double crest, double controlGain, bool controlledByOwnGain, double& smoothed,
+                    CutoffSmoother& filter);
+    double rmsPath(double R);
+    void detectStereo(double* gains, const double* frames, int n);
+};
+
+// Limits a gain reduction x (dB, negative) toward -maxGainReduction with a knee of width limitKnee.
+double softLimit(double x, double maxGainReduction, double limitKnee);
+
+} // namespace vnx::engine

@@ -1,0 +1,495 @@
+#include "engine/CompressorEngine.h"
+
+#include "engine/TestSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace vnx::engine;
+using namespace vnx::engine::test;
+
+namespace
+{
+double slopeForRatio(double ratio) { return ratio < 2.0 ? 1.0 / ratio : 1.4 / ratio - 0.2; }
+constexpr double sineRmsOffset = -4.5099;
+const char* qualityNames[] = { "Eco", "Precise", "Insane", "Live" };
+
+std::unique_ptr<CompressorEngine> makeEngine(double rate, int quality)
+{
+    auto e = std::make_unique<CompressorEngine>();
+    e->quality = quality;
+    e->prepare(rate);
+    e->reset();
+    return e;
+}
+
+void setCurve(CompressorEngine& e, double threshold, double knee, double ratio, double peakCrest = 16.0)
+{
+    e.setThreshold(threshold);
+    e.setSoftKnee(knee);
+    e.setRatio(ratio, slopeForRatio(ratio));
+    e.detector.peakCrest = peakCrest;
+    e.setAttack(1.0);
+    e.setReleasePeak(1000.0);
+    e.setReleaseRms(200.0);
+}
+
+// One frame through the tick the block loop would choose.
+void stereoFrame(CompressorEngine& e, double& l, double& r, double kl = 0.0, double kr = 0.0)
+{
+    double g;
+    if (e.runsAtDoubledRate())
+        e.processStereoOversampled(&l, &r, &g, kl, kr);
+    else
+        e.processStereo(&l, &r, &g, kl, kr);
+}
+
+void monoFrame(CompressorEngine& e, double& x, double& companion, double key = 0.0)
+{
+    double g;
+    if (e.runsAtDoubledRate())
+        e.processMonoOversampled(&x, &companion, &g, key);
+    else
+        e.processMono(&x, &companion, &g, key);
+}
+
+// Output amplitude in dB relative to the input for a steady sine through the stereo tick.
+double sineGainDb(CompressorEngine& e, double freq, double amplitude, bool mono = false)
+{
+    const double rate = e.hostRate;
+    const size_t n = (size_t) (rate * 1.5);
+    auto x = sine(freq, rate, n, amplitude);
+    std::vector<double> y(n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        double l = x[i], r = x[i], c = 0.0;
+        if (mono)
+            monoFrame(e, l, c);
+        else
+            stereoFrame(e, l, r);
+        y[i] = l;
+    }
+    const size_t window = (size_t) (rate * 0.2);
+    return toDb(amplitudeAt(y, freq, rate, n - window, n) / amplitude);
+}
+
+constexpr double allRates[] = { 22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0, 352800.0, 384000.0 };
+} // namespace
+
+TEST(CompressorEngine, RatesAndLatencyPerQuality)
+{
+    struct Case
+    {
+        double host;
+        int quality;
+        double processing, detector;
+        int latency;
+    } cases[] = {
+        { 44100.0, 1, 88200.0, 352800.0, 184 },   { 44100.0, 3, 44100.0, 176400.0, 0 },
+        { 44100.0, 0, 88200.0, 176400.0, 184 },   { 69999.0, 2, 139998.0, 8 * 139998.0, 184 },
+        { 70000.0, 1, 70000.0, 280000.0, 8 },     { 96000.0, 2, 96000.0, 768000.0, 8 },
+        { 48000.0, 7, 96000.0, 192000.0, 184 },
+    };
+    for (const auto& c : cases)
+    {
+        auto e = makeEngine(c.host, c.quality);
+        EXPECT_EQ(e->processingRate, c.processing) << c.host << " q" << c.quality;
+        EXPECT_EQ(e->detector.detectorRate, c.detector) << c.host << " q" << c.quality;
+        EXPECT_EQ(e->latencySamples(), c.latency) << c.host << " q" << c.quality;
+        EXPECT_EQ(e->runsAtDoubledRate(), c.latency == 184);
+    }
+}
+
+TEST(CompressorEngine, ImpulseLatencyForEveryPathAndOutputMode)
+{
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+        for (int q = 0; q < 4; ++q)
+            for (int mode = 0; mode < 3; ++mode) // normal, dry/wet, bypass
+            {
+                auto e = makeEngine(rate, q);
+                setCurve(*e, 0.0, 0.0, 2.0);
+                if (mode == 1)
+                {
+                    e->dryMixMode = 1;
+                    e->dryWet = 0.5;
+                }
+                e->setBypass(mode == 2);
+                const int latency = e->latencySamples();
+                auto m = makeEngine(rate, q);
+                m->dryMixMode = e->dryMixMode;
+                m->dryWet = e->dryWet;
+                m->setBypass(mode == 2);
+                for (int n = 0; n < 400; ++n)
+                {
+                    const double in = n == 10 ? 0.5 : 0.0;
+                    double l = in, r = -in;
+                    stereoFrame(*e, l, r);
+                    double x = in, companion = n == 20 ? 0.25 : 0.0;
+                    monoFrame(*m, x, companion);
+                    const double expected = n == 10 + latency ? 0.5 : 0.0;
+                    ASSERT_NEAR(l, expected, 1e-3) << rate << " " << qualityNames[q] << " mode " << mode << " n " << n;
+                    ASSERT_NEAR(r, -expected, 1e-3);
+                    ASSERT_NEAR(x, expected, 1e-3) << "mono " << rate << " " << qualityNames[q] << " n " << n;
+                    ASSERT_EQ(companion, n == 20 + latency ? 0.25 : 0.0) << "companion " << n;
+                }
+            }
+}
+
+TEST(CompressorEngine, DeltaOutputIsTheCompressedMinusTheAlignedDry)
+{
+    for (double rate : { 44100.0, 96000.0 })
+        for (int q = 0; q < 4; ++q)
+        {
+            auto normal = makeEngine(rate, q);
+            auto delta = makeEngine(rate, q);
+            for (auto* e : { normal.get(), delta.get() })
+            {
+                setCurve(*e, -30.0, 0.0, 4.0, 0.0);
+                e->setAttack(0.5);
+                e->setReleasePeak(20.0);
+            }
+            delta->delta = true;
+            const int latency = normal->latencySamples();
+            Noise noise;
+            std::vector<double> in(6000);
+            for (auto& v : in)
+                v = 0.8 * noise.next();
+            double maxDelta = 0.0;
+            for (size_t n = 0; n < in.size(); ++n)
+            {
+                double a = in[n], b = -in[n], c = in[n], d = -in[n];
+                stereoFrame(*normal, a, b);
+                stereoFrame(*delta, c, d);
+                const double dry = n >= (size_t) latency ? in[n - (size_t) latency] : 0.0;
+                ASSERT_NEAR(a - c, dry, 1e-9) << qualityNames[q] << " " << n;
+                ASSERT_NEAR(b - d, -dry, 1e-9);
+                maxDelta = std::max(maxDelta, std::abs(c));
+            }
+            EXPECT_GT(maxDelta, 0.1) << "compression took place";
+        }
+}
+
+TEST(CompressorEngine, StaticCompressionAndMixThroughTheChain)
+{
+    const double detectorDb = (0.0 + sineRmsOffset + 20.0) * -0.5; // 0 dBFS sine, -20 dB, 2:1, RMS only
+    const double g = std::pow(10.0, detectorDb / 20.0);
+    const double makeup = std::pow(10.0, 6.0 / 20.0), out = std::pow(10.0, -3.0 / 20.0), dryMix = 0.25;
+    struct Case
+    {
+        const char* name;
+        int dryMixMode;
+        double makeupGain, dryMixGain, dryWet, outGain;
+        double expectedLinear;
+    } cases[] = {
+        { "plain", 0, 1.0, 0.0, 0.0, 1.0, g },
+        { "makeup and output gain", 0, makeup, 0.0, 0.0, out, g * makeup * out },
+        { "dry mix", 0, makeup, dryMix, 0.0, 1.0, g * makeup + dryMix },
+        { "dry/wet half", 1, makeup, 0.0, 0.5, 1.0, 0.5 * g * makeup + 0.5 },
+        { "dry/wet all dry", 1, makeup, 0.0, 1.0, out, out },
+        { "dry/wet all wet", 1, makeup, 0.0, 0.0, 1.0, g * makeup },
+    };
+    for (int q = 0; q < 4; ++q)
+        for (bool mono : { false, true })
+            for (const auto& c : cases)
+            {
+                auto e = makeEngine(48000.0, q);
+                setCurve(*e, -20.0, 0.0, 2.0);
+                e->dryMixMode = c.dryMixMode;
+                e->makeupGain = c.makeupGain;
+                e->dryMixGain = c.dryMixGain;
+                e->dryWet = c.dryWet;
+                e->outGain = c.outGain;
+                EXPECT_NEAR(sineGainDb(*e, 1000.0, 1.0, mono), toDb(c.expectedLinear), 0.15)
+                    << c.name << " " << qualityNames[q] << " mono " << mono;
+            }
+}
+
+TEST(CompressorEngine, DoubledAndHostRatePathsShareTheStaticCurve)
+{
+    // Precise at 48 kHz runs doubled; at 96 kHz and in Live it runs at the host rate
+    const double expected = (toDb(0.5) + sineRmsOffset + 30.0) * -(1.0 - slopeForRatio(3.0));
+    for (auto [rate, q] : { std::pair { 48000.0, 1 }, { 96000.0, 1 }, { 48000.0, 3 }, { 44100.0, 0 }, { 88200.0, 2 } })
+    {
+        auto e = makeEngine(rate, q);
+        setCurve(*e, -30.0, 0.0, 3.0);
+        EXPECT_NEAR(sineGainDb(*e, 997.0, 0.5), expected, 0.15) << rate << " " << qualityNames[q];
+    }
+}
+
+TEST(CompressorEngine, BypassMatchesFrozenLoudness)
+{
+    auto e = makeEngine(48000.0, 1);
+    setCurve(*e, -20.0, 0.0, 7.0);
+    e->setThreshold(-10.0 + sineRmsOffset); // 0 dBFS sine: 10 dB over, limiting: about -10 dB
+    e->setRatio(2.0, slopeForRatio(2.0));   // 2:1: about -5 dB
+    const double compressed = sineGainDb(*e, 1000.0, 1.0);
+    EXPECT_NEAR(compressed, -5.0, 0.2);
+    sineGainDb(*e, 1000.0, 1.0); // let the 0.1 Hz loudness settle further
+    const double ratio = e->loudnessRatio;
+    EXPECT_NEAR(toDb(ratio), -5.0, 0.5);
+    e->setBypass(true);
+    e->outGain = 4.0; // no effect while bypassed
+    const double bypassed = sineGainDb(*e, 1000.0, 1.0);
+    EXPECT_NEAR(bypassed, toDb(ratio), 0.05);
+    EXPECT_EQ(e->loudnessRatio, ratio);
+    e->reset(); // a reset while bypassed keeps the ratio
+    EXPECT_EQ(e->loudnessRatio, ratio);
+}
+
+TEST(CompressorEngine, FdrRatioCurvesPerType)
+{
+    auto e = makeEngine(44100.0, 1); // processing at 88200 Hz
+    e->setRatio(4.0, slopeForRatio(4.0));
+    e->setFdr(true, 0, 1000.0, 1.0);
+    struct Point
+    {
+        double f, expected, tolerance;
+    } shelfA[] = { { 20.0, 1.002, 0.002 }, { 100.0, 1.02, 0.01 }, { 1000.0, 1.57, 0.03 },
+                   { 2000.0, 1.94, 0.03 }, { 20000.0, 3.59, 0.03 } };
+    for (const auto& p : shelfA)
+        EXPECT_NEAR(e->fdrRatioAt(p.f, e->processingRate), p.expected, p.tolerance) << p.f;
+
+    e->setFdr(true, 0, 1000.0, -1.0);
+    EXPECT_NEAR(e->fdrRatioAt(20.0, e->processingRate), 4.0, 0.02);
+    EXPECT_LT(e->fdrRatioAt(20000.0, e->processingRate), 1.2);
+
+    e->setFdr(true, 0, 1000.0, 0.0);
+    EXPECT_EQ(e->fdrExponent, 1.0);
+    EXPECT_EQ(e->fdrNormalisation, 1.0);
+    EXPECT_NEAR(e->fdrRatioAt(300.0, e->processingRate), 4.0, 1e-12);
+
+    // in the band (H = 2) the ratio moves to 1.001, far from it stays 4; EL Curve peaks at its three bands
+    const double R = 4.0, Rp = 1.001;
+    auto ratioForH = [&](double m) { return R / (m * (R / Rp - 1.0) + 1.0); };
+    struct TypeCase
+    {
+        int type;
+        double inBand, expectedIn, farAway;
+    } types[] = { { 0, 20.0, ratioForH(1.0), 30000.0 }, { 1, 20.0, ratioForH(1.0), 30000.0 },
+                  { 2, 1000.0, ratioForH(1.0), 20.0 },   { 3, 1000.0, ratioForH(1.0), 20.0 },
+                  { 4, 2282.093799, ratioForH(1.935509 - 1.0), 43000.0 } };
+    for (const auto& t : types)
+    {
+        e->setFdr(true, t.type, 1000.0, 1.0);
+        EXPECT_EQ(e->fdrSectionCount, t.type == 4 ? 3 : 1);
+        EXPECT_NEAR(e->fdrRatioAt(t.inBand, e->processingRate), t.expectedIn, 0.02 * t.expectedIn) << t.type;
+        EXPECT_GT(e->fdrRatioAt(t.farAway, e->processingRate), 3.0) << t.type;
+        EXPECT_TRUE(e->fdrCurveChanged);
+        EXPECT_GT(e->fdrNormalisation, 0.0);
+    }
+}
+
+TEST(CompressorEngine, FdrSectionSwitchKeepsStorageAndZeroesAddedSections)
+{
+    auto e = makeEngine(48000.0, 1);
+    const auto* storage = e->fdrSections.data();
+    e->setFdr(true, 4, 1000.0, 0.5);
+    Noise noise;
+    for (int i = 0; i < 2000; ++i)
+    {
+        double l = noise.next(), r = noise.next();
+        stereoFrame(*e, l, r);
+    }
+    EXPECT_NE(e->fdrSections[2].y1l, 0.0);
+    e->setFdr(true, 2, 1000.0, 0.5);
+    EXPECT_EQ(e->fdrSectionCount, 1);
+    e->setFdr(true, 4, 1000.0, 0.5);
+    EXPECT_EQ(e->fdrSectionCount, 3);
+    EXPECT_EQ(e->fdrSections[2].y1l, 0.0);
+    EXPECT_EQ(e->fdrSections[1].x1r, 0.0);
+    EXPECT_EQ(e->fdrSections.data(), storage);
+}
+
+TEST(CompressorEngine, FdrMovesTheGainInsideTheBand)
+{
+    // Shelf A at 1 kHz with amount 1: low frequencies are compressed with the exponent e, highs fully
+    for (int q : { 1, 3 })
+    {
+        auto e = makeEngine(48000.0, q);
+        setCurve(*e, -30.0, 0.0, 4.0);
+        e->setFdr(true, 0, 1000.0, 1.0);
+        const double detectorDb = (0.0 + sineRmsOffset + 30.0) * -(1.0 - slopeForRatio(4.0));
+        EXPECT_NEAR(sineGainDb(*e, 40.0, 1.0), detectorDb * e->fdrExponent, 0.3) << qualityNames[q];
+        EXPECT_NEAR(sineGainDb(*e, 15000.0, 1.0), detectorDb, 0.5) << qualityNames[q];
+        EXPECT_NEAR(toDb(e->fdrGainRatio), detectorDb, 0.5);
+    }
+}
+
+TEST(CompressorEngine, LoudnessAndMetersOnSteadySignals)
+{
+    auto e = makeEngine(48000.0, 1);
+    EXPECT_EQ(e->fdrGainMeter.value, 1.0);
+    EXPECT_EQ(e->peakGainMeter.value, 0.0);
+    EXPECT_EQ(e->rmsGainMeter.value, 0.0);
+    EXPECT_EQ(e->peakLevelMeter.value, -70.0);
+    EXPECT_EQ(e->rmsLevelMeter.value, -70.0);
+
+    setCurve(*e, -20.0, 0.0, 2.0, 4.0);
+    e->makeupGain = 2.0;
+    sineGainDb(*e, 1000.0, 0.05); // below threshold: the mix is twice the dry
+    sineGainDb(*e, 1000.0, 0.05);
+    EXPECT_NEAR(e->loudnessRatio, 2.0, 0.02);
+
+    sineGainDb(*e, 1000.0, 1.0);
+    EXPECT_NEAR(e->peakLevelMeter.value, e->detector.peakLevel, 0.5);
+    EXPECT_NEAR(e->rmsLevelMeter.value, 0.0 + sineRmsOffset, 0.2);
+    EXPECT_NEAR(e->rmsGainMeter.value, (sineRmsOffset + 20.0) * -0.5, 0.2);
+    EXPECT_LT(e->peakGainMeter.value, -3.0);
+    EXPECT_EQ(e->fdrGainMeter.value, 1.0); // FDR off: stays put
+
+    e->reset();
+    EXPECT_EQ(e->peakLevelMeter.value, -70.0);
+    EXPECT_EQ(e->rmsGainMeter.value, 0.0);
+    EXPECT_EQ(e->loudnessRatio, 1.0);
+}
+
+TEST(CompressorEngine, MeterAttackIsFastAndReleaseSlow)
+{
+    MeterSmoother m;
+    m.design(48000.0);
+    m.rest(-70.0);
+    int attackFrames = 0;
+    while (m.value < -70.0 + 0.9 * 70.0)
+    {
+        m.update(0.0, false);
+        ++attackFrames;
+    }
+    EXPECT_LT(attackFrames, 48 * 3); // a few milliseconds
+    int releaseFrames = 0;
+    while (m.value > -0.632 * 70.0) // one time constant back down... measured from 0 toward -70
+    {
+        m.update(-70.0, false);
+        ++releaseFrames;
+    }
+    EXPECT_NEAR(releaseFrames / 48000.0, 0.3, 0.03);
+}
+
+TEST(CompressorEngine, PrepareThenResetEqualsAFreshEngine)
+{
+    for (int q = 0; q < 4; ++q)
+    {
+        auto used = makeEngine(44100.0, q);
+        auto fresh = makeEngine(48000.0, q);
+        for (auto* e : { used.get(), fresh.get() })
+        {
+            setCurve(*e, -25.0, 3.0, 3.0, 2.0);
+            e->setFdr(true, 4, 500.0, 0.5);
+        }
+        Noise noise;
+        for (int i = 0; i < 5000; ++i)
+        {
+            double l = noise.next(), r = noise.next();
+            stereoFrame(*used, l, r);
+        }
+        used->prepare(48000.0);
+        used->reset();
+        for (int i = 0; i < 3000; ++i)
+        {
+            const double a = noise.next(), b = noise.next();
+            double l1 = a, r1 = b, l2 = a, r2 = b;
+            stereoFrame(*used, l1, r1);
+            stereoFrame(*fresh, l2, r2);
+            ASSERT_EQ(l1, l2) << qualityNames[q] << " " << i;
+            ASSERT_EQ(r1, r2);
+        }
+    }
+}
+
+TEST(CompressorEngine, BadSampleRatesKeepTheLastGoodPreparation)
+{
+    auto e = makeEngine(48000.0, 1);
+    const double shelfB0 = e->keyMidFilter.sections[0].b0;
+    for (double bad : { 0.0, -44100.0, std::nan(""), INFINITY, -INFINITY })
+    {
+        EXPECT_FALSE(e->prepare(bad));
+        EXPECT_EQ(e->hostRate, 48000.0);
+        EXPECT_EQ(e->keyMidFilter.sections[0].b0, shelfB0);
+    }
+    EXPECT_TRUE(e->prepare(1e-300)); // clamped to the minimum rate
+    EXPECT_EQ(e->hostRate, CompressorEngine::minimumRate);
+    e->reset();
+    Noise noise;
+    for (int i = 0; i < 2000; ++i)
+    {
+        double l = noise.next(), r = noise.next();
+        stereoFrame(*e, l, r);
+        ASSERT_TRUE(std::isfinite(l) && std::isfinite(r));
+    }
+}
+
+TEST(CompressorEngine, RobustAtEveryRateQualityAndParameterCorner)
+{
+    struct Corner
+    {
+        const char* name;
+        double ratio, attackMs, releaseMs, maxGr;
+        bool maxGrOn;
+        int inertia;
+    } corners[] = {
+        { "limiting, fastest attack", 7.0, 0.02, 10.0, 60.0, false, 0 },
+        { "max GR on", 7.0, 0.02, 2000.0, 3.0, true, 0 },
+        { "slowest", 1.1, 250.0, 2000.0, 60.0, false, 1 },
+        { "inv inertia", 7.0, 0.02, 10.0, 60.0, true, 2 },
+    };
+    for (double rate : allRates)
+        for (int q = 0; q < 4; ++q)
+            for (const auto& c : corners)
+            {
+                auto e = makeEngine(rate, q);
+                setCurve(*e, -60.0, 12.0, c.ratio, 3.0);
+                e->setAttack(c.attackMs);
+                e->setReleasePeak(c.releaseMs);
+                e->setReleaseRms(c.releaseMs);
+                e->setMaxGainReduction(c.maxGr);
+                e->detector.maxGainReductionOn = c.maxGrOn;
+                e->detector.inertiaMode = c.inertia;
+                e->detector.yinActive = e->detector.yangActive = true;
+                e->setKeyHighPass(500.0, 8.0);
+                e->setFdr(true, 4, 1000.0, -1.0);
+                e->makeupGain = 4.0;
+                Noise noise;
+                const size_t n = (size_t) (rate * 0.05);
+                for (size_t i = 0; i < 2 * n; ++i)
+                {
+                    const double s = i < n ? noise.next() : 0.0; // full-scale noise, then silence
+                    double l = s, r = -s, x = s, comp = s;
+                    stereoFrame(*e, l, r);
+                    monoFrame(*e, x, comp);
+                    ASSERT_TRUE(std::isfinite(l) && std::isfinite(r) && std::isfinite(x) && std::isfinite(comp))
+                        << rate << " " << qualityNames[q] << " " << c.name;
+                    ASSERT_LT(std::max({ std::abs(l), std::abs(r), std::abs(x) }), 20.0)
+                        << rate << " " << qualityNames[q] << " " << c.name;
+                }
+                for (double m : { e->loudnessRatio, e->fdrGainRatio, e->peakGainMeter.value, e->rmsLevelMeter.value })
+                    ASSERT_TRUE(std::isfinite(m));
+            }
+}
+
+TEST(CompressorEngine, ExternalKeyAndBalance)
+{
+    auto e = makeEngine(48000.0, 1);
+    setCurve(*e, -30.0, 0.0, 4.0);
+    // internal key: the key arguments have no effect
+    EXPECT_NEAR(sineGainDb(*e, 1000.0, 0.01), 0.0, 0.05);
+    e->externalKey = true;
+    const double rate = e->hostRate;
+    auto key = sine(300.0, rate, (size_t) (rate * 1.5));
+    auto x = sine(1000.0, rate, key.size(), 0.01);
+    std::vector<double> y(x.size());
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        double l = x[i], r = x[i];
+        stereoFrame(*e, l, r, key[i], key[i]);
+        y[i] = l;
+    }
+    const double keyedDb = toDb(amplitudeAt(y, 1000.0, rate, y.size() - 9600, y.size()) / 0.01);
+    EXPECT_LT(keyedDb, -10.0); // loud side chain compresses the quiet main signal
+
+    e->setKeyBalance(0.0); // left key only
+    EXPECT_EQ(e->keyBalanceLeft, 1.0);
+    EXPECT_EQ(e->keyBalanceRight, 0.0);
+    e->setKeyBalance(1.0);
+    EXPECT_EQ(e->keyBalanceLeft, 0.0);
+    EXPECT_EQ(e->keyBalanceRight, 1.0);
+}

@@ -1,0 +1,469 @@
+#include "engine/LevelDetector.h"
+
+#include "engine/TestSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace vnx::engine;
+using namespace vnx::engine::test;
+
+namespace
+{
+constexpr double timeUnit = 1.151292546497023; // ms per stored time unit
+
+double slopeForRatio(double ratio) { return ratio < 2.0 ? 1.0 / ratio : 1.4 / ratio - 0.2; }
+
+struct Curve
+{
+    double threshold = 0.0, knee = 0.0, ratio = 2.0;
+    double maxGr = 60.0;
+    bool maxGrOn = false;
+};
+
+void applyCurve(LevelDetector& d, const Curve& c)
+{
+    d.gainSlope = slopeForRatio(c.ratio) - 1.0;
+    d.knee = c.knee;
+    d.maxGainReduction = c.maxGr;
+    d.maxGainReductionOn = c.maxGrOn;
+    d.limitKnee = std::max(std::min(c.maxGr, c.knee), 0.05);
+    d.kneeStart = c.threshold - c.knee;
+}
+
+void setTimes(LevelDetector& d, double attackMs, double releasePeakMs, double releaseRmsMs)
+{
+    d.attackTime = attackMs / timeUnit;
+    d.releasePeakTime = releasePeakMs / timeUnit;
+    d.releaseRmsTime = releaseRmsMs / timeUnit;
+    d.updateTimeConstants();
+}
+
+const char* qualityNames[] = { "Eco", "Precise", "Insane", "Live" };
+
+// One detector driven by one quality variant at a processing rate.
+struct Rig
+{
+    LevelDetector d;
+    int quality;
+    bool stereo;
+    double rate;
+
+    Rig(int q, bool st, double processingRate) : quality(q), stereo(st), rate(processingRate)
+    {
+        static const int factors[] = { 2, 4, 8, 4 };
+        d.setDetectorRate(processingRate * factors[q]);
+        d.reset();
+    }
+
+    double step(double l, double r)
+    {
+        double g = 0.0;
+        switch (quality * 2 + (stereo ? 1 : 0))
+        {
+            case 0: d.processMonoEco(&g, l); break;
+            case 1: d.processStereoEco(&g, l, r); break;
+            case 2: d.processMonoPrecise(&g, l); break;
+            case 3: d.processStereoPrecise(&g, l, r); break;
+            case 4: d.processMonoInsane(&g, l); break;
+            case 5: d.processStereoInsane(&g, l, r); break;
+            case 6: d.processMonoLive(&g, l); break;
+            default: d.processStereoLive(&g, l, r); break;
+        }
+        return g;
+    }
+
+    // Runs a signal (same on both channels unless right is given) and returns the gains.
+    std::vector<double> run(const std::vector<double>& left, const std::vector<double>* right = nullptr)
+    {
+        std::vector<double> g(left.size());
+        for (size_t i = 0; i < left.size(); ++i)
+            g[i] = step(left[i], right ? (*right)[i] : left[i]);
+        return g;
+    }
+};
+
+double meanDb(const std::vector<double>& g, size_t from)
+{
+    double s = 0.0;
+    for (size_t i = from; i < g.size(); ++i)
+        s += toDb(g[i]);
+    return s / (double) (g.size() - from);
+}
+
+// First index at or after start where pred holds.
+size_t firstWhere(const std::vector<double>& g, size_t start, const std::function<bool(double)>& pred)
+{
+    for (size_t i = start; i < g.size(); ++i)
+        if (pred(g[i]))
+            return i;
+    return g.size();
+}
+
+constexpr double sineRmsOffset = -4.5099; // 10 log10(0.354): RMS level of a sine below its peak
+} // namespace
+
+TEST(LevelDetector, TimeConstantsAndRateValues)
+{
+    LevelDetector d;
+    d.setDetectorRate(352800.0);
+    EXPECT_DOUBLE_EQ(d.peakCrossfadeScale, 16.0);
+    EXPECT_DOUBLE_EQ(d.rmsCrossfadeScale, 8.0);
+    d.setDetectorRate(176400.0);
+    EXPECT_DOUBLE_EQ(d.peakCrossfadeScale, 32.0);
+    EXPECT_DOUBLE_EQ(d.rmsCrossfadeScale, 16.0);
+    EXPECT_NEAR(d.meanSquareAverager.b0 + d.meanSquareAverager.b1, 1.0 - d.meanSquareAverager.a1, 1e-15);
+    // complementary split: low + high = input
+    EXPECT_DOUBLE_EQ(d.bandSplitLow.b0 + d.bandSplitHigh.b0, 1.0);
+    EXPECT_NEAR(d.bandSplitLow.b1 + d.bandSplitHigh.b1, -d.bandSplitLow.a1, 1e-15);
+
+    setTimes(d, timeUnit, 20.0, 40.0);
+    EXPECT_FALSE(d.fastAttack);
+    EXPECT_NEAR(d.attackCoef, std::exp(-1000.0 / (1.0 * 176400.0)), 1e-15);
+    EXPECT_NEAR(d.rmsReleaseSlowCoef, std::exp(-1000.0 / (2.0 * 40.0 / timeUnit * 176400.0)), 1e-15);
+    setTimes(d, 0.999 * timeUnit, 20.0, 40.0);
+    EXPECT_TRUE(d.fastAttack);
+    EXPECT_NEAR(d.attackCoef, 1.0 / (2.0 * pi * (0.999 / 1000.0) * 176400.0), 1e-12);
+    d.attackTime = 0.005; // at or below 0.01 with slow smoothing: coefficient 0
+    d.releasePeakTime = 5.0;
+    d.updateTimeConstants();
+    EXPECT_TRUE(d.fastAttack);
+    d.attackTime = 2.0;
+    d.releaseRmsTime = 0.005;
+    d.updateTimeConstants();
+    EXPECT_EQ(d.rmsReleaseCoef, 0.0);
+}
+
+TEST(LevelDetector, SoftLimitShape)
+{
+    const double M = 10.0, L = 2.0;
+    EXPECT_EQ(softLimit(-7.9, M, L), -7.9);
+    EXPECT_NEAR(softLimit(L - M - 5.187452781 * L, M, L), -M - 0.0000724 * L, 1e-6);
+    const double a = softLimit(-40.0, M, L), b = softLimit(-41.0, M, L);
+    EXPECT_NEAR(a - b, 0.0003297531093614757, 1e-9);
+    double prev = 0.0;
+    for (double x = 0.0; x > -60.0; x -= 0.25)
+    {
+        const double y = softLimit(x, M, L);
+        EXPECT_LE(y, prev + 1e-12);
+        EXPECT_GT(y, -M - 0.03);
+        prev = y;
+    }
+}
+
+// Static gain on steady 1 kHz sines (Precise, mono, 96 kHz processing rate).
+TEST(LevelDetector, StaticCurveOnSines)
+{
+    struct Case
+    {
+        const char* name;
+        Curve curve;
+        double peakCrest;
+        int inertia;
+        double amplitudeDb;
+        double expectedDb;
+        double tolerance;
+    } cases[] = {
+        { "below threshold", { 0.0, 0.0, 4.0 }, 16.0, 0, -6.0, 0.0, 0.01 },
+        { "hard knee 2:1", { -20.0, 0.0, 2.0 }, 16.0, 0, 0.0, (0.0 + sineRmsOffset + 20.0) * -0.5, 0.05 },
+        { "hard knee 4:1", { -20.0, 0.0, 4.0 }, 16.0, 0, -6.0, (-6.0 + sineRmsOffset + 20.0) * -0.85, 0.05 },
+        { "knee centre", { -10.0, 6.0, 2.0 }, 16.0, 0, -10.0 - sineRmsOffset, 1.5 * -0.5, 0.05 },
+        { "above knee", { -10.0, 6.0, 2.0 }, 16.0, 0, -2.0 - sineRmsOffset, 8.0 * -0.5, 0.05 },
+        { "limiting", { -40.0, 0.0, 7.0 }, 16.0, 0, 0.0, (0.0 + sineRmsOffset + 40.0) * -1.0, 0.05 },
+        { "max GR", { -40.0, 0.0, 7.0, 10.0, true }, 16.0, 0, 0.0, -10.0, 0.01 },
+        { "max GR wide knee", { -40.0, 3.0, 7.0, 10.0, true }, 16.0, 0, 0.0, -10.0, 0.01 },
+        { "inertia bends toward 16", { -40.0, 0.0, 7.0, 10.0, true }, 16.0, 1, 0.0, -15.72, 0.1 },
+        { "inv inertia bends toward 6|slope|", { -40.0, 0.0, 7.0 }, 16.0, 2, 0.0, -6.0, 0.02 },
+        { "peak only", { -20.0, 0.0, 2.0 }, -6.0, 0, 0.0, 20.0 * -0.5, 0.3 },
+        { "peak crest 8 leaves RMS deeper", { -20.0, 0.0, 2.0 }, 8.0, 0, 0.0, (sineRmsOffset + 20.0) * -0.5, 0.1 },
+        { "peak crest -3 weakens RMS", { -20.0, 0.0, 2.0 }, -3.0, 0, 0.0, 20.0 * -0.5, 0.3 },
+    };
+    const double rate = 96000.0;
+    for (const auto& c : cases)
+    {
+        Rig rig(1, false, rate);
+        applyCurve(rig.d, c.curve);
+        rig.d.peakCrest = c.peakCrest;
+        rig.d.inertiaMode = c.inertia;
+        setTimes(rig.d, 1.0, 1000.0, 200.0);
+        const auto g = rig.run(sine(1000.0, rate, (size_t) (rate * 1.5), std::pow(10.0, c.amplitudeDb / 20.0)));
+        EXPECT_NEAR(meanDb(g, g.size() - 9600), c.expectedDb, c.tolerance) << c.name;
+        if (c.peakCrest == 16.0)
+        {
+            EXPECT_EQ(rig.d.peakPathGain, 0.0) << c.name;
+        }
+        if (c.peakCrest == -6.0)
+        {
+            EXPECT_EQ(rig.d.rmsPathGain, 0.0) << c.name;
+        }
+    }
+}
+
+TEST(LevelDetector, LevelsAndPeakCrestShift)
+{
+    const double rate = 96000.0;
+    for (double pc : { -6.0, -2.0, 0.0, 5.0, 16.0 })
+    {
+        Rig rig(1, false, rate);
+        rig.d.peakCrest = pc;
+        rig.run(std::vector<double>((size_t) (rate * 0.2), 0.5)); // DC: steady peak level
+        const double p = toDb(0.5);
+        EXPECT_NEAR(rig.d.peakLevel, pc < 0.0 ? p : p - pc, 1e-3) << pc;
+        EXPECT_NEAR(rig.d.crestFactor + (pc < 0.0 ? rig.d.rmsLevel - pc : rig.d.rmsLevel), p, 1e-3) << pc;
+    }
+}
+
+TEST(LevelDetector, AttackAndReleaseTimesOnSteps)
+{
+    struct Case
+    {
+        const char* name;
+        double peakCrest;
+        bool release;
+        double attackMs, releasePeakMs, releaseRmsMs;
+        double expectedMs;
+    } cases[] = {
+        { "peak attack", -6.0, false, 10.0, 200.0, 200.0, 10.0 },
+        { "peak attack short", -6.0, false, 2.0, 200.0, 200.0, 2.0 },
+        { "peak release", -6.0, true, 1.0, 100.0, 200.0, 100.0 },
+        { "rms attack", 16.0, false, 10.0, 200.0, 200.0, 1.3 * 10.0 + 6.0 * timeUnit },
+        { "rms release", 16.0, true, 1.0, 200.0, 150.0, 150.0 },
+    };
+    const double rate = 88200.0;
+    const size_t n0 = 2000;
+    for (const auto& c : cases)
+    {
+        Rig rig(1, false, rate);
+        applyCurve(rig.d, { -20.0, 0.0, 7.0 });
+        rig.d.peakCrest = c.peakCrest;
+        setTimes(rig.d, c.attackMs, c.releasePeakMs, c.releaseRmsMs);
+        const size_t settle = c.release ? (size_t) (rate * 1.0) : 0;
+        // DC for the peak path; a 1 kHz sine for the RMS path (the quadrature pair is band-limited)
+        std::vector<double> key(n0 + settle + (size_t) (rate * 1.0), 0.0);
+        const size_t end = c.release ? n0 + settle : key.size();
+        for (size_t i = n0; i < end; ++i)
+            key[i] = c.peakCrest < 0.0 ? 1.0 : std::sin(twoPi * 1000.0 * (double) (i - n0) / rate);
+        const auto g = rig.run(key);
+        const double finalDb = c.release ? 0.0 : toDb(g.back());
+        const double startDb = c.release ? toDb(g[n0 + settle - 1]) : 0.0;
+        const double target = startDb + (finalDb - startDb) * (1.0 - std::pow(10.0, -0.5));
+        const size_t edge = n0 + settle + 16; // key-to-gain delay
+        const size_t hit = firstWhere(g, edge, [&](double v) { return c.release ? toDb(v) > target : toDb(v) < target; });
+        const double ms = 1000.0 * (double) (hit - edge) / rate;
+        EXPECT_NEAR(ms, c.expectedMs, 0.05 * c.expectedMs + 0.1) << c.name;
+    }
+}
+
+TEST(LevelDetector, InertiaModesChangeTiming)
+{
+    const double rate = 88200.0;
+    auto measure = [&](int inertia, bool release) {
+        Rig rig(1, false, rate);
+        applyCurve(rig.d, { -30.0, 0.0, 7.0 });
+        rig.d.peakCrest = -6.0;
+        rig.d.inertiaMode = inertia;
+        setTimes(rig.d, 10.0, 100.0, 100.0);
+        const size_t n0 = (size_t) (rate * 0.5), n1 = n0 + (size_t) (rate * 1.5);
+        std::vector<double> key(n1 + (size_t) (rate * 3.0), 0.0);
+        for (size_t i = n0; i < n1; ++i)
+            key[i] = 1.0;
+        const auto g = rig.run(key);
+        if (!release) // time to the first 2 dB of reduction
+            return (double) (firstWhere(g, n0, [](double v) { return toDb(v) < -2.0; }) - n0);
+        const double start = toDb(g[n1 - 1]);
+        return (double) (firstWhere(g, n1, [&](double v) { return toDb(v) > 0.316 * start; }) - n1);
+    };
+    const double attackOff = measure(0, false), releaseOff = measure(0, true);
+    EXPECT_GT(measure(1, false) / attackOff, 4.0);         // slow attack with no reduction
+    EXPECT_NEAR(measure(1, true) / releaseOff, 0.5, 0.1);  // half the release with deep reduction
+    // Inv Inertia bends the reduction toward 6 dB, and its release lengthens up to five times with it
+    const double invRatio = measure(2, true) / releaseOff;
+    EXPECT_GT(invRatio, 3.5);
+    EXPECT_LE(invRatio, 5.0);
+}
+
+TEST(LevelDetector, YinAndYangConditionTheKey)
+{
+    LevelDetector d;
+    d.setDetectorRate(352800.0);
+    auto peakAfter = [&](bool yin, bool yang, const std::function<double(int)>& key, bool maxOverRun) {
+        d.reset();
+        d.yinActive = yin;
+        d.yangActive = yang;
+        double best = -200.0;
+        for (int i = 0; i < 40000; ++i)
+        {
+            double k[2] = { key(2 * i), key(2 * i + 1) }, g[2];
+            d.detectMono(g, k, 2);
+            best = std::max(best, d.peakLevel);
+        }
+        return maxOverRun ? best : d.peakLevel;
+    };
+    auto dc = [](double v) { return [v](int) { return v; }; };
+    EXPECT_NEAR(peakAfter(false, false, dc(0.5), false), toDb(0.5), 1e-6);
+    EXPECT_EQ(d.bandSplitLow.x1[0], 0.0); // split filters do not advance with both off
+    EXPECT_LT(peakAfter(false, true, dc(0.5), false), -100.0);   // positive low band removed
+    EXPECT_NEAR(peakAfter(false, true, dc(-0.5), false), toDb(0.5), 0.01);
+    auto pulses = [](int i) { return i % 1000 == 999 ? -1.0 : 0.0; };
+    const double plain = peakAfter(false, false, pulses, true);
+    EXPECT_NEAR(peakAfter(true, false, pulses, true) - plain, toDb(0.7), 0.05); // negative high band x 0.7
+}
+
+TEST(LevelDetector, StereoLinkBasicAndAdvancedOnUnequalChannels)
+{
+    const double rate = 96000.0;
+    auto run = [&](bool advanced, double pc, int quality) {
+        Rig rig(quality, true, rate);
+        applyCurve(rig.d, { -40.0, 0.0, 2.0 });
+        rig.d.peakCrest = pc;
+        rig.d.stereoLinkAdvanced = advanced;
+        setTimes(rig.d, 1.0, 1000.0, 200.0);
+        const auto left = sine(1000.0, rate, (size_t) (rate * 1.0));
+        const std::vector<double> right(left.size(), 0.0);
+        const auto g = rig.run(left, &right);
+        if (advanced && pc == -6.0)
+        {
+            EXPECT_GT(rig.d.peakPathGainRight, -0.01); // silent channel: no peak reduction
+        }
+        return meanDb(g, g.size() - 9600);
+    };
+    for (int q : { 0, 1, 3 })
+    {
+        // RMS only: the basic link takes the louder channel, the advanced one the mid signal
+        EXPECT_NEAR(run(false, 16.0, q), (sineRmsOffset + 40.0) * -0.5, 0.1) << qualityNames[q];
+        EXPECT_NEAR(run(true, 16.0, q) - run(false, 16.0, q), 0.5 * 6.0206, 0.1) << qualityNames[q];
+        // peak only: the loud channel decides in both
+        EXPECT_NEAR(run(true, -6.0, q), run(false, -6.0, q), 0.2) << qualityNames[q];
+    }
+}
+
+TEST(LevelDetector, AllVariantsShareTheStaticCurve)
+{
+    const double rate = 96000.0;
+    for (double pc : { 16.0, 0.0, -6.0 })
+    {
+        double db[4][2];
+        for (int q = 0; q < 4; ++q)
+            for (int stereo = 0; stereo < 2; ++stereo)
+            {
+                Rig rig(q, stereo == 1, rate);
+                applyCurve(rig.d, { -30.0, 6.0, 3.0 });
+                rig.d.peakCrest = pc;
+                setTimes(rig.d, 1.0, 1000.0, 200.0);
+                const auto g = rig.run(sine(997.0, rate, (size_t) (rate * 1.2), 0.7));
+                db[q][stereo] = meanDb(g, g.size() - 9600);
+            }
+        EXPECT_LT(db[1][0], -5.0);
+        for (int q = 0; q < 4; ++q)
+            for (int stereo = 0; stereo < 2; ++stereo)
+                EXPECT_NEAR(db[q][stereo], db[1][0], 0.25) << qualityNames[q] << " stereo " << stereo << " pc " << pc;
+    }
+}
+
+TEST(LevelDetector, KeyToGainDelayIs16Samples)
+{
+    const double rate = 96000.0;
+    for (int q : { 0, 1, 2 })
+        for (bool stereo : { false, true })
+        {
+            Rig rig(q, stereo, rate);
+            applyCurve(rig.d, { -6.0206, 0.0, 7.0 });
+            rig.d.peakCrest = -6.0;
+            rig.d.attackTime = 1e-9; // cutoff far above 0.5: unsmoothed attack
+            rig.d.updateTimeConstants();
+            const size_t n0 = 500;
+            std::vector<double> key(1000, 0.0);
+            std::fill(key.begin() + (long) n0, key.end(), 1.0);
+            const auto g = rig.run(key);
+            const double half = 0.5 * toDb(g.back());
+            const size_t hit = firstWhere(g, 0, [&](double v) { return toDb(v) < half; });
+            EXPECT_NEAR((double) hit, (double) (n0 + 16), 1.0) << qualityNames[q] << " stereo " << stereo;
+        }
+}
+
+TEST(LevelDetector, ResetGivesRestStateAndKeepsSettings)
+{
+    const double rate = 96000.0;
+    for (int q = 0; q < 4; ++q)
+        for (bool stereo : { false, true })
+        {
+            Rig rig(q, stereo, rate);
+            applyCurve(rig.d, { -30.0, 2.0, 4.0 });
+            rig.run(sine(440.0, rate, 20000));
+            const double slope = rig.d.gainSlope, coef = rig.d.attackCoef;
+            rig.d.reset();
+            EXPECT_EQ(rig.d.peakPathGain, -60.0);
+            EXPECT_EQ(rig.d.peakPathGainRight, -60.0);
+            EXPECT_EQ(rig.d.peakSmoothed, 0.0);
+            EXPECT_EQ(rig.d.rmsSmoothed, 0.0);
+            EXPECT_EQ(rig.d.gainSlope, slope);
+            EXPECT_EQ(rig.d.attackCoef, coef);
+            // silence after a reset: unity gain from the first call, no transient
+            for (int i = 0; i < 300; ++i)
+                ASSERT_NEAR(rig.step(0.0, 0.0), 1.0, 2e-5) << qualityNames[q] << " " << i;
+        }
+}
+
+TEST(LevelDetector, RobustOnHardSignals)
+{
+    const double rate = 48000.0;
+    Noise noise;
+    const std::function<double(size_t)> signals[] = {
+        [](size_t) { return 0.0; },
+        [](size_t i) { return (i / 24) % 2 ? 1.0 : -1.0; },   // full-scale square
+        [](size_t i) { return i % 2 ? 1e-310 : -1e-310; },    // denormal range
+        [](size_t) { return 1.0; },                           // DC
+        [&](size_t) { return noise.next(); },
+    };
+    for (int q = 0; q < 4; ++q)
+        for (bool stereo : { false, true })
+            for (size_t s = 0; s < std::size(signals); ++s)
+                for (int inertia : { 0, 1, 2 })
+                {
+                    Rig rig(q, stereo, rate);
+                    applyCurve(rig.d, { -50.0, 12.0, 7.0, 20.0, true });
+                    rig.d.inertiaMode = inertia;
+                    rig.d.yinActive = rig.d.yangActive = (s % 2) == 1;
+                    rig.d.stereoLinkAdvanced = inertia == 1;
+                    std::vector<double> key(9600);
+                    for (size_t i = 0; i < key.size(); ++i)
+                        key[i] = signals[s](i);
+                    const auto g = rig.run(key);
+                    for (double v : g)
+                        ASSERT_TRUE(std::isfinite(v) && v > 0.0 && v < 1.001)
+                            << qualityNames[q] << " stereo " << stereo << " signal " << s << " value " << v;
+                    if (s == 0 || s == 3)
+                    {
+                        EXPECT_NEAR(g.back(), g[g.size() - 100], 1e-3) << "settles " << s;
+                    }
+                }
+}
+
+TEST(LevelDetector, LiveFiltersAreTheStatedChebyshevDesigns)
+{
+    LevelDetector d;
+    EXPECT_NEAR(1.0 / std::tan(pi * 0.10204081632653061), 3.011840671637218, 1e-12);
+    ASSERT_EQ(d.liveKeyFilter.count, 4);
+    ASSERT_EQ(d.liveGainFilter.count, 4);
+    ASSERT_EQ(d.liveStereoKeyFilter.size(), 4u);
+    auto magDb = [](const BiquadCascade& c, double f) {
+        std::complex<double> h(1.0, 0.0);
+        for (const auto& s : c.sections)
+            h *= s.responseAt(f);
+        return toDb(std::abs(h));
+    };
+    for (size_t i = 0; i < 4; ++i)
+    {
+        const auto& m = d.liveKeyFilter.sections[i];
+        const auto& s = d.liveStereoKeyFilter[i];
+        EXPECT_EQ(s.b0, m.b0);
+        EXPECT_EQ(s.b1, m.b1);
+        EXPECT_EQ(s.b2, m.b2);
+        EXPECT_EQ(s.a1, m.a1);
+        EXPECT_EQ(s.a2, m.a2);
+    }
+    EXPECT_NEAR(magDb(d.liveKeyFilter, 18000.0 / 176400.0), 0.0, 1e-6);
+    EXPECT_NEAR(magDb(d.liveGainFilter, 15000.0 / 176400.0), 0.0, 1e-6);
+    EXPECT_LT(magDb(d.liveKeyFilter, 0.25), -60.0);
+}
