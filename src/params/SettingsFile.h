@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+// The text format of every settings-file write: XML declaration, UTF-8,
+// lines wrapped at 255 characters, "\r\n" line ends.
+extern const juce::XmlElement::TextFormat configTextFormat;
+
+// Root element name of the maker's settings files.
+inline constexpr const char* settingsRootName = "VantrellLabs";
+
+namespace SettingsFile
+{
+    // The parsed document, or null when the file is missing or does not parse.
+    std::unique_ptr<juce::XmlElement> parse (const juce::File& file);
+
+    // True for a root named "VantrellLabs", ignoring case.
+    bool hasSettingsRoot (const juce::XmlElement& root);
+
+    // Writes the document with configTextFormat into a temporary file in the
+    // same folder and renames it over the target, so readers see either the old
+    // or the new file. False when anything fails (the target is then untouched).
+    bool write (const juce::XmlElement& root, const juce::File& file);
+
+    // Moves an existing file aside to a fresh backup name in the same folder
+    // ("global.conf" -> "global.conf.bak", then "global.conf (2).bak", ...).
+    // Returns the backup, or a default File when the move failed.
+    juce::File moveAside (const juce::File& file);
+}
