@@ -1,0 +1,27 @@
+# Runs the image generator into OUTPUT_DIR and compares every image with REFERENCE_DIR.
+file(REMOVE_RECURSE "${OUTPUT_DIR}")
+execute_process(COMMAND "${GENERATOR}" "${OUTPUT_DIR}" RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "image generator failed: ${rc}")
+endif()
+
+file(GLOB reference_images RELATIVE "${REFERENCE_DIR}" "${REFERENCE_DIR}/*.png")
+file(GLOB new_images RELATIVE "${OUTPUT_DIR}" "${OUTPUT_DIR}/*.png")
+list(LENGTH reference_images count)
+if(count EQUAL 0)
+    message(FATAL_ERROR "no images in ${REFERENCE_DIR}")
+endif()
+list(SORT reference_images)
+list(SORT new_images)
+if(NOT reference_images STREQUAL new_images)
+    message(FATAL_ERROR "image sets differ:\n${reference_images}\n${new_images}")
+endif()
+
+foreach(image IN LISTS reference_images)
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${REFERENCE_DIR}/${image}" "${OUTPUT_DIR}/${image}"
+        RESULT_VARIABLE differs)
+    if(differs)
+        message(FATAL_ERROR "${image} differs between two runs of the generator")
+    endif()
+endforeach()
+message(STATUS "${count} images identical")
