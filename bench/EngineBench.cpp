@@ -1,8 +1,12 @@
+#include "engine/CompressorEngine.h"
 #include "engine/LevelDetector.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
+#include <string>
+#include <xmmintrin.h>
 #include <vector>
 
 using namespace vnx::engine;
@@ -80,5 +84,83 @@ void BM_Detector(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_Detector)->ArgsProduct({ { 0, 1, 2, 3 }, { 0, 1 } });
+
+namespace
+{
+// Whole engine per host frame: quality, host rate, stereo, external side chain.
+void BM_Engine(benchmark::State& state)
+{
+    const int quality = (int) state.range(0);
+    const double rate = (double) state.range(1);
+    const bool stereo = state.range(2) != 0;
+    const bool sidechain = state.range(3) != 0;
+
+    const unsigned savedCsr = _mm_getcsr();
+    _mm_setcsr(savedCsr | 0x8040); // flush-to-zero and denormals-are-zero, as the block loop does
+
+    auto e = std::make_unique<CompressorEngine>();
+    e->quality = quality;
+    e->prepare(rate);
+    e->reset();
+    e->setThreshold(-24.0);
+    e->setSoftKnee(6.0);
+    e->setRatio(4.0, 1.4 / 4.0 - 0.2);
+    e->setAttack(5.0);
+    e->setReleasePeak(80.0);
+    e->setReleaseRms(150.0);
+    e->detector.peakCrest = 3.0;
+    e->setKeyHighPass(80.0, 2.0);
+    e->externalKey = sidechain;
+    e->makeupGain = 2.0;
+
+    const auto left = testSignal(blockFrames, 0.0);
+    const auto right = testSignal(blockFrames, 1.0);
+    const auto keyLeft = testSignal(blockFrames, 2.0);
+    const auto keyRight = testSignal(blockFrames, 3.0);
+    std::vector<double> outL(blockFrames), outR(blockFrames);
+    const bool doubled = e->runsAtDoubledRate();
+
+    for (auto _ : state)
+    {
+        double g;
+        for (size_t i = 0; i < blockFrames; ++i)
+        {
+            double l = left[i], r = right[i];
+            if (stereo)
+            {
+                if (doubled)
+                    e->processStereoOversampled(&l, &r, &g, keyLeft[i], keyRight[i]);
+                else
+                    e->processStereo(&l, &r, &g, keyLeft[i], keyRight[i]);
+            }
+            else
+            {
+                double companion = 0.0;
+                if (doubled)
+                    e->processMonoOversampled(&l, &companion, &g, keyLeft[i]);
+                else
+                    e->processMono(&l, &companion, &g, keyLeft[i]);
+            }
+            outL[i] = l;
+            outR[i] = r;
+        }
+        benchmark::DoNotOptimize(outL.data());
+        benchmark::DoNotOptimize(outR.data());
+    }
+    _mm_setcsr(savedCsr);
+
+    state.counters["per_frame"] = benchmark::Counter((double) blockFrames,
+                                                     benchmark::Counter::kIsIterationInvariantRate
+                                                         | benchmark::Counter::kInvert);
+    // real-time factor: audio seconds processed per CPU second
+    state.counters["rt_factor"] = benchmark::Counter((double) blockFrames / rate,
+                                                     benchmark::Counter::kIsIterationInvariantRate);
+    static const char* names[] = { "Eco", "Precise", "Insane", "Live" };
+    state.SetLabel(std::string(names[quality]) + (stereo ? " stereo" : " mono") + (sidechain ? " SC" : "") + " @"
+                   + std::to_string((int) rate));
+}
+} // namespace
+
+BENCHMARK(BM_Engine)->ArgsProduct({ { 0, 1, 2, 3 }, { 44100, 48000, 96000 }, { 0, 1 }, { 0, 1 } });
 
 BENCHMARK_MAIN();

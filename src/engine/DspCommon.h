@@ -8,6 +8,10 @@
 #include <new>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vnx::engine
 {
 
@@ -83,58 +87,123 @@ private:
     size_t size_ = 0;
 };
 
-// Dot product with four partial sums (vectorises as two-wide pairs).
+// Dot products over zero-padded, 16-byte aligned blocks. The partial sums are split over
+// independent SSE2 accumulators; results differ from a plain loop only in rounding.
 inline double dotProduct(const double* a, const double* b, uint32_t n)
 {
-    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
     uint32_t i = 0;
-    for (; i + 4 <= n; i += 4)
+#if defined(__SSE2__)
+    __m128d s0 = _mm_setzero_pd(), s1 = _mm_setzero_pd(), s2 = _mm_setzero_pd(), s3 = _mm_setzero_pd();
+    for (; i + 8 <= n; i += 8)
     {
-        s0 += a[i] * b[i];
-        s1 += a[i + 1] * b[i + 1];
-        s2 += a[i + 2] * b[i + 2];
-        s3 += a[i + 3] * b[i + 3];
+        s0 = _mm_add_pd(s0, _mm_mul_pd(_mm_loadu_pd(a + i), _mm_loadu_pd(b + i)));
+        s1 = _mm_add_pd(s1, _mm_mul_pd(_mm_loadu_pd(a + i + 2), _mm_loadu_pd(b + i + 2)));
+        s2 = _mm_add_pd(s2, _mm_mul_pd(_mm_loadu_pd(a + i + 4), _mm_loadu_pd(b + i + 4)));
+        s3 = _mm_add_pd(s3, _mm_mul_pd(_mm_loadu_pd(a + i + 6), _mm_loadu_pd(b + i + 6)));
     }
+    const __m128d s = _mm_add_pd(_mm_add_pd(s0, s2), _mm_add_pd(s1, s3));
+    double sum = _mm_cvtsd_f64(_mm_add_sd(s, _mm_unpackhi_pd(s, s)));
+#else
+    double sum = 0.0;
+#endif
     for (; i < n; ++i)
-        s0 += a[i] * b[i];
-    return (s0 + s2) + (s1 + s3);
+        sum += a[i] * b[i];
+    return sum;
 }
 
 // Shared taps against interleaved (left, right) frames.
 inline void dotProductFrames(const double* taps, const double* frames, uint32_t n, double& left, double& right)
 {
-    double l0 = 0.0, r0 = 0.0, l1 = 0.0, r1 = 0.0;
     uint32_t i = 0;
-    for (; i + 2 <= n; i += 2)
+#if defined(__SSE2__)
+    __m128d s0 = _mm_setzero_pd(), s1 = _mm_setzero_pd(), s2 = _mm_setzero_pd(), s3 = _mm_setzero_pd();
+    for (; i + 4 <= n; i += 4)
     {
-        l0 += taps[i] * frames[2 * i];
-        r0 += taps[i] * frames[2 * i + 1];
-        l1 += taps[i + 1] * frames[2 * i + 2];
-        r1 += taps[i + 1] * frames[2 * i + 3];
+        s0 = _mm_add_pd(s0, _mm_mul_pd(_mm_set1_pd(taps[i]), _mm_loadu_pd(frames + 2 * i)));
+        s1 = _mm_add_pd(s1, _mm_mul_pd(_mm_set1_pd(taps[i + 1]), _mm_loadu_pd(frames + 2 * i + 2)));
+        s2 = _mm_add_pd(s2, _mm_mul_pd(_mm_set1_pd(taps[i + 2]), _mm_loadu_pd(frames + 2 * i + 4)));
+        s3 = _mm_add_pd(s3, _mm_mul_pd(_mm_set1_pd(taps[i + 3]), _mm_loadu_pd(frames + 2 * i + 6)));
     }
+    __m128d s = _mm_add_pd(_mm_add_pd(s0, s2), _mm_add_pd(s1, s3));
+    for (; i < n; ++i)
+        s = _mm_add_pd(s, _mm_mul_pd(_mm_set1_pd(taps[i]), _mm_loadu_pd(frames + 2 * i)));
+    left = _mm_cvtsd_f64(s);
+    right = _mm_cvtsd_f64(_mm_unpackhi_pd(s, s));
+#else
+    double l = 0.0, r = 0.0;
     for (; i < n; ++i)
     {
-        l0 += taps[i] * frames[2 * i];
-        r0 += taps[i] * frames[2 * i + 1];
+        l += taps[i] * frames[2 * i];
+        r += taps[i] * frames[2 * i + 1];
     }
-    left = l0 + l1;
-    right = r0 + r1;
+    left = l;
+    right = r;
+#endif
+}
+
+// exp of every element in place, two at a time: Cody-Waite reduction by ln 2 and a degree-13
+// polynomial; within about one unit in the last place of std::exp. Arguments are clamped to
+// [-708, 709], the range of normal results.
+inline void expInPlace(double* x, int n)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128d log2e = _mm_set1_pd(1.4426950408889634);
+    const __m128d ln2hi = _mm_set1_pd(0.693147180369123816490);
+    const __m128d ln2lo = _mm_set1_pd(1.90821492927058770002e-10);
+    const __m128d lo = _mm_set1_pd(-708.0), hi = _mm_set1_pd(709.0);
+    static constexpr double c[14] = { 1.0,
+                                      1.0,
+                                      1.0 / 2.0,
+                                      1.0 / 6.0,
+                                      1.0 / 24.0,
+                                      1.0 / 120.0,
+                                      1.0 / 720.0,
+                                      1.0 / 5040.0,
+                                      1.0 / 40320.0,
+                                      1.0 / 362880.0,
+                                      1.0 / 3628800.0,
+                                      1.0 / 39916800.0,
+                                      1.0 / 479001600.0,
+                                      1.0 / 6227020800.0 };
+    for (; i + 2 <= n; i += 2)
+    {
+        __m128d v = _mm_min_pd(_mm_max_pd(_mm_loadu_pd(x + i), lo), hi);
+        const __m128i k = _mm_cvtpd_epi32(_mm_mul_pd(v, log2e)); // nearest, two int32 in the low half
+        const __m128d kd = _mm_cvtepi32_pd(k);
+        const __m128d r = _mm_sub_pd(_mm_sub_pd(v, _mm_mul_pd(kd, ln2hi)), _mm_mul_pd(kd, ln2lo));
+        __m128d p = _mm_set1_pd(c[13]);
+        for (int j = 12; j >= 0; --j)
+            p = _mm_add_pd(_mm_mul_pd(p, r), _mm_set1_pd(c[j]));
+        // 2^k from the exponent bits
+        const __m128i biased = _mm_unpacklo_epi32(_mm_add_epi32(k, _mm_set1_epi32(1023)), _mm_setzero_si128());
+        const __m128d scale = _mm_castsi128_pd(_mm_slli_epi64(biased, 52));
+        _mm_storeu_pd(x + i, _mm_mul_pd(p, scale));
+    }
+#endif
+    for (; i < n; ++i)
+        x[i] = std::exp(x[i]);
 }
 
 inline float dotProductFloat(const float* a, const float* b, uint32_t n)
 {
-    float s0 = 0.0f, s1 = 0.0f, s2 = 0.0f, s3 = 0.0f;
     uint32_t i = 0;
-    for (; i + 4 <= n; i += 4)
+#if defined(__SSE2__)
+    __m128 s0 = _mm_setzero_ps(), s1 = _mm_setzero_ps();
+    for (; i + 8 <= n; i += 8)
     {
-        s0 += a[i] * b[i];
-        s1 += a[i + 1] * b[i + 1];
-        s2 += a[i + 2] * b[i + 2];
-        s3 += a[i + 3] * b[i + 3];
+        s0 = _mm_add_ps(s0, _mm_mul_ps(_mm_loadu_ps(a + i), _mm_loadu_ps(b + i)));
+        s1 = _mm_add_ps(s1, _mm_mul_ps(_mm_loadu_ps(a + i + 4), _mm_loadu_ps(b + i + 4)));
     }
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, _mm_add_ps(s0, s1));
+    float sum = (lanes[0] + lanes[2]) + (lanes[1] + lanes[3]);
+#else
+    float sum = 0.0f;
+#endif
     for (; i < n; ++i)
-        s0 += a[i] * b[i];
-    return (s0 + s2) + (s1 + s3);
+        sum += a[i] * b[i];
+    return sum;
 }
 
 } // namespace vnx::engine

@@ -119,6 +119,7 @@ const double quadratureCoefficientsB[4] = { 0.47940086558884, 0.8762184935393101
 
 double softLimit(double x, double M, double L)
 {
+    L = std::max(L, 0.05); // the knee width is never below 0.05 dB
     const double t0 = L - M;
     if (x >= t0)
         return x;
@@ -181,16 +182,9 @@ void RingFirFilter::reset()
 
 LevelDetector::LevelDetector()
 {
-    for (int k = 0; k < 4; ++k)
-    {
-        quadraturePair.stages[2 * k].c = quadratureCoefficientsA[k];
-        quadraturePair.stages[2 * k + 1].c = quadratureCoefficientsB[k];
-        for (auto& pair : stereoQuadraturePair)
-        {
-            pair.stages[2 * k].c = quadratureCoefficientsA[k];
-            pair.stages[2 * k + 1].c = quadratureCoefficientsB[k];
-        }
-    }
+    quadraturePair.setCoefficients(quadratureCoefficientsA, quadratureCoefficientsB);
+    for (auto& pair : stereoQuadraturePair)
+        pair.setCoefficients(quadratureCoefficientsA, quadratureCoefficientsB);
 
     updateTimeConstants();
 
@@ -447,8 +441,9 @@ void LevelDetector::detectMono(double* gains, const double* keys, int n)
         {
             out = mergeGains(peakPathGain, rmsPathGain);
         }
-        gains[i] = std::exp(out * gainFromDbFactor);
+        gains[i] = out * gainFromDbFactor;
     }
+    expInPlace(gains, n); // dB to linear, two at a time
 }
 
 void LevelDetector::detectStereoBasic(double* gains, const double* frames, int n)
@@ -506,8 +501,9 @@ void LevelDetector::detectStereoBasic(double* gains, const double* frames, int n
         {
             out = mergeGains(peakPathGain, rmsPathGain);
         }
-        gains[i] = std::exp(out * gainFromDbFactor);
+        gains[i] = out * gainFromDbFactor;
     }
+    expInPlace(gains, n); // dB to linear, two at a time
 }
 
 void LevelDetector::detectStereoLinked(double* gains, const double* frames, int n)
@@ -570,8 +566,9 @@ void LevelDetector::detectStereoLinked(double* gains, const double* frames, int 
             gl = mergeGains(peakPathGain, rmsPathGain);
             gr = mergeGains(peakPathGainRight, rmsPathGain);
         }
-        gains[i] = std::exp(std::min(gl, gr) * gainFromDbFactor);
+        gains[i] = std::min(gl, gr) * gainFromDbFactor;
     }
+    expInPlace(gains, n); // dB to linear, two at a time
 }
 
 void LevelDetector::detectStereo(double* gains, const double* frames, int n)

@@ -305,38 +305,67 @@ StereoFirInterpolator::StereoFirInterpolator(const double* taps, uint32_t count,
 
 // ---- quadrature pair
 
-static inline void runStage(AllpassStage& s, double* x, int n)
-{
-    double x1 = s.x1, x2 = s.x2, y1 = s.y1, y2 = s.y2;
-    const double c = s.c;
-    for (int i = 0; i < n; ++i)
-    {
-        const double in = x[i];
-        const double y = c * (in + y2) - x2;
-        x2 = x1;
-        x1 = in;
-        y2 = y1;
-        y1 = y;
-        x[i] = y;
-    }
-    s.x1 = x1;
-    s.x2 = x2;
-    s.y1 = y1;
-    s.y2 = y2;
-}
-
 void allpassPairProcess(AllpassPairState& state, const double* in, double* outA, double* outB, int n)
 {
-    for (int i = 0; i < n; ++i)
+    // Each stage computes y[i] = c (x[i] + y[i-2]) - x[i-2]; lane 0 is branch A, lane 1 branch B
+    // (the input delayed by one sample).
+    constexpr int chunk = 16;
+    for (int start = 0; start < n; start += chunk)
     {
-        outA[i] = in[i];
-        outB[i] = state.previousInput;
-        state.previousInput = in[i];
-    }
-    for (int k = 0; k < 4; ++k)
-    {
-        runStage(state.stages[2 * k], outA, n);
-        runStage(state.stages[2 * k + 1], outB, n);
+        const int m = std::min(chunk, n - start);
+        alignas(16) double buf[2 * chunk];
+        for (int i = 0; i < m; ++i)
+        {
+            buf[2 * i] = in[start + i];
+            buf[2 * i + 1] = state.previousInput;
+            state.previousInput = in[start + i];
+        }
+        for (auto& s : state.stages)
+        {
+#if defined(__SSE2__)
+            const __m128d c = _mm_load_pd(s.c);
+            __m128d x1 = _mm_load_pd(s.x1), x2 = _mm_load_pd(s.x2);
+            __m128d y1 = _mm_load_pd(s.y1), y2 = _mm_load_pd(s.y2);
+            for (int i = 0; i < m; ++i)
+            {
+                const __m128d x = _mm_load_pd(buf + 2 * i);
+                const __m128d y = _mm_sub_pd(_mm_mul_pd(c, _mm_add_pd(x, y2)), x2);
+                x2 = x1;
+                x1 = x;
+                y2 = y1;
+                y1 = y;
+                _mm_store_pd(buf + 2 * i, y);
+            }
+            _mm_store_pd(s.x1, x1);
+            _mm_store_pd(s.x2, x2);
+            _mm_store_pd(s.y1, y1);
+            _mm_store_pd(s.y2, y2);
+#else
+            for (int lane = 0; lane < 2; ++lane)
+            {
+                double x1 = s.x1[lane], x2 = s.x2[lane], y1 = s.y1[lane], y2 = s.y2[lane];
+                for (int i = 0; i < m; ++i)
+                {
+                    const double x = buf[2 * i + lane];
+                    const double y = s.c[lane] * (x + y2) - x2;
+                    x2 = x1;
+                    x1 = x;
+                    y2 = y1;
+                    y1 = y;
+                    buf[2 * i + lane] = y;
+                }
+                s.x1[lane] = x1;
+                s.x2[lane] = x2;
+                s.y1[lane] = y1;
+                s.y2[lane] = y2;
+            }
+#endif
+        }
+        for (int i = 0; i < m; ++i)
+        {
+            outA[start + i] = buf[2 * i];
+            outB[start + i] = buf[2 * i + 1];
+        }
     }
 }
 

@@ -334,22 +334,35 @@ struct StereoFirInterpolator
     }
 };
 
-// Two allpass branches in quadrature; stages stored A1, B1, A2, B2, ...
-struct AllpassStage
+// Two allpass branches in quadrature. Stage pair k holds branch A's stage k in lane 0 and
+// branch B's stage k in lane 1 (A1, B1, A2, B2, ...), so both branches run side by side.
+struct AllpassStagePair
 {
-    double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0, c = 0.0;
+    alignas(16) double x1[2] = { 0.0, 0.0 };
+    alignas(16) double x2[2] = { 0.0, 0.0 };
+    alignas(16) double y1[2] = { 0.0, 0.0 };
+    alignas(16) double y2[2] = { 0.0, 0.0 };
+    alignas(16) double c[2] = { 0.0, 0.0 };
 };
 
 struct AllpassPairState
 {
     double previousInput = 0.0;
-    AllpassStage stages[8];
+    AllpassStagePair stages[4];
 
+    void setCoefficients(const double* branchA, const double* branchB)
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            stages[k].c[0] = branchA[k];
+            stages[k].c[1] = branchB[k];
+        }
+    }
     void clearState()
     {
         previousInput = 0.0;
         for (auto& s : stages)
-            s.x1 = s.x2 = s.y1 = s.y2 = 0.0;
+            s.x1[0] = s.x1[1] = s.x2[0] = s.x2[1] = s.y1[0] = s.y1[1] = s.y2[0] = s.y2[1] = 0.0;
     }
 };
 

@@ -57,6 +57,20 @@ namespace NumberText
         return juce::String ((juce::int64) juce::jlimit (-limit, limit, wholeValue));
     }
 
+    juce::String formatExact (double value)
+    {
+        if (! std::isfinite (value))
+            return "0";
+
+        char buffer[64];
+        const auto r = std::to_chars (buffer, buffer + sizeof (buffer), value);
+
+        if (r.ec != std::errc())
+            return formatFixed (value, 17);
+
+        return juce::String (buffer, (size_t) (r.ptr - buffer));
+    }
+
     bool read (const juce::String& text, double& result)
     {
         double v = 0.0;

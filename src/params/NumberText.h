@@ -12,6 +12,10 @@ namespace NumberText
     // "%d" of an already rounded whole number (clamped to the 64-bit range).
     juce::String formatWhole (double wholeValue);
 
+    // The shortest text that reads back as exactly the same double ("0.1", "2",
+    // "1e-07"); "0" for NaN and infinities.
+    juce::String formatExact (double value);
+
     // "%lf": skips leading white space, reads a number and ignores what follows.
     // Fails for texts without a number and for NaN or infinite results
     // ("nan", "inf", "1e999"). Does not touch "," (callers replace it first).

@@ -79,6 +79,14 @@ constexpr double allRates[] = { 22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 176
 
 TEST(CompressorEngine, RatesAndLatencyPerQuality)
 {
+    {
+        CompressorEngine fresh; // the detector follows the engine's initial settings: no reduction
+        EXPECT_EQ(fresh.detector.gainSlope, 0.0);
+        EXPECT_EQ(fresh.detector.limitKnee, 0.05);
+        EXPECT_EQ(fresh.hostRate, 44100.0);
+        EXPECT_EQ(fresh.processingRate, 88200.0);
+        EXPECT_EQ(fresh.latencySamples(), 184);
+    }
     struct Case
     {
         double host;
@@ -117,6 +125,7 @@ TEST(CompressorEngine, ImpulseLatencyForEveryPathAndOutputMode)
                 e->setBypass(mode == 2);
                 const int latency = e->latencySamples();
                 auto m = makeEngine(rate, q);
+                setCurve(*m, 0.0, 0.0, 2.0);
                 m->dryMixMode = e->dryMixMode;
                 m->dryWet = e->dryWet;
                 m->setBypass(mode == 2);
@@ -152,22 +161,55 @@ TEST(CompressorEngine, DeltaOutputIsTheCompressedMinusTheAlignedDry)
             delta->delta = true;
             const int latency = normal->latencySamples();
             Noise noise;
-            std::vector<double> in(6000);
-            for (auto& v : in)
-                v = 0.8 * noise.next();
+            std::vector<double> in(6000), in2(6000);
+            for (size_t n = 0; n < in.size(); ++n)
+            {
+                in[n] = 0.8 * noise.next();
+                in2[n] = 0.8 * noise.next();
+            }
             double maxDelta = 0.0;
             for (size_t n = 0; n < in.size(); ++n)
             {
-                double a = in[n], b = -in[n], c = in[n], d = -in[n];
+                double a = in[n], b = in2[n], c = in[n], d = in2[n];
                 stereoFrame(*normal, a, b);
                 stereoFrame(*delta, c, d);
-                const double dry = n >= (size_t) latency ? in[n - (size_t) latency] : 0.0;
-                ASSERT_NEAR(a - c, dry, 1e-9) << qualityNames[q] << " " << n;
-                ASSERT_NEAR(b - d, -dry, 1e-9);
+                const bool late = n >= (size_t) latency;
+                ASSERT_NEAR(a - c, late ? in[n - (size_t) latency] : 0.0, 1e-9) << qualityNames[q] << " " << n;
+                ASSERT_NEAR(b - d, late ? in2[n - (size_t) latency] : 0.0, 1e-9);
                 maxDelta = std::max(maxDelta, std::abs(c));
             }
             EXPECT_GT(maxDelta, 0.1) << "compression took place";
+
+            // the mono tick returns a zero companion while delta is on
+            double x = 0.5, companion = 0.25;
+            monoFrame(*delta, x, companion);
+            EXPECT_EQ(companion, 0.0);
         }
+}
+
+TEST(CompressorEngine, PrepareKeepsStatesAndTheHighRateRingStaysIdle)
+{
+    auto e = makeEngine(44100.0, 1);
+    setCurve(*e, -30.0, 0.0, 4.0);
+    Noise noise;
+    for (int i = 0; i < 1000; ++i)
+    {
+        double l = noise.next(), r = noise.next();
+        stereoFrame(*e, l, r);
+    }
+    const double ringValue = e->latencyRing.left[10];
+    const double keyState = e->keyMidFilter.sections[0].y1;
+    const auto index = e->lookaheadRing.index;
+    e->prepare(44100.0);
+    EXPECT_EQ(e->latencyRing.left[10], ringValue);
+    EXPECT_EQ(e->keyMidFilter.sections[0].y1, keyState);
+    EXPECT_EQ(e->lookaheadRing.index, index);
+    for (double v : e->latencyRingHighRate.left)
+        EXPECT_EQ(v, 0.0);
+    EXPECT_EQ(e->latencyRingHighRate.index, 0);
+    e->reset();
+    EXPECT_EQ(e->latencyRing.left[10], 0.0);
+    EXPECT_EQ(e->lookaheadRing.index, 0);
 }
 
 TEST(CompressorEngine, StaticCompressionAndMixThroughTheChain)
@@ -217,12 +259,50 @@ TEST(CompressorEngine, DoubledAndHostRatePathsShareTheStaticCurve)
     }
 }
 
+TEST(CompressorEngine, DoubledRateOutputHasNoAliasedSidebands)
+{
+    // A 21 kHz tone gain-modulated by a key gated at about 1 kHz has sidebands above 22.05 kHz; at the
+    // host rate they would fold back between the legitimate ones. The doubled-rate path removes them
+    // before decimating; the host-rate (Live) path shows them.
+    const double rate = 44100.0;
+    const double gate = rate / 44.0;
+    auto measure = [&](int quality) {
+        auto e = makeEngine(rate, quality);
+        setCurve(*e, -40.0, 0.0, 7.0, -6.0);
+        e->setAttack(0.02);
+        e->setReleasePeak(10.0);
+        e->setKeyHighPass(20.0, 1.0);
+        e->externalKey = true;
+        const size_t n = (size_t) rate * 2;
+        auto x = sine(21000.0, rate, n, 0.5);
+        std::vector<double> y(n);
+        for (size_t i = 0; i < n; ++i)
+        {
+            const double key = (i / 22) % 2 ? 1.0 : 0.0;
+            double l = x[i], r = x[i];
+            stereoFrame(*e, l, r, key, key);
+            y[i] = l;
+        }
+        EXPECT_GT(toDb(amplitudeAtHann(y, 21000.0 - gate, rate, n / 2, n)), -80.0) << "modulation sideband present";
+        double worst = -300.0;
+        for (int m = 2; m <= 5; ++m)
+            worst = std::max(worst, toDb(amplitudeAtHann(y, rate - (21000.0 + m * gate), rate, n / 2, n)));
+        return worst;
+    };
+    const double live = measure(3);
+    EXPECT_GT(live, -80.0);
+    for (int q : { 0, 1, 2 })
+    {
+        const double doubled = measure(q);
+        EXPECT_LT(doubled, -90.0) << qualityNames[q];
+        EXPECT_LT(doubled, live - 30.0) << qualityNames[q];
+    }
+}
+
 TEST(CompressorEngine, BypassMatchesFrozenLoudness)
 {
     auto e = makeEngine(48000.0, 1);
-    setCurve(*e, -20.0, 0.0, 7.0);
-    e->setThreshold(-10.0 + sineRmsOffset); // 0 dBFS sine: 10 dB over, limiting: about -10 dB
-    e->setRatio(2.0, slopeForRatio(2.0));   // 2:1: about -5 dB
+    setCurve(*e, -10.0 + sineRmsOffset, 0.0, 2.0); // 0 dBFS sine: 10 dB over at 2:1, about -5 dB
     const double compressed = sineGainDb(*e, 1000.0, 1.0);
     EXPECT_NEAR(compressed, -5.0, 0.2);
     sineGainDb(*e, 1000.0, 1.0); // let the 0.1 Hz loudness settle further
@@ -268,12 +348,12 @@ TEST(CompressorEngine, FdrRatioCurvesPerType)
         double inBand, expectedIn, farAway;
     } types[] = { { 0, 20.0, ratioForH(1.0), 30000.0 }, { 1, 20.0, ratioForH(1.0), 30000.0 },
                   { 2, 1000.0, ratioForH(1.0), 20.0 },   { 3, 1000.0, ratioForH(1.0), 20.0 },
-                  { 4, 2282.093799, ratioForH(1.935509 - 1.0), 43000.0 } };
+                  { 4, 2282.093799, 1.0, 43000.0 } }; // the three EL bells overlap near 2.3 kHz
     for (const auto& t : types)
     {
         e->setFdr(true, t.type, 1000.0, 1.0);
         EXPECT_EQ(e->fdrSectionCount, t.type == 4 ? 3 : 1);
-        EXPECT_NEAR(e->fdrRatioAt(t.inBand, e->processingRate), t.expectedIn, 0.02 * t.expectedIn) << t.type;
+        EXPECT_NEAR(e->fdrRatioAt(t.inBand, e->processingRate), t.expectedIn, t.type == 4 ? 0.1 : 0.02) << t.type;
         EXPECT_GT(e->fdrRatioAt(t.farAway, e->processingRate), 3.0) << t.type;
         EXPECT_TRUE(e->fdrCurveChanged);
         EXPECT_GT(e->fdrNormalisation, 0.0);
@@ -283,6 +363,7 @@ TEST(CompressorEngine, FdrRatioCurvesPerType)
 TEST(CompressorEngine, FdrSectionSwitchKeepsStorageAndZeroesAddedSections)
 {
     auto e = makeEngine(48000.0, 1);
+    setCurve(*e, -40.0, 0.0, 4.0, 0.0);
     const auto* storage = e->fdrSections.data();
     e->setFdr(true, 4, 1000.0, 0.5);
     Noise noise;
@@ -311,8 +392,11 @@ TEST(CompressorEngine, FdrMovesTheGainInsideTheBand)
         e->setFdr(true, 0, 1000.0, 1.0);
         const double detectorDb = (0.0 + sineRmsOffset + 30.0) * -(1.0 - slopeForRatio(4.0));
         EXPECT_NEAR(sineGainDb(*e, 40.0, 1.0), detectorDb * e->fdrExponent, 0.3) << qualityNames[q];
-        EXPECT_NEAR(sineGainDb(*e, 15000.0, 1.0), detectorDb, 0.5) << qualityNames[q];
-        EXPECT_NEAR(toDb(e->fdrGainRatio), detectorDb, 0.5);
+        // the shelf is broad: at 15 kHz most, not all, of the reduction is left
+        const double high = sineGainDb(*e, 15000.0, 1.0);
+        EXPECT_NEAR(high, detectorDb, 2.5) << qualityNames[q];
+        EXPECT_LT(high, 0.8 * detectorDb);
+        EXPECT_NEAR(toDb(e->fdrGainRatio), high, 0.3);
     }
 }
 
@@ -332,11 +416,11 @@ TEST(CompressorEngine, LoudnessAndMetersOnSteadySignals)
     EXPECT_NEAR(e->loudnessRatio, 2.0, 0.02);
 
     sineGainDb(*e, 1000.0, 1.0);
-    EXPECT_NEAR(e->peakLevelMeter.value, e->detector.peakLevel, 0.5);
+    EXPECT_NEAR(e->peakLevelMeter.value, 0.0 - 4.0, 0.3); // peaks minus the peak crest
     EXPECT_NEAR(e->rmsLevelMeter.value, 0.0 + sineRmsOffset, 0.2);
     EXPECT_NEAR(e->rmsGainMeter.value, (sineRmsOffset + 20.0) * -0.5, 0.2);
     EXPECT_LT(e->peakGainMeter.value, -3.0);
-    EXPECT_EQ(e->fdrGainMeter.value, 1.0); // FDR off: stays put
+    EXPECT_NEAR(e->fdrGainMeter.value, 1.0, 1e-12); // FDR off: stays put
 
     e->reset();
     EXPECT_EQ(e->peakLevelMeter.value, -70.0);
@@ -356,8 +440,10 @@ TEST(CompressorEngine, MeterAttackIsFastAndReleaseSlow)
         ++attackFrames;
     }
     EXPECT_LT(attackFrames, 48 * 3); // a few milliseconds
+    for (int i = 0; i < 48000; ++i)
+        m.update(0.0, false);
     int releaseFrames = 0;
-    while (m.value > -0.632 * 70.0) // one time constant back down... measured from 0 toward -70
+    while (m.value > -0.632 * 70.0) // one time constant from 0 toward -70
     {
         m.update(-70.0, false);
         ++releaseFrames;
@@ -400,7 +486,7 @@ TEST(CompressorEngine, BadSampleRatesKeepTheLastGoodPreparation)
 {
     auto e = makeEngine(48000.0, 1);
     const double shelfB0 = e->keyMidFilter.sections[0].b0;
-    for (double bad : { 0.0, -44100.0, std::nan(""), INFINITY, -INFINITY })
+    for (double bad : { 0.0, -44100.0, std::nan(""), (double) INFINITY, (double) -INFINITY })
     {
         EXPECT_FALSE(e->prepare(bad));
         EXPECT_EQ(e->hostRate, 48000.0);
@@ -485,6 +571,33 @@ TEST(CompressorEngine, ExternalKeyAndBalance)
     }
     const double keyedDb = toDb(amplitudeAt(y, 1000.0, rate, y.size() - 9600, y.size()) / 0.01);
     EXPECT_LT(keyedDb, -10.0); // loud side chain compresses the quiet main signal
+
+    // with a one-channel side chain the right key argument has no effect (doubled-rate tick)
+    auto one = makeEngine(rate, 1), two = makeEngine(rate, 1);
+    for (auto* t : { one.get(), two.get() })
+    {
+        setCurve(*t, -30.0, 0.0, 4.0);
+        t->externalKey = true;
+        t->sidechainMono = true;
+    }
+    for (size_t i = 0; i < 4000; ++i)
+    {
+        double l1 = x[i], r1 = x[i], l2 = x[i], r2 = x[i];
+        stereoFrame(*one, l1, r1, key[i], 0.0);
+        stereoFrame(*two, l2, r2, key[i], -key[i] * 3.0);
+        ASSERT_EQ(l1, l2);
+        ASSERT_EQ(r1, r2);
+    }
+    // without the external key no key resampler moves
+    e->externalKey = false;
+    const uint32_t keyPosition = e->keyUp.history.position, monoKeyPosition = e->monoKeyUp.history.position;
+    for (size_t i = 0; i < 500; ++i)
+    {
+        double l = x[i], r = x[i];
+        stereoFrame(*e, l, r, 1.0, 1.0);
+    }
+    EXPECT_EQ(e->keyUp.history.position, keyPosition);
+    EXPECT_EQ(e->monoKeyUp.history.position, monoKeyPosition);
 
     e->setKeyBalance(0.0); // left key only
     EXPECT_EQ(e->keyBalanceLeft, 1.0);

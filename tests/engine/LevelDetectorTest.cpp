@@ -139,6 +139,7 @@ TEST(LevelDetector, SoftLimitShape)
 {
     const double M = 10.0, L = 2.0;
     EXPECT_EQ(softLimit(-7.9, M, L), -7.9);
+    EXPECT_NEAR(softLimit(-30.0, M, 0.0), -M, 0.01); // a zero knee acts as the minimum 0.05
     EXPECT_NEAR(softLimit(L - M - 5.187452781 * L, M, L), -M - 0.0000724 * L, 1e-6);
     const double a = softLimit(-40.0, M, L), b = softLimit(-41.0, M, L);
     EXPECT_NEAR(a - b, 0.0003297531093614757, 1e-9);
@@ -466,4 +467,23 @@ TEST(LevelDetector, LiveFiltersAreTheStatedChebyshevDesigns)
     EXPECT_NEAR(magDb(d.liveKeyFilter, 18000.0 / 176400.0), 0.0, 1e-6);
     EXPECT_NEAR(magDb(d.liveGainFilter, 15000.0 / 176400.0), 0.0, 1e-6);
     EXPECT_LT(magDb(d.liveKeyFilter, 0.25), -60.0);
+}
+
+TEST(LevelDetector, VectorExpMatchesStdExp)
+{
+    Noise noise;
+    double worst = 0.0;
+    for (int t = 0; t < 200000; ++t)
+    {
+        double x[3] = { 700.0 * noise.next(), 0.1 * noise.next(), -30.0 * std::abs(noise.next()) };
+        double y[3] = { x[0], x[1], x[2] };
+        expInPlace(y, 3);
+        for (int j = 0; j < 3; ++j)
+            worst = std::max(worst, std::abs(y[j] - std::exp(x[j])) / std::exp(x[j]));
+    }
+    EXPECT_LT(worst, 4.5e-16); // within two units in the last place
+    double unity[2] = { 0.0, -0.0 };
+    expInPlace(unity, 2);
+    EXPECT_EQ(unity[0], 1.0); // no reduction stays exactly unity gain
+    EXPECT_EQ(unity[1], 1.0);
 }

@@ -375,11 +375,8 @@ TEST(GainDecimators, MatchDirectConvolution)
 TEST(AllpassPair, BlockAndSingleStepsAgreeAndFormQuadrature)
 {
     AllpassPairState a, b;
-    for (int k = 0; k < 4; ++k)
-    {
-        a.stages[2 * k].c = b.stages[2 * k].c = quadratureCoefficientsA[k];
-        a.stages[2 * k + 1].c = b.stages[2 * k + 1].c = quadratureCoefficientsB[k];
-    }
+    a.setCoefficients(quadratureCoefficientsA, quadratureCoefficientsB);
+    b.setCoefficients(quadratureCoefficientsA, quadratureCoefficientsB);
     const double rate = 176400.0;
     auto x = sine(1000.0, rate, 8000);
     std::vector<double> A(x.size()), B(x.size());
@@ -391,6 +388,29 @@ TEST(AllpassPair, BlockAndSingleStepsAgreeAndFormQuadrature)
         allpassPairProcess(b, &x[i], &oa, &ob, 1);
         ASSERT_EQ(oa, A[i]);
         ASSERT_EQ(ob, B[i]);
+    }
+    // matches a plain one-branch-at-a-time evaluation exactly
+    {
+        double prev = 0.0, st[8][4] = {};
+        for (size_t i = 0; i < x.size(); ++i)
+        {
+            double v[2] = { x[i], prev };
+            prev = x[i];
+            for (int k = 0; k < 8; ++k)
+            {
+                const double c = (k % 2 == 0) ? quadratureCoefficientsA[k / 2] : quadratureCoefficientsB[k / 2];
+                double* s = st[k]; // x1, x2, y1, y2
+                const double in = v[k % 2];
+                const double y = c * (in + s[3]) - s[1];
+                s[1] = s[0];
+                s[0] = in;
+                s[3] = s[2];
+                s[2] = y;
+                v[k % 2] = y;
+            }
+            ASSERT_EQ(v[0], A[i]) << i;
+            ASSERT_EQ(v[1], B[i]) << i;
+        }
     }
     // A^2 + B^2 follows the squared envelope
     for (size_t i = 4000; i < x.size(); ++i)

@@ -31,6 +31,22 @@ inline double amplitudeAt(const std::vector<double>& x, double freq, double rate
     return 2.0 * std::sqrt(s * s + c * c) / n;
 }
 
+// The same with a Hann window, for weak components next to strong ones.
+inline double amplitudeAtHann(const std::vector<double>& x, double freq, double rate, size_t start, size_t end)
+{
+    double s = 0.0, c = 0.0, wsum = 0.0;
+    const double n = (double) (end - start);
+    for (size_t i = start; i < end; ++i)
+    {
+        const double w = 0.5 - 0.5 * std::cos(twoPi * (double) (i - start) / n);
+        const double ph = twoPi * freq * (double) i / rate;
+        s += w * x[i] * std::sin(ph);
+        c += w * x[i] * std::cos(ph);
+        wsum += w;
+    }
+    return 2.0 * std::sqrt(s * s + c * c) / wsum;
+}
+
 inline double toDb(double gain) { return 20.0 * std::log10(gain); }
 
 // Deterministic white noise in [-1, 1).

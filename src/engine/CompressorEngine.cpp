@@ -1,0 +1,697 @@
+#include "engine/CompressorEngine.h"
+
+#include <algorithm>
+
+namespace vnx::engine
+{
+
+const double loudnessGate = std::exp(dbToGainFactor * -60.0);
+const double fdrLevelGate = std::exp(dbToGainFactor * -80.0);
+
+namespace
+{
+constexpr double timeUnitMs = 1.151292546497023;
+constexpr double ratioOneSlope = 0.0009990009990008542; // 1 - 1/1.001
+
+struct ElSection
+{
+    double frequency, q, A;
+};
+constexpr ElSection elCurve[3] = { { 108.140856, 0.762206, 1.1858777340012756 },
+                                   { 2282.093799, 0.200046, 1.3912257185661858 },
+                                   { 11078.565177, 0.527178, 1.027227336084861 } };
+
+void designPeak(StereoBiquadSection& s, double v, double q, double A)
+{
+    s.a0 = 1.0;
+    if (v >= 0.5)
+    {
+        s.b0 = s.b1 = s.b2 = s.a1 = s.a2 = 0.0;
+        return;
+    }
+    const double w = 2.0 * pi * v;
+    const double c = std::cos(w);
+    const double alpha = std::sin(w) / q;
+    const double D = 1.0 + alpha / A;
+    s.b0 = (1.0 + alpha * A) / D;
+    s.b1 = -2.0 * c / D;
+    s.b2 = (1.0 - alpha * A) / D;
+    s.a1 = 2.0 * c / D;
+    s.a2 = -(1.0 - alpha / A) / D;
+}
+
+void designFdrShelf(StereoBiquadSection& s, double v, double q)
+{
+    s.a0 = 1.0;
+    if (v >= 0.5)
+    {
+        s.b0 = 2.0;
+        s.b1 = s.b2 = s.a1 = s.a2 = 0.0;
+        return;
+    }
+    const double A = std::sqrt(2.0);
+    const double w = 2.0 * pi * v;
+    const double c = std::cos(w);
+    const double alpha = std::sin(w) / q;
+    const double sq = 2.378414230005442 * alpha;
+    const double a0 = (A + 1.0) + (A - 1.0) * c + sq;
+    s.b0 = A * ((A + 1.0) - (A - 1.0) * c + sq) / a0;
+    s.b1 = 2.0 * A * ((A - 1.0) - (A + 1.0) * c) / a0;
+    s.b2 = A * ((A + 1.0) - (A - 1.0) * c - sq) / a0;
+    s.a1 = 2.0 * ((A - 1.0) + (A + 1.0) * c) / a0;
+    s.a2 = -((A + 1.0) + (A - 1.0) * c - sq) / a0;
+}
+} // namespace
+
+// ---- rings and meters
+
+DelayRing::DelayRing(int32_t steps)
+    : length(steps), left((size_t) steps + 1, 0.0), right((size_t) steps + 1, 0.0), capacity(steps + 1)
+{
+}
+
+void DelayRing::clear()
+{
+    std::fill(left.begin(), left.end(), 0.0);
+    std::fill(right.begin(), right.end(), 0.0);
+    index = 0;
+}
+
+static void designMeterSet(double f, double fs, double& b0, double& b1, double& a1)
+{
+    if (f / fs < 0.5)
+    {
+        const double K = 1.0 / std::tan(pi * f / fs);
+        b0 = b1 = 1.0 / (1.0 + K);
+        a1 = (K - 1.0) / (K + 1.0);
+    }
+    else
+    {
+        b0 = 1.0;
+        b1 = 0.0;
+        a1 = 0.0;
+    }
+}
+
+void MeterSmoother::design(double fs)
+{
+    designMeterSet(1000.0 / (pi * timeScale), fs, attackB0, attackB1, attackA1);
+    designMeterSet(1.0 / (0.6 * pi * timeScale), fs, releaseB0, releaseB1, releaseA1);
+}
+
+void MeterSmoother::rest(double r)
+{
+    x1 = r;
+    value = r;
+    y1 = r * (attackB0 + attackB1) / (1.0 - attackA1);
+}
+
+// ---- construction, preparation, reset
+
+CompressorEngine::CompressorEngine()
+{
+    const double* p = halfbandPrototype.data() + 1;
+    mainUp.design(p, 2.0);
+    keyUp.design(p, 2.0);
+    mainDown.design(p, 1.0);
+    mainDown.initCentre(mainDownCentre);
+    monoMainUp.design(p, 2.0);
+    monoKeyUp.design(p, 2.0);
+    monoMainDown.design(p, 1.0);
+    monoMainDown.initCentre(monoMainDownCentre);
+
+    for (auto* r : { &ecoMainUpLeft, &ecoMainUpRight, &ecoKeyUpLeft, &ecoKeyUpRight, &ecoMainDownLeft, &ecoMainDownRight })
+        r->init(halfbandPrototype.data());
+
+    selectVariants();
+    updateGainComputer(); // detector curve from the engine's initial settings: no reduction
+    designFdr();
+    reset();
+}
+
+void CompressorEngine::selectVariants()
+{
+    switch (quality)
+    {
+        case 0:
+            monoVariant = &LevelDetector::processMonoEco;
+            stereoVariant = &LevelDetector::processStereoEco;
+            break;
+        case 1:
+            monoVariant = &LevelDetector::processMonoPrecise;
+            stereoVariant = &LevelDetector::processStereoPrecise;
+            break;
+        case 2:
+            monoVariant = &LevelDetector::processMonoInsane;
+            stereoVariant = &LevelDetector::processStereoInsane;
+            break;
+        default:
+            monoVariant = &LevelDetector::processMonoLive;
+            stereoVariant = &LevelDetector::processStereoLive;
+            break;
+    }
+}
+
+bool CompressorEngine::prepare(double h)
+{
+    if (!std::isfinite(h) || h <= 0.0)
+        return false; // keep the last good preparation
+    h = std::clamp(h, minimumRate, maximumRate);
+
+    hostRate = h;
+    double detectorRate;
+    if (quality == 3)
+    {
+        processingRate = h;
+        detectorRate = 4.0 * h;
+    }
+    else
+    {
+        processingRate = h < 70000.0 ? 2.0 * h : h;
+        detectorRate = (quality == 2 ? 8.0 : (quality == 1 ? 4.0 : 2.0)) * processingRate;
+    }
+    detector.setDetectorRate(detectorRate); // also updates the time constants
+    selectVariants();
+
+    designKeyFilters();
+    designFdr();
+
+    dryLoudnessLeft.design(h);
+    dryLoudnessRight.design(h);
+    wetLoudnessLeft.design(h);
+    wetLoudnessRight.design(h);
+
+    designButterworthLowpass(fdrDryLevelMono, 20.0 / h);
+    fdrDryLevelStereo.copyCoefficients(fdrDryLevelMono);
+    designButterworthLowpass(fdrWetLevelMono, 20.0 / h);
+    fdrWetLevelStereo.copyCoefficients(fdrWetLevelMono);
+
+    for (auto* m : { &fdrGainMeter, &peakGainMeter, &rmsGainMeter, &peakLevelMeter, &rmsLevelMeter })
+        m->design(h);
+    return true;
+}
+
+void CompressorEngine::reset()
+{
+    latencyRing.clear();
+    latencyRingHighRate.clear();
+    lookaheadRing.clear();
+    keyMidFilter.clearState();
+    keySideFilter.clearState();
+    for (auto* r : { &ecoMainUpLeft, &ecoMainUpRight, &ecoKeyUpLeft, &ecoKeyUpRight, &ecoMainDownLeft, &ecoMainDownRight })
+        r->reset();
+    mainUp.reset();
+    keyUp.reset();
+    mainDown.reset();
+    mainDownCentre.reset();
+    monoMainUp.reset();
+    monoKeyUp.reset();
+    monoMainDown.reset();
+    monoMainDownCentre.reset();
+    detector.reset();
+    for (auto& s : fdrSections)
+        s.clearState();
+    dryLoudnessLeft.clearState();
+    dryLoudnessRight.clearState();
+    wetLoudnessLeft.clearState();
+    wetLoudnessRight.clearState();
+    fdrDryLevelMono.clearState();
+    fdrDryLevelStereo.clearState();
+    fdrWetLevelMono.clearState();
+    fdrWetLevelStereo.clearState();
+    if (!bypass)
+        loudnessRatio = 1.0;
+    fdrGainRatio = 1.0;
+    fdrGainMeter.rest(1.0);
+    peakGainMeter.rest(0.0);
+    rmsGainMeter.rest(0.0);
+    peakLevelMeter.rest(-70.0);
+    rmsLevelMeter.rest(-70.0);
+}
+
+int32_t CompressorEngine::latencySamples() const
+{
+    if (quality == 3)
+        return 0;
+    return hostRate < 70000.0 ? latencyRing.length : latencyRingHighRate.length;
+}
+
+void CompressorEngine::designKeyFilters()
+{
+    const double f = keyHPFrequency / processingRate;
+    keyMidFilter.design(f, keyHPSlopeGain);
+    keySideFilter.design(2.0 * f, keyHPSlopeGain);
+}
+
+// ---- frequency-dependent ratio
+
+double CompressorEngine::movedRatio() const { return (1.0 - std::abs(fdrAmount)) * (ratio - 1.001) + 1.001; }
+
+void CompressorEngine::designFdr()
+{
+    const double R = ratio;
+    const double Rp = movedRatio();
+    const double s = R == 1.0 ? ratioOneSlope : 1.0 - 1.0 / R;
+    fdrExponent = (1.0 - 1.0 / Rp) / s;
+
+    if (fdrType >= 0 && fdrType <= 4)
+    {
+        const int32_t n = fdrType == 4 ? 3 : 1;
+        if (fdrSectionCount != n)
+        {
+            for (int32_t i = fdrSectionCount; i < n; ++i)
+            {
+                fdrSections[(size_t) i].setPassThrough();
+                fdrSections[(size_t) i].clearState();
+            }
+            fdrSectionCount = n;
+        }
+        const double v = fdrFrequency / processingRate;
+        switch (fdrType)
+        {
+            case 0: designFdrShelf(fdrSections[0], v, 0.76); break;
+            case 1: designFdrShelf(fdrSections[0], v, 1.26); break;
+            case 2: designPeak(fdrSections[0], v, 0.36, std::sqrt(2.0)); break;
+            case 3: designPeak(fdrSections[0], v, 1.6, std::sqrt(2.0)); break;
+            default:
+                for (size_t i = 0; i < 3; ++i)
+                    designPeak(fdrSections[i], elCurve[i].frequency / processingRate, elCurve[i].q, elCurve[i].A);
+                break;
+        }
+    }
+
+    if (Rp != R)
+    {
+        double sum = 0.0;
+        for (int k = 0; k < 20; ++k)
+        {
+            const double f = std::exp(k * std::log(1000.0) / 19.0 + std::log(20.0));
+            sum += 1.0 / fdrRatioAt(f, processingRate);
+        }
+        fdrNormalisation = R == 1.0 ? 1.0 : (sum / 20.0 - 1.0) / (1.0 / R - 1.0);
+    }
+    else
+    {
+        fdrNormalisation = 1.0;
+    }
+    fdrCurveChanged = true;
+}
+
+double CompressorEngine::fdrRatioAt(double f, double rate) const
+{
+    std::complex<double> H(1.0, 0.0);
+    for (int32_t i = 0; i < fdrSectionCount; ++i)
+        H *= fdrSections[(size_t) i].coefficients().responseAt(f / rate);
+    const double m = std::abs(H - 1.0);
+    const double R = ratio, Rp = movedRatio();
+    if (fdrAmount >= 0.0)
+        return R / (m * (R / Rp - 1.0) + 1.0);
+    return Rp / (m * (Rp / R - 1.0) + 1.0);
+}
+
+void CompressorEngine::applyFdrStereo(double* left, double* right, double g)
+{
+    const double e = fdrExponent;
+    const double b = std::max(g, 0.0);
+    const double p = std::pow(b, e);
+    const double k = b == 1.0 ? e : (p - 1.0) / (b - 1.0);
+    const double wL = *left, wR = *right;
+    double yL = wL, yR = wR;
+    for (int32_t i = 0; i < fdrSectionCount; ++i)
+        fdrSections[(size_t) i].process(yL, yR);
+    const double dL = yL - wL, dR = yR - wR;
+    if (fdrAmount >= 0.0)
+    {
+        *left = wL + (k - 1.0) * dL;
+        *right = wR + (k - 1.0) * dR;
+    }
+    else
+    {
+        const double j = p == 1.0 ? 1.0 / e : (b - 1.0) / (p - 1.0);
+        *left = (wL + (j - 1.0) * dL) * k;
+        *right = (wR + (j - 1.0) * dR) * k;
+    }
+}
+
+void CompressorEngine::applyFdrMono(double& w, double g)
+{
+    double unused = 0.0;
+    applyFdrStereo(&w, &unused, g);
+}
+
+// ---- ticks
+
+void CompressorEngine::processStereoKey(double* left, double* right, double* gainOut, double keyLeft, double keyRight)
+{
+    double mid = (keyLeft + keyRight) * 0.5;
+    double side = (keyLeft - keyRight) * 0.5;
+    mid = keyMidFilter.process(mid);
+    side = keySideFilter.process(side) * keyStereoDiff;
+    (detector.*stereoVariant)(gainOut, (mid + side) * keyBalanceLeft, (mid - side) * keyBalanceRight);
+    const double g = *gainOut;
+    if (quality != 3)
+        lookaheadRing.step(*left, *right);
+    *left = g * *left - *left;
+    *right = g * *right - *right;
+}
+
+void CompressorEngine::processStereo(double* left, double* right, double* gainOut, double keyLeft, double keyRight)
+{
+    const double L = *left, R = *right;
+    double wL = L, wR = R;
+    processStereoKey(&wL, &wR, gainOut, externalKey ? keyLeft : L, externalKey ? keyRight : R);
+    double dL = L, dR = R;
+    if (quality != 3)
+        lookaheadRing.step(dL, dR);
+    if (fdrActive)
+        applyFdrStereo(&wL, &wR, *gainOut);
+    outputStereo(dL, dR, wL, wR, left, right);
+}
+
+void CompressorEngine::processMono(double* sample, double* companion, double* gainOut, double key)
+{
+    const double x = *sample;
+    const double k = keyMidFilter.process(externalKey ? key : x);
+    (detector.*monoVariant)(gainOut, k);
+    const double g = *gainOut;
+    double w, d;
+    if (quality != 3)
+    {
+        double a = x, zero = 0.0;
+        lookaheadRing.step(a, zero);
+        w = g * a - a;
+        d = x;
+        lookaheadRing.step(d, *companion);
+    }
+    else
+    {
+        w = g * x - x;
+        d = x;
+    }
+    if (fdrActive)
+        applyFdrMono(w, g);
+    outputMono(d, w, sample, companion);
+}
+
+void CompressorEngine::processStereoOversampled(double* left, double* right, double* gainOut, double keyLeft,
+                                                double keyRight)
+{
+    const double L = *left, R = *right;
+    const bool eco = quality == 0;
+    double w0[2], w1[2];
+    if (eco)
+    {
+        ecoMainUpLeft.up(L, w0[0], w1[0]);
+        ecoMainUpRight.up(R, w0[1], w1[1]);
+    }
+    else
+    {
+        mainUp.up(L, R, w0, w1);
+    }
+
+    double k0[2] = { w0[0], w0[1] }, k1[2] = { w1[0], w1[1] };
+    if (externalKey)
+    {
+        if (eco)
+        {
+            ecoKeyUpLeft.up(keyLeft, k0[0], k1[0]);
+            if (sidechainMono)
+            {
+                k0[1] = k0[0];
+                k1[1] = k1[0];
+            }
+            else
+            {
+                ecoKeyUpRight.up(keyRight, k0[1], k1[1]);
+            }
+        }
+        else if (sidechainMono)
+        {
+            monoKeyUp.up(keyLeft, k0[0], k1[0]);
+            k0[1] = k0[0];
+            k1[1] = k1[0];
+        }
+        else
+        {
+            keyUp.up(keyLeft, keyRight, k0, k1);
+        }
+    }
+
+    double g0, g1;
+    processStereoKey(&w0[0], &w0[1], &g0, k0[0], k0[1]);
+    processStereoKey(&w1[0], &w1[1], &g1, k1[0], k1[1]);
+    *gainOut = g1;
+    if (fdrActive)
+    {
+        applyFdrStereo(&w0[0], &w0[1], g0);
+        applyFdrStereo(&w1[0], &w1[1], g1);
+    }
+
+    double w[2];
+    if (eco)
+    {
+        w[0] = ecoMainDownLeft.down(w0[0], w1[0]);
+        w[1] = ecoMainDownRight.down(w0[1], w1[1]);
+    }
+    else
+    {
+        mainDown.down(mainDownCentre, w0, w1, w);
+    }
+
+    double dL = L, dR = R;
+    latencyRing.step(dL, dR);
+    outputStereo(dL, dR, w[0], w[1], left, right);
+}
+
+void CompressorEngine::processMonoOversampled(double* sample, double* companion, double* gainOut, double key)
+{
+    const double x = *sample;
+    const bool eco = quality == 0;
+    double x0, x1;
+    if (eco)
+        ecoMainUpLeft.up(x, x0, x1);
+    else
+        monoMainUp.up(x, x0, x1);
+
+    double k0 = x0, k1 = x1;
+    if (externalKey)
+    {
+        if (eco)
+            ecoKeyUpLeft.up(key, k0, k1);
+        else
+            monoKeyUp.up(key, k0, k1);
+    }
+
+    double g[2], w[2];
+    const double xs[2] = { x0, x1 }, ks[2] = { k0, k1 };
+    for (int i = 0; i < 2; ++i)
+    {
+        (detector.*monoVariant)(&g[i], keyMidFilter.process(ks[i]));
+        double a = xs[i], zero = 0.0;
+        lookaheadRing.step(a, zero);
+        w[i] = g[i] * a - a;
+    }
+    *gainOut = g[1];
+    if (fdrActive)
+    {
+        applyFdrMono(w[0], g[0]);
+        applyFdrMono(w[1], g[1]);
+    }
+
+    const double wd = eco ? ecoMainDownLeft.down(w[0], w[1]) : monoMainDown.down(monoMainDownCentre, w[0], w[1]);
+    double d = x;
+    latencyRing.step(d, *companion);
+    outputMono(d, wd, sample, companion);
+}
+
+// ---- output stage
+
+void CompressorEngine::outputStereo(double dL, double dR, double wL, double wR, double* left, double* right)
+{
+    const double cL = dL + wL, cR = dR + wR;
+    double mL, mR;
+    if (dryMixMode == 0)
+    {
+        mL = cL * makeupGain + dryMixGain * dL;
+        mR = cR * makeupGain + dryMixGain * dR;
+    }
+    else
+    {
+        const double wet = (1.0 - dryWet) * makeupGain;
+        mL = cL * wet + dryWet * dL;
+        mR = cR * wet + dryWet * dR;
+    }
+
+    const double dryLoudness = dryLoudnessLeft.process(dL) + dryLoudnessRight.process(dR);
+    const double wetLoudness = wetLoudnessLeft.process(mL) + wetLoudnessRight.process(mR);
+    if (dryLoudness > loudnessGate && wetLoudness > loudnessGate && !bypass)
+        loudnessRatio = wetLoudness / dryLoudness;
+
+    if (fdrActive)
+    {
+        double dryA = std::abs(dL), dryB = std::abs(dR), wetA = std::abs(cL), wetB = std::abs(cR);
+        fdrDryLevelStereo.process(dryA, dryB);
+        fdrWetLevelStereo.process(wetA, wetB);
+        const double dryLevel = (dryA + dryB) * 0.5, wetLevel = (wetA + wetB) * 0.5;
+        if (dryLevel > fdrLevelGate && wetLevel > fdrLevelGate)
+            fdrGainRatio = wetLevel / dryLevel;
+    }
+
+    if (bypass)
+    {
+        const double g = bypassOutGain * loudnessRatio;
+        *left = dL * g;
+        *right = dR * g;
+    }
+    else if (delta)
+    {
+        const double g = outGain * makeupGain;
+        *left = wL * g;
+        *right = wR * g;
+    }
+    else
+    {
+        *left = mL * outGain;
+        *right = mR * outGain;
+    }
+    updateMeters();
+}
+
+void CompressorEngine::outputMono(double d, double w, double* sample, double* companion)
+{
+    const double c = d + w;
+    const double m = dryMixMode == 0 ? c * makeupGain + dryMixGain * d : c * (1.0 - dryWet) * makeupGain + dryWet * d;
+
+    const double dryLoudness = dryLoudnessLeft.process(d);
+    const double wetLoudness = wetLoudnessLeft.process(m);
+    if (dryLoudness > loudnessGate && wetLoudness > loudnessGate && !bypass)
+        loudnessRatio = wetLoudness / dryLoudness;
+
+    if (fdrActive)
+    {
+        const double dryLevel = fdrDryLevelMono.process(std::abs(d));
+        const double wetLevel = fdrWetLevelMono.process(std::abs(c));
+        if (dryLevel > fdrLevelGate && wetLevel > fdrLevelGate)
+            fdrGainRatio = wetLevel / dryLevel;
+    }
+
+    if (bypass)
+    {
+        *sample = d * bypassOutGain * loudnessRatio;
+    }
+    else if (delta)
+    {
+        *sample = w * outGain * makeupGain;
+        *companion = 0.0;
+    }
+    else
+    {
+        *sample = m * outGain;
+    }
+    updateMeters();
+}
+
+void CompressorEngine::updateMeters()
+{
+    fdrGainMeter.update(fdrGainRatio, true);
+    peakGainMeter.update(detector.peakPathGain, true);
+    rmsGainMeter.update(detector.rmsPathGain, true);
+    peakLevelMeter.update(detector.peakLevel, false);
+    rmsLevelMeter.update(detector.rmsLevel, false);
+}
+
+// ---- settings
+
+void CompressorEngine::updateGainComputer()
+{
+    detector.gainSlope = slope - 1.0;
+    detector.knee = kneeDb;
+    detector.limitKnee = std::max(std::min(detector.maxGainReduction, kneeDb), 0.05);
+    detector.kneeStart = thresholdDb - kneeDb;
+}
+
+void CompressorEngine::setThreshold(double db)
+{
+    thresholdDb = db;
+    updateGainComputer();
+}
+
+void CompressorEngine::setSoftKnee(double db)
+{
+    kneeDb = db;
+    updateGainComputer();
+}
+
+void CompressorEngine::setRatio(double ratioValue, double slopeValue)
+{
+    ratio = ratioValue;
+    slope = slopeValue;
+    updateGainComputer();
+    designFdr();
+}
+
+void CompressorEngine::setMaxGainReduction(double db)
+{
+    detector.maxGainReduction = db;
+    detector.limitKnee = std::max(std::min(db, detector.knee), 0.05);
+}
+
+void CompressorEngine::setAttack(double ms)
+{
+    detector.attackTime = ms / timeUnitMs;
+    detector.updateTimeConstants();
+}
+
+void CompressorEngine::setReleasePeak(double ms)
+{
+    detector.releasePeakTime = ms / timeUnitMs;
+    detector.updateTimeConstants();
+}
+
+void CompressorEngine::setReleaseRms(double ms)
+{
+    detector.releaseRmsTime = ms / timeUnitMs;
+    detector.updateTimeConstants();
+}
+
+void CompressorEngine::setKeyHighPass(double frequencyHz, double slopeGain)
+{
+    keyHPFrequency = (double) (float) frequencyHz;
+    keyHPSlopeGain = slopeGain;
+    designKeyFilters();
+}
+
+void CompressorEngine::setKeyBalance(double n)
+{
+    const double d = 2.0 * n;
+    keyBalanceLeft = d < 1.0 ? 1.0 : 2.0 - d;
+    keyBalanceRight = std::min(d, 1.0);
+}
+
+void CompressorEngine::setBypass(bool on)
+{
+    bypass = on;
+    if (on)
+        bypassOutGain = outGain;
+}
+
+void CompressorEngine::setFdr(bool active, int32_t type, double frequencyHz, double amount)
+{
+    fdrActive = active;
+    fdrType = type;
+    fdrFrequency = frequencyHz;
+    fdrAmount = amount;
+    designFdr();
+}
+
+bool CompressorEngine::setQuality(int32_t q)
+{
+    if (q == quality)
+        return false;
+    quality = q;
+    prepare(hostRate);
+    reset();
+    return true;
+}
+
+} // namespace vnx::engine

@@ -1,0 +1,182 @@
+#pragma once
+
+#include "engine/FilterSections.h"
+#include "engine/LevelDetector.h"
+#include "engine/Resamplers.h"
+
+#include <array>
+#include <vector>
+
+namespace vnx::engine
+{
+
+// 10^(-60/20) and 10^(-80/20)
+extern const double loudnessGate;
+extern const double fdrLevelGate;
+
+// Two-channel delay of a fixed number of steps.
+struct DelayRing
+{
+    explicit DelayRing(int32_t steps);
+
+    int32_t length;
+    std::vector<double> left, right;
+    int32_t capacity;
+    int64_t index = 0;
+
+    void clear();
+    // Stores (a, b) and returns through them the pair stored length steps earlier.
+    inline void step(double& a, double& b)
+    {
+        const double ra = left[(size_t) index], rb = right[(size_t) index];
+        left[(size_t) index] = a;
+        right[(size_t) index] = b;
+        if (++index == length)
+            index = 0;
+        a = ra;
+        b = rb;
+    }
+};
+
+// One-pole smoother with separate attack and release coefficient sets.
+struct MeterSmoother
+{
+    double attackB0 = 1.0, attackB1 = 0.0, attackA1 = 0.0;
+    double x1 = 0.0, y1 = 0.0;
+    double releaseB0 = 1.0, releaseB1 = 0.0, releaseA1 = 0.0;
+    double value = 0.0;
+    double timeScale = 1.0;
+
+    void design(double sampleRate);
+    void rest(double r);
+    // attackWhenFalling: the attack set is used while the input falls below the value
+    inline void update(double x, bool attackWhenFalling)
+    {
+        const bool attack = attackWhenFalling ? value > x : x > value;
+        const double y = attack ? attackB0 * x + attackB1 * x1 + attackA1 * y1
+                                : releaseB0 * x + releaseB1 * x1 + releaseA1 * y1;
+        x1 = x;
+        y1 = y;
+        value = y;
+    }
+};
+
+// The whole compressor: key filters, detector, FDR, resamplers, delays, output stage and meters.
+struct CompressorEngine
+{
+    CompressorEngine();
+    CompressorEngine(const CompressorEngine&) = delete;
+    CompressorEngine& operator=(const CompressorEngine&) = delete;
+
+    // ---- state
+    LevelDetector detector;
+    ShelfCascade keyMidFilter;
+    ShelfCascade keySideFilter;
+    int32_t fdrSectionCount = 1;
+    std::array<StereoBiquadSection, 3> fdrSections; // room for the largest type from construction
+    double fdrExponent = 1.0;
+    double fdrNormalisation = 1.0;
+    DelayRing latencyRing { 184 };
+    DelayRing latencyRingHighRate { 8 };
+    DelayRing lookaheadRing { 16 };
+    PolyphaseResampler ecoMainUpLeft, ecoMainUpRight, ecoKeyUpLeft, ecoKeyUpRight, ecoMainDownLeft, ecoMainDownRight;
+    StereoHalfbandResampler mainUp, keyUp, mainDown;
+    StereoCentreTapDelay mainDownCentre;
+    HalfbandResampler monoMainUp, monoKeyUp, monoMainDown;
+    CentreTapDelay monoMainDownCentre;
+    LoudnessWeightingFilter dryLoudnessLeft, dryLoudnessRight, wetLoudnessLeft, wetLoudnessRight;
+    double loudnessRatio = 1.0;
+    BiquadSection fdrDryLevelMono;
+    StereoBiquadSection fdrDryLevelStereo;
+    BiquadSection fdrWetLevelMono;
+    StereoBiquadSection fdrWetLevelStereo;
+    double fdrGainRatio = 1.0;
+    MeterSmoother fdrGainMeter, peakGainMeter, rmsGainMeter, peakLevelMeter, rmsLevelMeter;
+    double hostRate = 44100.0;
+    double processingRate = 88200.0;
+
+    // ---- settings (written between blocks, see the setters below)
+    int32_t quality = 1;
+    bool delta = false;
+    bool bypass = false;
+    double thresholdDb = 0.0;
+    double slope = 1.0;
+    double ratio = 1.1;
+    double kneeDb = 0.0;
+    double makeupGain = 1.0;
+    double dryMixGain = 0.0;
+    double dryWet = 0.0;
+    double outGain = 1.0;
+    double bypassOutGain = 1.0;
+    double keyHPFrequency = 30.0;
+    double keyHPSlopeGain = 3.0;
+    double keyStereoDiff = 0.0;
+    double keyBalanceLeft = 1.0;
+    double keyBalanceRight = 1.0;
+    int32_t dryMixMode = 0;
+    bool externalKey = false;
+    bool sidechainMono = false;
+    bool fdrActive = false;
+    int32_t fdrType = 0;
+    double fdrFrequency = 0.0;
+    double fdrAmount = 0.0;
+    bool fdrCurveChanged = false;
+
+    // ---- preparation
+    // Derives rates and designs every rate-dependent filter; states are untouched (follow with reset()).
+    // A rate that is not finite or not positive keeps the last good preparation and returns false;
+    // finite rates are clamped to [minimumRate, maximumRate].
+    static constexpr double minimumRate = 1000.0;
+    static constexpr double maximumRate = 4000000.0;
+    bool prepare(double sampleRate);
+    void reset();
+
+    // The block loop uses the doubled-rate ticks exactly when this is true.
+    bool runsAtDoubledRate() const { return processingRate == 2.0 * hostRate; }
+    // Delay of every output path in host frames: 184 doubled, 8 at the host rate, 0 in Live.
+    int32_t latencySamples() const;
+
+    // ---- per-frame ticks
+    void processStereo(double* left, double* right, double* gainOut, double keyLeft, double keyRight);
+    void processMono(double* sample, double* companion, double* gainOut, double key);
+    void processStereoOversampled(double* left, double* right, double* gainOut, double keyLeft, double keyRight);
+    void processMonoOversampled(double* sample, double* companion, double* gainOut, double key);
+    void processStereoKey(double* left, double* right, double* gainOut, double keyLeft, double keyRight);
+
+    // ---- frequency-dependent ratio
+    void designFdr();
+    double fdrRatioAt(double frequencyHz, double sampleRate) const;
+    void applyFdrStereo(double* left, double* right, double gain);
+
+    // ---- settings with their follow-up redesigns (for the processor's parameter application)
+    void setThreshold(double db);
+    void setSoftKnee(double db);
+    void setRatio(double ratioValue, double slopeValue); // slope = 1 - normalised ratio position
+    void setMaxGainReduction(double db);
+    void setAttack(double ms);
+    void setReleasePeak(double ms);
+    void setReleaseRms(double ms);
+    void setKeyHighPass(double frequencyHz, double slopeGain);
+    void setKeyBalance(double normalisedPosition);
+    void setBypass(bool on);
+    void setFdr(bool active, int32_t type, double frequencyHz, double amount);
+    // Changes the quality: prepare at the stored host rate and reset; false when unchanged.
+    bool setQuality(int32_t q);
+
+private:
+    using MonoVariant = void (LevelDetector::*)(double*, double);
+    using StereoVariant = void (LevelDetector::*)(double*, double, double);
+    MonoVariant monoVariant = &LevelDetector::processMonoPrecise;
+    StereoVariant stereoVariant = &LevelDetector::processStereoPrecise;
+
+    void selectVariants();
+    void updateGainComputer();
+    void designKeyFilters();
+    double movedRatio() const;
+    void applyFdrMono(double& w, double gain);
+    void outputStereo(double dL, double dR, double wL, double wR, double* left, double* right);
+    void outputMono(double d, double w, double* sample, double* companion);
+    void updateMeters();
+};
+
+} // namespace vnx::engine

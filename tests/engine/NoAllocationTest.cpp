@@ -1,0 +1,82 @@
+#include "engine/CompressorEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+// Counts operator new calls while armed. The replacement pair is malloc/free by design.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+namespace
+{
+std::atomic<bool> armed { false };
+std::atomic<int> allocations { 0 };
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    if (armed.load(std::memory_order_relaxed))
+        allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+using namespace vnx::engine;
+
+TEST(CompressorEngine, TicksDesignsAndResetsDoNotAllocate)
+{
+    auto e = std::make_unique<CompressorEngine>();
+    e->prepare(44100.0);
+    e->reset();
+
+    // the counter sees allocations
+    armed = true;
+    auto probe = std::make_unique<double>(1.0);
+    armed = false;
+    ASSERT_EQ(allocations.load(), 1);
+
+    allocations = 0;
+    armed = true;
+    for (double rate : { 44100.0, 96000.0 })
+        for (int q = 0; q < 4; ++q)
+        {
+            e->quality = q;
+            e->prepare(rate);
+            e->reset();
+            for (int type : { 0, 4, 2, 4, 1 }) // EL Curve and back while running
+            {
+                e->setFdr(true, type, 800.0, 0.5);
+                e->setKeyHighPass(120.0, 4.0);
+                e->setAttack(type == 4 ? 0.5 : 10.0);
+                for (bool ext : { false, true })
+                {
+                    e->externalKey = ext;
+                    e->sidechainMono = ext;
+                    for (int i = 0; i < 300; ++i)
+                    {
+                        double l = 0.3 * ((i * 7) % 13 - 6), r = -l, g = 0.0, c = 0.1;
+                        if (e->runsAtDoubledRate())
+                        {
+                            e->processStereoOversampled(&l, &r, &g, 0.5, -0.5);
+                            e->processMonoOversampled(&l, &c, &g, 0.5);
+                        }
+                        else
+                        {
+                            e->processStereo(&l, &r, &g, 0.5, -0.5);
+                            e->processMono(&l, &c, &g, 0.5);
+                        }
+                    }
+                }
+            }
+            e->setQuality((q + 1) % 4);
+        }
+    armed = false;
+    EXPECT_EQ(allocations.load(), 0);
+}
