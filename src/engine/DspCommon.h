@@ -15,8 +15,9 @@
 namespace vnx::engine
 {
 
-// gain = exp(dB * dbToGainFactor)
-extern const double dbToGainFactor;
+// gain = exp(dB * dbToGainFactor); an inline variable, so it is initialised before any
+// constant derived from it in a unit that includes this header.
+inline const double dbToGainFactor = std::log(10.0) / 20.0;
 
 constexpr double pi = 3.14159265358979323846;
 

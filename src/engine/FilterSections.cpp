@@ -5,8 +5,6 @@
 namespace vnx::engine
 {
 
-const double dbToGainFactor = std::log(10.0) / 20.0;
-
 std::complex<double> BiquadSection::responseAt(double f) const
 {
     const double w = -2.0 * pi * f;

@@ -37,13 +37,13 @@ juce::var DisplayValue::toVar() const
 }
 
 //==============================================================================
-bool AudioThreadSignal::wait (int timeoutMs) noexcept
+bool AudioThreadSignal::wait (juce::uint32 round, int timeoutMs) const noexcept
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (juce::jmax (0, timeoutMs));
 
     for (;;)
     {
-        if (signalled.exchange (false, std::memory_order_acq_rel))
+        if (signalled.load (std::memory_order_acquire) == round)
             return true;
 
         if (std::chrono::steady_clock::now() >= deadline)
@@ -58,7 +58,7 @@ DataInterface::DataInterface (const juce::CriticalSection& lock)
     : callbackLock (lock)
 {
     for (auto& f : requestFlags)
-        f.store (0);
+        f.store (idle);
 
     for (auto& f : stagedFull)
         f.store (false);
@@ -92,12 +92,12 @@ void DataInterface::requestDisplayValue (int d) noexcept
         replyReady[(size_t) d] = false;
     }
 
-    requestFlags[(size_t) d].store (1, std::memory_order_release);
+    requestFlags[(size_t) d].store (requested, std::memory_order_release);
 }
 
 bool DataInterface::isRequestPending (int d) const noexcept
 {
-    return d >= 0 && d < numDisplayIds && requestFlags[(size_t) d].load() != 0;
+    return d >= 0 && d < numDisplayIds && requestFlags[(size_t) d].load() != idle;
 }
 
 bool DataInterface::readReply (int d, juce::var& value) const
@@ -132,9 +132,9 @@ void DataInterface::answerPendingRequests() noexcept
         if (stagedFull[d].load (std::memory_order_acquire))
             continue;
 
-        juce::int32 expected = 1;
+        juce::int32 expected = requested;
 
-        if (! requestFlags[d].compare_exchange_strong (expected, 0, std::memory_order_acq_rel))
+        if (! requestFlags[d].compare_exchange_strong (expected, answering, std::memory_order_acq_rel))
             continue;
 
         staged[d].clear();
@@ -142,6 +142,10 @@ void DataInterface::answerPendingRequests() noexcept
 
         if (! staged[d].isNone())
             stagedFull[d].store (true, std::memory_order_release);
+
+        // Done, unless the editor asked again meanwhile.
+        expected = answering;
+        requestFlags[d].compare_exchange_strong (expected, idle, std::memory_order_acq_rel);
     }
 }
 
@@ -176,9 +180,9 @@ void DataInterface::storeReplyFromPeer (const juce::var& pairs)
         if (d < 0 || d >= numDisplayIds)
             continue;
 
-        juce::int32 expected = 1;
+        juce::int32 expected = requested;
 
-        if (! requestFlags[(size_t) d].compare_exchange_strong (expected, 0))
+        if (! requestFlags[(size_t) d].compare_exchange_strong (expected, idle))
             continue;
 
         const juce::var& value = pairs[i + 1];
@@ -204,13 +208,16 @@ void DataInterface::serviceDisplayRequests()
         return;
     }
 
-    // Answers that arrived after an earlier call stopped waiting.
-    moveStagedRepliesToSlots();
-
+    // An answer still being written counts as pending: the lock or the wait
+    // below outlasts the sync point that writes it.
     bool anyPending = false;
 
     for (auto& f : requestFlags)
-        anyPending = anyPending || f.load (std::memory_order_acquire) != 0;
+        anyPending = anyPending || f.load (std::memory_order_acquire) != idle;
+
+    // Answers given after an earlier call stopped waiting. Taken after the flags
+    // were read: an answer finished by then is in its staging slot.
+    moveStagedRepliesToSlots();
 
     if (! anyPending)
         return;
@@ -224,14 +231,17 @@ void DataInterface::serviceDisplayRequests()
     }
 
     // The audio thread is inside a block: let it answer at its next sync point.
-    // Signals left over from an earlier round must not count for this one.
-    serviceStarted.reset();
-    serviceDone.reset();
-    editorWaiting.store (true, std::memory_order_release);
-    const bool started = serviceStarted.wait (10);
-    editorWaiting.store (false, std::memory_order_release);
+    // The wait has its own number, so signals left over from an earlier wait
+    // do not count for this one.
+    if (++lastWaitRound == 0)
+        lastWaitRound = 1;
 
-    if (! started || ! serviceDone.wait (1000))
+    const auto round = lastWaitRound;
+    editorWaiting.store (round, std::memory_order_release);
+    const bool started = serviceStarted.wait (round, 10);
+    editorWaiting.store (0, std::memory_order_release);
+
+    if (! started || ! serviceDone.wait (round, 1000))
     {
         const juce::ScopedLock sl (callbackLock);
         answerPendingRequests();
@@ -242,12 +252,14 @@ void DataInterface::serviceDisplayRequests()
 
 void DataInterface::serviceAtSyncPoint() noexcept
 {
-    if (! editorWaiting.load (std::memory_order_acquire))
+    const auto round = editorWaiting.load (std::memory_order_acquire);
+
+    if (round == 0)
         return;
 
-    serviceStarted.signal();
+    serviceStarted.signal (round);
     answerPendingRequests();
-    serviceDone.signal();
+    serviceDone.signal (round);
 }
 
 void DataInterface::sendControl (int id, const juce::var& value)
@@ -282,7 +294,7 @@ bool DataInterface::postPendingRequests()
     juce::Array<juce::var> ids;
 
     for (int d = 0; d < numDisplayIds; ++d)
-        if (requestFlags[(size_t) d].load() != 0)
+        if (requestFlags[(size_t) d].load() != idle)
             ids.add (juce::var (d));
 
     return ! ids.isEmpty() && peer->post (requestMessage, juce::var (std::move (ids)));

@@ -40,19 +40,20 @@ private:
     std::array<double, maxPoints> points {};
 };
 
-// A self-resetting event that the audio thread can signal without locking
-// or allocating (one atomic store); the waiting side polls with short sleeps.
+// An event the audio thread can signal without locking or allocating (one
+// atomic store). Each signal carries the number of the wait it answers, so a
+// late signal meant for an earlier wait never ends a later one; the waiting
+// side polls with short sleeps.
 class AudioThreadSignal
 {
 public:
-    void signal() noexcept                  { signalled.store (true, std::memory_order_release); }
-    void reset() noexcept                   { signalled.store (false, std::memory_order_release); }
+    void signal (juce::uint32 round) noexcept { signalled.store (round, std::memory_order_release); }
 
-    // True when the signal arrived within timeoutMs (and takes it).
-    bool wait (int timeoutMs) noexcept;
+    // True when the signal for round arrived within timeoutMs.
+    bool wait (juce::uint32 round, int timeoutMs) const noexcept;
 
 private:
-    std::atomic<bool> signalled { false };
+    std::atomic<juce::uint32> signalled { 0 };
 };
 
 // Base of anything that can stand for the DSP side of the data interface.
@@ -167,6 +168,8 @@ private:
     std::array<bool, numDisplayIds> replyReady {};
     juce::CriticalSection replyLock;
 
+    // Per id: idle, requested, or answering (taken, answer being written).
+    enum : juce::int32 { idle = 0, requested = 1, answering = 2 };
     std::array<std::atomic<juce::int32>, numDisplayIds> requestFlags;
 
     // An answer travels from whoever took the request (holding the callback
@@ -178,7 +181,9 @@ private:
     std::atomic<RemoteDspPeer*> remotePeer { nullptr };
     juce::int64 transferSize = 8192;
 
-    std::atomic<bool> editorWaiting { false };
+    // The number of the editor's current wait for the audio thread, 0 when none.
+    std::atomic<juce::uint32> editorWaiting { 0 };
+    juce::uint32 lastWaitRound = 0; // editor's thread only
     AudioThreadSignal serviceStarted, serviceDone;
 
     DisplayValue messageScratch;

@@ -1,4 +1,5 @@
 #include "processor/ParameterTable.h"
+#include "processor/FactoryBank.h"
 #include "params/ValueLaws.h"
 
 namespace ParameterTable
@@ -73,9 +74,9 @@ namespace ParameterTable
         // Every preset record gets its slot name and the constructor values.
         m.nameAndFillRecords();
 
-        // The factory preset bank is read into the records here: the embedded
-        // document fills the factory slots, the records are settled again and the
-        // current record ("Default") is applied to every parameter and to A and B.
+        // The factory bank fills the factory slots; its "Default" preset becomes
+        // every parameter's value and default.
+        FactoryBank::loadFactoryPresets (m);
 
         return manager;
     }

@@ -51,8 +51,8 @@ namespace ParameterTable
     };
 
     // A new ParamManager (owned by the caller) with the 36 parameters, the default
-    // snap lists of the continuous ones and the preset records named and filled
-    // with the constructor values. The product processor's createParameterList
-    // builds on this.
+    // snap lists of the continuous ones and the factory bank loaded, with the
+    // "Default" preset applied as every parameter's value and default. The
+    // product processor's createParameterList builds on this.
     std::unique_ptr<ParamManager> createParameterList();
 }

@@ -86,6 +86,9 @@ TEST(CompressorEngine, RatesAndLatencyPerQuality)
         EXPECT_EQ(fresh.hostRate, 44100.0);
         EXPECT_EQ(fresh.processingRate, 88200.0);
         EXPECT_EQ(fresh.latencySamples(), 184);
+        EXPECT_NEAR(loudnessGate, 0.001, 1e-15);
+        EXPECT_NEAR(fdrLevelGate, 0.0001, 1e-16);
+        EXPECT_NEAR(dbToGainFactor, 0.1151292546497023, 1e-16);
     }
     struct Case
     {
@@ -397,6 +400,7 @@ TEST(CompressorEngine, FdrMovesTheGainInsideTheBand)
         EXPECT_NEAR(high, detectorDb, 2.5) << qualityNames[q];
         EXPECT_LT(high, 0.8 * detectorDb);
         EXPECT_NEAR(toDb(e->fdrGainRatio), high, 0.3);
+        EXPECT_NEAR(e->fdrGainMeter.value, e->fdrGainRatio, 0.02 * e->fdrGainRatio); // the meter follows it
     }
 }
 

@@ -91,8 +91,9 @@ TEST_F (ParameterTableTest, EveryRowHasItsIdNameLawRangeDefaultTextsAndFlags)
         EXPECT_EQ (p.getDecimals(), r.decimals);
         EXPECT_DOUBLE_EQ (p.getMinimum(), r.minimum);
         EXPECT_DOUBLE_EQ (p.getMaximum(), r.maximum);
-        EXPECT_DOUBLE_EQ (p.getDefault(), r.defaultValue);
-        EXPECT_DOUBLE_EQ (p.getValue(), r.defaultValue);
+        // The constructor default, as the empty user slots keep it (the live
+        // value and default come from the factory "Default" preset).
+        EXPECT_DOUBLE_EQ (m->storedRecords[18].values[(size_t) i], r.defaultValue);
         EXPECT_EQ (p.getTextForValue (p.getMinimum()), r.minText);
         EXPECT_EQ (p.getTextForValue (p.getCentre()), r.centreText);
         EXPECT_EQ (p.getTextForValue (p.getMaximum()), r.maxText);
@@ -108,9 +109,9 @@ TEST_F (ParameterTableTest, LawSettingsAndTextsThatMustMatchExactly)
     EXPECT_EQ (m->getParam (ratioParam).getTextWithUnitForValue (2.0), "2.0:1");
     EXPECT_FLOAT_EQ (m->getParam (makeUpParam).getNormalised(), 0.5f);
     EXPECT_NEAR (m->getParam (attackParam).toReal (0.5f), 15.64375, 1e-9);
-    EXPECT_NEAR (m->getParam (attackParam).getNormalised(), 0.446999, 1e-6);
+    EXPECT_NEAR (m->getParam (attackParam).toNormalised (10.0), 0.446999, 1e-6);
     EXPECT_NEAR (m->getParam (releasePeakParam).getNormalised(), 0.392472, 1e-6);
-    EXPECT_NEAR (m->getParam (keyHPFrequencyParam).getNormalised(), 0.427586, 1e-6);
+    EXPECT_NEAR (m->getParam (keyHPFrequencyParam).toNormalised (90.0), 0.427586, 1e-6);
 
     // Choice and special texts read back without regard to case.
     double v = 0.0;
@@ -154,11 +155,11 @@ TEST_F (ParameterTableTest, PresetRecordsHoldTheConstructorValues)
     EXPECT_FALSE (m->bActive);
     EXPECT_TRUE (m->presetChanged);
     EXPECT_EQ (m->workingRecords[0].name, "Default");
-    EXPECT_EQ (m->workingRecords[1].name, "PRST001");
+    EXPECT_EQ (m->workingRecords[1].name, "Mastering - Tight");
     EXPECT_EQ (m->workingRecords[18].name, "USER001");
     EXPECT_EQ (m->workingRecords[37].name, "USER020");
 
-    for (int slot : { 0, 18, 37 })
+    for (int slot : { 18, 37 })
         for (int i = 0; i < 36; ++i)
         {
             EXPECT_EQ (m->workingRecords[(size_t) slot].values[(size_t) i], rows[i].defaultValue) << slot << " " << i;
