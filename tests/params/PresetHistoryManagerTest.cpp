@@ -1,0 +1,698 @@
+#include "HistoryFixtures.h"
+
+#include <functional>
+#include <vector>
+
+using namespace HistoryParams;
+
+// Values set through the recorded setter travel as normalised floats.
+#define EXPECT_VALUE(actual, expected) EXPECT_NEAR (actual, expected, 1.0e-4)
+
+namespace
+{
+    // Everything undo and redo have to bring back.
+    struct Snapshot
+    {
+        std::vector<double> values;
+        int current = 0;
+        bool bActive = false;
+        bool abLinked = true;
+        juce::String currentName;
+        std::vector<double> inactive;   // the comparison state that is not live, when unlinked
+
+        bool operator== (const Snapshot& o) const
+        {
+            return values == o.values && current == o.current && bActive == o.bActive && abLinked == o.abLinked
+                   && currentName == o.currentName && inactive == o.inactive;
+        }
+
+        bool operator!= (const Snapshot& o) const   { return ! operator== (o); }
+    };
+
+    std::ostream& operator<< (std::ostream& os, const Snapshot& s)
+    {
+        os << "slot " << s.current << " \"" << s.currentName << "\" " << (s.bActive ? "B" : "A")
+           << (s.abLinked ? " linked" : "") << " values";
+        for (auto v : s.values)
+            os << ' ' << v;
+        os << " inactive";
+        for (auto v : s.inactive)
+            os << ' ' << v;
+        return os;
+    }
+
+    struct ManagerTest : HistoryTest
+    {
+        Snapshot snapshot()
+        {
+            const juce::ScopedLock sl (m->getLock());
+            Snapshot s;
+            for (int i = 0; i < numParams; ++i)
+                s.values.push_back (value (i));
+            s.current = pm().currentIndex;
+            s.bActive = pm().bActive;
+            s.abLinked = pm().abLinked;
+            s.currentName = pm().workingRecords[(size_t) s.current].name;
+            if (! s.abLinked)
+                s.inactive = (s.bActive ? pm().recordA : pm().recordB).values;
+            return s;
+        }
+
+        int undoable()      { const juce::ScopedLock sl (m->getLock()); return m->getHistory().numUndoable(); }
+        int redoable()      { const juce::ScopedLock sl (m->getLock()); return m->getHistory().numRedoable(); }
+
+        // A change some time after the previous one, so that it opens its own entry.
+        void setLater (int i, double v)
+        {
+            clock.advance (5000);
+            set (i, v);
+        }
+    };
+}
+
+TEST_F (ManagerTest, ConstructionSetsUpRampsHistoryAndReadsUserPresets)
+{
+    EXPECT_FALSE (m->canUndo());
+    EXPECT_FALSE (m->canRedo());
+    EXPECT_EQ (m->getHistory().getCapacity(), 256);
+    EXPECT_EQ (m->getHistory().getNumParams(), numParams);
+    EXPECT_EQ (m->sampleRate, 0.0);
+    ASSERT_EQ (m->ramps.size(), (size_t) numParams);
+    EXPECT_EQ (m->ramps[0].length, 4410);
+    EXPECT_DOUBLE_EQ (m->ramps[0].step, 1.0 / 4410);
+
+    m->ramps[0].setRate (96000.0);
+    EXPECT_EQ (m->ramps[0].length, 9600);
+    EXPECT_DOUBLE_EQ (m->ramps[0].step, 1.0 / 9600);
+    m->ramps[0].setRate (std::nan (""));
+    EXPECT_EQ (m->ramps[0].rate, 96000.0);
+
+    // A user preset saved by one instance is there for the next one.
+    set (gain, -12.0);
+    ASSERT_EQ (m->createUserPreset ("Mine"), 18);
+    m.reset();
+    m = makeManager();
+    EXPECT_EQ (m->getPresetName (18), "Mine");
+    EXPECT_TRUE (pm().workingRecords[18].saved);
+    EXPECT_FALSE (m->canUndo());
+}
+
+TEST_F (ManagerTest, GestureRecordsTheStartValueOnce)
+{
+    set (gain, -10.0);
+    clock.advance (5000);
+
+    m->beginGesture (gain);
+    EXPECT_TRUE (m->consumeHistoryChanged());
+    for (double v : { -11.0, -15.0, -20.0 })
+    {
+        clock.advance (300);
+        set (gain, v);
+    }
+    m->endGesture (gain);
+    EXPECT_EQ (undoable(), 2);
+
+    EXPECT_TRUE (m->undo());
+    EXPECT_VALUE (value (gain), -10.0);
+    EXPECT_TRUE (m->undo());
+    EXPECT_VALUE (value (gain), 0.0);
+    EXPECT_TRUE (m->redo());
+    EXPECT_TRUE (m->redo());
+    EXPECT_VALUE (value (gain), -20.0);
+}
+
+TEST_F (ManagerTest, ClickWithoutMovementLeavesNoEntryAndKeepsRedo)
+{
+    setLater (gain, -10.0);
+    setLater (crest, 5.0);
+    ASSERT_TRUE (m->undo());
+    ASSERT_EQ (redoable(), 1);
+    m->consumeHistoryChanged();
+
+    m->beginGesture (crest);
+    m->endGesture (crest);
+    EXPECT_EQ (undoable(), 1);
+    EXPECT_EQ (redoable(), 1);
+
+    // A movement that comes back to the start also leaves no entry.
+    m->beginGesture (gain);
+    set (gain, -30.0);
+    set (gain, -10.0);
+    m->endGesture (gain);
+    EXPECT_EQ (undoable(), 1);
+
+    EXPECT_TRUE (m->redo());
+    EXPECT_VALUE (value (crest), 5.0);
+}
+
+TEST_F (ManagerTest, NotUndoableParameterChangesWithoutEntries)
+{
+    m->beginGesture (meter);
+    set (meter, 0.5);
+    m->endGesture (meter);
+    set (meter, 0.7);
+    EXPECT_VALUE (value (meter), 0.7);
+    EXPECT_EQ (undoable(), 0);
+    EXPECT_FALSE (m->historyChanged.load());
+}
+
+TEST_F (ManagerTest, QuickChangesOfTwoControlsUndoAsOne)
+{
+    set (gain, -10.0);
+    clock.advance (20);
+    set (crest, 6.0);
+    clock.advance (20);
+    set (gain, -12.0);
+    EXPECT_EQ (undoable(), 1);
+    EXPECT_EQ (m->getUndoDescription(), "Change \"Gain\" to 0.0 dB and \"Crest\" to 3.0 dB");
+
+    EXPECT_TRUE (m->undo());
+    EXPECT_VALUE (value (gain), 0.0);
+    EXPECT_VALUE (value (crest), 3.0);
+    EXPECT_EQ (m->getRedoDescription(), "Change \"Gain\" to -12.0 dB and \"Crest\" to 6.0 dB");
+    EXPECT_TRUE (m->redo());
+    EXPECT_VALUE (value (gain), -12.0);
+    EXPECT_VALUE (value (crest), 6.0);
+    EXPECT_FALSE (m->redo());
+}
+
+TEST_F (ManagerTest, UndoBringsAPresetValueBackExactly)
+{
+    m->selectPreset (3);
+    ASSERT_FALSE (m->presetModified.load());
+    set (gain, -7.3);
+    clock.advance (20);
+    set (freq, 123.0);
+    EXPECT_TRUE (m->presetModified.load());
+
+    ASSERT_TRUE (m->undo());
+    EXPECT_EQ (value (gain), -6.0);
+    EXPECT_EQ (value (freq), 1000.0);
+    EXPECT_FALSE (m->presetModified.load());
+
+    ASSERT_TRUE (m->redo());
+    EXPECT_FLOAT_EQ ((float) value (freq), 123.0f);
+    ASSERT_TRUE (m->undo());
+    EXPECT_EQ (value (gain), -6.0);
+}
+
+TEST_F (ManagerTest, RedoTipNamesTheValueRedoSets)
+{
+    set (gain, -24.0);
+    EXPECT_EQ (m->getUndoDescription(), "Change \"Gain\" parameter value back to 0.0 dB");
+    EXPECT_EQ (m->getRedoDescription(), "");
+    m->undo();
+    EXPECT_EQ (m->getUndoDescription(), "");
+    EXPECT_EQ (m->getRedoDescription(), "Change \"Gain\" parameter value back to -24.0 dB");
+    EXPECT_FALSE (m->undo());
+}
+
+// A scripted session of user operations; undo walks it back step by step to each
+// earlier state exactly, redo walks it forward again.
+TEST_F (ManagerTest, UndoAndRedoRestoreEveryEarlierStateExactly)
+{
+    const std::vector<std::pair<const char*, std::function<void()>>> script = {
+        { "edit gain", [&] { setLater (gain, -7.5); } },
+        { "edit type", [&] { setLater (type, 4.0); } },
+        { "select slot 3", [&] { m->selectPreset (3); } },
+        { "edit freq", [&] { setLater (freq, 2500.0); } },
+        { "switch to B", [&] { m->selectStateB(); } },
+        { "edit crest on B", [&] { setLater (crest, -2.0); } },
+        { "copy B to A", [&] { m->copyBToA(); } },
+        { "edit yin", [&] { setLater (yin, 1.0); } },
+        { "switch to A", [&] { m->selectStateA(); } },
+        { "copy A to B", [&] { m->copyAToB(); } },
+        { "edit gain on A", [&] { setLater (gain, -33.0); } },
+        { "rename the preset", [&] { m->renamePreset (3, "Renamed"); } },
+        { "next preset", [&] { m->selectNextPreset(); } },
+        { "two quick edits", [&] { setLater (gain, -1.0); clock.advance (10); set (type, 0.0); } },
+        { "previous preset", [&] { m->selectPreviousPreset(); } },
+        { "revert the preset", [&] { m->revertCurrentPreset(); } },
+        { "switch to B", [&] { m->selectStateB(); } },
+        { "copy A to B while B is live", [&] { m->copyAToB(); } },
+    };
+
+    std::vector<Snapshot> states { snapshot() };
+
+    for (auto& step : script)
+    {
+        SCOPED_TRACE (step.first);
+        const auto before = undoable();
+        step.second();
+        EXPECT_EQ (undoable(), before + 1);
+        states.push_back (snapshot());
+        EXPECT_NE (states.back(), states[states.size() - 2]);
+    }
+
+    for (size_t i = states.size() - 1; i > 0; --i)
+    {
+        SCOPED_TRACE (script[i - 1].first);
+        ASSERT_TRUE (m->undo());
+        EXPECT_EQ (snapshot(), states[i - 1]);
+    }
+    EXPECT_FALSE (m->undo());
+
+    for (size_t i = 1; i < states.size(); ++i)
+    {
+        SCOPED_TRACE (script[i - 1].first);
+        ASSERT_TRUE (m->redo());
+        EXPECT_EQ (snapshot(), states[i]);
+    }
+    EXPECT_FALSE (m->redo());
+}
+
+TEST_F (ManagerTest, UndoOfAPresetChangeBringsBackTheEditsOfTheEarlierSlot)
+{
+    m->selectPreset (2);
+    setLater (freq, 300.0);
+    m->selectPreset (5);
+    EXPECT_VALUE (value (gain), -10.0);
+    EXPECT_VALUE (value (freq), 1000.0);
+    EXPECT_EQ (m->getUndoDescription(), "Change the current preset back to \"Factory 2\"");
+
+    ASSERT_TRUE (m->undo());
+    EXPECT_EQ (pm().currentIndex, 2);
+    EXPECT_VALUE (value (gain), -4.0);
+    EXPECT_VALUE (value (freq), 300.0);
+    EXPECT_TRUE (m->consumePresetChanged());
+    EXPECT_TRUE (m->presetModified.load());
+}
+
+TEST_F (ManagerTest, ABSwitchUndoSetsOnlyChangedParametersWithoutForce)
+{
+    m->copyAToB();      // unlinks A and B
+    m->selectStateB();
+    setLater (gain, -20.0);
+    m->selectStateA();
+    EXPECT_VALUE (value (gain), 0.0);
+
+    for (int i = 0; i < numParams; ++i)
+        param (i).consumeChangeFlags (Parameter::allConsumers);
+
+    ASSERT_TRUE (m->undo());
+    EXPECT_VALUE (value (gain), -20.0);
+    EXPECT_TRUE (pm().bActive);
+    EXPECT_TRUE (param (gain).hasChangeFlags (Parameter::changedForDsp));
+    EXPECT_FALSE (param (crest).hasChangeFlags (Parameter::changedForDsp));
+    EXPECT_FALSE (param (freq).hasChangeFlags (Parameter::changedForDsp));
+}
+
+TEST_F (ManagerTest, CopyWhileLinkedRecordsNoValuesAndLeavesEqualUnlinkedStates)
+{
+    set (gain, -5.0);
+    m->copyAToB();
+    {
+        const juce::ScopedLock sl (m->getLock());
+        const auto& e = m->getHistory().newest();
+        EXPECT_EQ (e.kind, HistoryEntry::copyAToB);
+        EXPECT_TRUE (e.abLinked);
+        EXPECT_TRUE (e.values.empty());
+    }
+    EXPECT_FALSE (pm().abLinked);
+    EXPECT_TRUE (m->abEqual.load());
+    EXPECT_TRUE (pm().abStatesEqual());
+    EXPECT_EQ (m->getUndoDescription(), "Revert A>B to initial state");
+
+    ASSERT_TRUE (m->undo());
+    EXPECT_TRUE (pm().abLinked);
+}
+
+TEST_F (ManagerTest, RedoOfACopyMadeWhileLinkedLeavesBothStatesAtTheLiveValues)
+{
+    m->selectPreset (3);
+    setLater (gain, -10.0);
+    m->copyBToA();
+    const auto after = snapshot();
+
+    while (m->undo()) {}
+    while (m->redo()) {}
+    EXPECT_EQ (snapshot(), after);
+
+    m->selectStateB();
+    EXPECT_VALUE (value (gain), -10.0);
+    EXPECT_TRUE (m->abEqual.load());
+}
+
+// Operations that find nothing to do record nothing, keep the redo entries and
+// do not flag a history change.
+TEST_F (ManagerTest, NoOpOperationsRecordNothingAndKeepRedo)
+{
+    ASSERT_TRUE (m->createUserPreset ("Taken") == 18);
+    setLater (gain, -3.0);
+    setLater (crest, 4.0);
+    ASSERT_TRUE (m->undo());
+
+    const std::vector<std::pair<const char*, std::function<void()>>> noOps = {
+        { "select an invalid slot", [&] { m->selectPreset (40); m->selectPreset (-1); } },
+        { "select the current slot", [&] { m->selectPreset (18); } },
+        { "next from the last saved user slot", [&] { EXPECT_FALSE (m->selectNextPreset()); } },
+        { "rename to the same name", [&] { m->renamePreset (18, "Taken"); } },
+        { "rename an invalid slot", [&] { m->renamePreset (38, "X"); m->renamePreset (-1, "X"); } },
+        { "select the active state A", [&] { m->selectStateA(); } },
+        { "invalid parameter indices", [&] {
+              m->setParameterNormalised (-1, 0.5f); m->setParameterNormalised (numParams, 0.5f);
+              m->beginGesture (99); m->endGesture (-5); } },
+        { "a NaN value", [&] { m->setParameterNormalised (gain, std::nanf ("")); } },
+    };
+
+    for (auto& op : noOps)
+    {
+        SCOPED_TRACE (op.first);
+        const auto before = snapshot();
+        m->consumeHistoryChanged();
+        op.second();
+        EXPECT_EQ (undoable(), 1);
+        EXPECT_EQ (redoable(), 1);
+        EXPECT_FALSE (m->consumeHistoryChanged());
+        EXPECT_EQ (snapshot(), before);
+    }
+
+    // From slot 0 there is no previous preset; from 17 no next one without saved user slots.
+    m->selectPreset (0);
+    EXPECT_FALSE (m->selectPreviousPreset());
+    EXPECT_EQ (pm().currentIndex, 0);
+}
+
+TEST_F (ManagerTest, RenameOfSlotZeroBeforeAnySelectionDoesNothing)
+{
+    m->renamePreset (0, "Start");
+    EXPECT_EQ (m->getPresetName (0), "Default");
+    EXPECT_FALSE (m->canUndo());
+
+    m->renamePreset (4, "Four");
+    EXPECT_EQ (m->getPresetName (4), "Four");
+    EXPECT_FALSE (m->canUndo());     // not the current slot: no entry
+    EXPECT_TRUE (m->presetModified.load());
+
+    m->selectPreset (0);
+    m->renamePreset (0, "Start");
+    EXPECT_EQ (m->getPresetName (0), "Start");
+    EXPECT_EQ (m->getUndoDescription(), "Restore the preset name back to \"Default\"");
+    ASSERT_TRUE (m->undo());
+    EXPECT_EQ (m->getPresetName (0), "Default");
+}
+
+TEST_F (ManagerTest, PresetNamesAreRangeChecked)
+{
+    for (int bad : { -1, 38, 1000, std::numeric_limits<int>::min() })
+        EXPECT_EQ (m->getPresetName (bad), "N/A") << bad;
+
+    {
+        const juce::ScopedLock sl (m->getLock());
+        pm().workingRecords[7].name = {};
+    }
+    EXPECT_EQ (m->getPresetName (7), "N/A");
+    EXPECT_EQ (m->getPresetName (18), "USER001");
+
+    EXPECT_TRUE (m->presetNameExists ("Factory 3", false));
+    EXPECT_FALSE (m->presetNameExists ("factory 3", false));
+    EXPECT_TRUE (m->presetNameExists ("factory 3", true));
+    EXPECT_TRUE (m->presetNameExists ("USER020", false));   // empty user slots count
+    EXPECT_FALSE (m->presetNameExists ("Factory 30", true));
+}
+
+TEST_F (ManagerTest, HostParameterOrderIsCheckedAndMapsBothWays)
+{
+    EXPECT_EQ (m->getHostIndex (3), 3);
+    EXPECT_EQ (m->getParameterIndexForHost (3), 3);
+
+    const std::vector<std::vector<int>> refused = {
+        {}, { 0, 1, 2 }, { 6, 5, 4, 3, 2, 1, 0, 7 }, { 6, 5, 4, 3, 2, 1, 7 }, { 6, 5, 4, 3, 2, 1, 1 }, { -1, 5, 4, 3, 2, 1, 0 },
+    };
+    for (auto& order : refused)
+        EXPECT_FALSE (m->setHostParameterOrder (order));
+    EXPECT_FALSE (m->isHostOrderActive());
+
+    ASSERT_TRUE (m->setHostParameterOrder ({ 6, 5, 4, 3, 2, 1, 0 }));
+    EXPECT_TRUE (m->isHostOrderActive());
+    EXPECT_EQ (m->getHostIndex (0), 6);
+    EXPECT_EQ (m->getHostIndex (4), 2);
+    EXPECT_EQ (m->getParameterIndexForHost (1), 5);
+
+    for (int bad : { -1, (int) numParams, 1000 })
+    {
+        EXPECT_EQ (m->getHostIndex (bad), -1);
+        EXPECT_EQ (m->getParameterIndexForHost (bad), -1);
+    }
+}
+
+TEST_F (ManagerTest, DescriptionsOfEveryKind)
+{
+    const auto entry = [&] (int kind, std::function<void (HistoryEntry&)> fill)
+    {
+        const juce::ScopedLock sl (m->getLock());
+        auto e = m->getHistory().makeEntry (kind);
+        fill (e);
+        return m->describeHistoryEntry (e);
+    };
+
+    const auto severalOf = [&] (int n)
+    {
+        return entry (8, [n] (HistoryEntry& e) { for (int i = 0; i < n; ++i) e.paramValues[i] = 0.0f; });
+    };
+
+    const auto attributes = [&] (std::vector<std::pair<const char*, juce::String>> list)
+    {
+        return entry (9, [&] (HistoryEntry& e) { for (auto& a : list) e.extraAttributes[a.first] = a.second; });
+    };
+
+    const juce::String longText = "0123456789012345678901234567890123456789";
+
+    const std::pair<juce::String, juce::String> cases[] = {
+        { entry (1, [] (HistoryEntry& e) { e.paramIndex = crest; e.value = 0.0f; }),
+          "Change \"Crest\" parameter value back to Peak dB" },
+        { entry (1, [] (HistoryEntry& e) { e.paramIndex = type; e.value = 1.0f; }),
+          "Change \"Type\" parameter value back to EL Curve" },
+        { entry (1, [] (HistoryEntry& e) { e.paramIndex = 99; e.value = 0.0f; }),
+          "Change \"invalid\" parameter value back to 0" },
+        { entry (2, [] (HistoryEntry& e) { e.presetIndex = 3; }), "Change the current preset back to \"Factory 3\"" },
+        { entry (2, [] (HistoryEntry& e) { e.presetIndex = 77; }), "Change the current preset back to \"N/A\"" },
+        { entry (3, [] (HistoryEntry& e) { e.name = "Vocal"; }), "Restore \"Vocal\" preset values" },
+        { entry (4, [] (HistoryEntry& e) { e.bActive = false; }), "Restore A/B back to A" },
+        { entry (4, [] (HistoryEntry& e) { e.bActive = true; }), "Restore A/B back to B" },
+        { entry (5, [] (HistoryEntry& e) { e.abLinked = true; }), "Revert A>B to initial state" },
+        { entry (5, [] (HistoryEntry& e) { e.abLinked = false; }), "Restore overwritten values by copy A>B operation" },
+        { entry (6, [] (HistoryEntry& e) { e.abLinked = true; }), "Revert B>A to initial state" },
+        { entry (6, [] (HistoryEntry& e) { e.abLinked = false; }), "Restore overwritten values by copy B>A operation" },
+        { entry (7, [] (HistoryEntry& e) { e.name = "Old"; }), "Restore the preset name back to \"Old\"" },
+        { severalOf (1), "Change \"Gain\" to -50.0 dB" },
+        { severalOf (6), "Change \"Gain\" to -50.0 dB and \"Crest\" to Peak dB and \"Type\" to Shelf A"
+                         " and \"Freq\" to 50 Hz and \"Yin\" to Off and \"Quality\" to Eco" },
+        { severalOf (7), "Change \"Gain\" to -50.0 dB and \"Crest\" to Peak dB and \"Type\" to Shelf A"
+                         " and \"Freq\" to 50 Hz and \"Yin\" to Off and \"Quality\" to Eco <...>" },
+        { attributes ({ { "colour", "red" } }), "Set \"colour\" parameter value back to \"red\"" },
+        { attributes ({ { "colour", "" }, { "size", "3" } }),
+          "Remove \"colour\" parameter value and set \"size\" parameter value back to \"3\"" },
+        { attributes ({ { "a", "x" }, { "b", "" } }),
+          "Set \"a\" parameter value back to \"x\" and remove \"b\" parameter value" },
+        { attributes ({ { "note", longText } }),
+          "Set \"note\" parameter value back to \"01234567890123456789012345678901...\"" },
+        { attributes ({ { "note", longText.substring (0, 32) } }),
+          "Set \"note\" parameter value back to \"01234567890123456789012345678901\"" },
+        { attributes ({ { "a", "1" }, { "b", "2" }, { "c", "3" }, { "d", "4" }, { "e", "5" }, { "f", "6" } }),
+          "Set \"a\" parameter value back to \"1\" and set \"b\" parameter value back to \"2\""
+          " and set \"c\" parameter value back to \"3\" and set \"d\" parameter value back to \"4\""
+          " and set \"e\" parameter value back to \"5\" and set \"f\" parameter value back to \"6\"" },
+        { attributes ({ { "a", "1" }, { "b", "2" }, { "c", "3" }, { "d", "4" }, { "e", "5" }, { "f", "6" }, { "g", "7" } }),
+          "Set \"a\" parameter value back to \"1\" and set \"b\" parameter value back to \"2\""
+          " and set \"c\" parameter value back to \"3\" and set \"d\" parameter value back to \"4\""
+          " and set \"e\" parameter value back to \"5\" and set \"f\" parameter value back to \"6\" <...>" },
+        { entry (0, [] (HistoryEntry&) {}), "" },
+        { entry (42, [] (HistoryEntry&) {}), "" },
+    };
+
+    for (auto& c : cases)
+        EXPECT_EQ (c.first, c.second);
+}
+
+TEST_F (ManagerTest, ExtraAttributeEntriesUndoAndRedo)
+{
+    {
+        const juce::ScopedLock sl (m->getLock());
+        pm().extraAttributes["colour"] = "red";
+        auto e = m->getHistory().makeEntry (HistoryEntry::extraAttributeTexts);
+        e.extraAttributes["colour"] = "blue";
+        e.extraAttributes["size"] = "";
+        m->getHistory().push (e);
+        pm().extraAttributes["size"] = "3";
+    }
+
+    ASSERT_TRUE (m->undo());
+    EXPECT_EQ (pm().extraAttributes, (StateRecord::AttributeMap { { "colour", "blue" } }));
+    ASSERT_TRUE (m->redo());
+    EXPECT_EQ (pm().extraAttributes, (StateRecord::AttributeMap { { "colour", "red" }, { "size", "3" } }));
+}
+
+//==============================================================================
+// Presets in the settings file
+
+TEST_F (ManagerTest, RevertOfTheDefaultSlotFollowsTheSavedDefault)
+{
+    m->selectPreset (0);
+    set (gain, -6.0);
+    ASSERT_TRUE (m->saveDefaultPreset());
+    EXPECT_TRUE (pm().workingRecords[0].saved);
+    EXPECT_FALSE (m->presetModified.load());
+
+    setLater (gain, -40.0);
+    m->revertCurrentPreset();
+    EXPECT_VALUE (value (gain), -6.0);
+    EXPECT_FALSE (m->presetModified.load());
+    EXPECT_EQ (m->getUndoDescription(), "Restore \"Default\" preset values");
+
+    m->revertDefaultPreset();
+    EXPECT_VALUE (value (gain), 0.0);
+    EXPECT_FALSE (pm().workingRecords[0].saved);
+    m->revertCurrentPreset();
+    EXPECT_VALUE (value (gain), 0.0);
+
+    // A new instance finds no saved default.
+    m = makeManager();
+    EXPECT_FALSE (pm().workingRecords[0].saved);
+}
+
+TEST_F (ManagerTest, UndoOfRevertingTheDefaultFromAnotherSlotReturnsToThatSlot)
+{
+    m->selectPreset (5);
+    setLater (crest, 9.0);
+    m->revertDefaultPreset();
+    EXPECT_EQ (pm().currentIndex, 0);
+    EXPECT_VALUE (value (crest), 3.0);
+
+    ASSERT_TRUE (m->undo());
+    EXPECT_EQ (pm().currentIndex, 5);
+    EXPECT_VALUE (value (crest), 9.0);
+    EXPECT_EQ (m->getPresetName (0), "Default");
+    EXPECT_EQ (m->getPresetName (5), "Factory 5");
+}
+
+TEST_F (ManagerTest, NextAndPreviousSkipEmptyUserSlots)
+{
+    m->selectPreset (17);
+    EXPECT_FALSE (m->selectNextPreset());
+
+    ASSERT_EQ (m->createUserPreset ("First"), 18);
+    ASSERT_EQ (m->createUserPreset ("Second"), 19);
+    m->selectPreset (18);
+    m->deleteCurrentUserPreset();
+    EXPECT_EQ (pm().currentIndex, 19);     // the slot selected before
+    EXPECT_FALSE (m->selectNextPreset());
+
+    m->selectPreset (17);
+    EXPECT_TRUE (m->selectNextPreset());
+    EXPECT_EQ (pm().currentIndex, 19);
+    EXPECT_TRUE (m->selectPreviousPreset());
+    EXPECT_EQ (pm().currentIndex, 17);
+    EXPECT_EQ (m->findFreeUserPresetSlot(), 18);
+}
+
+TEST_F (ManagerTest, CreatedUserPresetIsCurrentSavedAndUnmodified)
+{
+    m->selectPreset (4);
+    setLater (gain, -44.0);
+    EXPECT_TRUE (m->presetModified.load());
+
+    ASSERT_EQ (m->createUserPreset ("Loud"), 18);
+    EXPECT_EQ (pm().currentIndex, 18);
+    EXPECT_EQ (m->getPresetName (18), "Loud");
+    EXPECT_VALUE (value (gain), -44.0);
+    EXPECT_FALSE (m->presetModified.load());
+    EXPECT_DOUBLE_EQ (pm().workingRecords[4].values[gain], -8.0);   // the old slot dropped its edits
+
+    set (gain, -45.0);
+    EXPECT_TRUE (m->presetModified.load());
+    ASSERT_TRUE (m->saveCurrentPreset());
+    EXPECT_FALSE (m->presetModified.load());
+}
+
+TEST_F (ManagerTest, DeletingAUserPresetCleansItsEntriesAndReturnsToTheEarlierSlot)
+{
+    ASSERT_EQ (m->createUserPreset ("Doomed"), 18);
+    m->selectPreset (5);
+    setLater (crest, 10.0);
+    m->selectPreset (18);
+    setLater (freq, 4000.0);
+    m->renamePreset (18, "Doomed too");
+    EXPECT_EQ (undoable(), 5);
+
+    m->deleteCurrentUserPreset();
+    EXPECT_EQ (pm().currentIndex, 5);
+    EXPECT_VALUE (value (crest), 10.0);
+    EXPECT_EQ (undoable(), 1);
+    EXPECT_EQ (redoable(), 0);
+    EXPECT_FALSE (pm().workingRecords[18].saved);
+    EXPECT_EQ (m->getPresetName (18), "USER001");
+    EXPECT_EQ (m->findFreeUserPresetSlot(), 18);
+
+    ASSERT_TRUE (m->undo());
+    EXPECT_VALUE (value (crest), 3.0);
+    EXPECT_EQ (pm().currentIndex, 5);
+}
+
+TEST_F (ManagerTest, DeletingWithAnEmptyHistoryGoesToSlotZero)
+{
+    ASSERT_EQ (m->createUserPreset ("Alone"), 18);
+    m->deleteCurrentUserPreset();
+    EXPECT_EQ (pm().currentIndex, 0);
+    EXPECT_FALSE (m->canUndo());
+    EXPECT_FALSE (m->canRedo());
+
+    // Factory slots are not deleted.
+    m->selectPreset (3);
+    const auto before = undoable();
+    m->deleteCurrentUserPreset();
+    EXPECT_EQ (pm().currentIndex, 3);
+    EXPECT_EQ (undoable(), before);
+}
+
+//==============================================================================
+// Host state
+
+TEST_F (ManagerTest, StateElementRoundTripRecordsNothing)
+{
+    set (gain, -17.5);
+    set (type, 1.0);
+    juce::XmlElement saved ("VNXBrevastoCE");
+    m->writeCurrentState (saved);
+    EXPECT_EQ (saved.getStringAttribute ("gainParam"), "-17.5");
+    EXPECT_FALSE (saved.hasAttribute ("meterParam"));
+    EXPECT_EQ (saved.getNumChildElements(), 0);
+
+    m->restoreConstructedState();
+    EXPECT_VALUE (value (gain), 0.0);
+    const auto entries = undoable();
+
+    juce::XmlElement partial ("VNXBrevastoCE");
+    partial.setAttribute ("crestParam", "7.0");
+    m->applyStateElement (partial);
+    EXPECT_VALUE (value (crest), 7.0);
+    EXPECT_VALUE (value (gain), 0.0);          // not in the element: kept
+    EXPECT_DOUBLE_EQ (param (gain).getDefault(), 0.0);
+
+    m->applyStateElement (saved);
+    EXPECT_VALUE (value (gain), -17.5);
+    EXPECT_VALUE (value (type), 1.0);
+    EXPECT_EQ (undoable(), entries);
+}
+
+//==============================================================================
+// Configuration store through the manager
+
+TEST_F (ManagerTest, ConfigurationCallsReachTheSettingsFile)
+{
+    juce::String out;
+    EXPECT_FALSE (m->getConfigValue ("rendering", "always_highest_quality", {}, out));
+    EXPECT_TRUE (m->setConfigValue ("rendering", "always_highest_quality", "no"));
+    EXPECT_TRUE (m->getConfigValue ("rendering", "always_highest_quality", {}, out));
+    EXPECT_EQ (out, "no");
+
+    m->loadSnapList (gain, ":-50:0:10", true);
+    EXPECT_EQ (param (gain).getSnapValues().size(), 6);
+    m->loadSnapList (99, ":0:1:0.5", true);         // ignored
+    EXPECT_TRUE (m->saveSnapLists());
+
+    auto doc = juce::XmlDocument::parse (temp.file (ConfigStore::productSettingsFileName));
+    ASSERT_NE (doc, nullptr);
+    ASSERT_NE (doc->getChildByName ("snap"), nullptr);
+    EXPECT_TRUE (doc->getChildByName ("snap")->hasAttribute ("gainParam"));
+}
