@@ -128,15 +128,7 @@ bool ConfigStore::reloadConfigIfChanged()
                                         : (s.fromMissingFile && ! settingsFile.exists())))
         return true;
 
-    const juce::File folder (ParamList::makeDataPath ({}));
-
-    if (folder.getFullPathName().isEmpty())
-        return cacheIsForThisFile();
-
-    if (! folder.isDirectory())
-        folder.createDirectory();
-
-    if (! folder.isDirectory())
+    if (! ParamList::ensureDataFolder())
         return cacheIsForThisFile();
 
     s.cacheFile = settingsFile;

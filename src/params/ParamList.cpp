@@ -94,17 +94,7 @@ void ParamList::writeToXml (juce::XmlElement& root) const
 
 bool ParamList::saveToFile (const juce::String& name) const
 {
-    const auto folderPath = makeDataPath ({});
-
-    if (folderPath.isEmpty() || name.isEmpty())
-        return false;
-
-    const juce::File folder (folderPath);
-
-    if (! folder.isDirectory())
-        folder.createDirectory();
-
-    if (! folder.isDirectory())
+    if (name.isEmpty() || ! ensureDataFolder())
         return false;
 
     const juce::File target (makeDataPath (name));
@@ -172,6 +162,21 @@ juce::String ParamList::makeDataPath (const juce::String& name)
                  + "/" + makerFolderName;
 
     return name.isNotEmpty() ? path + "/" + name : path;
+}
+
+bool ParamList::ensureDataFolder()
+{
+    const auto folderPath = makeDataPath ({});
+
+    if (folderPath.isEmpty())
+        return false;
+
+    const juce::File folder (folderPath);
+
+    if (! folder.isDirectory())
+        folder.createDirectory();
+
+    return folder.isDirectory();
 }
 
 void ParamList::setDataFolderOverride (const juce::File& folder)

@@ -41,6 +41,9 @@ public:
     // followed by "/" and name when name is not empty.
     static juce::String makeDataPath (const juce::String& name);
 
+    // Creates the maker data folder when it is missing; false when there is none.
+    static bool ensureDataFolder();
+
     // Makes makeDataPath use another folder (for tests); a default File restores the real one.
     static void setDataFolderOverride (const juce::File& folder);
 

@@ -354,17 +354,7 @@ bool ParamManager::saveCurrentPresetToFile (const juce::String& fileName)
     if (! isValidSlot (currentIndex))
         return false;
 
-    const auto folderPath = makeDataPath ({});
-
-    if (folderPath.isEmpty() || fileName.isEmpty())
-        return false;
-
-    const juce::File folder (folderPath);
-
-    if (! folder.isDirectory())
-        folder.createDirectory();
-
-    if (! folder.isDirectory())
+    if (fileName.isEmpty() || ! ensureDataFolder())
         return false;
 
     const auto file = settingsFileFor (fileName);
