@@ -1,0 +1,79 @@
+// Whole-plug-in processing through the product processor: stereo float blocks,
+// every quality mode. The "rtf" counter is the real-time factor (seconds of
+// audio processed per second of processing).
+#include "processor/VantrellLabsBrevastoCEAudioProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+namespace
+{
+const char* const qualityNames[] = { "Eco", "Precise", "Insane", "Live" };
+
+void processorBlocks (benchmark::State& state)
+{
+    const int blockSize = (int) state.range (0);
+    const double rate = (double) state.range (1);
+    const int quality = (int) state.range (2);
+
+    VantrellLabsBrevastoCEAudioProcessor processor;
+    processor.setBusesLayout ([]
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (juce::AudioChannelSet::stereo());
+        layout.inputBuses.add (juce::AudioChannelSet::disabled());
+        layout.outputBuses.add (juce::AudioChannelSet::stereo());
+        return layout;
+    }());
+
+    auto& q = processor.getParam (ParameterTable::qualityParam);
+    q.setNormalised (true, Parameter::allConsumers, q.toNormalised (quality));
+    processor.setRateAndBufferSizeDetails (rate, blockSize);
+    processor.prepareToPlay (rate, blockSize);
+
+    // One second of a compressed test tone, fed block by block (the copy is part of the host's work).
+    const int sourceLength = (int) rate / blockSize * blockSize;
+    juce::AudioBuffer<float> source (2, sourceLength);
+    for (int i = 0; i < sourceLength; ++i)
+    {
+        const float s = (float) (0.5 * std::sin (2.0 * 3.141592653589793 * 440.0 * i / rate) * (1.0 + std::sin (i * 1.0e-4)));
+        source.setSample (0, i, s);
+        source.setSample (1, i, 0.8f * s);
+    }
+
+    juce::AudioBuffer<float> audio (2, blockSize);
+    juce::MidiBuffer midi;
+    int position = 0;
+
+    for (auto _ : state)
+    {
+        audio.copyFrom (0, 0, source, 0, position, blockSize);
+        audio.copyFrom (1, 0, source, 1, position, blockSize);
+        position = (position + blockSize) % sourceLength;
+
+        processor.processBlock (audio, midi);
+        benchmark::DoNotOptimize (audio.getReadPointer (0));
+    }
+
+    state.SetLabel (qualityNames[quality]);
+    state.counters["rtf"] = benchmark::Counter ((double) blockSize / rate,
+                                                benchmark::Counter::kIsIterationInvariantRate);
+}
+
+BENCHMARK (processorBlocks)
+    ->ArgNames ({ "block", "rate", "quality" })
+    ->ArgsProduct ({ { 64, 256, 1024 }, { 44100, 48000 }, { 0, 1, 2, 3 } })
+    ->Unit (benchmark::kMicrosecond);
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,7 @@
+#include "processor/VantrellLabsBrevastoCEAudioProcessor.h"
+
+// The plug-in wrappers' factory.
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new VantrellLabsBrevastoCEAudioProcessor();
+}

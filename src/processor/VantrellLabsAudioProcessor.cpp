@@ -1,0 +1,513 @@
+#include "processor/VantrellLabsAudioProcessor.h"
+
+#include "params/ValueLaws.h"
+#include "processor/VstVendorCalls.h"
+
+namespace
+{
+constexpr const char* stateTag = "VNXBrevastoCE";
+constexpr int defaultFloatPathFrames = 2048;
+constexpr int maxFloatPathFrames = 1 << 16;
+constexpr int minFloatPathChannels = 4;
+
+std::unique_ptr<Parameter> makeGlobalSetting (const char* id, int minimum, int maximum, int defaultValue,
+                                              const char* spec)
+{
+    return std::make_unique<DiscreteParameter> (id, juce::String(), juce::String(), minimum, maximum, defaultValue,
+                                                spec, 0u);
+}
+} // namespace
+
+//==============================================================================
+VantrellLabsAudioProcessor::VantrellLabsAudioProcessorParameter::VantrellLabsAudioProcessorParameter (
+    VantrellLabsAudioProcessor& p, int i)
+    : juce::AudioProcessorParameterWithID (juce::ParameterID (p.getParam (i).getId(), 1), p.getParam (i).getName()),
+      processor (p), index (i)
+{
+}
+
+Parameter& VantrellLabsAudioProcessor::VantrellLabsAudioProcessorParameter::own() const
+{
+    return processor.getParam (index);
+}
+
+float VantrellLabsAudioProcessor::VantrellLabsAudioProcessorParameter::getValue() const
+{
+    return own().getNormalised();
+}
+
+void VantrellLabsAudioProcessor::VantrellLabsAudioProcessorParameter::setValue (float newValue)
+{
+    // The host already knows the value: mark it for the DSP and the editor only.
+    own().setNormalised (true, Parameter::changedForDsp | Parameter::changedForEditor, newValue);
+}
+
+float VantrellLabsAudioProcessor::VantrellLabsAudioProcessorParameter::getDefaultValue() const
+{
+    auto& p = own();
+    return p.toNormalised (p.getDefault());
+}
+
+juce::String VantrellLabsAudioProcessor::VantrellLabsAudioProcessorParameter::getName (int) const
+{
+    return own().getName();
+}
+
+juce::String VantrellLabsAudioProcessor::VantrellLabsAudioProcessorParameter::getLabel() const
+{
+    return own().getUnit();
+}
+
+int VantrellLabsAudioProcessor::VantrellLabsAudioProcessorParameter::getNumSteps() const
+{
+    return isDiscrete() ? own().getNumSteps() : 0x7fffffff;
+}
+
+bool VantrellLabsAudioProcessor::VantrellLabsAudioProcessorParameter::isDiscrete() const
+{
+    return own().getNumSteps() != 0;
+}
+
+bool VantrellLabsAudioProcessor::VantrellLabsAudioProcessorParameter::isBoolean() const
+{
+    return own().getNumSteps() == 2;
+}
+
+juce::String VantrellLabsAudioProcessor::VantrellLabsAudioProcessorParameter::getText (float normalisedValue, int) const
+{
+    return own().getTextForNormalised (normalisedValue);
+}
+
+float VantrellLabsAudioProcessor::VantrellLabsAudioProcessorParameter::getValueForText (const juce::String& text) const
+{
+    float position = 0.0f;
+    return own().parseNormalised (text, position) ? position : -1.0f;
+}
+
+bool VantrellLabsAudioProcessor::VantrellLabsAudioProcessorParameter::isOrientationInverted() const
+{
+    return (own().getFlags() & Parameter::inverted) != 0;
+}
+
+bool VantrellLabsAudioProcessor::VantrellLabsAudioProcessorParameter::isAutomatable() const
+{
+    return (own().getFlags() & Parameter::notAutomatable) == 0;
+}
+
+bool VantrellLabsAudioProcessor::VantrellLabsAudioProcessorParameter::isMetaParameter() const
+{
+    return (own().getFlags() & Parameter::metaParameter) != 0;
+}
+
+juce::AudioProcessorParameter::Category
+VantrellLabsAudioProcessor::VantrellLabsAudioProcessorParameter::getCategory() const
+{
+    return genericParameter;
+}
+
+juce::String VantrellLabsAudioProcessor::VantrellLabsAudioProcessorParameter::getCurrentValueAsText() const
+{
+    return own().getText();
+}
+
+juce::StringArray VantrellLabsAudioProcessor::VantrellLabsAudioProcessorParameter::getAllValueStrings() const
+{
+    juce::StringArray texts;
+    auto& p = own();
+
+    if (p.getNumSteps() != 0)
+        for (int v = p.getMinimumInt(); v <= p.getMaximumInt(); ++v)
+            texts.add (p.getTextForValue (v));
+
+    return texts;
+}
+
+//==============================================================================
+VantrellLabsAudioProcessor::VantrellLabsAudioProcessor (std::unique_ptr<ParamManager> params,
+                                                        const BusesProperties& buses,
+                                                        const std::vector<int>& hostOrder)
+    : juce::AudioProcessor (buses),
+      DataInterface (getCallbackLock()),
+      presetManager (std::move (params)),
+      numOwnParameters (presetManager.getNumParameters())
+{
+    if (! hostOrder.empty())
+        presetManager.setHostParameterOrder (hostOrder);
+
+    // One host parameter per own parameter, in host order.
+    const bool ordered = presetManager.isHostOrderActive();
+    hostParameters.resize ((size_t) numOwnParameters, nullptr);
+
+    for (int i = 0; i < numOwnParameters; ++i)
+    {
+        const int own = ordered ? presetManager.getParameterIndexForHost (i) : i;
+        auto wrapper = std::make_unique<VantrellLabsAudioProcessorParameter> (*this, own);
+        auto* raw = wrapper.get();
+        addParameter (wrapper.release());
+        hostParameters[(size_t) i] = raw;
+
+        if ((getParam (own).getFlags() & Parameter::hostBypass) != 0)
+            bypassParameter = raw;
+    }
+
+    for (int i = 0; i < numOwnParameters; ++i)
+        if ((getParam (i).getFlags() & Parameter::metaParameter) != 0)
+            metaParameterIndices.push_back (i);
+
+    // The maker-wide settings, shared by all products through global.conf.
+    globalSettings.setParam (0, makeGlobalSetting ("sliderMode", 0, 1, 0, "velocity|linear"));
+    globalSettings.setParam (1, makeGlobalSetting ("mouseSensitivity", 1, 200, 100, ""));
+    globalSettings.setParam (2, makeGlobalSetting ("useOpenGL", 0, 1, 0, "no|yes"));
+    globalSettings.setParam (3, makeGlobalSetting ("checkForUpdate", 0, 1, 0, "no|yes"));
+    globalSettings.setParam (4, makeGlobalSetting ("showUpdateNotifications", 0, 1, 0, "no|yes"));
+    globalSettings.setParam (5, makeGlobalSetting ("cacheAnalyzedAudioFiles", 0, 1, 0, "no|yes"));
+    globalSettings.setParam (6, makeGlobalSetting ("id", 0, 100000000, juce::Random().nextInt (100000000), ""));
+    globalSettings.fileName = GlobalParamList::globalFileName;
+    globalSettings.load();
+
+    juce::String value;
+    if (presetManager.getConfigValue ("rendering", "always_highest_quality", {}, value) && value.isNotEmpty())
+        alwaysHighestQuality = value == "yes";
+    else
+        presetManager.setConfigValue ("rendering", "always_highest_quality", "no");
+
+    for (auto* key : { "AAX_stepped_force_old_behavior", "AAX_useLegacyPluginID" })
+        if (! presetManager.getConfigValue ("on_load", key, {}, value))
+            presetManager.setConfigValue ("on_load", key, "0");
+
+    // VST3, LV2, AAX, the Standalone and the Audio Unit in Logic or REAPER hear a
+    // latency change at once; other wrappers get it at the next preparation.
+    const juce::PluginHostType host;
+    latencyToldAtOnce = wrapperType == wrapperType_VST3 || wrapperType == wrapperType_LV2
+                        || wrapperType == wrapperType_AAX || wrapperType == wrapperType_Standalone
+                        || wrapperType == wrapperType_Undefined
+                        || (wrapperType == wrapperType_AudioUnit && (host.isLogic() || host.isReaper()));
+
+    playHead = std::make_unique<VantrellLabsAudioPlayHead> (reaperContext);
+    prepareFloatPath (defaultFloatPathFrames);
+
+    // Names the instance and enters the live-processor registry.
+    joinLiveRegistry();
+}
+
+VantrellLabsAudioProcessor::~VantrellLabsAudioProcessor()
+{
+    // The last instance of the process frees the cached settings document.
+    leaveLiveRegistry ([] { ConfigStore::releaseCache(); });
+
+    juce::AudioProcessor::setPlayHead (nullptr);
+}
+
+//==============================================================================
+int VantrellLabsAudioProcessor::latencyForQuality (int quality, double hostRate) noexcept
+{
+    if (quality == 3)
+        return 0;
+    return hostRate < 70000.0 ? 184 : 8;
+}
+
+void VantrellLabsAudioProcessor::prepareFloatPath (int maximumBlockSize)
+{
+    const int frames = juce::jlimit (defaultFloatPathFrames, maxFloatPathFrames, maximumBlockSize);
+    const int channels = juce::jmax (minFloatPathChannels, getTotalNumInputChannels(), getTotalNumOutputChannels());
+
+    if (floatPathBuffer.getNumChannels() < channels || floatPathBuffer.getNumSamples() < frames)
+        floatPathBuffer.setSize (channels, frames, false, true, false);
+}
+
+void VantrellLabsAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
+{
+    refreshInstanceNameFromHost (reaperContext.get());
+
+    prepared = false;
+    const bool validRate = std::isfinite (sampleRate) && sampleRate > 0.0;
+
+    if (validRate)
+    {
+        preparedSampleRate = sampleRate;
+
+        const juce::ScopedLock sl (presetManager.getLock());
+
+        if (sampleRate != presetManager.sampleRate)
+        {
+            for (int i = 0; i < numOwnParameters; ++i)
+                if ((getParam (i).getFlags() & Parameter::sampleRateDependent) != 0)
+                    getParam (i).setChangeFlags (Parameter::allConsumers);
+
+            for (auto& ramp : presetManager.ramps)
+                ramp.setRate (sampleRate);
+
+            presetManager.sampleRate = sampleRate;
+        }
+    }
+
+    {
+        const juce::ScopedLock sl (getCallbackLock());
+        prepareFloatPath (maximumBlockSize);
+    }
+
+    editorOpen = getActiveEditor() != nullptr;
+
+    juce::String value;
+    alwaysHighestQuality = presetManager.getConfigValue ("rendering", "always_highest_quality", {}, value)
+                           && value == "yes";
+
+    syncCounter = 0;
+    prepared = true;
+}
+
+void VantrellLabsAudioProcessor::releaseResources()
+{
+    prepared = false;
+
+    {
+        const juce::ScopedLock sl (presetManager.getLock());
+        for (auto& ramp : presetManager.ramps)
+            ramp.stop();
+    }
+
+    dspLatency = getLatencySamples();
+    latencyNoticePending = false;
+}
+
+//==============================================================================
+bool VantrellLabsAudioProcessor::hostBypassRequested() const noexcept
+{
+    // With a bypass parameter, JUCE 7's wrappers call processBlock and leave the
+    // bypass to the processor.
+    return bypassParameter != nullptr && bypassParameter->getValue() >= 0.5f;
+}
+
+void VantrellLabsAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    process (buffer, midi, hostBypassRequested());
+}
+
+void VantrellLabsAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
+{
+    process (buffer, midi, hostBypassRequested());
+}
+
+void VantrellLabsAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    process (buffer, midi, true);
+}
+
+void VantrellLabsAudioProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
+{
+    process (buffer, midi, true);
+}
+
+void VantrellLabsAudioProcessor::process (juce::AudioBuffer<double>&, juce::MidiBuffer&, bool)
+{
+}
+
+void VantrellLabsAudioProcessor::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed)
+{
+    const int numIn = getTotalNumInputChannels();
+    const int numOut = getTotalNumOutputChannels();
+    const int numChannels = juce::jmax (numIn, numOut);
+    const int n = buffer.getNumSamples();
+    const int chunk = floatPathBuffer.getNumSamples();
+
+    // A layout wider than the buffer made at preparation passes through untouched.
+    if (numChannels > floatPathBuffer.getNumChannels() || chunk <= 0)
+        return;
+
+    int start = 0;
+    do
+    {
+        const int len = juce::jmin (chunk, n - start);
+        juce::AudioBuffer<double> block (floatPathBuffer.getArrayOfWritePointers(), numChannels, len);
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            auto* dst = block.getWritePointer (c);
+
+            if (c < numIn && c < buffer.getNumChannels())
+            {
+                const float* src = buffer.getReadPointer (c, start);
+                for (int i = 0; i < len; ++i)
+                    dst[i] = (double) src[i];
+            }
+            else
+            {
+                std::fill (dst, dst + len, 0.0);
+            }
+        }
+
+        process (block, midi, bypassed);
+
+        for (int c = 0; c < numOut && c < buffer.getNumChannels(); ++c)
+        {
+            const double* src = block.getReadPointer (c);
+            float* dst = buffer.getWritePointer (c, start);
+            for (int i = 0; i < len; ++i)
+                dst[i] = (float) src[i];
+        }
+
+        start += len;
+    } while (start < n);
+}
+
+//==============================================================================
+void VantrellLabsAudioProcessor::pushChangedParametersToDsp()
+{
+    if (hasRemotePeer())
+        return;
+
+    const juce::ScopedNoDenormals noDenormals;
+
+    for (int index : metaParameterIndices)
+        if (getParam (index).consumeChangeFlags (Parameter::changedForDsp))
+            applyParameter (index);
+
+    const int blockSize = getBlockSize();
+    const int budget = (blockSize >= 32 && isAudioRunning()) ? blockSize / 32 : numOwnParameters;
+
+    int applied = 0;
+    for (int pass = 0; pass < 3 && applied < budget; ++pass)
+    {
+        const int before = applied;
+
+        for (int i = 0; i < numOwnParameters && applied < budget; ++i)
+        {
+            if (getParam (i).consumeChangeFlags (Parameter::changedForDsp))
+            {
+                applyParameter (i);
+                ++applied;
+            }
+        }
+
+        if (applied == before)
+            break;
+    }
+}
+
+void VantrellLabsAudioProcessor::syncParameters() noexcept
+{
+    for (int index : metaParameterIndices)
+        if (getParam (index).consumeChangeFlags (Parameter::changedForDsp))
+            applyParameter (index);
+
+    const int i = advanceSyncCounter (syncCounter, numOwnParameters);
+    if (i >= 0 && getParam (i).consumeChangeFlags (Parameter::changedForDsp))
+        applyParameter (i);
+
+    serviceAtSyncPoint();
+}
+
+//==============================================================================
+void VantrellLabsAudioProcessor::dspLatencyChanged (int newLatency)
+{
+    const int old = dspLatency.exchange (newLatency);
+    if (old == newLatency)
+        return;
+
+    if (latencyToldAtOnce || ! isAudioRunning())
+    {
+        latencyNoticePending = false;
+
+        // Set where the change is applied, as the LV2 client reads the latency
+        // there; JUCE's VST3 wrapper hands the notice on to the message thread.
+        setLatencySamples (newLatency);
+    }
+    else
+    {
+        latencyNoticePending = true;
+    }
+}
+
+//==============================================================================
+int VantrellLabsAudioProcessor::getNumPrograms()
+{
+    const juce::ScopedLock sl (presetManager.getLock());
+    return juce::jmax (1, (int) presetManager.getParamManager().workingRecords.size());
+}
+
+int VantrellLabsAudioProcessor::getCurrentProgram()
+{
+    return presetManager.getCurrentPresetIndex();
+}
+
+void VantrellLabsAudioProcessor::setCurrentProgram (int index)
+{
+    {
+        const juce::ScopedLock sl (presetManager.getLock());
+        auto& pm = presetManager.getParamManager();
+        const bool selectable = (index >= 0 && index < pm.numFactory)
+                                || (pm.isUserSlot (index) && pm.workingRecords[(size_t) index].saved);
+        if (selectable)
+            presetManager.selectPreset (index);
+    }
+
+    {
+        const juce::ScopedTryLock tl (getCallbackLock());
+        if (tl.isLocked())
+            pushChangedParametersToDsp();
+    }
+
+    notifyHostOfChangedParameters();
+}
+
+const juce::String VantrellLabsAudioProcessor::getProgramName (int index)
+{
+    return presetManager.getPresetName (index);
+}
+
+void VantrellLabsAudioProcessor::changeProgramName (int index, const juce::String& newName)
+{
+    presetManager.renamePreset (index, newName);
+}
+
+void VantrellLabsAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    refreshInstanceNameFromHost (reaperContext.get());
+
+    juce::XmlElement element (stateTag);
+    presetManager.writeCurrentState (element);
+    copyXmlToBinary (element, destData);
+}
+
+void VantrellLabsAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    refreshInstanceNameFromHost (reaperContext.get());
+
+    std::unique_ptr<juce::XmlElement> element;
+    if (data != nullptr && sizeInBytes > 0)
+        element = getXmlFromBinary (data, sizeInBytes);
+
+    if (element != nullptr && element->getTagName().equalsIgnoreCase (stateTag))
+        presetManager.applyStateElement (*element);
+    else
+        presetManager.restoreConstructedState();
+
+    notifyHostOfChangedParameters();
+}
+
+void VantrellLabsAudioProcessor::notifyHostOfChangedParameters()
+{
+    for (int i = 0; i < numOwnParameters; ++i)
+    {
+        auto& p = getParam (i);
+        if (! p.consumeChangeFlags (Parameter::changedForHost))
+            continue;
+
+        const int position = presetManager.getHostIndex (i);
+        if (position >= 0 && position < (int) hostParameters.size())
+            hostParameters[(size_t) position]->sendValueChangedMessageToListeners (p.getNormalised());
+    }
+}
+
+void VantrellLabsAudioProcessor::setPlayHead (juce::AudioPlayHead* newPlayHead)
+{
+    playHead->setHostPlayHead (newPlayHead);
+    juce::AudioProcessor::setPlayHead (playHead.get());
+}
+
+juce::pointer_sized_int VantrellLabsAudioProcessor::handleVstManufacturerSpecific (juce::int32 index,
+                                                                                   juce::pointer_sized_int value,
+                                                                                   void* ptr, float opt)
+{
+    return answerVstVendorCall (presetManager.getParamManager(), index, value, ptr, opt);
+}

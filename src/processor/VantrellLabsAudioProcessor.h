@@ -1,0 +1,170 @@
+#pragma once
+
+#include "params/PresetHistoryManager.h"
+#include "processor/DataInterface.h"
+#include "processor/InstanceNames.h"
+#include "processor/ReaperExtensions.h"
+#include "processor/VantrellLabsAudioPlayHead.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+// The maker's product-independent processor: the preset and history manager
+// with the product's parameters, the global settings, one host parameter per
+// parameter, the float-to-double block road, the parameter push to the DSP,
+// preparation bookkeeping, host state and programs, the instance name and the
+// REAPER context. The product implements process (double) and applyParameter.
+class VantrellLabsAudioProcessor : public juce::AudioProcessor,
+                                   public DataInterface,
+                                   public juce::VSTCallbackHandler,
+                                   public InstanceNameHolder
+{
+public:
+    // The host's view of one own parameter: holds the processor and the index
+    // and forwards every question to the parameter. It carries the parameter's
+    // id, which the VST3 and LV2 wrappers use as the host's parameter id.
+    class VantrellLabsAudioProcessorParameter : public juce::AudioProcessorParameterWithID
+    {
+    public:
+        VantrellLabsAudioProcessorParameter (VantrellLabsAudioProcessor& processor, int index);
+
+        float getValue() const override;
+        void setValue (float newValue) override;
+        float getDefaultValue() const override;
+        juce::String getName (int maximumStringLength) const override;
+        juce::String getLabel() const override;
+        int getNumSteps() const override;
+        bool isDiscrete() const override;
+        bool isBoolean() const override;
+        juce::String getText (float normalisedValue, int maximumStringLength) const override;
+        float getValueForText (const juce::String& text) const override;
+        bool isOrientationInverted() const override;
+        bool isAutomatable() const override;
+        bool isMetaParameter() const override;
+        Category getCategory() const override;
+        juce::String getCurrentValueAsText() const override;
+        juce::StringArray getAllValueStrings() const override;
+
+        int getOwnIndex() const noexcept { return index; }
+
+    private:
+        Parameter& own() const;
+
+        VantrellLabsAudioProcessor& processor;
+        const int index;
+    };
+
+    static constexpr const char* productName = "VNX Brevasto CE";
+    static constexpr int numGlobalSettings = 7;
+
+    // hostOrder[j] is the own index of host parameter j; empty keeps index order.
+    VantrellLabsAudioProcessor (std::unique_ptr<ParamManager> params, const BusesProperties& buses,
+                                const std::vector<int>& hostOrder);
+    ~VantrellLabsAudioProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override { return productName; }
+
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override;
+
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlock (juce::AudioBuffer<double>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<double>&, juce::MidiBuffer&) override;
+    bool supportsDoublePrecisionProcessing() const override { return true; }
+
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+
+    juce::AudioProcessorParameter* getBypassParameter() const override { return bypassParameter; }
+
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return true; }
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    void setPlayHead (juce::AudioPlayHead* newPlayHead) override;
+
+    juce::pointer_sized_int handleVstManufacturerSpecific (juce::int32 index, juce::pointer_sized_int value,
+                                                           void* ptr, float opt) override;
+
+    //==============================================================================
+    // The block road: float blocks are converted into a double buffer made at
+    // preparation (larger blocks go through in pieces) and handed to process (double).
+    virtual void process (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi, bool bypassed);
+    virtual void process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed);
+
+    // Converts parameter index into engine settings (callback lock held).
+    virtual void applyParameter (int index) = 0;
+
+    // Applies changed parameters to the DSP; the caller holds the callback lock.
+    // While audio runs at most one parameter per 32 samples of block size.
+    void pushChangedParametersToDsp();
+
+    // Audio thread, every 32 samples: meta parameters, one parameter of the
+    // rotation, and the editor's pending display requests.
+    void syncParameters() noexcept;
+
+    // The DSP latency for a quality at a host rate: 0 in Live, 184 below 70000 Hz, else 8.
+    static int latencyForQuality (int quality, double hostRate) noexcept;
+
+    //==============================================================================
+    PresetHistoryManager& getPresetManager() noexcept { return presetManager; }
+    Parameter& getParam (int index) { return presetManager.getParamManager().getParam (index); }
+    int getNumOwnParameters() const noexcept { return numOwnParameters; }
+    GlobalParamList& getGlobalSettings() noexcept { return globalSettings; }
+    ReaperContextOwner& getReaperContext() noexcept { return reaperContext; }
+
+    PresetHistoryManager presetManager;
+    GlobalParamList globalSettings { numGlobalSettings };
+    double preparedSampleRate = 44100.0;
+    VantrellLabsAudioProcessorParameter* bypassParameter = nullptr;
+    std::vector<VantrellLabsAudioProcessorParameter*> hostParameters;
+    std::atomic<bool> prepared { false };
+    std::atomic<bool> editorOpen { false };
+    juce::int32 syncCounter = 0;
+    std::vector<int> metaParameterIndices;
+    std::atomic<int> dspLatency { 0 };
+    std::atomic<bool> latencyNoticePending { false };
+    bool alwaysHighestQuality = false;
+
+protected:
+    // Records a new DSP latency (called where the quality changes): tells the
+    // host at once where the format lets it, otherwise, while audio runs, leaves
+    // the notice for the editor and the host hears it at the next preparation.
+    void dspLatencyChanged (int newLatency);
+
+    // True when audio runs (REAPER's answer, else prepared).
+    bool isAudioRunning() const noexcept { return reaperContext.isAudioRunning (prepared.load()); }
+
+private:
+    // Tells the host every value that changed without it (state, programs).
+    void notifyHostOfChangedParameters();
+
+    void prepareFloatPath (int maximumBlockSize);
+    bool hostBypassRequested() const noexcept;
+
+    const int numOwnParameters;
+    ReaperContextOwner reaperContext;
+    std::unique_ptr<VantrellLabsAudioPlayHead> playHead;
+
+    // The float road's double buffer, made at preparation.
+    juce::AudioBuffer<double> floatPathBuffer;
+
+    bool latencyToldAtOnce = true;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantrellLabsAudioProcessor)
+};

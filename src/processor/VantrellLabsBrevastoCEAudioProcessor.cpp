@@ -1,0 +1,628 @@
+#include "processor/VantrellLabsBrevastoCEAudioProcessor.h"
+
+#include <cmath>
+
+using namespace ParameterTable;
+
+namespace
+{
+// Inputs of 100000 or more in magnitude, NaN and infinities become 0.
+inline double sanitise (double x) noexcept
+{
+    return std::abs (x) < 100000.0 ? x : 0.0;
+}
+
+constexpr int syncInterval = 32;
+
+struct SnapListRow
+{
+    int index;
+    const char* list;
+};
+
+const char* const releaseSnapList = "10.0,12.0,15.0,18.0,20.0,25.0,30.0,35.0,40.0,50.0,60.0,80.0,100.0,150.0,180.0,"
+                                    "200.0,250.0,300.0,400.0,500.0,600.0,800.0,1000.0,1500.0,2000.0";
+
+const SnapListRow snapLists[] = {
+    { thresholdParam, ":::1.0" },
+    { peakCrestParam, ":::0.5" },
+    { softKneeParam, ":::1.0" },
+    { maxGRParam, ":::1.0" },
+    { ratioParam, "1.1,1.2,1.3,1.4,1.5,1.7,2.0,2.5,3.0,4.0,5.0,7.0" },
+    { attackParam, "0.02,0.01,0.02,0.05,0.1,0.5,1.0,2.0,3.0,4.0,5.0,6.0,7.0,8.0,10.0,12.0,15.0,18.0,20.0,25.0,30.0,"
+                   "35.0,40.0,50.0,60.0,80.0,100.0,150.0,180.0,200.0,250.0" },
+    { releasePeakParam, releaseSnapList },
+    { releaseRMSParam, releaseSnapList },
+    { makeUpParam, "-60.0,-50.0,-40.0,-30.0,-25.0,-20.0,-16.0,-12.0,-10.0,-9.0,-8.0,-7.0,-6.0,-5.0,-4.0,-3.5,-3.0,"
+                   "-2.5,-2.0,-1.5,-1.0,-0.5,0.0,1.0,2.0,3.0,4.0,5.0,6.0,7.0,8.0,9.0,10.0,11.0,12.0,13.0,14.0,15.0,"
+                   "16.0,17.0,18.0" },
+    { dryMixParam, "-60.0,-50.0,-40.0,-30.0,-25.0,-20.0,-16.0,-12.0,-10.0,-9.0,-8.0,-7.0,-6.0,-5.0,-4.0,-3.5,-3.0,"
+                   "-2.5,-2.0,-1.5,-1.0,-0.5,0.0" },
+    { dryWetParam, ":0:100:2.0" },
+    { outGainParam, ":::1.0" },
+    { keyHPFrequencyParam, "25.0,40.0,80.0,100.0,120.0,150.0,180.0,200.0,250.0,300.0,400.0,500.0" },
+    { keyHPSlopeParam, "1.0,2.0,3.0,4.0,5.0,6.0,9.0,12.0,18.0,24.0" },
+    { keyStereoDiffParam, ":0.0:100.0:5.0" },
+    { keyStereoBalanceParam, ":-100.0:100.0:5.0" },
+    { fdrFrequencyParam, "50,85,165,250,421,717,1220,2079,3500,6000" },
+    { fdrAmountParam, ":-100.0:100.0:5.0" },
+};
+
+// Bypass delay paths.
+constexpr int liveBypass = 0, hostRateBypass = 1, doubledBypass = 2;
+// The one-channel form of the mono layouts, next to the channel modes 0..5.
+constexpr int monoLayoutMode = 6;
+} // namespace
+
+//==============================================================================
+std::unique_ptr<ParamManager> VantrellLabsBrevastoCEAudioProcessor::createParameterList()
+{
+    return ParameterTable::createParameterList();
+}
+
+juce::AudioProcessor::BusesProperties VantrellLabsBrevastoCEAudioProcessor::createBuses()
+{
+    return BusesProperties()
+        .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+        .withOutput ("Output", juce::AudioChannelSet::stereo(), true)
+        .withInput ("Sidechain", juce::AudioChannelSet::stereo(), true);
+}
+
+VantrellLabsBrevastoCEAudioProcessor::VantrellLabsBrevastoCEAudioProcessor()
+    : VantrellLabsAudioProcessor (createParameterList(), createBuses(), {})
+{
+    // A list stored in the settings file wins over the built-in one; the file
+    // then offers every list for editing.
+    for (const auto& row : snapLists)
+        presetManager.loadSnapList (row.index, row.list, true);
+    presetManager.saveSnapLists();
+
+    if (wrapperType == wrapperType_AAX)
+    {
+        auto meter = std::make_unique<NormalizedMeter> (
+            juce::AudioProcessorParameter::compressorLimiterGainReductionMeter, 0.0f);
+        gainReductionMeter = meter.get();
+        addParameter (meter.release());
+    }
+}
+
+VantrellLabsBrevastoCEAudioProcessor::~VantrellLabsBrevastoCEAudioProcessor() = default;
+
+//==============================================================================
+void VantrellLabsBrevastoCEAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
+{
+    VantrellLabsAudioProcessor::prepareToPlay (sampleRate, maximumBlockSize);
+
+    const auto markRateDependent = [this]
+    {
+        for (int i = 0; i < getNumOwnParameters(); ++i)
+            if ((getParam (i).getFlags() & Parameter::sampleRateDependent) != 0)
+                getParam (i).setChangeFlags (Parameter::allConsumers);
+    };
+
+    qualityForced = false;
+    const int q = juce::jlimit (0, 3, getParam (qualityParam).getIntValue());
+    if (q != engine.quality)
+    {
+        engine.quality = q;
+        markRateDependent();
+    }
+
+    // An invalid rate keeps the last good one (the engine refuses it too).
+    const bool validRate = std::isfinite (sampleRate) && sampleRate > 0.0;
+    engine.prepare (validRate ? sampleRate : engine.hostRate);
+
+    const auto layout = getBusesLayout();
+    mainMono = ! layout.inputBuses.isEmpty() && layout.getMainInputChannelSet() == monoSet;
+    if (layout.inputBuses.size() == 2)
+    {
+        const auto& sidechain = layout.getChannelSet (true, 1);
+        sidechainPresent = sidechain.size() > 0;
+        if (sidechain.size() > 0)
+            engine.sidechainMono = sidechain == monoSet;
+    }
+    else
+    {
+        sidechainPresent = false;
+    }
+
+    if (! hasRemotePeer())
+    {
+        const juce::ScopedLock sl (getCallbackLock());
+        const juce::ScopedNoDenormals noDenormals;
+
+        for (int index : metaParameterIndices)
+            if (getParam (index).consumeChangeFlags (Parameter::changedForDsp))
+                applyParameter (index);
+
+        for (int i = 0; i < getNumOwnParameters(); ++i)
+            if (getParam (i).consumeChangeFlags (Parameter::changedForDsp))
+                applyParameter (i);
+    }
+
+    // Offline rendering in the highest quality, after the flush so that a
+    // pending quality change cannot undo it for this render.
+    if (isNonRealtime() && alwaysHighestQuality)
+    {
+        qualityForced = true;
+        if (engine.setQuality (2))
+            markRateDependent();
+    }
+
+    const int latency = engine.latencySamples();
+    dspLatency = latency;
+    latencyNoticePending = false;
+    if (getLatencySamples() != latency)
+        setLatencySamples (latency);
+
+    engine.reset();
+}
+
+double VantrellLabsBrevastoCEAudioProcessor::getTailLengthSeconds() const
+{
+    return engine.latencySamples() / preparedSampleRate;
+}
+
+juce::AudioProcessorEditor* VantrellLabsBrevastoCEAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+juce::int32 VantrellLabsBrevastoCEAudioProcessor::getAAXPluginIDForMainBusConfig (
+    const juce::AudioChannelSet& mainInputLayout, const juce::AudioChannelSet& mainOutputLayout,
+    bool idForAudioSuite) const
+{
+    static const int channels[][2] = { { 4, 2 }, { 2, 2 }, { 1, 1 } };
+    int row = -1;
+
+    for (int k = 0; k < 3 && row < 0; ++k)
+        if (mainInputLayout.size() == channels[k][0] && mainOutputLayout.size() == channels[k][1])
+            row = k;
+
+    return (idForAudioSuite ? 0x6A796161 : 0x6A636161) + row;
+}
+
+bool VantrellLabsBrevastoCEAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    if (layouts.inputBuses.isEmpty() || layouts.outputBuses.isEmpty())
+        return false;
+
+    const auto& in = layouts.getMainInputChannelSet();
+    const auto& out = layouts.getMainOutputChannelSet();
+    const auto sidechain = layouts.inputBuses.size() > 1 ? layouts.getChannelSet (true, 1)
+                                                         : juce::AudioChannelSet::disabled();
+
+    if (in == monoSet && out == monoSet)
+        return sidechain.isDisabled() || sidechain == monoSet;
+
+    if (in == stereoSet && out == stereoSet)
+        return sidechain.isDisabled() || sidechain == monoSet || sidechain == stereoSet;
+
+    return false;
+}
+
+//==============================================================================
+void VantrellLabsBrevastoCEAudioProcessor::applyQuality()
+{
+    const int q = qualityForced ? 2 : juce::jlimit (0, 3, getParam (qualityParam).getIntValue());
+    if (! engine.setQuality (q))
+        return;
+
+    if (preparedSampleRate != engine.hostRate)
+    {
+        engine.prepare (preparedSampleRate);
+        engine.reset();
+    }
+
+    for (int i = 0; i < getNumOwnParameters(); ++i)
+        if ((getParam (i).getFlags() & Parameter::sampleRateDependent) != 0)
+            getParam (i).setChangeFlags (Parameter::allConsumers);
+
+    dspLatencyChanged (engine.latencySamples());
+}
+
+void VantrellLabsBrevastoCEAudioProcessor::applyParameter (int index)
+{
+    auto& p = getParam (index);
+    auto& d = engine.detector;
+
+    switch (index)
+    {
+        case thresholdParam:        engine.setThreshold (p.getValue()); break;
+        case peakCrestParam:        d.peakCrest = p.getValue(); break;
+        case softKneeParam:         engine.setSoftKnee (p.getValue()); break;
+        case maxGRParam:            engine.setMaxGainReduction (p.getValue()); break;
+        case maxGROnParam:          d.maxGainReductionOn = p.getBoolValue(); break;
+        case ratioParam:
+        {
+            const double v = p.getValue();
+            const float n = ratioLaw.toNormalised (v);
+            engine.setRatio (v, 1.0 - (double) n);
+            break;
+        }
+        case attackParam:           engine.setAttack (p.getValue()); break;
+        case releasePeakParam:      engine.setReleasePeak (p.getValue()); break;
+        case releaseRMSParam:       engine.setReleaseRms (p.getValue()); break;
+        case inertiaParam:          d.inertiaMode = p.getIntValue(); break;
+        case makeUpParam:           engine.makeupGain = p.getProcessValue(); break;
+        case dryMixParam:           engine.dryMixGain = p.getNormalised() == 0.0f ? 0.0 : p.getProcessValue(); break;
+        case dryWetParam:           engine.dryWet = (double) p.getNormalised(); break;
+        case dryMixModeParam:       engine.dryMixMode = p.getIntValue(); break;
+        case outGainParam:          engine.outGain = p.getProcessValue(); break;
+        case keyHPFrequencyParam:   engine.setKeyHighPass (p.getValue(), engine.keyHPSlopeGain); break;
+        case keyHPSlopeParam:       engine.setKeyHighPass (engine.keyHPFrequency, p.getProcessValue()); break;
+        case keyStereoDiffParam:    engine.keyStereoDiff = (double) p.getNormalised(); break;
+        case keyStereoLinkParam:    d.stereoLinkAdvanced = p.getIntValue() == 1; break;
+        case keyStereoBalanceParam: engine.setKeyBalance ((double) p.getNormalised()); break;
+        case fdrActiveParam:
+            engine.setFdr (p.getBoolValue(), engine.fdrType, engine.fdrFrequency, engine.fdrAmount);
+            break;
+        case fdrTypeParam:
+            engine.setFdr (engine.fdrActive, p.getIntValue(), engine.fdrFrequency, engine.fdrAmount);
+            break;
+        case fdrFrequencyParam:
+            engine.setFdr (engine.fdrActive, engine.fdrType, p.getValue(), engine.fdrAmount);
+            break;
+        case fdrAmountParam:
+            engine.setFdr (engine.fdrActive, engine.fdrType, engine.fdrFrequency, p.getProcessValue() / 100.0);
+            break;
+        case yingParam:             d.yinActive = p.getBoolValue(); break;
+        case yangParam:             d.yangActive = p.getBoolValue(); break;
+        case deltaParam:            engine.delta = p.getBoolValue(); break;
+        case bypassParam:           engine.setBypass (p.getBoolValue()); break;
+        case qualityParam:          applyQuality(); break;
+        case modeParam:             channelMode = p.getIntValue(); break;
+        case sidechainModeParam:    engine.externalKey = p.getIntValue() == 1; break;
+        default:                    break; // editor-only parameters and the host's bypass
+    }
+}
+
+//==============================================================================
+VantrellLabsBrevastoCEAudioProcessor::Layout VantrellLabsBrevastoCEAudioProcessor::classifyLayout()
+{
+    auto* mainBus = getBus (true, 0);
+    if (mainBus == nullptr)
+        return Layout::unsupported;
+
+    auto* sidechainBus = getBusCount (true) > 1 ? getBus (true, 1) : nullptr;
+    const auto& main = mainBus->getCurrentLayout();
+    const int sidechainChannels = sidechainBus != nullptr ? sidechainBus->getCurrentLayout().size() : 0;
+    const bool sidechainMono = sidechainChannels > 0 && sidechainBus->getCurrentLayout() == monoSet;
+    const bool sidechainStereo = sidechainChannels > 0 && sidechainBus->getCurrentLayout() == stereoSet;
+
+    if (main == stereoSet)
+    {
+        if (sidechainStereo)
+            return Layout::stereoStereo;
+        if (sidechainMono)
+            return Layout::stereoMono;
+        if (sidechainChannels == 0)
+            return Layout::stereoNone;
+    }
+    else if (main == monoSet)
+    {
+        if (sidechainMono)
+            return Layout::monoMono;
+        if (sidechainChannels == 0)
+            return Layout::monoNone;
+    }
+
+    return Layout::unsupported;
+}
+
+void VantrellLabsBrevastoCEAudioProcessor::process (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&,
+                                                     bool bypassed)
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    hostBypassed = bypassed;
+    pushChangedParametersToDsp();
+    pass = 0.0;
+
+    const int n = buffer.getNumSamples();
+    const Layout layout = classifyLayout();
+
+    Frames f;
+    if (layout != Layout::unsupported)
+    {
+        const bool stereoMain = layout == Layout::stereoStereo || layout == Layout::stereoMono
+                                || layout == Layout::stereoNone;
+        const bool withSidechain = layout == Layout::stereoStereo || layout == Layout::stereoMono
+                                   || layout == Layout::monoMono;
+        const int mainChannels = stereoMain ? 2 : 1;
+        const int sidechainChannels = layout == Layout::stereoStereo ? 2 : (withSidechain ? 1 : 0);
+        const int needed = juce::jmax (mainChannels + sidechainChannels, mainChannels);
+
+        if (buffer.getNumChannels() >= needed)
+        {
+            f.inL = buffer.getReadPointer (0);
+            f.outL = buffer.getWritePointer (0);
+            if (stereoMain)
+            {
+                f.inR = buffer.getReadPointer (1);
+                f.outR = buffer.getWritePointer (1);
+            }
+            if (withSidechain)
+            {
+                f.s0 = buffer.getReadPointer (mainChannels);
+                f.s1 = sidechainChannels == 2 ? buffer.getReadPointer (mainChannels + 1) : f.s0;
+            }
+
+            mainMono = ! stereoMain;
+            sidechainPresent = withSidechain;
+            if (withSidechain)
+                engine.sidechainMono = sidechainChannels == 1;
+
+            if (bypassed)
+            {
+                runBypass (layout, f, n);
+            }
+            else
+            {
+                // Segments end at the sync points: the last frame and every
+                // 32nd frame counted back from it.
+                int start = 0;
+                for (int end = (n - 1) % syncInterval + 1; start < n; end += syncInterval)
+                {
+                    runSegment (layout, f, start, end);
+                    start = end;
+                    syncParameters();
+                }
+            }
+        }
+    }
+
+    if (gainReductionMeter != nullptr)
+    {
+        const double g = engine.fdrActive
+                             ? engine.fdrGainMeter.value
+                             : std::exp (juce::jmin (engine.peakGainMeter.value, engine.rmsGainMeter.value)
+                                         * vnx::engine::dbToGainFactor);
+        gainReductionMeter->setValue ((float) (1.0 - g));
+    }
+}
+
+//==============================================================================
+template <bool doubled, int mode, int sidechain>
+void VantrellLabsBrevastoCEAudioProcessor::stereoFrames (const Frames& f, int start, int end)
+{
+    const auto tickMono = [this] (double* main, double* companion, double key)
+    {
+        if constexpr (doubled)
+            engine.processMonoOversampled (main, companion, &gain, key);
+        else
+            engine.processMono (main, companion, &gain, key);
+    };
+
+    for (int i = start; i < end; ++i)
+    {
+        const double rawL = f.inL[i], rawR = f.inR[i];
+        double k0 = 0.0, k1 = 0.0;
+        if constexpr (sidechain == 2)
+        {
+            k0 = sanitise (f.s0[i]);
+            k1 = sanitise (f.s1[i]);
+        }
+        else if constexpr (sidechain == 1)
+        {
+            k0 = k1 = sanitise (f.s0[i]);
+        }
+
+        if constexpr (mode == 0) // Mono: the left channel, keyed by the side-chain sum
+        {
+            double m = sanitise (rawL);
+            const double key = sidechain == 2 ? k0 + k1 : (sidechain == 1 ? k0 : m);
+            tickMono (&m, &pass, key);
+            f.outL[i] = m;
+            f.outR[i] = m;
+        }
+        else if constexpr (mode == 1) // Stereo
+        {
+            double L = sanitise (rawL), R = sanitise (rawR);
+            const double kl = sidechain != 0 ? k0 : L;
+            const double kr = sidechain != 0 ? k1 : R;
+            if constexpr (doubled)
+                engine.processStereoOversampled (&L, &R, &gain, kl, kr);
+            else
+                engine.processStereo (&L, &R, &gain, kl, kr);
+            f.outL[i] = L;
+            f.outR[i] = R;
+        }
+        else if constexpr (mode == 2 || mode == 3) // Sum, Diff
+        {
+            double M = sanitise ((rawL + rawR) * 0.5);
+            double S = sanitise ((rawL - rawR) * 0.5);
+            double& main = mode == 2 ? M : S;
+            double& other = mode == 2 ? S : M;
+            const double key = sidechain == 2 ? k0 + k1 : (sidechain == 1 ? k0 : main);
+            tickMono (&main, &other, key);
+            f.outL[i] = M + S;
+            f.outR[i] = M - S;
+        }
+        else if constexpr (mode == 4) // Left
+        {
+            double L = sanitise (rawL), R = sanitise (rawR);
+            tickMono (&L, &R, sidechain != 0 ? k0 : L);
+            f.outL[i] = L;
+            f.outR[i] = R;
+        }
+        else if constexpr (mode == 5) // Right
+        {
+            double L = sanitise (rawL), R = sanitise (rawR);
+            tickMono (&R, &L, sidechain == 2 ? k1 : (sidechain == 1 ? k0 : R));
+            f.outL[i] = L;
+            f.outR[i] = R;
+        }
+    }
+}
+
+template <bool doubled, int sidechain>
+void VantrellLabsBrevastoCEAudioProcessor::monoLayoutFrames (const Frames& f, int start, int end)
+{
+    for (int i = start; i < end; ++i)
+    {
+        double m = sanitise (f.inL[i]);
+        const double key = sidechain != 0 ? sanitise (f.s0[i]) : m;
+        if constexpr (doubled)
+            engine.processMonoOversampled (&m, &pass, &gain, key);
+        else
+            engine.processMono (&m, &pass, &gain, key);
+        f.outL[i] = m;
+    }
+}
+
+namespace
+{
+template <typename Fn>
+void forChannelMode (int mode, Fn&& fn)
+{
+    switch (mode)
+    {
+        case 0: fn (std::integral_constant<int, 0>()); break;
+        case 1: fn (std::integral_constant<int, 1>()); break;
+        case 2: fn (std::integral_constant<int, 2>()); break;
+        case 3: fn (std::integral_constant<int, 3>()); break;
+        case 4: fn (std::integral_constant<int, 4>()); break;
+        case 5: fn (std::integral_constant<int, 5>()); break;
+        default: break; // a mode outside 0..5 processes nothing
+    }
+}
+} // namespace
+
+void VantrellLabsBrevastoCEAudioProcessor::runSegment (Layout layout, const Frames& f, int start, int end)
+{
+    const bool doubled = engine.runsAtDoubledRate();
+
+    const auto stereo = [&] (auto sidechain)
+    {
+        forChannelMode (channelMode, [&] (auto mode)
+        {
+            if (doubled)
+                stereoFrames<true, decltype (mode)::value, decltype (sidechain)::value> (f, start, end);
+            else
+                stereoFrames<false, decltype (mode)::value, decltype (sidechain)::value> (f, start, end);
+        });
+    };
+
+    switch (layout)
+    {
+        case Layout::stereoStereo: stereo (std::integral_constant<int, 2>()); break;
+        case Layout::stereoMono:   stereo (std::integral_constant<int, 1>()); break;
+        case Layout::stereoNone:   stereo (std::integral_constant<int, 0>()); break;
+        case Layout::monoMono:
+            doubled ? monoLayoutFrames<true, 1> (f, start, end) : monoLayoutFrames<false, 1> (f, start, end);
+            break;
+        case Layout::monoNone:
+            doubled ? monoLayoutFrames<true, 0> (f, start, end) : monoLayoutFrames<false, 0> (f, start, end);
+            break;
+        case Layout::unsupported: break;
+    }
+}
+
+//==============================================================================
+template <int path, int mode>
+void VantrellLabsBrevastoCEAudioProcessor::bypassFrames (const Frames& f, int n)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const double rawL = f.inL[i];
+        const double rawR = mode == monoLayoutMode ? 0.0 : f.inR[i];
+        double a = 0.0, c = 0.0;
+
+        if constexpr (mode == 0 || mode == monoLayoutMode)
+        {
+            a = sanitise (rawL);
+            c = pass;
+        }
+        else if constexpr (mode == 1 || mode == 4)
+        {
+            a = sanitise (rawL);
+            c = sanitise (rawR);
+        }
+        else if constexpr (mode == 2)
+        {
+            a = sanitise ((rawL + rawR) * 0.5);
+            c = sanitise ((rawL - rawR) * 0.5);
+        }
+        else if constexpr (mode == 3)
+        {
+            a = sanitise ((rawL - rawR) * 0.5);
+            c = sanitise ((rawL + rawR) * 0.5);
+        }
+        else // Right
+        {
+            a = sanitise (rawR);
+            c = sanitise (rawL);
+        }
+
+        // The same delay the ticks give, so that the bypassed output lines up
+        // with the reported latency and the rings stay filled.
+        if constexpr (path == doubledBypass)
+        {
+            double x = 2.0 * a, y = mode == 1 ? 2.0 * c : 0.0;
+            engine.lookaheadRing.step (x, y);
+            double z0 = 0.0, z1 = 0.0;
+            engine.lookaheadRing.step (z0, z1);
+            engine.latencyRing.step (a, c);
+        }
+        else if constexpr (path == hostRateBypass)
+        {
+            double x = a, y = mode == 1 ? c : 0.0;
+            engine.lookaheadRing.step (x, y);
+            engine.lookaheadRing.step (a, c);
+        }
+
+        if constexpr (mode == 0)
+        {
+            f.outL[i] = a;
+            f.outR[i] = a;
+            pass = c;
+        }
+        else if constexpr (mode == 1 || mode == 4)
+        {
+            f.outL[i] = a;
+            f.outR[i] = c;
+        }
+        else if constexpr (mode == 2)
+        {
+            f.outL[i] = a + c;
+            f.outR[i] = a - c;
+        }
+        else if constexpr (mode == 3)
+        {
+            f.outL[i] = c + a;
+            f.outR[i] = c - a;
+        }
+        else if constexpr (mode == 5)
+        {
+            f.outL[i] = c;
+            f.outR[i] = a;
+        }
+        else
+        {
+            f.outL[i] = a;
+            pass = c;
+        }
+    }
+}
+
+void VantrellLabsBrevastoCEAudioProcessor::runBypass (Layout layout, const Frames& f, int n)
+{
+    const int path = engine.quality == 3 ? liveBypass : (engine.runsAtDoubledRate() ? doubledBypass : hostRateBypass);
+
+    const auto run = [&] (auto mode)
+    {
+        constexpr int m = decltype (mode)::value;
+        switch (path)
+        {
+            case liveBypass:     bypassFrames<liveBypass, m> (f, n); break;
+            case hostRateBypass: bypassFrames<hostRateBypass, m> (f, n); break;
+            default:             bypassFrames<doubledBypass, m> (f, n); break;
+        }
+    };
+
+    if (layout == Layout::monoMono || layout == Layout::monoNone)
+        run (std::integral_constant<int, monoLayoutMode>());
+    else
+        forChannelMode (channelMode, run);
+}

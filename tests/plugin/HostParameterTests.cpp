@@ -1,0 +1,235 @@
+// The base processor as the host sees it: parameter wrappers, bypass, buses,
+// AAX ids, the meter parameter, settings read at construction, instance names.
+#include "plugin/PluginTestSupport.h"
+
+namespace
+{
+using namespace plugintest;
+using namespace ParameterTable;
+
+TEST (HostParameters, OneWrapperPerParameterInTableOrderWithTheBypassLast)
+{
+    Processor p;
+    const auto& params = p.getParameters();
+    ASSERT_EQ (params.size(), numParameters);
+    EXPECT_EQ (p.gainReductionMeter, nullptr);
+
+    for (int i = 0; i < numParameters; ++i)
+    {
+        EXPECT_EQ (params[i], p.hostParameters[(size_t) i]);
+        EXPECT_EQ (params[i]->getName (3), p.getParam (i).getName()) << "the length limit is not applied";
+    }
+    EXPECT_EQ (p.getBypassParameter(), params[MasterBypass]);
+    EXPECT_TRUE (p.metaParameterIndices.empty());
+}
+
+TEST (HostParameters, StepsTextsAndValueStrings)
+{
+    Processor p;
+    auto* bypass = p.hostParameters[MasterBypass];
+    EXPECT_TRUE (bypass->isDiscrete());
+    EXPECT_TRUE (bypass->isBoolean());
+    EXPECT_EQ (bypass->getNumSteps(), 2);
+    juce::StringArray bypassTexts;
+    bypassTexts.add (p.getParam (MasterBypass).getTextForValue (0));
+    bypassTexts.add (p.getParam (MasterBypass).getTextForValue (1));
+    EXPECT_EQ (bypass->getAllValueStrings(), bypassTexts);
+
+    auto* mode = p.hostParameters[modeParam];
+    EXPECT_TRUE (mode->isDiscrete());
+    EXPECT_FALSE (mode->isBoolean());
+    EXPECT_EQ (mode->getAllValueStrings(), juce::StringArray ("Mono", "Stereo", "Sum", "Diff", "Left", "Right"));
+
+    auto* threshold = p.hostParameters[thresholdParam];
+    EXPECT_FALSE (threshold->isDiscrete());
+    EXPECT_EQ (threshold->getNumSteps(), 0x7fffffff);
+    EXPECT_TRUE (threshold->getAllValueStrings().isEmpty());
+    EXPECT_TRUE (threshold->isOrientationInverted());
+    EXPECT_EQ (threshold->getLabel(), "dB");
+
+    EXPECT_EQ (threshold->getValueForText ("not a number"), -1.0f);
+    const float position = threshold->getValueForText ("-25.0");
+    EXPECT_GE (position, 0.0f);
+    EXPECT_EQ (threshold->getText (position, 2), "-25.0") << "the length limit is not applied";
+}
+
+TEST (HostParameters, HostChangesReachTheParameterForTheDspAndTheEditorOnly)
+{
+    Processor p;
+    auto& own = p.getParam (ratioParam);
+    own.consumeChangeFlags (Parameter::allConsumers);
+
+    p.hostParameters[ratioParam]->setValue (0.8f);
+    EXPECT_FLOAT_EQ (own.getNormalised(), 0.8f);
+    EXPECT_TRUE (own.hasChangeFlags (Parameter::changedForDsp));
+    EXPECT_TRUE (own.hasChangeFlags (Parameter::changedForEditor));
+    EXPECT_FALSE (own.hasChangeFlags (Parameter::changedForHost));
+    EXPECT_FLOAT_EQ (p.hostParameters[ratioParam]->getValue(), 0.8f);
+}
+
+TEST (HostParameters, HostBypassParameterDelaysLikeTheBypassedBlockCall)
+{
+    Processor p;
+    p.prepareToPlay (44100.0, 512);
+    p.getBypassParameter()->setValue (1.0f);
+
+    juce::AudioBuffer<float> audio (4, 512);
+    audio.clear();
+    audio.setSample (0, 10, 0.5f);
+    run (p, audio, 512);
+    EXPECT_TRUE (p.hostBypassed.load());
+    EXPECT_FLOAT_EQ (audio.getSample (0, 10 + 184), 0.5f);
+}
+
+TEST (BusLayouts, SupportedLayouts)
+{
+    Processor p;
+    struct Case
+    {
+        Set in, out, sidechain;
+        bool withSidechainBus, supported;
+    };
+    const Case cases[] = {
+        { Set::stereo(), Set::stereo(), Set::disabled(), true, true },
+        { Set::stereo(), Set::stereo(), Set::mono(), true, true },
+        { Set::stereo(), Set::stereo(), Set::stereo(), true, true },
+        { Set::stereo(), Set::stereo(), {}, false, true },
+        { Set::mono(), Set::mono(), Set::mono(), true, true },
+        { Set::mono(), Set::mono(), Set::disabled(), true, true },
+        { Set::mono(), Set::mono(), Set::stereo(), true, false },
+        { Set::mono(), Set::stereo(), Set::disabled(), true, false },
+        { Set::stereo(), Set::mono(), Set::disabled(), true, false },
+        { Set::createLCR(), Set::createLCR(), Set::disabled(), true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.in);
+        if (c.withSidechainBus)
+            layout.inputBuses.add (c.sidechain);
+        layout.outputBuses.add (c.out);
+        EXPECT_EQ (p.isBusesLayoutSupported (layout), c.supported)
+            << c.in.getDescription() << " / " << c.out.getDescription() << " / " << c.sidechain.getDescription();
+    }
+
+    juce::AudioProcessor::BusesLayout noInput;
+    noInput.outputBuses.add (Set::stereo());
+    EXPECT_FALSE (p.isBusesLayoutSupported (noInput));
+
+    // Declared buses: all stereo and enabled, the side chain included.
+    EXPECT_EQ (p.getBus (true, 1)->getName(), "Sidechain");
+    EXPECT_TRUE (p.getBus (true, 1)->isEnabled());
+    EXPECT_EQ (p.getTotalNumInputChannels(), 4);
+}
+
+TEST (BusLayouts, AaxPluginIds)
+{
+    Processor p;
+    struct Case
+    {
+        int in, out;
+        bool audioSuite;
+        juce::int32 id;
+    };
+    const Case cases[] = { { 2, 2, false, 0x6A636162 }, { 1, 1, true, 0x6A796163 }, { 2, 1, false, 0x6A636160 },
+                           { 4, 2, false, 0x6A636161 }, { 1, 1, false, 0x6A636163 } };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (p.getAAXPluginIDForMainBusConfig (Set::discreteChannels (c.in), Set::discreteChannels (c.out),
+                                                     c.audioSuite),
+                   c.id)
+            << c.in << " in, " << c.out << " out";
+}
+
+TEST (MeterParameter, CarriesItsValueAndCategory)
+{
+    NormalizedMeter meter (juce::AudioProcessorParameter::compressorLimiterGainReductionMeter);
+    EXPECT_EQ (meter.getValue(), 0.0f);
+    meter.setValue (0.5f);
+    EXPECT_EQ (meter.getValue(), 0.5f);
+    EXPECT_EQ (meter.getCategory(), juce::AudioProcessorParameter::compressorLimiterGainReductionMeter);
+    EXPECT_EQ (meter.getValueForText ("0.7"), 0.0f);
+    EXPECT_TRUE (meter.getName (10).isEmpty());
+    EXPECT_EQ (meter.getDefaultValue(), 0.0f);
+}
+
+TEST (BaseProcessor, AlwaysHighestQualityIsExactlyYes)
+{
+    const ScopedDataFolder dataFolder;
+    struct Case
+    {
+        const char* stored;
+        bool expected;
+        const char* afterwards;
+    };
+    const Case cases[] = { { "yes", true, "yes" }, { "Yes", false, "Yes" }, { "1", false, "1" },
+                           { "no", false, "no" }, { "", false, "no" } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.stored);
+        {
+            Processor writer;
+            ASSERT_TRUE (writer.getPresetManager().setConfigValue ("rendering", "always_highest_quality", c.stored));
+        }
+        Processor p;
+        EXPECT_EQ (p.alwaysHighestQuality, c.expected);
+        juce::String value;
+        ASSERT_TRUE (p.getPresetManager().getConfigValue ("rendering", "always_highest_quality", {}, value));
+        EXPECT_EQ (value, c.afterwards);
+        p.getPresetManager().setConfigValue ("rendering", "always_highest_quality", "no");
+    }
+}
+
+TEST (BaseProcessor, GlobalSettingsAndOnLoadKeysAreWritten)
+{
+    const ScopedDataFolder dataFolder;
+    Processor first;
+    Processor second;
+    Processor third;
+    // Later instances read the id the first one wrote (compared between two
+    // readers: the list reads values through a single-precision position).
+    EXPECT_EQ (second.getGlobalSettings().getParam (6).getIntValue(), third.getGlobalSettings().getParam (6).getIntValue());
+    EXPECT_NEAR (first.getGlobalSettings().getParam (6).getIntValue(), second.getGlobalSettings().getParam (6).getIntValue(), 8);
+    EXPECT_TRUE (first.getGlobalSettings().file.existsAsFile());
+    EXPECT_EQ (first.getGlobalSettings().getParam (0).getId(), "sliderMode");
+
+    juce::String value;
+    EXPECT_TRUE (first.getPresetManager().getConfigValue ("on_load", "AAX_useLegacyPluginID", {}, value));
+    EXPECT_TRUE (first.getPresetManager().getConfigValue ("on_load", "AAX_stepped_force_old_behavior", {}, value));
+    EXPECT_TRUE (first.getPresetManager().getConfigValue ("snap", "ratioParam", {}, value)) << "snap lists offered";
+}
+
+TEST (BaseProcessor, InstancesGetTheFirstFreeName)
+{
+    auto a = std::make_unique<Processor>();
+    auto b = std::make_unique<Processor>();
+    EXPECT_EQ (a->getInstanceName(), "VNX Brevasto CE (1)");
+    EXPECT_EQ (b->getInstanceName(), "VNX Brevasto CE (2)");
+    a.reset();
+    Processor c;
+    EXPECT_EQ (c.getInstanceName(), "VNX Brevasto CE (1)");
+}
+
+TEST (BaseProcessor, HostStateRoundTripAndUnreadableState)
+{
+    Processor p;
+    setText (p, thresholdParam, "-21.0");
+    juce::MemoryBlock state;
+    p.getStateInformation (state);
+    ASSERT_GT (state.getSize(), 9u);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (state.getData()), 0x21324356u);
+
+    setText (p, thresholdParam, "-5.0");
+    p.setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_EQ (p.getParam (thresholdParam).getText(), "-21.0");
+
+    // Too short: back to the stored presets, slot 0 current.
+    const char junk[] = "VC2!";
+    p.setStateInformation (junk, 4);
+    EXPECT_EQ (p.getCurrentProgram(), 0);
+    EXPECT_EQ (p.getNumPrograms(), 38);
+}
+
+} // namespace

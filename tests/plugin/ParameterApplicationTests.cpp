@@ -1,0 +1,209 @@
+// Parameter application: host automation reaches the engine within the push
+// budget, and every applied parameter changes what the engine does.
+#include "plugin/PluginTestSupport.h"
+
+namespace
+{
+using namespace plugintest;
+using namespace ParameterTable;
+
+const auto stereoWithSidechain = makeLayout (Set::stereo(), Set::stereo());
+
+int pendingForDsp (Processor& p)
+{
+    int n = 0;
+    for (int i = 0; i < p.getNumOwnParameters(); ++i)
+        n += p.getParam (i).hasChangeFlags (Parameter::changedForDsp) ? 1 : 0;
+    return n;
+}
+
+// Moves every parameter through the host wrappers, as automation does.
+void automateAll (Processor& p, float position)
+{
+    for (auto* h : p.hostParameters)
+        h->setValue (position);
+}
+
+TEST (ParameterPush, HostAutomationReachesTheEngineWithinThePushBudget)
+{
+    struct Case
+    {
+        int blockSize;
+        std::vector<int> pendingAfterBlocks;
+    };
+    // 512 frames: 16 per push plus one per sync point in rotation (index 16 at the last one).
+    const Case cases[] = { { 512, { 19, 3, 0 } }, { 31, { 0 } }, { 64, { 33, 31 } } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.blockSize);
+        Processor p;
+        p.setRateAndBufferSizeDetails (44100.0, c.blockSize);
+        p.prepareToPlay (44100.0, c.blockSize);
+        ASSERT_EQ (pendingForDsp (p), 0);
+
+        automateAll (p, 0.37f);
+        EXPECT_EQ (pendingForDsp (p), numParameters);
+
+        juce::AudioBuffer<float> audio (4, c.blockSize);
+        for (int expected : c.pendingAfterBlocks)
+        {
+            audio.clear();
+            run (p, audio, c.blockSize);
+            EXPECT_EQ (pendingForDsp (p), expected);
+        }
+    }
+}
+
+TEST (ParameterPush, BeforePreparationOnePushAppliesEverything)
+{
+    Processor p;
+    automateAll (p, 0.61f);
+    const juce::ScopedLock sl (p.getCallbackLock());
+    p.pushChangedParametersToDsp();
+    EXPECT_EQ (pendingForDsp (p), 0);
+}
+
+struct EffectCase
+{
+    int index;
+    const char* value;
+    std::vector<std::pair<int, const char*>> context;
+    bool changesOutput;
+};
+
+// A compressing baseline; every row sets its context in both renders and its
+// value in the second one only.
+juce::AudioBuffer<float> renderWith (const std::vector<std::pair<int, const char*>>& settings)
+{
+    Processor p;
+    EXPECT_TRUE (p.setBusesLayout (stereoWithSidechain));
+    setTransparent (p);
+    setText (p, thresholdParam, "-30.0");
+    setText (p, ratioParam, "3.0");
+    setText (p, makeUpParam, "3.0");
+    setText (p, keyHPFrequencyParam, "90.0");
+    setText (p, modeParam, "Stereo");
+    for (const auto& [index, text] : settings)
+        setText (p, index, text);
+
+    p.setRateAndBufferSizeDetails (44100.0, 512);
+    p.prepareToPlay (44100.0, 512);
+
+    juce::AudioBuffer<float> audio (4, 44100);
+    fillSignal (audio, 44100.0, 0.7f, 0, 2, 0.0);
+    fillSignal (audio, 44100.0, 0.9f, 2, 2, 1.7);
+    // Left and right differ, and a low tone sits in the left only.
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+        audio.addSample (0, i, 0.3f * std::sin ((float) i * 2.0f * juce::MathConstants<float>::pi * 60.0f / 44100.0f));
+    run (p, audio, 512);
+    return audio;
+}
+
+TEST (ParameterApplication, EveryAppliedParameterChangesTheEngine)
+{
+    const std::vector<std::pair<int, const char*>> none;
+    const EffectCase cases[] = {
+        { thresholdParam, "-20.0", none, true },
+        { peakCrestParam, "12.0", none, true },
+        { softKneeParam, "12.0", none, true },
+        { maxGRParam, "1.0", { { maxGROnParam, "On" } }, true },
+        { maxGROnParam, "On", { { maxGRParam, "1.0" } }, true },
+        { ratioParam, "7.0", none, true },
+        { attackParam, "100.0", none, true },
+        { releasePeakParam, "1000.0", none, true },
+        { releaseRMSParam, "1000.0", none, true },
+        { inertiaParam, "Inv Inertia", none, true },
+        { makeUpParam, "-6.0", none, true },
+        { dryMixParam, "-6.0", none, true },
+        { dryWetParam, "50.0", { { dryMixModeParam, "Dry Wet" } }, true },
+        { dryMixModeParam, "Dry Wet", { { dryWetParam, "50.0" } }, true },
+        { outGainParam, "-6.0", none, true },
+        { keyHPFrequencyParam, "400.0", none, true },
+        { keyHPSlopeParam, "Flat", none, true },
+        { keyStereoDiffParam, "0.0", none, true },
+        { keyStereoLinkParam, "Basic", none, true },
+        { keyStereoBalanceParam, "-100.0", none, true },
+        { fdrActiveParam, "On", { { fdrAmountParam, "100.0" } }, true },
+        { fdrTypeParam, "Shelf A", { { fdrActiveParam, "On" }, { fdrAmountParam, "100.0" } }, true },
+        { fdrFrequencyParam, "200.0", { { fdrActiveParam, "On" }, { fdrAmountParam, "100.0" } }, true },
+        { fdrAmountParam, "-100.0", { { fdrActiveParam, "On" } }, true },
+        { yingParam, "On", none, true },
+        { yangParam, "On", none, true },
+        { deltaParam, "On", none, true },
+        { bypassParam, "On", none, true },
+        { qualityParam, "Eco", none, true },
+        { modeParam, "Sum", none, true },
+        { sidechainModeParam, "EXT SC", none, true },
+        // Editor-only parameters and the host's bypass switch leave the engine alone.
+        { fdrVisibleParam, "On", none, false },
+        { equalLoudParam, "On", none, false },
+        { grDispScaleParam, "3", none, false },
+        { grDispModeParam, "Total Gain", none, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "parameter " << c.index << " = " << c.value);
+        auto changed = c.context;
+        changed.emplace_back (c.index, c.value);
+        const float difference = maxAbsDifference (renderWith (c.context), renderWith (changed), 2);
+        if (c.changesOutput)
+            EXPECT_GT (difference, 1.0e-4f);
+        else
+            EXPECT_EQ (difference, 0.0f);
+    }
+}
+
+TEST (ParameterApplication, ConversionsIntoEngineSettings)
+{
+    Processor p;
+    p.prepareToPlay (44100.0, 512);
+    const auto& e = p.getEngine();
+    const auto apply = [&p] (int index, const char* text)
+    {
+        setText (p, index, text);
+        const juce::ScopedLock sl (p.getCallbackLock());
+        p.pushChangedParametersToDsp();
+    };
+
+    apply (ratioParam, "7.0");
+    EXPECT_EQ (e.slope, 0.0);
+    apply (ratioParam, "2.0");
+    EXPECT_NEAR (e.slope, 0.5, 1.0e-6);
+    apply (ratioParam, "4.0");
+    EXPECT_NEAR (e.slope, 0.15, 1.0e-6);
+
+    apply (keyStereoLinkParam, "Advanced");
+    EXPECT_TRUE (e.detector.stereoLinkAdvanced);
+    apply (dryMixParam, "off");
+    EXPECT_EQ (e.dryMixGain, 0.0);
+
+    struct Balance
+    {
+        const char* text;
+        double left, right;
+    };
+    for (const auto& b : { Balance { "-100.0", 1.0, 0.0 }, Balance { "0.0", 1.0, 1.0 }, Balance { "100.0", 0.0, 1.0 } })
+    {
+        apply (keyStereoBalanceParam, b.text);
+        EXPECT_NEAR (e.keyBalanceLeft, b.left, 1.0e-6) << b.text;
+        EXPECT_NEAR (e.keyBalanceRight, b.right, 1.0e-6) << b.text;
+    }
+
+    apply (outGainParam, "-6.0");
+    apply (bypassParam, "On");
+    const double captured = e.bypassOutGain;
+    EXPECT_DOUBLE_EQ (captured, e.outGain);
+    apply (outGainParam, "6.0");
+    EXPECT_EQ (e.bypassOutGain, captured);
+
+    // Quality changes report the new latency; an unchanged quality does nothing.
+    apply (qualityParam, "Live");
+    EXPECT_EQ (p.dspLatency.load(), 0);
+    EXPECT_EQ (p.getLatencySamples(), 0) << "told at once outside an Audio Unit";
+    apply (qualityParam, "Insane");
+    EXPECT_EQ (p.getLatencySamples(), 184);
+}
+
+} // namespace

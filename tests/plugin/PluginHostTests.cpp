@@ -1,0 +1,395 @@
+// A headless host: JUCE's own VST3 and LV2 hosting load the built bundles and
+// drive them as a DAW would.
+#include "plugin/PluginTestSupport.h"
+#include "processor/ParameterTable.h"
+
+#include <gtest/gtest.h>
+
+
+namespace
+{
+using namespace ParameterTable;
+
+enum class Format { vst3, lv2 };
+
+std::string formatName (const testing::TestParamInfo<Format>& info)
+{
+    return info.param == Format::vst3 ? "VST3" : "LV2";
+}
+
+class HostedPlugin : public testing::TestWithParam<Format>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == Format::vst3)
+        {
+            format = std::make_unique<juce::VST3PluginFormat>();
+            identifier = juce::File (VNX_TEST_VST3_BUNDLE).getFullPathName();
+        }
+        else
+        {
+            // LV2 plug-ins are found by URI among the bundles of the searched folders.
+            format = std::make_unique<juce::LV2PluginFormat>();
+            format->searchPathsForPlugins (juce::FileSearchPath (juce::File (VNX_TEST_LV2_BUNDLE).getParentDirectory().getFullPathName()),
+                                           false, false);
+            identifier = VNX_TEST_LV2_URI;
+        }
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> load (double rate = 44100.0, int block = 512)
+    {
+        juce::OwnedArray<juce::PluginDescription> types;
+        format->findAllTypesForFile (types, identifier);
+        if (types.isEmpty())
+        {
+            ADD_FAILURE() << "no plug-in found in " << identifier;
+            return nullptr;
+        }
+
+        juce::String error;
+        auto instance = format->createInstanceFromDescription (*types[0], rate, block, error);
+        EXPECT_NE (instance, nullptr) << error;
+        return instance;
+    }
+
+    // The parameter table, for names, texts and steps.
+    static ParamManager& table()
+    {
+        static auto list = ParameterTable::createParameterList();
+        return *list;
+    }
+
+    // The hosted parameter of own index i, found by its name: hosts order the
+    // parameters their own way (LV2 by id) and may add their own (a program
+    // list). MasterBypass is the host's bypass switch (LV2: its "enabled" port).
+    static juce::AudioProcessorParameter* param (juce::AudioPluginInstance& p, int i)
+    {
+        const auto name = table().getParam (i).getName();
+        for (auto* h : p.getParameters())
+            if ((h != p.getBypassParameter() || name == "MasterBypass") && h->getName (100) == name)
+                return h;
+        ADD_FAILURE() << "no parameter named " << name;
+        return nullptr;
+    }
+
+    // The position of a text on own parameter i's law.
+    static float positionOf (int i, const juce::String& text)
+    {
+        float position = -1.0f;
+        EXPECT_TRUE (table().getParam (i).parseNormalised (text, position)) << text;
+        return position;
+    }
+
+    static void set (juce::AudioPluginInstance& p, int i, float normalised)
+    {
+        if (auto* h = param (p, i))
+            h->setValue (normalised);
+    }
+
+    // Sets a parameter to the position of a text (LV2 hosts carry no texts).
+    static void setText (juce::AudioPluginInstance& p, int i, const juce::String& text)
+    {
+        if (auto* h = param (p, i))
+            h->setValue (positionOf (i, text));
+    }
+
+    static void prepare (juce::AudioPluginInstance& p, double rate, int block)
+    {
+        p.releaseResources();
+        p.setRateAndBufferSizeDetails (rate, block);
+        p.prepareToPlay (rate, block);
+        // The plug-in tells the host about a new latency through the message loop.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    }
+
+    // Runs the input through in blocks of blockSize; the buffer keeps the plug-in's channel count.
+    static void run (juce::AudioPluginInstance& p, juce::AudioBuffer<float>& audio, int blockSize)
+    {
+        juce::MidiBuffer midi;
+        for (int start = 0; start < audio.getNumSamples(); start += blockSize)
+        {
+            const int len = juce::jmin (blockSize, audio.getNumSamples() - start);
+            juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), audio.getNumChannels(), start, len);
+            p.processBlock (view, midi);
+        }
+    }
+
+    // Silence in blocks of 512 (the prepared size), to let parameter changes reach the plug-in's DSP.
+    static void settle (juce::AudioPluginInstance& p, int frames = 1024)
+    {
+        juce::AudioBuffer<float> audio (juce::jmax (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels()), frames);
+        audio.clear();
+        run (p, audio, 512);
+    }
+
+    std::unique_ptr<juce::AudioPluginFormat> format;
+    juce::String identifier;
+};
+
+TEST_P (HostedPlugin, LoadsWithTheTableParametersTextsAndSteps)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    EXPECT_EQ (plugin->getName(), "VNX Brevasto CE");
+
+    // The host's bypass switch is MasterBypass (VST3) or the host's own "enabled" port (LV2).
+    auto* hostBypass = plugin->getBypassParameter();
+    ASSERT_NE (hostBypass, nullptr);
+    juce::StringArray names;
+    for (auto* h : plugin->getParameters())
+        if (h != hostBypass || h->getName (100) == "MasterBypass")
+            names.add (h->getName (100));
+
+    for (int i = 0; i < numParameters; ++i)
+    {
+        SCOPED_TRACE (i);
+        auto& own = table().getParam (i);
+        int count = 0;
+        for (auto& n : names)
+            count += n == own.getName() ? 1 : 0;
+        ASSERT_EQ (count, 1) << "one parameter per name";
+        names.removeString (own.getName());
+        auto* h = param (*plugin, i);
+        ASSERT_NE (h, nullptr);
+
+        // The default as the host reads it.
+        EXPECT_NEAR (h->getDefaultValue(), own.toNormalised (own.getDefault()), 1.0e-5f);
+
+        // LV2 carries no value texts or step counts for these parameters; VST3 asks the plug-in.
+        if (GetParam() != Format::vst3)
+            continue;
+
+        const float defaultPosition = own.toNormalised (own.getDefault());
+        for (float v : { 0.0f, defaultPosition, 1.0f })
+            EXPECT_EQ (h->getText (v, 100), own.getTextForNormalised (v)) << "at " << v;
+
+        if (own.getNumSteps() != 0)
+            EXPECT_EQ (h->getNumSteps(), own.getNumSteps());
+        else
+            EXPECT_FALSE (h->isDiscrete());
+    }
+
+    // Besides the 36 only a program list (the VST3 wrapper's, for the 38 presets).
+    names.removeString ("Program");
+    EXPECT_TRUE (names.isEmpty()) << names.joinIntoString (", ");
+}
+
+TEST_P (HostedPlugin, ReportsLatencyAndDelaysAnImpulseByIt)
+{
+    struct Case
+    {
+        double rate;
+        int quality;
+        int latency;
+    };
+    const Case cases[] = { { 44100.0, 1, 184 }, { 96000.0, 1, 8 }, { 44100.0, 3, 0 }, { 48000.0, 0, 184 } };
+
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.rate << " Hz, quality " << c.quality);
+        // The LV2 host builds a new instance at every preparation and the quality
+        // is not part of the state, so it is set once the rate is in place: the
+        // plug-in reports the new latency at once, without a new preparation.
+        prepare (*plugin, c.rate, 512);
+        set (*plugin, qualityParam, (float) c.quality / 3.0f);
+        plugin->getBypassParameter()->setValue (0.0f);
+        settle (*plugin);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        settle (*plugin);
+        EXPECT_EQ (plugin->getLatencySamples(), c.latency);
+
+        for (bool bypass : { false, true })
+        {
+            SCOPED_TRACE (bypass ? "host bypass" : "processing");
+            plugin->getBypassParameter()->setValue (bypass ? 1.0f : 0.0f);
+            settle (*plugin, 2048);
+
+            juce::AudioBuffer<float> audio (juce::jmax (plugin->getTotalNumInputChannels(), 2), 1024);
+            audio.clear();
+            audio.setSample (0, 100, 0.25f);
+            audio.setSample (1, 100, 0.25f);
+            run (*plugin, audio, 256);
+
+            int peak = 0;
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                if (std::abs (audio.getSample (0, i)) > std::abs (audio.getSample (0, peak)))
+                    peak = i;
+            EXPECT_EQ (peak, 100 + c.latency);
+            if (bypass)
+            {
+                EXPECT_FLOAT_EQ (audio.getSample (0, 100 + c.latency), 0.25f);
+            }
+        }
+    }
+}
+
+TEST_P (HostedPlugin, StateRoundTripThroughTheHost)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+
+    const auto value = [&] (int i) { return param (*plugin, i)->getValue(); };
+
+    setText (*plugin, thresholdParam, "-17.5");
+    setText (*plugin, ratioParam, "4.0");
+    setText (*plugin, modeParam, "Sum");
+    settle (*plugin);
+
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 0u);
+    EXPECT_NEAR (value (thresholdParam), positionOf (thresholdParam, "-17.5"), 1.0e-5f);
+
+    setText (*plugin, thresholdParam, "-3.0");
+    setText (*plugin, modeParam, "Mono");
+    settle (*plugin);
+    EXPECT_NEAR (value (thresholdParam), positionOf (thresholdParam, "-3.0"), 1.0e-5f);
+
+    plugin->setStateInformation (state.getData(), (int) state.getSize());
+    settle (*plugin);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_NEAR (value (thresholdParam), positionOf (thresholdParam, "-17.5"), 1.0e-5f);
+    EXPECT_NEAR (value (ratioParam), positionOf (ratioParam, "4.0"), 1.0e-5f);
+    EXPECT_NEAR (value (modeParam), positionOf (modeParam, "Sum"), 1.0e-5f);
+}
+
+// Known settings: peak detection, hard knee, 2:1 above -18 dB; a steady sine
+// peaking at -6 dB is 12 dB over, so the gain falls by 6 dB.
+void applyKnownCompressorSettings (juce::AudioPluginInstance& p, void (*setText) (juce::AudioPluginInstance&, int,
+                                                                                  const juce::String&))
+{
+    setText (p, thresholdParam, "-18.0");
+    setText (p, ratioParam, "2.0");
+    setText (p, softKneeParam, "0.0");
+    setText (p, peakCrestParam, "Peak");
+    setText (p, makeUpParam, "0.0");
+    setText (p, dryMixParam, "off");
+    setText (p, outGainParam, "0.0");
+    setText (p, maxGROnParam, "Off");
+    setText (p, fdrActiveParam, "Off");
+    setText (p, dryMixModeParam, "Dry Mix");
+    setText (p, dryWetParam, "100.0");
+    setText (p, modeParam, "Stereo");
+    // Fast attack and slow release: the detector holds the sine's peak level.
+    setText (p, attackParam, "0.02");
+    setText (p, releasePeakParam, "2000.0");
+    setText (p, releaseRMSParam, "2000.0");
+}
+
+double steadyGainDb (juce::AudioPluginInstance& p, double rate, float sidechainLevel, int sidechainChannels)
+{
+    const int n = (int) rate * 2;
+    const int channels = juce::jmax (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels());
+    juce::AudioBuffer<float> audio (channels, n);
+    audio.clear();
+    const float amplitude = std::pow (10.0f, -6.0f / 20.0f);
+    for (int i = 0; i < n; ++i)
+    {
+        const float s = amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * i / rate);
+        audio.setSample (0, i, s);
+        audio.setSample (1, i, s);
+        for (int c = 2; c < 2 + sidechainChannels && c < channels; ++c)
+            audio.setSample (c, i, sidechainLevel * s);
+    }
+
+    juce::MidiBuffer midi;
+    for (int start = 0; start < n; start += 512)
+    {
+        juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), channels, start, juce::jmin (512, n - start));
+        p.processBlock (view, midi);
+    }
+
+    // RMS of the last 100 ms against the input's.
+    const int window = (int) (rate / 10);
+    const double rms = audio.getRMSLevel (0, n - window, window);
+    return 20.0 * std::log10 (rms / (amplitude / std::sqrt (2.0)));
+}
+
+TEST_P (HostedPlugin, SixDecibelsOfGainReductionOnASteadySine)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    applyKnownCompressorSettings (*plugin, setText);
+    settle (*plugin);
+    prepare (*plugin, 44100.0, 512);
+    settle (*plugin, 4096);
+
+    EXPECT_NEAR (steadyGainDb (*plugin, 44100.0, 0.0f, 2), -6.0, 0.25);
+}
+
+TEST_P (HostedPlugin, SidechainKeysOnlyInExternalMode)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_EQ (plugin->getTotalNumInputChannels(), 4) << "the side chain is connected by default";
+    applyKnownCompressorSettings (*plugin, setText);
+
+    // Internal key: a silent side chain changes nothing.
+    setText (*plugin, sidechainModeParam, "INT SC");
+    settle (*plugin);
+    prepare (*plugin, 44100.0, 512);
+    settle (*plugin, 4096);
+    EXPECT_NEAR (steadyGainDb (*plugin, 44100.0, 0.0f, 2), -6.0, 0.25);
+
+    // External key: a silent side chain leaves the main signal alone ...
+    // An LV2 host builds a new instance at preparation and restores the state
+    // into it; the restored values reach the DSP over the next blocks.
+    setText (*plugin, sidechainModeParam, "EXT SC");
+    settle (*plugin);
+    prepare (*plugin, 44100.0, 512);
+    settle (*plugin, 4096);
+    EXPECT_NEAR (param (*plugin, sidechainModeParam)->getValue(), 1.0f, 1.0e-6f);
+    EXPECT_NEAR (steadyGainDb (*plugin, 44100.0, 0.0f, 2), 0.0, 0.1);
+
+    // ... and a side chain as loud as the main signal compresses it as before.
+    prepare (*plugin, 44100.0, 512);
+    settle (*plugin, 4096);
+    EXPECT_NEAR (steadyGainDb (*plugin, 44100.0, 1.0f, 2), -6.0, 0.25);
+}
+
+TEST_P (HostedPlugin, BusLayoutsAcceptedAndRefused)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+
+    // Every format offers stereo in and out with the side chain connected.
+    EXPECT_EQ (plugin->getMainBusNumInputChannels(), 2);
+    EXPECT_EQ (plugin->getMainBusNumOutputChannels(), 2);
+
+    if (GetParam() != Format::vst3)
+        return; // LV2 ports are fixed by the bundle
+
+    using Set = juce::AudioChannelSet;
+    struct Case
+    {
+        Set in, out, sidechain;
+        bool supported;
+    };
+    const Case cases[] = {
+        { Set::stereo(), Set::stereo(), Set::disabled(), true },
+        { Set::stereo(), Set::stereo(), Set::mono(), true },
+        { Set::mono(), Set::mono(), Set::mono(), true },
+        { Set::mono(), Set::mono(), Set::stereo(), false },
+        { Set::mono(), Set::stereo(), Set::disabled(), false },
+        { Set::stereo(), Set::mono(), Set::disabled(), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.in.getDescription() << " / " << c.out.getDescription() << " / "
+                                         << c.sidechain.getDescription());
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.in);
+        layout.inputBuses.add (c.sidechain);
+        layout.outputBuses.add (c.out);
+        EXPECT_EQ (plugin->checkBusesLayoutSupported (layout), c.supported);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, testing::Values (Format::vst3, Format::lv2), formatName);
+
+} // namespace

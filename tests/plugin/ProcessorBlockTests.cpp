@@ -1,0 +1,342 @@
+// The product processor's block road through real buffers: sanitising, channel
+// modes and layouts, sync points, host bypass, block sizes, preparation.
+#include "plugin/PluginTestSupport.h"
+
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
+namespace
+{
+using namespace plugintest;
+using namespace ParameterTable;
+
+struct Prepared
+{
+    std::unique_ptr<Processor> p = std::make_unique<Processor>();
+
+    Prepared (const juce::AudioProcessor::BusesLayout& layout, double rate, int maxBlock,
+              const char* quality = "Precise", const char* mode = "Stereo")
+    {
+        EXPECT_TRUE (p->setBusesLayout (layout));
+        setTransparent (*p);
+        setText (*p, qualityParam, quality);
+        setText (*p, modeParam, mode);
+        p->setRateAndBufferSizeDetails (rate, maxBlock);
+        p->prepareToPlay (rate, maxBlock);
+    }
+};
+
+const auto stereoNone = makeLayout (Set::stereo(), Set::disabled());
+
+int numChannelsOf (const juce::AudioProcessor& p)
+{
+    return juce::jmax (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels());
+}
+
+TEST (ProcessorBlocks, SanitisesInputSamples)
+{
+    struct Case
+    {
+        float input;
+        bool actsAsZero;
+    };
+    const Case cases[] = { { 1.0e5f, true }, { -1.0e5f, true }, { std::numeric_limits<float>::quiet_NaN(), true },
+                           { std::numeric_limits<float>::infinity(), true }, { 99999.99f, false } };
+
+    const auto render = [] (float sample)
+    {
+        Prepared prepared (stereoNone, 44100.0, 512);
+        juce::AudioBuffer<float> audio (numChannelsOf (*prepared.p), 1024);
+        audio.clear();
+        fillSignal (audio, 44100.0, 0.1f);
+        audio.setSample (0, 300, sample);
+        audio.setSample (1, 300, sample);
+        run (*prepared.p, audio, 256);
+        return audio;
+    };
+
+    const auto zero = render (0.0f);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.input);
+        const auto out = render (c.input);
+        if (c.actsAsZero)
+            EXPECT_EQ (maxAbsDifference (out, zero, 2), 0.0f);
+        else
+            EXPECT_GT (maxAbsDifference (out, zero, 2), 1.0f);
+    }
+}
+
+TEST (ProcessorBlocks, EveryModeAndLayoutPassesATransparentSignalDelayedByTheLatency)
+{
+    struct LayoutCase
+    {
+        Set main, sidechain;
+    };
+    const LayoutCase layouts[] = { { Set::stereo(), Set::stereo() }, { Set::stereo(), Set::mono() },
+                                   { Set::stereo(), Set::disabled() }, { Set::mono(), Set::mono() },
+                                   { Set::mono(), Set::disabled() } };
+    const char* modes[] = { "Mono", "Stereo", "Sum", "Diff", "Left", "Right" };
+
+    for (double rate : { 44100.0, 96000.0 })
+        for (const auto& l : layouts)
+            for (int m = 0; m < 6; ++m)
+            {
+                SCOPED_TRACE (testing::Message() << rate << " Hz, " << l.main.getDescription() << " + "
+                                                 << l.sidechain.getDescription() << ", " << modes[m]);
+                Prepared prepared (makeLayout (l.main, l.sidechain), rate, 512, "Precise", modes[m]);
+                auto& p = *prepared.p;
+                const int latency = p.getLatencySamples();
+                EXPECT_EQ (latency, rate < 70000.0 ? 184 : 8);
+
+                juce::AudioBuffer<float> in (numChannelsOf (p), 2048);
+                fillSignal (in, rate, 0.1f, 0, in.getNumChannels());
+                auto out = in;
+                run (p, out, 512);
+
+                const bool stereoMain = l.main == Set::stereo();
+                for (int i = latency; i < in.getNumSamples(); ++i)
+                {
+                    ASSERT_NEAR (out.getSample (0, i), in.getSample (0, i - latency), 1.0e-6f) << "frame " << i;
+                    if (stereoMain)
+                    {
+                        const int source = m == 0 ? 0 : 1; // Mono mode: both outputs from the left input
+                        ASSERT_NEAR (out.getSample (1, i), in.getSample (source, i - latency), 1.0e-6f) << "frame " << i;
+                    }
+                }
+            }
+}
+
+TEST (ProcessorBlocks, SyncPointsEveryThirtyTwoFramesCountedFromTheBlockEnd)
+{
+    struct Case
+    {
+        int blockSize, syncPoints;
+        bool bypassed;
+    };
+    const Case cases[] = { { 1, 1, false }, { 33, 2, false }, { 512, 16, false }, { 4096, 128, false },
+                           { 512, 0, true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.blockSize << (c.bypassed ? " bypassed" : ""));
+        Prepared prepared (stereoNone, 44100.0, 4096);
+        juce::AudioBuffer<float> audio (numChannelsOf (*prepared.p), c.blockSize);
+        audio.clear();
+        run (*prepared.p, audio, c.blockSize, c.bypassed);
+        EXPECT_EQ (prepared.p->syncCounter / 32, c.syncPoints);
+    }
+}
+
+TEST (ProcessorBlocks, HostBypassDelaysTheInputByTheReportedLatency)
+{
+    struct Case
+    {
+        double rate;
+        const char* quality;
+        int latency;
+    };
+    const Case cases[] = { { 44100.0, "Precise", 184 }, { 44100.0, "Eco", 184 }, { 96000.0, "Insane", 8 },
+                           { 44100.0, "Live", 0 }, { 96000.0, "Live", 0 } };
+    const char* modes[] = { "Mono", "Stereo", "Sum", "Diff", "Left", "Right" };
+
+    for (const auto& c : cases)
+        for (int m = 0; m < 6; ++m)
+        {
+            SCOPED_TRACE (testing::Message() << c.rate << " Hz, " << c.quality << ", " << modes[m]);
+            Prepared prepared (stereoNone, c.rate, 512, c.quality, modes[m]);
+            auto& p = *prepared.p;
+            EXPECT_EQ (p.getLatencySamples(), c.latency);
+
+            // Compressing settings: bypass must not depend on them.
+            setText (p, thresholdParam, "-40.0");
+            setText (p, makeUpParam, "6.0");
+
+            juce::AudioBuffer<float> in (numChannelsOf (p), 1500);
+            fillSignal (in, c.rate, 0.5f);
+            auto out = in;
+            run (p, out, 500, true);
+
+            for (int i = c.latency; i < in.getNumSamples(); ++i)
+            {
+                ASSERT_NEAR (out.getSample (0, i), in.getSample (0, i - c.latency), 1.0e-7f) << "frame " << i;
+                ASSERT_NEAR (out.getSample (1, i), in.getSample (m == 0 ? 0 : 1, i - c.latency), 1.0e-7f) << "frame " << i;
+            }
+            for (int i = 0; i < c.latency; ++i)
+                ASSERT_EQ (out.getSample (0, i), 0.0f);
+        }
+}
+
+TEST (ProcessorBlocks, BlockSizesFromOneTo8192ChangingBetweenBlocksGiveTheSameOutput)
+{
+    const double rate = 48000.0;
+    const int total = 40000;
+
+    const auto render = [&] (const std::vector<int>& sizes, bool useDouble)
+    {
+        Prepared prepared (stereoNone, rate, 512);
+        auto& p = *prepared.p;
+        setText (p, thresholdParam, "-30.0");
+        setText (p, ratioParam, "4.0");
+        juce::AudioBuffer<float> in (numChannelsOf (p), total);
+        fillSignal (in, rate, 0.5f);
+        juce::AudioBuffer<double> audio;
+        audio.makeCopyOf (in);
+
+        juce::MidiBuffer midi;
+        int start = 0;
+        for (size_t k = 0; start < total; ++k)
+        {
+            const int len = juce::jmin (sizes[k % sizes.size()], total - start);
+            juce::AudioBuffer<float> f (in.getArrayOfWritePointers(), in.getNumChannels(), start, len);
+            juce::AudioBuffer<double> d (audio.getArrayOfWritePointers(), audio.getNumChannels(), start, len);
+            if (useDouble)
+                p.processBlock (d, midi);
+            else
+                p.processBlock (f, midi);
+            start += len;
+        }
+        if (useDouble)
+            in.makeCopyOf (audio);
+        return in;
+    };
+
+    const auto reference = render ({ 512 }, false);
+    const std::vector<int> changing { 1, 8192, 33, 7, 4096, 1000, 2, 777, 31, 32, 64, 5000 };
+    EXPECT_LT (maxAbsDifference (render (changing, false), reference, 2), 1.0e-6f);
+    EXPECT_LT (maxAbsDifference (render (changing, true), reference, 2), 1.0e-6f);
+    EXPECT_LT (maxAbsDifference (render ({ 8192 }, false), reference, 2), 1.0e-6f);
+}
+
+TEST (ProcessorBlocks, MonoModeKeysFromTheSidechainSumAtEveryRate)
+{
+    // A stereo side chain whose channels cancel keys nothing in Mono mode,
+    // whichever ticks run.
+    for (double rate : { 44100.0, 96000.0 })
+    {
+        SCOPED_TRACE (rate);
+        Prepared prepared (makeLayout (Set::stereo(), Set::stereo()), rate, 512, "Precise", "Mono");
+        auto& p = *prepared.p;
+        setText (p, sidechainModeParam, "EXT SC");
+        setText (p, thresholdParam, "-40.0");
+        setText (p, ratioParam, "7.0");
+
+        juce::AudioBuffer<float> in (4, 8192);
+        fillSignal (in, rate, 0.1f, 0, 2);
+        for (int i = 0; i < in.getNumSamples(); ++i)
+        {
+            const float key = 0.8f * std::sin ((float) i * 0.05f);
+            in.setSample (2, i, key);
+            in.setSample (3, i, -key);
+        }
+        auto out = in;
+        run (p, out, 512);
+
+        const int latency = p.getLatencySamples();
+        for (int i = latency; i < in.getNumSamples(); ++i)
+            ASSERT_NEAR (out.getSample (0, i), in.getSample (0, i - latency), 1.0e-6f) << "frame " << i;
+    }
+}
+
+TEST (ProcessorPreparation, LatencyAndTailFollowRateAndQuality)
+{
+    struct Case
+    {
+        double rate;
+        const char* quality;
+        int latency;
+    };
+    const Case cases[] = { { 44100.0, "Precise", 184 }, { 96000.0, "Precise", 8 }, { 44100.0, "Live", 0 },
+                           { 70000.0, "Eco", 8 }, { 69999.0, "Insane", 184 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.rate << " " << c.quality);
+        Prepared prepared (stereoNone, c.rate, 512, c.quality);
+        EXPECT_EQ (prepared.p->getLatencySamples(), c.latency);
+        EXPECT_EQ (prepared.p->dspLatency.load(), c.latency);
+        EXPECT_DOUBLE_EQ (prepared.p->getTailLengthSeconds(), c.latency / c.rate);
+    }
+}
+
+TEST (ProcessorPreparation, AnInvalidSampleRateIsIgnored)
+{
+    Prepared prepared (stereoNone, 48000.0, 512);
+    auto& p = *prepared.p;
+
+    for (double bad : { 0.0, -44100.0, std::numeric_limits<double>::quiet_NaN(),
+                        std::numeric_limits<double>::infinity() })
+    {
+        SCOPED_TRACE (bad);
+        p.prepareToPlay (bad, 512);
+        EXPECT_EQ (p.getEngine().hostRate, 48000.0);
+        EXPECT_EQ (p.preparedSampleRate, 48000.0);
+        EXPECT_TRUE (std::isfinite (p.getTailLengthSeconds()));
+        EXPECT_EQ (p.getLatencySamples(), 184);
+
+        juce::AudioBuffer<float> audio (numChannelsOf (p), 1024);
+        fillSignal (audio, 48000.0, 0.5f);
+        run (p, audio, 512);
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            ASSERT_TRUE (std::isfinite (audio.getSample (0, i)));
+    }
+}
+
+TEST (ProcessorPreparation, OfflineHighestQualityHoldsAgainstAPendingQualityChange)
+{
+    const ScopedDataFolder dataFolder;
+    auto p = std::make_unique<Processor>();
+    ASSERT_TRUE (p->getPresetManager().setConfigValue ("rendering", "always_highest_quality", "yes"));
+
+    // A quality change is still pending when the offline render is prepared.
+    setText (*p, qualityParam, "Live");
+    p->setNonRealtime (true);
+    p->prepareToPlay (44100.0, 512);
+    EXPECT_EQ (p->getEngine().quality, 2);
+    EXPECT_EQ (p->getParam (qualityParam).getText(), "Live");
+    EXPECT_EQ (p->getLatencySamples(), 184);
+
+    // Automation during the render keeps the forced quality.
+    setText (*p, qualityParam, "Eco");
+    juce::AudioBuffer<float> audio (numChannelsOf (*p), 512);
+    audio.clear();
+    run (*p, audio, 512);
+    EXPECT_EQ (p->getEngine().quality, 2);
+
+    // The next real-time preparation takes the parameter again.
+    p->setNonRealtime (false);
+    p->prepareToPlay (44100.0, 512);
+    EXPECT_EQ (p->getEngine().quality, 0);
+
+    p->getPresetManager().setConfigValue ("rendering", "always_highest_quality", "no");
+}
+
+#if defined(__SSE2__)
+TEST (ProcessorPreparation, TheCallersFloatingPointModeIsRestoredOnEveryPath)
+{
+    auto p = std::make_unique<Processor>();
+    const unsigned int callerMode = _mm_getcsr() & ~0x8040u; // flush-to-zero and denormals-are-zero off
+    _mm_setcsr (callerMode);
+
+    p->prepareToPlay (44100.0, 512);
+    EXPECT_EQ (_mm_getcsr(), callerMode) << "preparation";
+
+    setText (*p, ratioParam, "3.0");
+    {
+        const juce::ScopedLock sl (p->getCallbackLock());
+        p->pushChangedParametersToDsp();
+    }
+    EXPECT_EQ (_mm_getcsr(), callerMode) << "push";
+
+    juce::AudioBuffer<float> audio (numChannelsOf (*p), 256);
+    fillSignal (audio, 44100.0, 0.5f);
+    run (*p, audio, 256);
+    EXPECT_EQ (_mm_getcsr(), callerMode) << "block";
+
+    p->setCurrentProgram (1);
+    EXPECT_EQ (_mm_getcsr(), callerMode) << "program change";
+}
+#endif
+
+} // namespace

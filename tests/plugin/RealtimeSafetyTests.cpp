@@ -1,0 +1,192 @@
+// Real-time safety: no allocation on the audio thread while blocks run, with
+// parameters changing every block. This program replaces the global allocator
+// (operator new and the C allocation functions) to count the allocations made
+// while a thread is marked as the audio thread.
+#include "plugin/PluginTestSupport.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <random>
+
+// Sanitizers bring their own allocator: the counting one is left out there.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#define VNX_COUNT_ALLOCATIONS 0
+#else
+#define VNX_COUNT_ALLOCATIONS 1
+#endif
+
+#if VNX_COUNT_ALLOCATIONS
+extern "C" void* __libc_malloc (size_t);
+extern "C" void* __libc_calloc (size_t, size_t);
+extern "C" void* __libc_realloc (void*, size_t);
+extern "C" void* __libc_memalign (size_t, size_t);
+extern "C" void __libc_free (void*);
+
+namespace
+{
+thread_local bool onAudioThread = false;
+std::atomic<int> audioThreadAllocations { 0 };
+
+inline void noteAllocation() noexcept
+{
+    if (onAudioThread)
+        audioThreadAllocations.fetch_add (1, std::memory_order_relaxed);
+}
+} // namespace
+
+extern "C"
+{
+void* malloc (size_t n)
+{
+    noteAllocation();
+    return __libc_malloc (n);
+}
+
+void* calloc (size_t count, size_t n)
+{
+    noteAllocation();
+    return __libc_calloc (count, n);
+}
+
+void* realloc (void* p, size_t n)
+{
+    noteAllocation();
+    return __libc_realloc (p, n);
+}
+
+void* aligned_alloc (size_t alignment, size_t n)
+{
+    noteAllocation();
+    return __libc_memalign (alignment, n);
+}
+
+int posix_memalign (void** out, size_t alignment, size_t n)
+{
+    noteAllocation();
+    *out = __libc_memalign (alignment, n);
+    return *out != nullptr ? 0 : ENOMEM;
+}
+
+void free (void* p)
+{
+    __libc_free (p);
+}
+}
+
+void* operator new (size_t n)
+{
+    noteAllocation();
+    if (void* p = __libc_malloc (n == 0 ? 1 : n))
+        return p;
+    throw std::bad_alloc();
+}
+
+void* operator new[] (size_t n)
+{
+    return operator new (n);
+}
+
+void* operator new (size_t n, const std::nothrow_t&) noexcept
+{
+    noteAllocation();
+    return __libc_malloc (n == 0 ? 1 : n);
+}
+
+void* operator new[] (size_t n, const std::nothrow_t&) noexcept
+{
+    return operator new (n, std::nothrow);
+}
+
+void operator delete (void* p) noexcept { __libc_free (p); }
+void operator delete[] (void* p) noexcept { __libc_free (p); }
+void operator delete (void* p, size_t) noexcept { __libc_free (p); }
+void operator delete[] (void* p, size_t) noexcept { __libc_free (p); }
+#else
+namespace
+{
+thread_local bool onAudioThread = false;
+std::atomic<int> audioThreadAllocations { 0 };
+} // namespace
+#endif
+
+namespace
+{
+using namespace plugintest;
+using namespace ParameterTable;
+
+// Marks the calling thread as the audio thread while in scope.
+struct AudioThreadScope
+{
+    AudioThreadScope() { onAudioThread = true; }
+    ~AudioThreadScope() { onAudioThread = false; }
+};
+
+TEST (RealtimeSafety, CountingSeesAnAllocation)
+{
+    if (! VNX_COUNT_ALLOCATIONS)
+        GTEST_SKIP() << "allocation counting is off under a sanitizer";
+    const int before = audioThreadAllocations.load();
+    {
+        AudioThreadScope audio;
+        std::unique_ptr<int> p (new int (1));
+        juce::HeapBlock<float> block (16);
+    }
+    EXPECT_EQ (audioThreadAllocations.load() - before, 2);
+}
+
+template <typename Sample>
+void processWithChangingParameters (const juce::AudioProcessor::BusesLayout& layout, double rate)
+{
+    Processor p;
+    ASSERT_TRUE (p.setBusesLayout (layout));
+    p.setRateAndBufferSizeDetails (rate, 512);
+    p.prepareToPlay (rate, 512);
+
+    const int channels = juce::jmax (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels());
+    juce::AudioBuffer<Sample> audio (channels, 8192);
+    juce::MidiBuffer midi;
+    std::mt19937 random (7);
+    std::uniform_real_distribution<float> position (0.0f, 1.0f);
+    const int blockSizes[] = { 512, 1, 33, 256, 4096, 100, 8192, 31 };
+
+    const int before = audioThreadAllocations.load();
+    for (int block = 0; block < 64; ++block)
+    {
+        // Host automation of every parameter (quality, mode and bypass included) before each block.
+        for (auto* h : p.hostParameters)
+            h->setValue (position (random));
+
+        const int n = blockSizes[block % 8];
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < n; ++i)
+                audio.setSample (c, i, (Sample) (0.5f * std::sin (0.01f * (float) (i + block * 7 + c))));
+
+        juce::AudioBuffer<Sample> view (audio.getArrayOfWritePointers(), channels, 0, n);
+        AudioThreadScope audioThread;
+        if (block % 5 == 4)
+            p.processBlockBypassed (view, midi);
+        else
+            p.processBlock (view, midi);
+    }
+    EXPECT_EQ (audioThreadAllocations.load() - before, 0);
+}
+
+TEST (RealtimeSafety, NoAllocationInFloatOrDoubleBlocksWithParametersChangingEveryBlock)
+{
+    const juce::AudioProcessor::BusesLayout layouts[] = { makeLayout (Set::stereo(), Set::stereo()),
+                                                          makeLayout (Set::stereo(), Set::disabled()),
+                                                          makeLayout (Set::mono(), Set::mono()) };
+    if (! VNX_COUNT_ALLOCATIONS)
+        GTEST_SKIP() << "allocation counting is off under a sanitizer";
+
+    for (const auto& layout : layouts)
+        for (double rate : { 44100.0, 96000.0 })
+        {
+            SCOPED_TRACE (testing::Message() << layout.getMainInputChannelSet().getDescription() << " at " << rate);
+            processWithChangingParameters<float> (layout, rate);
+            processWithChangingParameters<double> (layout, rate);
+        }
+}
+
+} // namespace
