@@ -13,8 +13,9 @@ class TempDataFolder
 public:
     TempDataFolder()
     {
+        // ctest runs tests in parallel processes: the name must be unique across them.
         root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getNonexistentChildFile ("vnx_params_test", {}, false);
+                   .getChildFile ("vnx_params_test_" + juce::Uuid().toString());
         root.createDirectory();
         ParamList::setDataFolderOverride (root.getChildFile ("Vantrell Labs"));
     }

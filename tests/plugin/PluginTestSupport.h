@@ -50,7 +50,7 @@ public:
 
 private:
     juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("vnx-plugin-test", "");
+                            .getChildFile ("vnx-plugin-test-" + juce::Uuid().toString());
 };
 
 // A layout of the processor: main input/output and side chain.
