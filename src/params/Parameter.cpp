@@ -295,12 +295,14 @@ juce::String Parameter::getTextWithUnit() const   { return getTextWithUnitForVal
 
 bool Parameter::setFromText (const juce::String& text)
 {
-    float p = 0.0f;
+    double v = 0.0;
 
-    if (! parseNormalised (text, p))
+    if (! parseValue (text, v) || std::isnan (v))
         return false;
 
-    setNormalised (true, allConsumers, p);
+    // The parsed value itself, clamped to the range: a trip through the
+    // single-precision position would lose digits of large values.
+    setValue (true, clampToRange (v));
     return true;
 }
 

@@ -96,7 +96,8 @@ public:
 
     virtual juce::String getText() const;
     virtual juce::String getTextWithUnit() const;
-    // Parses with parseNormalised and sets the position; false leaves everything unchanged.
+    // Parses with parseValue and stores the value clamped to the range (the
+    // position follows from it); false leaves everything unchanged.
     virtual bool setFromText (const juce::String& text);
 
     virtual double toReal (float position) const;

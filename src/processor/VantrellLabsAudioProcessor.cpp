@@ -80,8 +80,15 @@ juce::String VantrellLabsAudioProcessor::VantrellLabsAudioProcessorParameter::ge
 
 float VantrellLabsAudioProcessor::VantrellLabsAudioProcessorParameter::getValueForText (const juce::String& text) const
 {
-    float position = 0.0f;
-    return own().parseNormalised (text, position) ? position : -1.0f;
+    // A text that does not parse gives the current position: hosts take the
+    // answer as a position, so it stays within 0..1.
+    auto& p = own();
+    float position = p.getNormalised();
+
+    if (! p.parseNormalised (text, position) || ! (position >= 0.0f && position <= 1.0f))
+        position = p.getNormalised();
+
+    return juce::jlimit (0.0f, 1.0f, position);
 }
 
 bool VantrellLabsAudioProcessor::VantrellLabsAudioProcessorParameter::isOrientationInverted() const
@@ -419,6 +426,74 @@ void VantrellLabsAudioProcessor::dspLatencyChanged (int newLatency)
 }
 
 //==============================================================================
+VantrellLabsAudioProcessor::VantrellLabsAudioProcessorParameter*
+VantrellLabsAudioProcessor::hostParameterFor (int index)
+{
+    if (index < 0 || index >= numOwnParameters)
+        return nullptr;
+
+    const int position = presetManager.getHostIndex (index);
+    return position >= 0 && position < (int) hostParameters.size() ? hostParameters[(size_t) position] : nullptr;
+}
+
+void VantrellLabsAudioProcessor::setParameterFromUi (int index, float normalised)
+{
+    if (index < 0 || index >= numOwnParameters || std::isnan (normalised))
+        return;
+
+    normalised = juce::jlimit (0.0f, 1.0f, normalised);
+    presetManager.setParameterNormalised (index, normalised);
+
+    if (! hasRemotePeer())
+    {
+        const juce::ScopedTryLock tl (getCallbackLock());
+        if (tl.isLocked())
+            pushChangedParametersToDsp();
+    }
+
+    if (auto* h = hostParameterFor (index))
+        h->sendValueChangedMessageToListeners (normalised);
+
+    getParam (index).consumeChangeFlags (Parameter::changedForHost);
+}
+
+void VantrellLabsAudioProcessor::flushMetaParameters()
+{
+    {
+        const juce::ScopedLock sl (getCallbackLock());
+
+        for (int index : metaParameterIndices)
+            if (getParam (index).consumeChangeFlags (Parameter::changedForDsp))
+                applyParameter (index);
+    }
+
+    notifyHostOfChangedParameters();
+}
+
+void VantrellLabsAudioProcessor::beginParameterGesture (int index)
+{
+    if (auto* h = hostParameterFor (index))
+        h->beginChangeGesture();
+}
+
+void VantrellLabsAudioProcessor::endParameterGesture (int index)
+{
+    if (auto* h = hostParameterFor (index))
+        h->endChangeGesture();
+}
+
+void VantrellLabsAudioProcessor::applyChangesAndNotifyHost()
+{
+    {
+        const juce::ScopedTryLock tl (getCallbackLock());
+        if (tl.isLocked())
+            pushChangedParametersToDsp();
+    }
+
+    updateHostDisplay();
+}
+
+//==============================================================================
 int VantrellLabsAudioProcessor::getNumPrograms()
 {
     const juce::ScopedLock sl (presetManager.getLock());
@@ -435,8 +510,10 @@ void VantrellLabsAudioProcessor::setCurrentProgram (int index)
     {
         const juce::ScopedLock sl (presetManager.getLock());
         auto& pm = presetManager.getParamManager();
-        const bool selectable = (index >= 0 && index < pm.numFactory)
-                                || (pm.isUserSlot (index) && pm.workingRecords[(size_t) index].saved);
+        const bool inRange = index >= 0 && index < (int) pm.workingRecords.size();
+        const bool selectable = inRange
+                                && (index < pm.numFactory
+                                    || (pm.isUserSlot (index) && pm.workingRecords[(size_t) index].saved));
         if (selectable)
             presetManager.selectPreset (index);
     }
@@ -452,12 +529,14 @@ void VantrellLabsAudioProcessor::setCurrentProgram (int index)
 
 const juce::String VantrellLabsAudioProcessor::getProgramName (int index)
 {
+    // The manager answers "N/A" for an index that names no slot.
     return presetManager.getPresetName (index);
 }
 
 void VantrellLabsAudioProcessor::changeProgramName (int index, const juce::String& newName)
 {
-    presetManager.renamePreset (index, newName);
+    if (index >= 0 && index < getNumPrograms())
+        presetManager.renamePreset (index, newName);
 }
 
 void VantrellLabsAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -493,9 +572,8 @@ void VantrellLabsAudioProcessor::notifyHostOfChangedParameters()
         if (! p.consumeChangeFlags (Parameter::changedForHost))
             continue;
 
-        const int position = presetManager.getHostIndex (i);
-        if (position >= 0 && position < (int) hostParameters.size())
-            hostParameters[(size_t) position]->sendValueChangedMessageToListeners (p.getNormalised());
+        if (auto* h = hostParameterFor (i))
+            h->sendValueChangedMessageToListeners (p.getNormalised());
     }
 }
 
@@ -503,6 +581,16 @@ void VantrellLabsAudioProcessor::setPlayHead (juce::AudioPlayHead* newPlayHead)
 {
     playHead->setHostPlayHead (newPlayHead);
     juce::AudioProcessor::setPlayHead (playHead.get());
+}
+
+void VantrellLabsAudioProcessor::setHostContext (Steinberg::FUnknown* context)
+{
+    reaperContext.setHostContext (context);
+}
+
+void VantrellLabsAudioProcessor::handleVstHostCallbackAvailable (std::function<VstHostCallbackType>&& callback)
+{
+    reaperContext.handleVstHostCallbackAvailable (std::move (callback), juce::PluginHostType().isReaper());
 }
 
 juce::pointer_sized_int VantrellLabsAudioProcessor::handleVstManufacturerSpecific (juce::int32 index,

@@ -20,6 +20,7 @@
 class VantrellLabsAudioProcessor : public juce::AudioProcessor,
                                    public DataInterface,
                                    public juce::VSTCallbackHandler,
+                                   public juce::VST3ClientExtensions,
                                    public InstanceNameHolder
 {
 public:
@@ -101,6 +102,35 @@ public:
     juce::pointer_sized_int handleVstManufacturerSpecific (juce::int32 index, juce::pointer_sized_int value,
                                                            void* ptr, float opt) override;
 
+    // REAPER hooks. The VST2 wrapper hands over its host callback; the VST3
+    // wrapper hands over the host context through setIHostApplication, which
+    // passes it on to setHostContext. Host's main thread, during set-up.
+    void handleVstHostCallbackAvailable (std::function<VstHostCallbackType>&& callback) override;
+    void setIHostApplication (Steinberg::FUnknown* context) override { setHostContext (context); }
+    virtual void setHostContext (Steinberg::FUnknown* context);
+
+    // The play head handed to the framework, one for the processor's life.
+    VantrellLabsAudioPlayHead& getOwnPlayHead() noexcept { return *playHead; }
+
+    //==============================================================================
+    // Editor side (message thread). index is an own parameter index.
+
+    // Sets a parameter with undo, pushes it to the DSP when the callback lock
+    // is free, and tells the host.
+    void setParameterFromUi (int index, float normalised);
+
+    // Applies pending meta parameters (waiting for the callback lock), then
+    // tells the host every parameter whose host notice is pending.
+    void flushMetaParameters();
+
+    // Frames a host change gesture of a parameter.
+    void beginParameterGesture (int index);
+    void endParameterGesture (int index);
+
+    // Pushes pending changes when the callback lock is free, then tells the
+    // host that the processor changed.
+    void applyChangesAndNotifyHost();
+
     //==============================================================================
     // The block road: float blocks are converted into a double buffer made at
     // preparation (larger blocks go through in pieces) and handed to process (double).
@@ -153,6 +183,9 @@ protected:
 private:
     // Tells the host every value that changed without it (state, programs).
     void notifyHostOfChangedParameters();
+
+    // The host wrapper of own parameter index, or null.
+    VantrellLabsAudioProcessorParameter* hostParameterFor (int index);
 
     void prepareFloatPath (int maximumBlockSize);
     bool hostBypassRequested() const noexcept;

@@ -1,5 +1,6 @@
 #include "processor/VantrellLabsBrevastoCEAudioProcessor.h"
 
+#include <array>
 #include <cmath>
 
 using namespace ParameterTable;
@@ -47,6 +48,21 @@ const SnapListRow snapLists[] = {
     { fdrFrequencyParam, "50,85,165,250,421,717,1220,2079,3500,6000" },
     { fdrAmountParam, ":-100.0:100.0:5.0" },
 };
+
+// The display curves' frequency grids, 10^(k/40) Hz, made once at load time.
+struct FrequencyGrid
+{
+    FrequencyGrid (int firstK, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            hz[(size_t) i] = std::pow (10.0, (firstK + i) / 40.0);
+    }
+
+    std::array<double, 128> hz {};
+};
+
+const FrequencyGrid keyFilterGrid (40, VantrellLabsBrevastoCEAudioProcessor::numKeyFilterPoints);
+const FrequencyGrid fdrGrid (52, VantrellLabsBrevastoCEAudioProcessor::numFdrPoints);
 
 // Bypass delay paths.
 constexpr int liveBypass = 0, hostRateBypass = 1, doubledBypass = 2;
@@ -275,6 +291,72 @@ void VantrellLabsBrevastoCEAudioProcessor::applyParameter (int index)
         case sidechainModeParam:    engine.externalKey = p.getIntValue() == 1; break;
         default:                    break; // editor-only parameters and the host's bypass
     }
+}
+
+//==============================================================================
+double VantrellLabsBrevastoCEAudioProcessor::keyFilterFrequency (int point) noexcept
+{
+    return point >= 0 && point < numKeyFilterPoints ? keyFilterGrid.hz[(size_t) point] : 0.0;
+}
+
+double VantrellLabsBrevastoCEAudioProcessor::fdrFrequency (int point) noexcept
+{
+    return point >= 0 && point < numFdrPoints ? fdrGrid.hz[(size_t) point] : 0.0;
+}
+
+void VantrellLabsBrevastoCEAudioProcessor::getDisplayValue (int id, DisplayValue& out)
+{
+    const double s = engine.fdrActive ? engine.fdrNormalisation : 1.0;
+
+    switch (id)
+    {
+        case 0: out.setFlag (sidechainPresent.load()); break;
+        case 1: out.setFlag (mainMono.load()); break;
+        case 2: out.setFlag (hostBypassed.load()); break;
+        case 3: out.setNumber (engine.loudnessRatio); break;
+        case 4: out.setNumber (engine.fdrGainMeter.value); break;
+        case 5: out.setNumber (engine.peakGainMeter.value * s); break;
+        case 6: out.setNumber (engine.rmsGainMeter.value * s); break;
+        case 7: out.setNumber (engine.peakLevelMeter.value); break;
+        case 8: out.setNumber (engine.rmsLevelMeter.value); break;
+        case 9:
+        {
+            if (! engine.keyMidFilter.curveChanged)
+                break;
+
+            engine.keyMidFilter.curveChanged = false;
+
+            if (auto* points = out.setArray (numKeyFilterPoints))
+                for (int i = 0; i < numKeyFilterPoints; ++i)
+                {
+                    const auto h = engine.keyMidFilter.responseAt (keyFilterGrid.hz[(size_t) i] / engine.processingRate);
+                    points[i] = std::hypot (h.real(), h.imag());
+                }
+            break;
+        }
+        case 10:
+        {
+            const bool changed = engine.fdrCurveChanged;
+            engine.fdrCurveChanged = false;
+
+            if (! changed)
+                break;
+
+            if (auto* points = out.setArray (numFdrPoints))
+                for (int i = 0; i < numFdrPoints; ++i)
+                    points[i] = engine.fdrRatioAt (fdrGrid.hz[(size_t) i], engine.processingRate);
+            break;
+        }
+        default: break; // nothing to report
+    }
+}
+
+void VantrellLabsBrevastoCEAudioProcessor::handleControl (int id, const juce::var&)
+{
+    if (id == 0)
+        engine.keyMidFilter.curveChanged = true;
+    else if (id == 1)
+        engine.fdrCurveChanged = true;
 }
 
 //==============================================================================

@@ -33,6 +33,20 @@ public:
     void process (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi, bool bypassed) override;
     void applyParameter (int index) override;
 
+    // Display values for the editor: 0..2 side chain, mono main and host
+    // bypass flags; 3 loudness ratio; 4..8 meters; 9 the key-filter curve over
+    // 90 frequencies and 10 the frequency-dependent ratio over 123, each only
+    // when it changed. Audio thread at a sync point or callback lock held.
+    void getDisplayValue (int id, DisplayValue& out) override;
+    // Control 0 asks for the key-filter curve again, 1 for the ratio curve.
+    void handleControl (int id, const juce::var& value) override;
+
+    // Frequencies (Hz) of the two curves: 10^(k/40) for k = 40..129 and 52..174.
+    static constexpr int numKeyFilterPoints = 90;
+    static constexpr int numFdrPoints = 123;
+    static double keyFilterFrequency (int point) noexcept;
+    static double fdrFrequency (int point) noexcept;
+
     //==============================================================================
     // Read by tests and the editor's display values.
     const vnx::engine::CompressorEngine& getEngine() const noexcept { return engine; }

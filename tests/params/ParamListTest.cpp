@@ -142,6 +142,35 @@ TEST_F (GlobalFixture, FirstLoadCreatesFolderAndFileWithDefaults)
     EXPECT_EQ (dataFiles().size(), 1) << "no temporary files are left behind";
 }
 
+TEST_F (GlobalFixture, LargeIdsComeBackExactlyFromTheFile)
+{
+    // Ids beyond float precision: the value read must be the one written,
+    // not the nearest value a single-precision position can hold.
+    for (int id : { 49016197, 99999999, 16777217, 100000000, 1 })
+    {
+        SCOPED_TRACE (id);
+        GlobalParamList writer (7);
+        fillGlobalSettings (writer, id);
+        writer.fileName = GlobalParamList::globalFileName;
+        writer.save();
+
+        GlobalParamList reader (7);
+        fillGlobalSettings (reader, 0);
+        reader.fileName = GlobalParamList::globalFileName;
+        reader.load();
+        EXPECT_EQ (reader.getParam (6).getIntValue(), id);
+        EXPECT_EQ (reader.getParam (6).getValue(), (double) id);
+        EXPECT_EQ (reader.getParam (6).getText(), juce::String (id));
+    }
+
+    // Texts outside the range are still clamped.
+    auto& id = list.getParam (6);
+    EXPECT_TRUE (id.setFromText ("123456789012"));
+    EXPECT_EQ (id.getValue(), 100000000.0);
+    EXPECT_TRUE (id.setFromText ("-5"));
+    EXPECT_EQ (id.getValue(), 0.0);
+}
+
 TEST_F (GlobalFixture, LoadReadsTextsIgnoringCaseAndKeepsBadValues)
 {
     temp.dataFolder().createDirectory();

@@ -47,7 +47,10 @@ TEST (HostParameters, StepsTextsAndValueStrings)
     EXPECT_TRUE (threshold->isOrientationInverted());
     EXPECT_EQ (threshold->getLabel(), "dB");
 
-    EXPECT_EQ (threshold->getValueForText ("not a number"), -1.0f);
+    // A text that does not parse gives the current position, never a value outside 0..1.
+    for (const char* text : { "not a number", "", "nan", "inf dB", "1e400" })
+        EXPECT_EQ (threshold->getValueForText (text), threshold->getValue()) << text;
+    EXPECT_EQ (threshold->getValueForText ("-1e30"), 1.0f) << "the range end of an inverted parameter";
     const float position = threshold->getValueForText ("-25.0");
     EXPECT_GE (position, 0.0f);
     EXPECT_EQ (threshold->getText (position, 2), "-25.0") << "the length limit is not applied";
@@ -188,10 +191,10 @@ TEST (BaseProcessor, GlobalSettingsAndOnLoadKeysAreWritten)
     Processor first;
     Processor second;
     Processor third;
-    // Later instances read the id the first one wrote (compared between two
-    // readers: the list reads values through a single-precision position).
-    EXPECT_EQ (second.getGlobalSettings().getParam (6).getIntValue(), third.getGlobalSettings().getParam (6).getIntValue());
-    EXPECT_NEAR (first.getGlobalSettings().getParam (6).getIntValue(), second.getGlobalSettings().getParam (6).getIntValue(), 8);
+    // Later instances read exactly the id the first one wrote.
+    const int id = first.getGlobalSettings().getParam (6).getIntValue();
+    EXPECT_EQ (second.getGlobalSettings().getParam (6).getIntValue(), id);
+    EXPECT_EQ (third.getGlobalSettings().getParam (6).getIntValue(), id);
     EXPECT_TRUE (first.getGlobalSettings().file.existsAsFile());
     EXPECT_EQ (first.getGlobalSettings().getParam (0).getId(), "sliderMode");
 

@@ -1,6 +1,7 @@
 // A headless host: JUCE's own VST3 and LV2 hosting load the built bundles and
 // drive them as a DAW would.
 #include "plugin/PluginTestSupport.h"
+#include "plugin/StateBlobs.h"
 #include "processor/ParameterTable.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +122,42 @@ protected:
         juce::AudioBuffer<float> audio (juce::jmax (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels()), frames);
         audio.clear();
         run (p, audio, 512);
+    }
+
+    // The VST3 host keeps the plug-in's component state as base64 under
+    // "IComponent"; the plug-in's wrapper stores the blob there, followed by
+    // data of its own.
+    static juce::MemoryBlock componentState (juce::AudioPluginInstance& p)
+    {
+        juce::MemoryBlock hostState, component;
+        p.getStateInformation (hostState);
+        if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+            if (auto* c = xml->getChildByName ("IComponent"))
+                component.fromBase64Encoding (c->getAllSubText());
+        return component;
+    }
+
+    // Hands component bytes to the plug-in as the VST3 host restores a project.
+    static void loadComponentState (juce::AudioPluginInstance& p, const juce::MemoryBlock& component)
+    {
+        juce::XmlElement xml ("VST3PluginState");
+        xml.createNewChildElement ("IComponent")->addTextElement (component.toBase64Encoding());
+        juce::MemoryBlock hostState;
+        juce::AudioProcessor::copyXmlToBinary (xml, hostState);
+        p.setStateInformation (hostState.getData(), (int) hostState.getSize());
+    }
+
+    // A text of own parameter i that reads back to itself, away from the default.
+    static juce::String settledText (int i)
+    {
+        auto& own = table().getParam (i);
+        const float x = std::fmod (0.13f + 0.29f * (float) i, 1.0f);
+        return own.getTextForNormalised (positionOf (i, own.getTextForNormalised (x)));
+    }
+
+    static bool isRecalled (int i)
+    {
+        return (table().getParam (i).getFlags() & (Parameter::notStored | Parameter::notRecalled)) == 0;
     }
 
     std::unique_ptr<juce::AudioPluginFormat> format;
@@ -255,6 +292,159 @@ TEST_P (HostedPlugin, StateRoundTripThroughTheHost)
     EXPECT_NEAR (value (thresholdParam), positionOf (thresholdParam, "-17.5"), 1.0e-5f);
     EXPECT_NEAR (value (ratioParam), positionOf (ratioParam, "4.0"), 1.0e-5f);
     EXPECT_NEAR (value (modeParam), positionOf (modeParam, "Sum"), 1.0e-5f);
+}
+
+TEST_P (HostedPlugin, StateBlobInsideTheVst3ComponentState)
+{
+    if (GetParam() != Format::vst3)
+        return; // the LV2 host keeps state in its own form
+
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    setText (*plugin, thresholdParam, "-17.5");
+    settle (*plugin);
+
+    const auto component = componentState (*plugin);
+    ASSERT_GT (component.getSize(), 9u);
+    const auto* bytes = static_cast<const juce::uint8*> (component.getData());
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes), 0x21324356u) << "\"VC2!\"";
+    const auto length = (size_t) juce::ByteOrder::littleEndianInt (bytes + 4);
+    ASSERT_LE (length + 9, component.getSize());
+    EXPECT_EQ (bytes[8 + length], 0) << "a zero byte after the text";
+
+    const auto text = juce::String::fromUTF8 ((const char*) bytes + 8, (int) length);
+    EXPECT_TRUE (text.startsWith ("<?xml")) << text;
+    EXPECT_FALSE (text.containsAnyOf ("\r\n"));
+    auto xml = juce::parseXML (text);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "VNXBrevastoCE");
+    EXPECT_EQ (xml->getStringAttribute ("thresholdParam"), "-17.5");
+    EXPECT_FALSE (xml->hasAttribute ("MasterBypass"));
+}
+
+TEST_P (HostedPlugin, EveryStoredParameterComesBackInANewInstance)
+{
+    auto saved = load();
+    ASSERT_NE (saved, nullptr);
+    for (int i = 0; i < numParameters; ++i)
+        if (i != MasterBypass)
+            setText (*saved, i, settledText (i));
+    settle (*saved);
+
+    juce::MemoryBlock state;
+    saved->getStateInformation (state);
+    saved.reset();
+
+    auto loaded = load();
+    ASSERT_NE (loaded, nullptr);
+    loaded->setStateInformation (state.getData(), (int) state.getSize());
+    settle (*loaded);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    for (int i = 0; i < numParameters; ++i)
+    {
+        if (! isRecalled (i))
+            continue;
+        SCOPED_TRACE (table().getParam (i).getId());
+        EXPECT_NEAR (param (*loaded, i)->getValue(), positionOf (i, settledText (i)), 1.0e-5f);
+    }
+}
+
+TEST_P (HostedPlugin, HostileComponentStatesLeaveThePluginWorking)
+{
+    if (GetParam() != Format::vst3)
+        return; // the LV2 host hands the plug-in no raw bytes
+
+    plugintest::Processor reference;
+    float thirty = 0.0f;
+    ASSERT_TRUE (reference.getParam (thresholdParam).parseNormalised ("-30.0", thirty));
+    reference.getParam (thresholdParam).setNormalised (true, Parameter::allConsumers, thirty);
+    juce::MemoryBlock good;
+    reference.getStateInformation (good);
+    const float defaultThreshold = table().getParam (thresholdParam).toNormalised (table().getParam (thresholdParam).getDefault());
+
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    for (const auto& c : plugintest::hostileBlobs (good))
+    {
+        if (c.blob.isEmpty())
+            continue; // the wrapper refuses an empty state itself
+
+        SCOPED_TRACE (c.what);
+        setText (*plugin, thresholdParam, "-21.0");
+        settle (*plugin);
+        loadComponentState (*plugin, c.blob);
+        settle (*plugin);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+        for (int i = 0; i < numParameters; ++i)
+        {
+            const float v = param (*plugin, i)->getValue();
+            EXPECT_TRUE (v >= 0.0f && v <= 1.0f) << table().getParam (i).getId() << ": " << v;
+        }
+
+        const float threshold = param (*plugin, thresholdParam)->getValue();
+        if (! c.accepted)
+        {
+            EXPECT_NEAR (threshold, defaultThreshold, 1.0e-6f) << "the stored presets came back";
+        }
+        else if (! juce::String (c.what).startsWith ("non-finite"))
+        {
+            EXPECT_NEAR (threshold, thirty, 1.0e-6f);
+        }
+
+        juce::AudioBuffer<float> audio (juce::jmax (plugin->getTotalNumInputChannels(), 2), 2048);
+        plugintest::fillSignal (audio, 44100.0, 0.5f);
+        run (*plugin, audio, 512);
+        bool finite = true;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                finite = finite && std::isfinite (audio.getSample (ch, i));
+        EXPECT_TRUE (finite);
+    }
+}
+
+TEST_P (HostedPlugin, ProgramsAreThePresetSlots)
+{
+    if (GetParam() != Format::vst3)
+        return; // LV2 presets are not the plug-in's program calls
+
+    plugintest::Processor reference;
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_EQ (plugin->getNumPrograms(), 38);
+    for (int i = 0; i < 38; ++i)
+        EXPECT_EQ (plugin->getProgramName (i), reference.getProgramName (i)) << i;
+
+    // The plug-in's own state shows what the program change did (the host's
+    // copies of the values follow only at its next state or parameter sync).
+    const auto stateAttribute = [&] (const char* id)
+    {
+        const auto component = componentState (*plugin);
+        if (component.getSize() <= 9)
+            return juce::String();
+        const auto length = (int) juce::ByteOrder::littleEndianInt (static_cast<const char*> (component.getData()) + 4);
+        auto xml = juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (component.getData()) + 8, length));
+        return xml != nullptr ? xml->getStringAttribute (id) : juce::String();
+    };
+
+    const auto select = [&] (int program)
+    {
+        plugin->setCurrentProgram (program);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        settle (*plugin);
+    };
+
+    reference.setCurrentProgram (5);
+    select (5);
+    for (int i : { (int) thresholdParam, (int) ratioParam, (int) attackParam, (int) modeParam })
+        EXPECT_EQ (stateAttribute (table().getParam (i).getId().toRawUTF8()), reference.getParam (i).getText()) << i;
+
+    // An empty user slot is no preset: the values stay.
+    select (30);
+    EXPECT_EQ (stateAttribute ("thresholdParam"), reference.getParam (thresholdParam).getText());
+    select (0);
+    EXPECT_EQ (stateAttribute ("thresholdParam"), table().getParam (thresholdParam).getText());
 }
 
 // Known settings: peak detection, hard knee, 2:1 above -18 dB; a steady sine

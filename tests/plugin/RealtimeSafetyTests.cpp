@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <new>
 #include <random>
+#include <thread>
 
 // Sanitizers bring their own allocator: the counting one is left out there.
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
@@ -187,6 +188,52 @@ TEST (RealtimeSafety, NoAllocationInFloatOrDoubleBlocksWithParametersChangingEve
             processWithChangingParameters<float> (layout, rate);
             processWithChangingParameters<double> (layout, rate);
         }
+}
+
+// The audio thread answers the editor's display requests at its sync points
+// (meters, flags and both curves, which the editor's controls keep asking for).
+TEST (RealtimeSafety, NoAllocationWhileAnsweringDisplayRequests)
+{
+    if (! VNX_COUNT_ALLOCATIONS)
+        GTEST_SKIP() << "allocation counting is off under a sanitizer";
+
+    Processor p;
+    p.setRateAndBufferSizeDetails (44100.0, 512);
+    p.prepareToPlay (44100.0, 512);
+    std::atomic<bool> stop { false };
+    std::atomic<int> answered { 0 };
+
+    std::thread editor ([&]
+    {
+        while (! stop)
+        {
+            p.sendControl (0, {});
+            p.sendControl (1, {});
+            for (int d = 0; d < DataInterface::numDisplayIds; ++d)
+                p.requestDisplayValue (d);
+            p.serviceDisplayRequests();
+            juce::var v;
+            if (p.readReply (9, v) && v.size() == 90)
+                ++answered;
+        }
+    });
+
+    juce::AudioBuffer<float> audio (4, 512);
+    juce::MidiBuffer midi;
+    fillSignal (audio, 44100.0, 0.5f, 0, 4);
+    const int before = audioThreadAllocations.load();
+    for (int block = 0; block < 2000 && (block < 200 || answered < 20); ++block)
+    {
+        AudioThreadScope audioThread;
+        const juce::ScopedLock sl (p.getCallbackLock());
+        p.processBlock (audio, midi);
+    }
+    const int allocations = audioThreadAllocations.load() - before;
+    stop = true;
+    editor.join();
+
+    EXPECT_EQ (allocations, 0);
+    EXPECT_GT (answered.load(), 0);
 }
 
 } // namespace
