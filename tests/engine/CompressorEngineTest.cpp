@@ -610,3 +610,80 @@ TEST(CompressorEngine, ExternalKeyAndBalance)
     EXPECT_EQ(e->keyBalanceLeft, 0.0);
     EXPECT_EQ(e->keyBalanceRight, 1.0);
 }
+
+TEST(CompressorEngine, StereoKeyPathMidSideDiffAndBalance)
+{
+    // Steady 700 Hz key against a 500 Hz, 12 dB per octave key high-pass: the side cascade sits an
+    // octave higher, so mid and side reach the detector at different levels. RMS path only, hard knee.
+    const double threshold = -40.0, ratio = 4.0, keyHz = 700.0, keyAmp = 0.5;
+    struct Case
+    {
+        double aL, aR, diff, balance; // key = (aL, aR) x sine; balance is the normalised position
+    } cases[] = {
+        { 1.0, 1.0, 0.0, 0.5 },  { 1.0, -1.0, 0.0, 0.5 }, { 1.0, -1.0, 1.0, 0.5 }, { 1.0, 0.0, 1.0, 0.0 },
+        { 1.0, 0.0, 1.0, 1.0 },  { 0.0, 1.0, 1.0, 0.25 }, { 1.0, 0.0, 0.5, 0.75 }, { 0.3, -1.0, 0.7, 0.6 },
+    };
+    for (auto [rate, q] : { std::pair { 48000.0, 3 }, { 48000.0, 1 }, { 96000.0, 0 } })
+        for (const auto& c : cases)
+        {
+            auto e = makeEngine(rate, q);
+            setCurve(*e, threshold, 0.0, ratio, 16.0);
+            e->setKeyHighPass(500.0, 4.0);
+            e->keyStereoDiff = c.diff;
+            e->setKeyBalance(c.balance);
+            e->externalKey = true;
+
+            // expected key amplitude per channel: the side cascade is designed an octave above the mid one
+            ShelfCascade midDesign, sideDesign;
+            midDesign.design(500.0 / e->processingRate, 4.0);
+            sideDesign.design(2.0 * 500.0 / e->processingRate, 4.0);
+            const double f = keyHz / e->processingRate;
+            const auto hm = midDesign.responseAt(f), hs = sideDesign.responseAt(f);
+            const auto mid = hm * (0.5 * (c.aL + c.aR)), side = hs * (0.5 * (c.aL - c.aR) * c.diff);
+            const double ampL = std::abs((mid + side) * e->keyBalanceLeft) * keyAmp;
+            const double ampR = std::abs((mid - side) * e->keyBalanceRight) * keyAmp;
+            const double level = toDb(std::max(ampL, ampR)) + sineRmsOffset;
+            const double expected = std::min(0.0, (level - threshold) * (slopeForRatio(ratio) - 1.0));
+
+            const size_t n = (size_t) (rate * 1.2), from = n - (size_t) (rate * 0.2);
+            auto key = sine(keyHz, rate, n, keyAmp);
+            double sum = 0.0;
+            for (size_t i = 0; i < n; ++i)
+            {
+                double l = 0.01, r = 0.01, g = 1.0;
+                if (e->runsAtDoubledRate())
+                    e->processStereoOversampled(&l, &r, &g, c.aL * key[i], c.aR * key[i]);
+                else
+                    e->processStereo(&l, &r, &g, c.aL * key[i], c.aR * key[i]);
+                if (i >= from)
+                    sum += toDb(g);
+            }
+            EXPECT_NEAR(sum / (double) (n - from), expected, 0.15)
+                << rate << " " << qualityNames[q] << " key (" << c.aL << ", " << c.aR << ") diff " << c.diff
+                << " balance " << c.balance;
+        }
+}
+
+TEST(CompressorEngine, FdrBandAtOrAboveNyquistFallsBack)
+{
+    // At the lowest rate a band whose frequency reaches half the processing rate becomes the constant
+    // gain 2 (shelves) or 0 (bells); either way |H - 1| = 1 and the ratio is moved everywhere.
+    auto e = makeEngine(CompressorEngine::minimumRate, 3); // Live: processing at the host rate
+    ASSERT_EQ(e->processingRate, CompressorEngine::minimumRate);
+    e->setRatio(4.0, slopeForRatio(4.0));
+    const double moved = (1.0 - 0.6) * (4.0 - 1.001) + 1.001;
+    for (int type = 0; type < 4; ++type)
+    {
+        e->setFdr(true, type, 600.0, 0.6);
+        const auto& s = e->fdrSections[0];
+        EXPECT_EQ(s.b0, type < 2 ? 2.0 : 0.0) << type;
+        EXPECT_EQ(s.b1, 0.0);
+        EXPECT_EQ(s.a1, 0.0);
+        EXPECT_EQ(s.a2, 0.0);
+        for (double hz : { 20.0, 100.0, 450.0 })
+            EXPECT_NEAR(e->fdrRatioAt(hz, e->processingRate), moved, 1e-12) << type << " " << hz;
+        EXPECT_NEAR(e->fdrNormalisation, (1.0 / moved - 1.0) / (1.0 / 4.0 - 1.0), 1e-12);
+    }
+    e->setFdr(true, 0, 600.0, -0.6); // negative amount: the band keeps R, so R everywhere
+    EXPECT_NEAR(e->fdrRatioAt(100.0, e->processingRate), 4.0, 1e-12);
+}
