@@ -386,9 +386,9 @@ float MakeupParameter::toNormalised (double v) const
 
 //==============================================================================
 BooleanParameter::BooleanParameter (const juce::String& idSpec, const juce::String& nameToUse, const juce::String& unitToUse,
-                                    int numDecimals, const juce::String& specialTextSpec, juce::uint32 flagsToUse,
+                                    int, const juce::String& specialTextSpec, juce::uint32 flagsToUse,
                                     double, double, double defaultToUse)
-    : Parameter (idSpec, nameToUse, unitToUse, numDecimals, specialTextSpec, flagsToUse, 0.0, 1.0, defaultToUse)
+    : Parameter (idSpec, nameToUse, unitToUse, 0, specialTextSpec, flagsToUse, 0.0, 1.0, defaultToUse)
 {
     typeName = "BooleanParameter";
 }

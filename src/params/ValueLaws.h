@@ -114,7 +114,8 @@ protected:
     double makeupSplit = 0.0;
 };
 
-// Two states on the range 0..1 (whatever range is given); texts are the state names.
+// Two states on the range 0..1 with 0 decimals (whatever range and decimals are
+// given); texts are the state names.
 class BooleanParameter : public Parameter
 {
 public:

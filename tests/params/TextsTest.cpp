@@ -177,11 +177,14 @@ TEST (ParameterTexts, TextRoundTripThroughCurrentValue)
 
 TEST (ParameterTexts, GetBoolValueOfStoredFraction)
 {
-    auto p = onOff();
-    EXPECT_EQ (p->getMaximum(), 1.0); // constructed with 0..5
-    ASSERT_TRUE (p->setFromText ("0,7"));
-    EXPECT_NEAR (p->getValue(), 0.7, 1e-6);
-    EXPECT_TRUE (p->getBoolValue());
+    // Whatever range and decimals it is given, a switch is 0..1 with 0 decimals.
+    BooleanParameter p ("fdrActiveParam", "", "", 2, "Off|On", 0, 0.0, 5.0, 0.0);
+    EXPECT_EQ (p.getMaximum(), 1.0);
+    EXPECT_EQ (p.getDecimals(), 0);
+    ASSERT_TRUE (p.setFromText ("0,7"));
+    EXPECT_NEAR (p.getValue(), 0.7, 1e-6);
+    EXPECT_TRUE (p.getBoolValue());
+    EXPECT_EQ (p.getProcessValue(), 1.0);
 }
 
 //==============================================================================
