@@ -9,9 +9,9 @@ namespace
     constexpr double infinity = std::numeric_limits<double>::infinity();
 }
 
-TEST (ParameterModel, IdentifierSpecSplitsAtFirstBar)
+TEST (ParameterModel, IdentifierSplitsAtFirstBar)
 {
-    struct Row { const char* spec; const char* name; const char* id; const char* altId; const char* expectedName; };
+    struct Row { const char* idText; const char* name; const char* id; const char* altId; const char* expectedName; };
     const Row rows[] = {
         { "thresholdParam", "Threshold", "thresholdParam", "", "Threshold" },
         { "newId|oldId", "", "newId", "oldId", "newId|oldId" },
@@ -21,11 +21,11 @@ TEST (ParameterModel, IdentifierSpecSplitsAtFirstBar)
 
     for (auto& r : rows)
     {
-        Parameter p (r.spec, r.name, "", 1, "", 0, 0.0, 1.0, 0.0);
-        EXPECT_EQ (p.getId(), r.id) << r.spec;
-        EXPECT_EQ (p.getAltId(), r.altId) << r.spec;
-        EXPECT_EQ (p.hasAltId(), juce::String (r.altId).isNotEmpty()) << r.spec;
-        EXPECT_EQ (p.getName(), r.expectedName) << r.spec;
+        Parameter p (r.idText, r.name, "", 1, "", 0, 0.0, 1.0, 0.0);
+        EXPECT_EQ (p.getId(), r.id) << r.idText;
+        EXPECT_EQ (p.getAltId(), r.altId) << r.idText;
+        EXPECT_EQ (p.hasAltId(), juce::String (r.altId).isNotEmpty()) << r.idText;
+        EXPECT_EQ (p.getName(), r.expectedName) << r.idText;
         EXPECT_EQ (p.getTypeName(), "Parameter");
     }
 }
@@ -42,7 +42,7 @@ TEST (ParameterModel, DefaultOutsideRangeIsKeptButValueIsClamped)
 
 TEST (ParameterModel, SpecialTextTokenCountsFillMinimumCentreMaximum)
 {
-    struct Row { const char* spec; const char* mn; const char* centre; const char* mx; int tokens; };
+    struct Row { const char* texts; const char* mn; const char* centre; const char* mx; int tokens; };
     const Row rows[] = {
         { "off", "off", "", "", 1 },
         { "Peak|RMS", "Peak", "", "RMS", 2 },
@@ -54,11 +54,11 @@ TEST (ParameterModel, SpecialTextTokenCountsFillMinimumCentreMaximum)
 
     for (auto& r : rows)
     {
-        Parameter p ("p", "", "", 1, r.spec, 0, -1.0, 1.0, 0.0);
-        EXPECT_EQ (p.getMinimumText(), r.mn) << r.spec;
-        EXPECT_EQ (p.getCentreText(), r.centre) << r.spec;
-        EXPECT_EQ (p.getMaximumText(), r.mx) << r.spec;
-        EXPECT_EQ (p.getSpecialTexts().size(), r.tokens) << r.spec;
+        Parameter p ("p", "", "", 1, r.texts, 0, -1.0, 1.0, 0.0);
+        EXPECT_EQ (p.getMinimumText(), r.mn) << r.texts;
+        EXPECT_EQ (p.getCentreText(), r.centre) << r.texts;
+        EXPECT_EQ (p.getMaximumText(), r.mx) << r.texts;
+        EXPECT_EQ (p.getSpecialTexts().size(), r.tokens) << r.texts;
     }
 }
 
