@@ -11,10 +11,10 @@ constexpr int maxFloatPathFrames = 1 << 16;
 constexpr int minFloatPathChannels = 4;
 
 std::unique_ptr<Parameter> makeGlobalSetting (const char* id, int minimum, int maximum, int defaultValue,
-                                              const char* spec)
+                                              const char* choices)
 {
     return std::make_unique<DiscreteParameter> (id, juce::String(), juce::String(), minimum, maximum, defaultValue,
-                                                spec, 0u);
+                                                choices, 0u);
 }
 } // namespace
 

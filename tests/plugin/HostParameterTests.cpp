@@ -235,4 +235,70 @@ TEST (BaseProcessor, HostStateRoundTripAndUnreadableState)
     EXPECT_EQ (p.getNumPrograms(), 38);
 }
 
+TEST (ProductConstruction, BuiltInSnapListsUnlessTheSettingsFileHoldsOne)
+{
+    const ScopedDataFolder dataFolder;
+    struct Row
+    {
+        int index;
+        const char* list;
+    };
+    const char* const release = "10.0,12.0,15.0,18.0,20.0,25.0,30.0,35.0,40.0,50.0,60.0,80.0,100.0,150.0,180.0,"
+                                "200.0,250.0,300.0,400.0,500.0,600.0,800.0,1000.0,1500.0,2000.0";
+    const char* const levels = "-60.0,-50.0,-40.0,-30.0,-25.0,-20.0,-16.0,-12.0,-10.0,-9.0,-8.0,-7.0,-6.0,-5.0,"
+                               "-4.0,-3.5,-3.0,-2.5,-2.0,-1.5,-1.0,-0.5,0.0";
+    const Row rows[] = {
+        { thresholdParam, ":::1.0" },
+        { peakCrestParam, ":::0.5" },
+        { softKneeParam, ":::1.0" },
+        { maxGRParam, ":::1.0" },
+        { ratioParam, "1.1,1.2,1.3,1.4,1.5,1.7,2.0,2.5,3.0,4.0,5.0,7.0" },
+        { attackParam, "0.02,0.01,0.02,0.05,0.1,0.5,1.0,2.0,3.0,4.0,5.0,6.0,7.0,8.0,10.0,12.0,15.0,18.0,20.0,25.0,"
+                       "30.0,35.0,40.0,50.0,60.0,80.0,100.0,150.0,180.0,200.0,250.0" },
+        { releasePeakParam, release },
+        { releaseRMSParam, release },
+        { makeUpParam, "-60.0,-50.0,-40.0,-30.0,-25.0,-20.0,-16.0,-12.0,-10.0,-9.0,-8.0,-7.0,-6.0,-5.0,-4.0,-3.5,"
+                       "-3.0,-2.5,-2.0,-1.5,-1.0,-0.5,0.0,1.0,2.0,3.0,4.0,5.0,6.0,7.0,8.0,9.0,10.0,11.0,12.0,13.0,"
+                       "14.0,15.0,16.0,17.0,18.0" },
+        { dryMixParam, levels },
+        { dryWetParam, ":0:100:2.0" },
+        { outGainParam, ":::1.0" },
+        { keyHPFrequencyParam, "25.0,40.0,80.0,100.0,120.0,150.0,180.0,200.0,250.0,300.0,400.0,500.0" },
+        { keyHPSlopeParam, "1.0,2.0,3.0,4.0,5.0,6.0,9.0,12.0,18.0,24.0" },
+        { keyStereoDiffParam, ":0.0:100.0:5.0" },
+        { keyStereoBalanceParam, ":-100.0:100.0:5.0" },
+        { fdrFrequencyParam, "50,85,165,250,421,717,1220,2079,3500,6000" },
+        { fdrAmountParam, ":-100.0:100.0:5.0" },
+    };
+
+    auto reference = createParameterList();
+    const auto expectedFor = [&reference] (int index, const char* list)
+    {
+        auto& r = reference->getParam (index);
+        EXPECT_TRUE (r.setSnapList (list)) << list;
+        return r.getSnapValues();
+    };
+
+    {
+        Processor first;
+        for (const auto& r : rows)
+        {
+            const auto id = first.getParam (r.index).getId();
+            SCOPED_TRACE (id);
+            EXPECT_EQ (first.getParam (r.index).getSnapValues(), expectedFor (r.index, r.list));
+            juce::String stored;
+            EXPECT_TRUE (first.getPresetManager().getConfigValue ("snap", id, {}, stored)) << "offered in the file";
+        }
+        // The user edits one list in the file.
+        first.getPresetManager().setConfigValue ("snap", "ratioParam", "1.5,3.0");
+    }
+
+    Processor second;
+    EXPECT_EQ (second.getParam (ratioParam).getSnapValues(), expectedFor (ratioParam, "1.5,3.0"));
+    EXPECT_EQ (second.getParam (attackParam).getSnapValues(), expectedFor (attackParam, rows[5].list));
+    juce::String stored;
+    ASSERT_TRUE (second.getPresetManager().getConfigValue ("snap", "ratioParam", {}, stored));
+    EXPECT_EQ (stored, "1.5,3.0") << "not overwritten";
+}
+
 } // namespace

@@ -2,6 +2,8 @@
 // budget, and every applied parameter changes what the engine does.
 #include "plugin/PluginTestSupport.h"
 
+#include <functional>
+
 namespace
 {
 using namespace plugintest;
@@ -204,6 +206,82 @@ TEST (ParameterApplication, ConversionsIntoEngineSettings)
     EXPECT_EQ (p.getLatencySamples(), 0) << "told at once outside an Audio Unit";
     apply (qualityParam, "Insane");
     EXPECT_EQ (p.getLatencySamples(), 184);
+}
+
+// Every row of the application table: the engine setting a value turns into.
+TEST (ParameterApplication, EveryRowOfTheConversionTable)
+{
+    Processor p;
+    p.prepareToPlay (44100.0, 512);
+    const auto& e = p.getEngine();
+    const auto& d = e.detector;
+    const double timeUnit = 1.151292546497023;
+    const auto gainOf = [] (double db) { return std::exp (db * std::log (10.0) / 20.0); };
+    const auto value = [&p] (int index) { return p.getParam (index).getValue(); };
+
+    struct Row
+    {
+        int index;
+        const char* text;
+        std::function<void()> check;
+    };
+    const Row rows[] = {
+        { softKneeParam, "8.0", [&] { EXPECT_EQ (e.kneeDb, 8.0); EXPECT_EQ (d.knee, 8.0); } },
+        { thresholdParam, "-20.0", [&] {
+              EXPECT_EQ (e.thresholdDb, value (thresholdParam));
+              EXPECT_NEAR (e.thresholdDb, -20.0, 1.0e-5);
+              EXPECT_EQ (d.kneeStart, e.thresholdDb - 8.0);
+          } },
+        { peakCrestParam, "5.0", [&] { EXPECT_EQ (d.peakCrest, 5.0); } },
+        { maxGRParam, "3.0", [&] {
+              EXPECT_EQ (d.maxGainReduction, value (maxGRParam));
+              EXPECT_EQ (d.limitKnee, d.maxGainReduction) << "below the knee";
+          } },
+        { maxGRParam, "0.1", [&] { EXPECT_NEAR (d.limitKnee, 0.1, 1.0e-12); } },
+        { maxGROnParam, "On", [&] { EXPECT_TRUE (d.maxGainReductionOn); } },
+        { ratioParam, "1.1", [&] { EXPECT_NEAR (e.slope, 1.0 / 1.1, 1.0e-7); EXPECT_EQ (d.gainSlope, e.slope - 1.0); } },
+        { ratioParam, "3.0", [&] { EXPECT_NEAR (e.slope, 1.4 / 3.0 - 0.2, 1.0e-7); EXPECT_EQ (e.ratio, 3.0); } },
+        { attackParam, "10.0", [&] { EXPECT_DOUBLE_EQ (d.attackTime, value (attackParam) / timeUnit); } },
+        { releasePeakParam, "500.0", [&] { EXPECT_DOUBLE_EQ (d.releasePeakTime, value (releasePeakParam) / timeUnit); } },
+        { releaseRMSParam, "700.0", [&] { EXPECT_DOUBLE_EQ (d.releaseRmsTime, value (releaseRMSParam) / timeUnit); } },
+        { inertiaParam, "Inv Inertia", [&] { EXPECT_EQ (d.inertiaMode, 2); } },
+        { makeUpParam, "-6.0", [&] { EXPECT_NEAR (e.makeupGain, gainOf (-6.0), 1.0e-9); } },
+        { dryMixParam, "-6.0", [&] { EXPECT_NEAR (e.dryMixGain, gainOf (-6.0), 1.0e-9); } },
+        { dryWetParam, "30.0", [&] { EXPECT_NEAR (e.dryWet, 0.7, 1.0e-6) << "dry proportion"; } },
+        { dryMixModeParam, "Dry Wet", [&] { EXPECT_EQ (e.dryMixMode, 1); } },
+        { outGainParam, "-6.0", [&] { EXPECT_NEAR (e.outGain, gainOf (-6.0), 1.0e-9); } },
+        { keyHPFrequencyParam, "123.4",
+          [&] { EXPECT_EQ (e.keyHPFrequency, (double) (float) value (keyHPFrequencyParam)); } },
+        { keyHPSlopeParam, "Flat", [&] { EXPECT_EQ (e.keyHPSlopeGain, 1.0); } },
+        { keyHPSlopeParam, "12.0", [&] { EXPECT_NEAR (e.keyHPSlopeGain, gainOf (12.0), 1.0e-9); } },
+        { keyStereoDiffParam, "25", [&] { EXPECT_NEAR (e.keyStereoDiff, 0.25, 1.0e-6); } },
+        { keyStereoLinkParam, "Advanced", [&] { EXPECT_TRUE (d.stereoLinkAdvanced); } },
+        { keyStereoBalanceParam, "-50.0", [&] { EXPECT_EQ (e.keyBalanceLeft, 1.0); EXPECT_NEAR (e.keyBalanceRight, 0.5, 1.0e-6); } },
+        { keyStereoBalanceParam, "50.0", [&] { EXPECT_NEAR (e.keyBalanceLeft, 0.5, 1.0e-6); EXPECT_EQ (e.keyBalanceRight, 1.0); } },
+        { fdrActiveParam, "On", [&] { EXPECT_TRUE (e.fdrActive); } },
+        { fdrTypeParam, "Bell A", [&] { EXPECT_EQ (e.fdrType, 2); } },
+        { fdrFrequencyParam, "800", [&] { EXPECT_EQ (e.fdrFrequency, value (fdrFrequencyParam)); } },
+        { fdrAmountParam, "-50", [&] { EXPECT_NEAR (e.fdrAmount, -0.5, 1.0e-12); } },
+        { yingParam, "On", [&] { EXPECT_TRUE (d.yinActive); } },
+        { yangParam, "On", [&] { EXPECT_TRUE (d.yangActive); } },
+        { deltaParam, "On", [&] { EXPECT_TRUE (e.delta); } },
+        { modeParam, "Right", [&] { EXPECT_EQ (p.getChannelMode(), 5); } },
+        { sidechainModeParam, "EXT SC", [&] { EXPECT_TRUE (e.externalKey); } },
+        { qualityParam, "Eco", [&] { EXPECT_EQ (e.quality, 0); EXPECT_EQ (e.processingRate, 88200.0); } },
+        { qualityParam, "Live", [&] { EXPECT_EQ (e.quality, 3); EXPECT_EQ (e.processingRate, 44100.0); } },
+    };
+
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (testing::Message() << p.getParam (r.index).getId() << " = " << r.text);
+        setText (p, r.index, r.text);
+        {
+            const juce::ScopedLock sl (p.getCallbackLock());
+            p.pushChangedParametersToDsp();
+        }
+        EXPECT_FALSE (p.getParam (r.index).hasChangeFlags (Parameter::changedForDsp));
+        r.check();
+    }
 }
 
 } // namespace

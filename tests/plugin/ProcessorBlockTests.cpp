@@ -312,6 +312,93 @@ TEST (ProcessorPreparation, OfflineHighestQualityHoldsAgainstAPendingQualityChan
     p->getPresetManager().setConfigValue ("rendering", "always_highest_quality", "no");
 }
 
+// A processor made as the given plug-in wrapper makes it.
+std::unique_ptr<Processor> makeAs (juce::AudioProcessor::WrapperType type)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (type);
+    auto p = std::make_unique<Processor>();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    return p;
+}
+
+TEST (ProcessorPreparation, AQualityChangeReachesTheHostByWrapper)
+{
+    using P = juce::AudioProcessor;
+    struct Case
+    {
+        P::WrapperType type;
+        bool audioRunning;
+        int hostLatency;
+        bool notice;
+    };
+    // This test program is neither Logic nor REAPER: an Audio Unit defers while audio runs.
+    const Case cases[] = { { P::wrapperType_AudioUnit, true, 184, true }, { P::wrapperType_AudioUnit, false, 0, false },
+                           { P::wrapperType_VST3, true, 0, false },       { P::wrapperType_LV2, true, 0, false },
+                           { P::wrapperType_AAX, true, 0, false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << P::getWrapperTypeDescription (c.type) << (c.audioRunning ? " running" : " stopped"));
+        auto p = makeAs (c.type);
+        ASSERT_EQ (p->wrapperType, c.type);
+        p->setRateAndBufferSizeDetails (44100.0, 512);
+        p->prepareToPlay (44100.0, 512);
+        ASSERT_EQ (p->getLatencySamples(), 184);
+        if (! c.audioRunning)
+            p->releaseResources();
+
+        setText (*p, qualityParam, "Live");
+        {
+            const juce::ScopedLock sl (p->getCallbackLock());
+            p->pushChangedParametersToDsp();
+        }
+        EXPECT_EQ (p->dspLatency.load(), 0);
+        EXPECT_EQ (p->getLatencySamples(), c.hostLatency);
+        EXPECT_EQ (p->latencyNoticePending.load(), c.notice);
+
+        // The next preparation hands the latency on.
+        p->prepareToPlay (44100.0, 512);
+        EXPECT_EQ (p->getLatencySamples(), 0);
+        EXPECT_FALSE (p->latencyNoticePending.load());
+    }
+}
+
+TEST (ProcessorBlocks, TheAaxMeterFollowsTheGainReduction)
+{
+    const int numOwn = (int) numParameters;
+    EXPECT_EQ (makeAs (juce::AudioProcessor::wrapperType_VST3)->getParameters().size(), numOwn);
+
+    for (const char* fdr : { "Off", "On" })
+    {
+        SCOPED_TRACE (fdr);
+        auto p = makeAs (juce::AudioProcessor::wrapperType_AAX);
+        ASSERT_NE (p->gainReductionMeter, nullptr);
+        ASSERT_EQ (p->getParameters().size(), numOwn + 1);
+        EXPECT_EQ (p->getParameters()[numOwn], p->gainReductionMeter) << "after the own parameters";
+        EXPECT_EQ (p->gainReductionMeter->getCategory(),
+                   juce::AudioProcessorParameter::compressorLimiterGainReductionMeter);
+
+        setTransparent (*p);
+        setText (*p, thresholdParam, "-30.0");
+        setText (*p, ratioParam, "4.0");
+        setText (*p, fdrActiveParam, fdr);
+        setText (*p, fdrAmountParam, "50");
+        p->setRateAndBufferSizeDetails (44100.0, 512);
+        p->prepareToPlay (44100.0, 512);
+
+        juce::AudioBuffer<float> audio (numChannelsOf (*p), 22050);
+        fillSignal (audio, 44100.0, 0.8f, 0, 4);
+        run (*p, audio, 512);
+
+        const auto& e = p->getEngine();
+        const double g = e.fdrActive ? e.fdrGainMeter.value
+                                     : std::exp (juce::jmin (e.peakGainMeter.value, e.rmsGainMeter.value)
+                                                 * std::log (10.0) / 20.0);
+        EXPECT_GT (1.0 - g, 0.05) << "compressing";
+        EXPECT_EQ (p->gainReductionMeter->getValue(), (float) (1.0 - g));
+    }
+}
+
 #if defined(__SSE2__)
 TEST (ProcessorPreparation, TheCallersFloatingPointModeIsRestoredOnEveryPath)
 {
