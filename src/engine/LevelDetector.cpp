@@ -395,11 +395,41 @@ double LevelDetector::rmsPath(double R)
     return rmsSmoothed;
 }
 
+inline double LevelDetector::combinedGain(double p, double r, double controlGain, bool controlledByOwnGain)
+{
+    const double pc = peakCrest;
+    crestFactor = p - r;
+
+    double P = p, R = r;
+    if (pc < 0.0)
+        R = r + pc;
+    else
+        P = p - pc;
+    peakLevel = P;
+    rmsLevel = R;
+
+    if (pc < 16.0)
+        peakPathGain = peakPath(P, crestFactor, controlGain, controlledByOwnGain, peakSmoothed, peakFilter);
+    if (pc > -6.0)
+        rmsPathGain = rmsPath(R);
+
+    if (pc <= -6.0)
+    {
+        rmsPathGain = 0.0;
+        return peakPathGain;
+    }
+    if (pc >= 16.0)
+    {
+        peakPathGain = 0.0;
+        return rmsPathGain;
+    }
+    return mergeGains(peakPathGain, rmsPathGain);
+}
+
 void LevelDetector::detectMono(double* gains, const double* keys, int n)
 {
     double A[8], B[8];
     allpassPairProcess(quadraturePair, keys, A, B, n);
-    const double pc = peakCrest;
     const bool conditioning = yinActive || yangActive;
 
     for (int i = 0; i < n; ++i)
@@ -411,37 +441,7 @@ void LevelDetector::detectMono(double* gains, const double* keys, int n)
         const double p = peakDb(x);
         const double m = meanSquareAverager.process((A[i] * A[i] + B[i] * B[i]) * 0.354);
         const double r = rmsDb(m);
-        crestFactor = p - r;
-
-        double P = p, R = r;
-        if (pc < 0.0)
-            R = r + pc;
-        else
-            P = p - pc;
-        peakLevel = P;
-        rmsLevel = R;
-
-        if (pc < 16.0)
-            peakPathGain = peakPath(P, crestFactor, peakPathGain, false, peakSmoothed, peakFilter);
-        if (pc > -6.0)
-            rmsPathGain = rmsPath(R);
-
-        double out;
-        if (pc <= -6.0)
-        {
-            out = peakPathGain;
-            rmsPathGain = 0.0;
-        }
-        else if (pc >= 16.0)
-        {
-            out = rmsPathGain;
-            peakPathGain = 0.0;
-        }
-        else
-        {
-            out = mergeGains(peakPathGain, rmsPathGain);
-        }
-        gains[i] = out * gainFromDbFactor;
+        gains[i] = combinedGain(p, r, peakPathGain, false) * gainFromDbFactor;
     }
     expInPlace(gains, n); // dB to linear, two at a time
 }
@@ -456,7 +456,6 @@ void LevelDetector::detectStereoBasic(double* gains, const double* frames, int n
     }
     allpassPairProcess(stereoQuadraturePair[0], left, AL, BL, n);
     allpassPairProcess(stereoQuadraturePair[1], right, AR, BR, n);
-    const double pc = peakCrest;
     const bool conditioning = yinActive || yangActive;
 
     for (int i = 0; i < n; ++i)
@@ -471,37 +470,7 @@ void LevelDetector::detectStereoBasic(double* gains, const double* frames, int n
         const double ml = (AL[i] * AL[i] + BL[i] * BL[i]) * 0.354;
         const double mr = (AR[i] * AR[i] + BR[i] * BR[i]) * 0.354;
         const double r = rmsDb(meanSquareAverager.process(std::max(ml, mr)));
-        crestFactor = p - r;
-
-        double P = p, R = r;
-        if (pc < 0.0)
-            R = r + pc;
-        else
-            P = p - pc;
-        peakLevel = P;
-        rmsLevel = R;
-
-        if (pc < 16.0)
-            peakPathGain = peakPath(P, crestFactor, 0.0, true, peakSmoothed, peakFilter);
-        if (pc > -6.0)
-            rmsPathGain = rmsPath(R);
-
-        double out;
-        if (pc <= -6.0)
-        {
-            out = peakPathGain;
-            rmsPathGain = 0.0;
-        }
-        else if (pc >= 16.0)
-        {
-            out = rmsPathGain;
-            peakPathGain = 0.0;
-        }
-        else
-        {
-            out = mergeGains(peakPathGain, rmsPathGain);
-        }
-        gains[i] = out * gainFromDbFactor;
+        gains[i] = combinedGain(p, r, 0.0, true) * gainFromDbFactor;
     }
     expInPlace(gains, n); // dB to linear, two at a time
 }

@@ -236,6 +236,8 @@ private:
     double peakPath(double P, double crest, double controlGain, bool controlledByOwnGain, double& smoothed,
                     CutoffSmoother& filter);
     double rmsPath(double R);
+    // One detector step on peak and RMS levels p, r (dB): crest split, paths, merge. Returns dB.
+    double combinedGain(double p, double r, double controlGain, bool controlledByOwnGain);
     void detectStereo(double* gains, const double* frames, int n);
 };
 

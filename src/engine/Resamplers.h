@@ -3,7 +3,7 @@
 #include "engine/DspCommon.h"
 
 #include <array>
-#include <memory>
+#include <cstring>
 #include <vector>
 
 namespace vnx::engine

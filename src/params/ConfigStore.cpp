@@ -29,15 +29,6 @@ namespace
         return s;
     }
 
-    juce::XmlElement* findSection (const juce::XmlElement& root, const juce::String& section)
-    {
-        for (auto* child : root.getChildIterator())
-            if (child->getTagName().equalsIgnoreCase (section))
-                return child;
-
-        return nullptr;
-    }
-
     bool isWritableName (const juce::String& name)
     {
         return juce::XmlElement::isValidXmlName (name);
@@ -47,7 +38,7 @@ namespace
 bool findConfigAttribute (const juce::XmlElement& root, const juce::String& section, const juce::String& key,
                           const juce::String& altKey, juce::String& out)
 {
-    auto* element = findSection (root, section);
+    auto* element = SettingsFile::findChild (root, section);
 
     if (element == nullptr || element->getNumAttributes() == 0)
         return false;
@@ -70,7 +61,7 @@ bool findConfigAttribute (const juce::XmlElement& root, const juce::String& sect
 void setConfigAttribute (juce::XmlElement& root, const juce::String& section, const juce::String& key,
                          const juce::String& value)
 {
-    auto* element = findSection (root, section);
+    auto* element = SettingsFile::findChild (root, section);
 
     if (element == nullptr)
         element = root.createNewChildElement (section);

@@ -9,15 +9,6 @@ namespace
     std::mutex dataFolderMutex;
     juce::File dataFolderOverride;
 
-    juce::XmlElement* findChildIgnoringCase (const juce::XmlElement& root, const juce::String& name)
-    {
-        for (auto* child : root.getChildIterator())
-            if (child->getTagName().equalsIgnoreCase (name))
-                return child;
-
-        return nullptr;
-    }
-
     // Settings whose id cannot be an element name are neither written nor read.
     bool isStorableId (const juce::String& id)
     {
@@ -69,7 +60,7 @@ void ParamList::writeToXml (juce::XmlElement& root) const
         if (p == nullptr || (p->getFlags() & Parameter::notStored) != 0 || ! isStorableId (p->getId()))
             continue;
 
-        auto* element = findChildIgnoringCase (root, p->getId());
+        auto* element = SettingsFile::findChild (root, p->getId());
 
         if (element == nullptr)
         {
@@ -137,7 +128,7 @@ bool ParamList::loadFromFile (const juce::String& name)
         if (p == nullptr || ! isStorableId (p->getId()))
             continue;
 
-        if (auto* element = findChildIgnoringCase (*doc, p->getId()))
+        if (auto* element = SettingsFile::findChild (*doc, p->getId()))
             p->setFromText (element->getAllSubText());
     }
 

@@ -7,15 +7,6 @@
 
 namespace
 {
-    juce::XmlElement* firstChildNamed (const juce::XmlElement& parent, const juce::String& tag)
-    {
-        for (auto* child : parent.getChildIterator())
-            if (child->getTagName().equalsIgnoreCase (tag))
-                return child;
-
-        return nullptr;
-    }
-
     int presetNumberOf (const juce::XmlElement& preset)
     {
         return NumberText::readInt (preset.getStringAttribute (ParamManager::numberAttribute));
@@ -47,7 +38,7 @@ namespace
         if (root == nullptr || ! SettingsFile::hasSettingsRoot (*root) || root->getNumChildElements() == 0)
             return nullptr;
 
-        return firstChildNamed (*root, ParamManager::presetsTag);
+        return SettingsFile::findChild (*root, ParamManager::presetsTag);
     }
 
     bool isUsableName (const juce::String& name)
@@ -181,7 +172,7 @@ void ParamManager::stateRecordToXml (const StateRecord& record, juce::XmlElement
     if (! withLogical)
         return;
 
-    auto* logical = firstChildNamed (element, logicalTag);
+    auto* logical = SettingsFile::findChild (element, logicalTag);
 
     if (logical == nullptr)
         logical = element.createNewChildElement (logicalTag);
@@ -197,7 +188,7 @@ void ParamManager::stateRecordToXml (const StateRecord& record, juce::XmlElement
 
 void ParamManager::xmlToStateRecord (StateRecord& record, const juce::XmlElement& element) const
 {
-    const auto* logical = firstChildNamed (element, logicalTag);
+    const auto* logical = SettingsFile::findChild (element, logicalTag);
     record.partial = element.getBoolAttribute (partialAttribute, false);
 
     for (int i = 0; i < size(); ++i)
@@ -291,16 +282,7 @@ void ParamManager::nameAndFillRecords()
             record.modified = true;
         }
 
-        for (int i = 0; i < size(); ++i)
-        {
-            if (! record.holds (i))
-                continue;
-
-            record.storeValue (i, getParam (i).getValue());
-            record.present[(size_t) i] = true;
-        }
-
-        record.extraAttributes = extraAttributes;
+        captureInto (record);
     }
 
     settleRecords (true);
@@ -380,7 +362,7 @@ bool ParamManager::saveCurrentPresetToFile (const juce::String& fileName)
     if (root == nullptr)
         root = std::make_unique<juce::XmlElement> (settingsRootName);
 
-    auto* presets = firstChildNamed (*root, presetsTag);
+    auto* presets = SettingsFile::findChild (*root, presetsTag);
 
     if (presets == nullptr)
         presets = root->createNewChildElement (presetsTag);
@@ -435,23 +417,26 @@ bool ParamManager::reloadCurrentPresetFromFile (const juce::String& fileName)
     auto* preset = findPreset (*presets, presetNumberForSlot (currentIndex), false);
 
     if (preset != nullptr)
-    {
-        const auto name = preset->getStringAttribute (nameAttribute);
-
-        if (name != working.name)
-        {
-            working.name = name;
-            working.modified = true;
-            namesChanged = true;
-        }
-
-        xmlToStateRecord (working, *preset);
-        working.modified = false;
-        loadedRecords[(size_t) currentIndex] = working;
-    }
+        readPresetIntoSlot (currentIndex, *preset);
 
     applyRecordToAllParameters (working);
     return preset != nullptr;
+}
+
+void ParamManager::readPresetIntoSlot (int slot, const juce::XmlElement& preset)
+{
+    auto& working = workingRecords[(size_t) slot];
+    const auto name = preset.getStringAttribute (nameAttribute);
+
+    if (name != working.name)
+    {
+        working.name = name;
+        namesChanged = true;
+    }
+
+    xmlToStateRecord (working, preset);
+    working.modified = false;
+    loadedRecords[(size_t) slot] = working;
 }
 
 bool ParamManager::deletePresetInFile (const juce::String& fileName, int slot)
@@ -571,18 +556,7 @@ int ParamManager::loadPresetsFromFile (const juce::String& fileName)
         if (preset == nullptr)
             continue;
 
-        auto& working = workingRecords[(size_t) slot];
-        const auto name = preset->getStringAttribute (nameAttribute);
-
-        if (name != working.name)
-        {
-            working.name = name;
-            namesChanged = true;
-        }
-
-        xmlToStateRecord (working, *preset);
-        working.modified = false;
-        loadedRecords[(size_t) slot] = working;
+        readPresetIntoSlot (slot, *preset);
         ++numRead;
     }
 

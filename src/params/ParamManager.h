@@ -149,4 +149,6 @@ public:
 private:
     struct FileDocument;
     bool valueEqualsRecord (const StateRecord& r) const;
+    // Reads a preset element into its working slot, which then counts as loaded.
+    void readPresetIntoSlot (int slot, const juce::XmlElement& preset);
 };

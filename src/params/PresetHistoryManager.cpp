@@ -243,28 +243,14 @@ int PresetHistoryManager::findPresetFrom (int slot, int direction) const
     return -1;
 }
 
-bool PresetHistoryManager::selectNextPreset()
+bool PresetHistoryManager::selectNextPreset()        { return stepPreset (1); }
+bool PresetHistoryManager::selectPreviousPreset()    { return stepPreset (-1); }
+
+bool PresetHistoryManager::stepPreset (int direction)
 {
     const juce::ScopedLock sl (lock);
     auto& pm = *paramManager;
-    const auto slot = findPresetFrom (pm.currentIndex + 1, 1);
-
-    if (slot >= 0)
-    {
-        history.pushPresetChange (pm.currentIndex);
-        historyChanged = true;
-        selectFoundPreset (slot);
-    }
-
-    refreshMarks();
-    return slot >= 0;
-}
-
-bool PresetHistoryManager::selectPreviousPreset()
-{
-    const juce::ScopedLock sl (lock);
-    auto& pm = *paramManager;
-    const auto slot = findPresetFrom (pm.currentIndex - 1, -1);
+    const auto slot = findPresetFrom (pm.currentIndex + direction, direction);
 
     if (slot >= 0)
     {

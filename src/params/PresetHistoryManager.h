@@ -178,6 +178,7 @@ private:
     int findPresetFrom (int slot, int direction) const;
     bool isSelectable (int slot) const;
     void selectFoundPreset (int slot);
+    bool stepPreset (int direction);
     void selectStateAB (bool b);
     void copyAB (bool aToB);
     std::vector<double> recordValues (bool b) const;

@@ -27,6 +27,15 @@ namespace SettingsFile
         return root.getTagName().equalsIgnoreCase (settingsRootName);
     }
 
+    juce::XmlElement* findChild (const juce::XmlElement& parent, const juce::String& tag)
+    {
+        for (auto* child : parent.getChildIterator())
+            if (child->getTagName().equalsIgnoreCase (tag))
+                return child;
+
+        return nullptr;
+    }
+
     bool write (const juce::XmlElement& root, const juce::File& file)
     {
         if (file == juce::File() || file.isDirectory())

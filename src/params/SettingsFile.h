@@ -19,6 +19,9 @@ namespace SettingsFile
     // True for a root named "VantrellLabs", ignoring case.
     bool hasSettingsRoot (const juce::XmlElement& root);
 
+    // The first child element named tag, ignoring case, or null.
+    juce::XmlElement* findChild (const juce::XmlElement& parent, const juce::String& tag);
+
     // Writes the document with configTextFormat into a temporary file in the
     // same folder and renames it over the target, so readers see either the old
     // or the new file. False when anything fails (the target is then untouched).

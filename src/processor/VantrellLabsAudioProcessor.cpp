@@ -206,13 +206,6 @@ VantrellLabsAudioProcessor::~VantrellLabsAudioProcessor()
 }
 
 //==============================================================================
-int VantrellLabsAudioProcessor::latencyForQuality (int quality, double hostRate) noexcept
-{
-    if (quality == 3)
-        return 0;
-    return hostRate < 70000.0 ? 184 : 8;
-}
-
 void VantrellLabsAudioProcessor::prepareFloatPath (int maximumBlockSize)
 {
     const int frames = juce::jlimit (defaultFloatPathFrames, maxFloatPathFrames, maximumBlockSize);
@@ -358,6 +351,13 @@ void VantrellLabsAudioProcessor::process (juce::AudioBuffer<float>& buffer, juce
 }
 
 //==============================================================================
+void VantrellLabsAudioProcessor::applyChangedMetaParameters()
+{
+    for (int index : metaParameterIndices)
+        if (getParam (index).consumeChangeFlags (Parameter::changedForDsp))
+            applyParameter (index);
+}
+
 void VantrellLabsAudioProcessor::pushChangedParametersToDsp()
 {
     if (hasRemotePeer())
@@ -365,9 +365,7 @@ void VantrellLabsAudioProcessor::pushChangedParametersToDsp()
 
     const juce::ScopedNoDenormals noDenormals;
 
-    for (int index : metaParameterIndices)
-        if (getParam (index).consumeChangeFlags (Parameter::changedForDsp))
-            applyParameter (index);
+    applyChangedMetaParameters();
 
     const int blockSize = getBlockSize();
     const int budget = (blockSize >= 32 && isAudioRunning()) ? blockSize / 32 : numOwnParameters;
@@ -393,9 +391,7 @@ void VantrellLabsAudioProcessor::pushChangedParametersToDsp()
 
 void VantrellLabsAudioProcessor::syncParameters() noexcept
 {
-    for (int index : metaParameterIndices)
-        if (getParam (index).consumeChangeFlags (Parameter::changedForDsp))
-            applyParameter (index);
+    applyChangedMetaParameters();
 
     const int i = advanceSyncCounter (syncCounter, numOwnParameters);
     if (i >= 0 && getParam (i).consumeChangeFlags (Parameter::changedForDsp))
@@ -461,10 +457,7 @@ void VantrellLabsAudioProcessor::flushMetaParameters()
 {
     {
         const juce::ScopedLock sl (getCallbackLock());
-
-        for (int index : metaParameterIndices)
-            if (getParam (index).consumeChangeFlags (Parameter::changedForDsp))
-                applyParameter (index);
+        applyChangedMetaParameters();
     }
 
     notifyHostOfChangedParameters();

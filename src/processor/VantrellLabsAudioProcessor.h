@@ -148,9 +148,6 @@ public:
     // rotation, and the editor's pending display requests.
     void syncParameters() noexcept;
 
-    // The DSP latency for a quality at a host rate: 0 in Live, 184 below 70000 Hz, else 8.
-    static int latencyForQuality (int quality, double hostRate) noexcept;
-
     //==============================================================================
     PresetHistoryManager& getPresetManager() noexcept { return presetManager; }
     Parameter& getParam (int index) { return presetManager.getParamManager().getParam (index); }
@@ -172,6 +169,9 @@ public:
     bool alwaysHighestQuality = false;
 
 protected:
+    // Applies every changed meta parameter (they go before the others).
+    void applyChangedMetaParameters();
+
     // Records a new DSP latency (called where the quality changes): tells the
     // host at once where the format lets it, otherwise, while audio runs, leaves
     // the notice for the editor and the host hears it at the next preparation.

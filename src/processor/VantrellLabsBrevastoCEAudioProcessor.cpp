@@ -109,19 +109,12 @@ void VantrellLabsBrevastoCEAudioProcessor::prepareToPlay (double sampleRate, int
 {
     VantrellLabsAudioProcessor::prepareToPlay (sampleRate, maximumBlockSize);
 
-    const auto markRateDependent = [this]
-    {
-        for (int i = 0; i < getNumOwnParameters(); ++i)
-            if ((getParam (i).getFlags() & Parameter::sampleRateDependent) != 0)
-                getParam (i).setChangeFlags (Parameter::allConsumers);
-    };
-
     qualityForced = false;
     const int q = juce::jlimit (0, 3, getParam (qualityParam).getIntValue());
     if (q != engine.quality)
     {
         engine.quality = q;
-        markRateDependent();
+        markRateDependentChanged();
     }
 
     // An invalid rate keeps the last good one (the engine refuses it too).
@@ -147,9 +140,7 @@ void VantrellLabsBrevastoCEAudioProcessor::prepareToPlay (double sampleRate, int
         const juce::ScopedLock sl (getCallbackLock());
         const juce::ScopedNoDenormals noDenormals;
 
-        for (int index : metaParameterIndices)
-            if (getParam (index).consumeChangeFlags (Parameter::changedForDsp))
-                applyParameter (index);
+        applyChangedMetaParameters();
 
         for (int i = 0; i < getNumOwnParameters(); ++i)
             if (getParam (i).consumeChangeFlags (Parameter::changedForDsp))
@@ -162,7 +153,7 @@ void VantrellLabsBrevastoCEAudioProcessor::prepareToPlay (double sampleRate, int
     {
         qualityForced = true;
         if (engine.setQuality (2))
-            markRateDependent();
+            markRateDependentChanged();
     }
 
     const int latency = engine.latencySamples();
@@ -230,11 +221,15 @@ void VantrellLabsBrevastoCEAudioProcessor::applyQuality()
         engine.reset();
     }
 
+    markRateDependentChanged();
+    dspLatencyChanged (engine.latencySamples());
+}
+
+void VantrellLabsBrevastoCEAudioProcessor::markRateDependentChanged()
+{
     for (int i = 0; i < getNumOwnParameters(); ++i)
         if ((getParam (i).getFlags() & Parameter::sampleRateDependent) != 0)
             getParam (i).setChangeFlags (Parameter::allConsumers);
-
-    dspLatencyChanged (engine.latencySamples());
 }
 
 void VantrellLabsBrevastoCEAudioProcessor::applyParameter (int index)
@@ -413,7 +408,7 @@ void VantrellLabsBrevastoCEAudioProcessor::process (juce::AudioBuffer<double>& b
                                    || layout == Layout::monoMono;
         const int mainChannels = stereoMain ? 2 : 1;
         const int sidechainChannels = layout == Layout::stereoStereo ? 2 : (withSidechain ? 1 : 0);
-        const int needed = juce::jmax (mainChannels + sidechainChannels, mainChannels);
+        const int needed = mainChannels + sidechainChannels;
 
         if (buffer.getNumChannels() >= needed)
         {

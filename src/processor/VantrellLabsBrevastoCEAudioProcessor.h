@@ -75,6 +75,8 @@ private:
 
     Layout classifyLayout();
     void applyQuality();
+    // Flags the sample-rate dependent parameters for every consumer again.
+    void markRateDependentChanged();
     void runSegment (Layout layout, const Frames& f, int start, int end);
     void runBypass (Layout layout, const Frames& f, int n);
 

@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <memory>
+#include <ostream>
+#include <vector>
 
 // A millisecond counter the tests move by hand.
 struct FakeClock
@@ -48,6 +50,38 @@ inline std::unique_ptr<ParamManager> makeHistoryParams()
     return m;
 }
 
+// Everything undo and redo have to bring back.
+struct Snapshot
+{
+    std::vector<double> values;
+    int current = 0;
+    bool bActive = false;
+    bool abLinked = true;
+    juce::String currentName;
+    std::vector<double> inactive;   // the comparison state that is not live, when unlinked
+
+    bool operator== (const Snapshot& o) const
+    {
+        return values == o.values && current == o.current && bActive == o.bActive && abLinked == o.abLinked
+               && currentName == o.currentName && inactive == o.inactive;
+    }
+
+    bool operator!= (const Snapshot& o) const   { return ! operator== (o); }
+};
+
+inline std::ostream& operator<< (std::ostream& os, const Snapshot& s)
+{
+    os << "slot " << s.current << " \"" << s.currentName << "\" " << (s.bActive ? "B" : "A")
+       << (s.abLinked ? " linked" : "") << " values";
+    os.precision (17);
+    for (auto v : s.values)
+        os << ' ' << v;
+    os << " inactive";
+    for (auto v : s.inactive)
+        os << ' ' << v;
+    return os;
+}
+
 // A temporary data folder, a fresh settings cache and a manager on a fake clock.
 struct HistoryTest : ::testing::Test
 {
@@ -66,6 +100,21 @@ struct HistoryTest : ::testing::Test
 
     // Sets a parameter by its real value through the recorded setter.
     void set (int i, double v)              { m->setParameterNormalised (i, param (i).toNormalised (v)); }
+
+    Snapshot snapshot()
+    {
+        const juce::ScopedLock sl (m->getLock());
+        Snapshot s;
+        for (int i = 0; i < pm().size(); ++i)
+            s.values.push_back (value (i));
+        s.current = pm().currentIndex;
+        s.bActive = pm().bActive;
+        s.abLinked = pm().abLinked;
+        s.currentName = pm().workingRecords[(size_t) s.current].name;
+        if (! s.abLinked)
+            s.inactive = (s.bActive ? pm().recordA : pm().recordB).values;
+        return s;
+    }
 
     TempDataFolder temp;
     FakeClock clock;

@@ -7,53 +7,12 @@
 
 namespace
 {
-    struct State
-    {
-        std::vector<double> values, inactive;
-        int current = 0;
-        bool bActive = false, abLinked = true;
-        juce::String name;
-
-        bool operator== (const State& o) const
-        {
-            return values == o.values && inactive == o.inactive && current == o.current && bActive == o.bActive
-                   && abLinked == o.abLinked && name == o.name;
-        }
-    };
-
-    std::ostream& operator<< (std::ostream& os, const State& s)
-    {
-        os << "slot " << s.current << " \"" << s.name << "\" " << (s.bActive ? "B" : "A") << (s.abLinked ? " linked" : "");
-        os.precision (17);
-        for (auto v : s.values)
-            os << ' ' << v;
-        os << " inactive";
-        for (auto v : s.inactive)
-            os << ' ' << v;
-        return os;
-    }
-
     struct HistoryTableTest : HistoryTest
     {
         HistoryTableTest()
         {
             m = std::make_unique<PresetHistoryManager> (ParameterTable::createParameterList(),
                                                         ConfigStore::productSettingsFileName, clock.function());
-        }
-
-        State state()
-        {
-            const juce::ScopedLock sl (m->getLock());
-            State s;
-            for (int i = 0; i < pm().size(); ++i)
-                s.values.push_back (value (i));
-            s.current = pm().currentIndex;
-            s.bActive = pm().bActive;
-            s.abLinked = pm().abLinked;
-            s.name = pm().workingRecords[(size_t) s.current].name;
-            if (! s.abLinked)
-                s.inactive = (s.bActive ? pm().recordA : pm().recordB).values;
-            return s;
         }
     };
 }
@@ -75,7 +34,7 @@ TEST_F (HistoryTableTest, RandomSessionsUndoToTheStartAndRedoToTheEnd)
         std::mt19937 rng (seed);
         const auto pick = [&rng] (int n) { return std::uniform_int_distribution<int> (0, n - 1) (rng); };
 
-        const auto start = state();
+        const auto start = snapshot();
 
         for (int n = 0; n < 150 && m->getHistory().numUndoable() < 240; ++n)
         {
@@ -107,13 +66,13 @@ TEST_F (HistoryTableTest, RandomSessionsUndoToTheStartAndRedoToTheEnd)
 
         // Redo entries the session left pending belong to its end.
         while (m->redo()) {}
-        const auto end = state();
+        const auto end = snapshot();
 
         while (m->undo()) {}
-        EXPECT_EQ (state(), start);
+        EXPECT_EQ (snapshot(), start);
 
         while (m->redo()) {}
-        EXPECT_EQ (state(), end);
+        EXPECT_EQ (snapshot(), end);
     }
 }
 

@@ -10,54 +10,8 @@ using namespace HistoryParams;
 
 namespace
 {
-    // Everything undo and redo have to bring back.
-    struct Snapshot
-    {
-        std::vector<double> values;
-        int current = 0;
-        bool bActive = false;
-        bool abLinked = true;
-        juce::String currentName;
-        std::vector<double> inactive;   // the comparison state that is not live, when unlinked
-
-        bool operator== (const Snapshot& o) const
-        {
-            return values == o.values && current == o.current && bActive == o.bActive && abLinked == o.abLinked
-                   && currentName == o.currentName && inactive == o.inactive;
-        }
-
-        bool operator!= (const Snapshot& o) const   { return ! operator== (o); }
-    };
-
-    std::ostream& operator<< (std::ostream& os, const Snapshot& s)
-    {
-        os << "slot " << s.current << " \"" << s.currentName << "\" " << (s.bActive ? "B" : "A")
-           << (s.abLinked ? " linked" : "") << " values";
-        for (auto v : s.values)
-            os << ' ' << v;
-        os << " inactive";
-        for (auto v : s.inactive)
-            os << ' ' << v;
-        return os;
-    }
-
     struct ManagerTest : HistoryTest
     {
-        Snapshot snapshot()
-        {
-            const juce::ScopedLock sl (m->getLock());
-            Snapshot s;
-            for (int i = 0; i < numParams; ++i)
-                s.values.push_back (value (i));
-            s.current = pm().currentIndex;
-            s.bActive = pm().bActive;
-            s.abLinked = pm().abLinked;
-            s.currentName = pm().workingRecords[(size_t) s.current].name;
-            if (! s.abLinked)
-                s.inactive = (s.bActive ? pm().recordA : pm().recordB).values;
-            return s;
-        }
-
         int undoable()      { const juce::ScopedLock sl (m->getLock()); return m->getHistory().numUndoable(); }
         int redoable()      { const juce::ScopedLock sl (m->getLock()); return m->getHistory().numRedoable(); }
 

@@ -6,7 +6,6 @@
 #include "processor/ResourceTestUtils.h"
 
 #include <set>
-#include <vector>
 
 using EmbeddedResources::getNamedResource;
 
