@@ -82,13 +82,44 @@ void StereoDoubledHistory::clear()
 
 // ---- FIR filters
 
+// Both FIR filters keep taps and history the same way; only the history layout differs.
+namespace
+{
+template <typename Filter>
+void setFilterTaps(Filter& f, const double* t, uint32_t count)
+{
+    if (count != f.tapCount || f.coefficients.data() == nullptr)
+        f.coefficients.allocate(std::max<uint32_t>(roundUpTo(count, 8), 8));
+    f.coefficients.fill(0.0);
+    std::copy(t, t + count, f.coefficients.data());
+    f.tapCount = count;
+}
+
+template <typename Filter>
+void assignFilter(Filter& f, const Filter& other)
+{
+    if (&f == &other)
+        return;
+    setFilterTaps(f, other.coefficients.data(), other.tapCount);
+    if (other.historyLength != f.historyLength || (f.history.data() == nullptr && other.history.data() != nullptr))
+    {
+        if (other.history.data() != nullptr)
+            f.allocateHistory(other.historyLength);
+        else
+        {
+            f.history.release();
+            f.cursor = nullptr;
+            f.historyLength = 0;
+            f.position = 0;
+        }
+    }
+    f.blockLength = other.blockLength;
+}
+} // namespace
+
 void FirFilter::setTaps(const double* t, uint32_t count)
 {
-    if (count != tapCount || coefficients.data() == nullptr)
-        coefficients.allocate(std::max<uint32_t>(roundUpTo(count, 8), 8));
-    coefficients.fill(0.0);
-    std::copy(t, t + count, coefficients.data());
-    tapCount = count;
+    setFilterTaps(*this, t, count);
 }
 
 void FirFilter::allocateHistory(uint32_t n)
@@ -107,37 +138,13 @@ void FirFilter::fillHistory(double value)
 
 FirFilter& FirFilter::operator=(const FirFilter& other)
 {
-    if (this == &other)
-        return *this;
-    if (other.tapCount != tapCount || coefficients.data() == nullptr)
-        coefficients.allocate(std::max<uint32_t>(roundUpTo(other.tapCount, 8), 8));
-    coefficients.fill(0.0);
-    if (other.tapCount > 0)
-        std::copy(other.coefficients.data(), other.coefficients.data() + other.tapCount, coefficients.data());
-    tapCount = other.tapCount;
-    if (other.historyLength != historyLength || (history.data() == nullptr && other.history.data() != nullptr))
-    {
-        if (other.history.data() != nullptr)
-            allocateHistory(other.historyLength);
-        else
-        {
-            history.release();
-            cursor = nullptr;
-            historyLength = 0;
-            position = 0;
-        }
-    }
-    blockLength = other.blockLength;
+    assignFilter(*this, other);
     return *this;
 }
 
 void StereoFirFilter::setTaps(const double* t, uint32_t count)
 {
-    if (count != tapCount || coefficients.data() == nullptr)
-        coefficients.allocate(std::max<uint32_t>(roundUpTo(count, 8), 8));
-    coefficients.fill(0.0);
-    std::copy(t, t + count, coefficients.data());
-    tapCount = count;
+    setFilterTaps(*this, t, count);
 }
 
 void StereoFirFilter::allocateHistory(uint32_t n)
@@ -150,27 +157,7 @@ void StereoFirFilter::allocateHistory(uint32_t n)
 
 StereoFirFilter& StereoFirFilter::operator=(const StereoFirFilter& other)
 {
-    if (this == &other)
-        return *this;
-    if (other.tapCount != tapCount || coefficients.data() == nullptr)
-        coefficients.allocate(std::max<uint32_t>(roundUpTo(other.tapCount, 8), 8));
-    coefficients.fill(0.0);
-    if (other.tapCount > 0)
-        std::copy(other.coefficients.data(), other.coefficients.data() + other.tapCount, coefficients.data());
-    tapCount = other.tapCount;
-    if (other.historyLength != historyLength || (history.data() == nullptr && other.history.data() != nullptr))
-    {
-        if (other.history.data() != nullptr)
-            allocateHistory(other.historyLength);
-        else
-        {
-            history.release();
-            cursor = nullptr;
-            historyLength = 0;
-            position = 0;
-        }
-    }
-    blockLength = other.blockLength;
+    assignFilter(*this, other);
     return *this;
 }
 
