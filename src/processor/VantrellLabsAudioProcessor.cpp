@@ -1,4 +1,5 @@
 #include "processor/VantrellLabsAudioProcessor.h"
+#include "processor/LastInstanceHooks.h"
 
 #include "params/ValueLaws.h"
 #include "processor/VstVendorCalls.h"
@@ -200,7 +201,11 @@ VantrellLabsAudioProcessor::VantrellLabsAudioProcessor (std::unique_ptr<ParamMan
 VantrellLabsAudioProcessor::~VantrellLabsAudioProcessor()
 {
     // The last instance of the process frees the cached settings document.
-    leaveLiveRegistry ([] { ConfigStore::releaseCache(); });
+    leaveLiveRegistry ([]
+    {
+        ConfigStore::releaseCache();
+        LastInstanceHooks::runAll();
+    });
 
     juce::AudioProcessor::setPlayHead (nullptr);
 }
