@@ -193,11 +193,6 @@ Colour dimIfDisabled (Colour colour, const juce::Component& c)
     return c.isEnabled() ? colour : colour.withMultipliedAlpha (disabledOpacity);
 }
 
-int buttonTextIndent (const juce::Button& button)
-{
-    return juce::jmin (4, juce::roundToInt (0.3f * (float) button.getHeight()));
-}
-
 void drawKeyText (juce::Graphics& g, juce::Button& button, Colour colour, bool lit, juce::Rectangle<int> area,
                   float scale)
 {
@@ -209,6 +204,8 @@ void drawKeyText (juce::Graphics& g, juce::Button& button, Colour colour, bool l
     g.drawFittedText (button.getButtonText(), area, juce::Justification::centred, 3, 0.0f);
 }
 } // namespace
+
+int buttonTextIndent (int buttonHeight) { return juce::jmin (4, juce::roundToInt (0.3f * (float) buttonHeight)); }
 
 //==============================================================================
 LookAndFeelCustom::LookAndFeelCustom() { applyColourTable (*this, customColourTable); }
@@ -461,7 +458,7 @@ void LookAndFeelCustom3::drawButtonBackground (juce::Graphics& g, juce::Button& 
 
 void LookAndFeelCustom3::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
 {
-    const int yIndent = buttonTextIndent (button);
+    const int yIndent = buttonTextIndent (button.getHeight());
 
     g.setFont (makeRegularFont (14.0f * scale));
     g.setColour (button.findColour (juce::TextButton::textColourOnId, false));
@@ -495,7 +492,7 @@ void LookAndFeelNakedButton::drawButtonBackground (juce::Graphics&, juce::Button
 
 void LookAndFeelNakedButton::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
 {
-    const int yIndent = buttonTextIndent (button);
+    const int yIndent = buttonTextIndent (button.getHeight());
 
     g.setFont (makeRegularFont (14.0f));
     g.setColour (button.findColour (juce::TextButton::textColourOnId, false));

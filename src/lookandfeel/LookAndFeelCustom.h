@@ -5,6 +5,10 @@
 /** The colours of the editor's controls, applied by LookAndFeelCustom. */
 extern const ColourTableEntry customColourTable[98];
 
+/** Top and bottom indent of the readout's and captions' button text:
+    min (4, roundToInt (0.3 x height)). */
+int buttonTextIndent (int buttonHeight);
+
 /** The look of the editor's main controls: blue keys for buttons and toggles,
     dark value boxes behind editable values and combo boxes, metal knobs, white
     text in the shared fonts. Sizes and images follow `scale`. */
