@@ -146,7 +146,8 @@ constexpr juce::uint8 releasedTextAlpha = 0x99;
 
 SlicedImage buttonImageA (float scale)
 {
-    return variantForScale<SlicedImage> (scale, { VnxBinaryData::buttonOn56_png, VnxBinaryData::buttonOn56_pngSize, 10 },
+    return variantForScale<SlicedImage> (scale,
+                                         { VnxBinaryData::buttonOn56_png, VnxBinaryData::buttonOn56_pngSize, 10 },
                                          { VnxBinaryData::buttonOn70_png, VnxBinaryData::buttonOn70_pngSize, 13 },
                                          { VnxBinaryData::buttonOn84_png, VnxBinaryData::buttonOn84_pngSize, 15 });
 }
@@ -162,7 +163,8 @@ SlicedImage buttonImageB (float scale)
 SlicedImage bigButtonImageA (float scale)
 {
     return variantForScale<SlicedImage> (
-        scale, { VnxBinaryData::bigButtonOn56_png, VnxBinaryData::bigButtonOn56_pngSize, 10 },
+        scale,
+        { VnxBinaryData::bigButtonOn56_png, VnxBinaryData::bigButtonOn56_pngSize, 10 },
         { VnxBinaryData::bigButtonOn70_png, VnxBinaryData::bigButtonOn70_pngSize, 13 },
         { VnxBinaryData::bigButtonOn84_png, VnxBinaryData::bigButtonOn84_pngSize, 15 });
 }
@@ -170,7 +172,8 @@ SlicedImage bigButtonImageA (float scale)
 SlicedImage bigButtonImageB (float scale)
 {
     return variantForScale<SlicedImage> (
-        scale, { VnxBinaryData::bigButtonOff56_png, VnxBinaryData::bigButtonOff56_pngSize, 10 },
+        scale,
+        { VnxBinaryData::bigButtonOff56_png, VnxBinaryData::bigButtonOff56_pngSize, 10 },
         { VnxBinaryData::bigButtonOff70_png, VnxBinaryData::bigButtonOff70_pngSize, 13 },
         { VnxBinaryData::bigButtonOff84_png, VnxBinaryData::bigButtonOff84_pngSize, 15 });
 }
@@ -193,7 +196,11 @@ Colour dimIfDisabled (Colour colour, const juce::Component& c)
     return c.isEnabled() ? colour : colour.withMultipliedAlpha (disabledOpacity);
 }
 
-void drawKeyText (juce::Graphics& g, juce::Button& button, Colour colour, bool lit, juce::Rectangle<int> area,
+void drawKeyText (juce::Graphics& g,
+                  juce::Button& button,
+                  Colour colour,
+                  bool lit,
+                  juce::Rectangle<int> area,
                   float scale)
 {
     if (! lit)
@@ -215,7 +222,8 @@ LookAndFeelCustom::~LookAndFeelCustom() = default;
 SlicedImage LookAndFeelCustom::valueBoxImage() const
 {
     return variantForScale<SlicedImage> (
-        scale, { VnxBinaryData::valueBox55_png, VnxBinaryData::valueBox55_pngSize, scaledTrunc (10.5f, scale) },
+        scale,
+        { VnxBinaryData::valueBox55_png, VnxBinaryData::valueBox55_pngSize, scaledTrunc (10.5f, scale) },
         { VnxBinaryData::valueBox68_png, VnxBinaryData::valueBox68_pngSize, 13 },
         { VnxBinaryData::valueBox82_png, VnxBinaryData::valueBox82_pngSize, 15 });
 }
@@ -230,24 +238,28 @@ std::unique_ptr<juce::DropShadower> LookAndFeelCustom::createDropShadowerForComp
     return nullptr;
 }
 
-void LookAndFeelCustom::drawButtonBackground (juce::Graphics& g, juce::Button& button, const Colour&, bool,
+void LookAndFeelCustom::drawButtonBackground (juce::Graphics& g,
+                                              juce::Button& button,
+                                              const Colour&,
+                                              bool,
                                               bool shouldDrawButtonAsDown)
 {
     dimImagesIfDisabled (g, button);
     drawSliced (g, shouldDrawButtonAsDown ? buttonImageA (scale) : buttonImageB (scale), button.getWidth());
 }
 
-void LookAndFeelCustom::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool,
-                                        bool shouldDrawButtonAsDown)
+void LookAndFeelCustom::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool shouldDrawButtonAsDown)
 {
-    const juce::Rectangle<int> area (scaledTrunc (5.5f, scale), scaledTrunc (4.5f, scale),
+    const juce::Rectangle<int> area (scaledTrunc (5.5f, scale),
+                                     scaledTrunc (4.5f, scale),
                                      button.getWidth() - scaledTrunc (10.5f, scale),
                                      button.getHeight() - scaledTrunc (8.5f, scale));
-    drawKeyText (g, button, button.findColour (juce::ToggleButton::textColourId), shouldDrawButtonAsDown, area,
-                 scale);
+    drawKeyText (g, button, button.findColour (juce::ToggleButton::textColourId), shouldDrawButtonAsDown, area, scale);
 }
 
-void LookAndFeelCustom::drawKeyToggle (juce::Graphics& g, juce::ToggleButton& button, const SlicedImage& on,
+void LookAndFeelCustom::drawKeyToggle (juce::Graphics& g,
+                                       juce::ToggleButton& button,
+                                       const SlicedImage& on,
                                        const SlicedImage& off)
 {
     const bool isOn = button.getToggleState();
@@ -255,7 +267,8 @@ void LookAndFeelCustom::drawKeyToggle (juce::Graphics& g, juce::ToggleButton& bu
     dimImagesIfDisabled (g, button);
     drawSliced (g, isOn ? on : off, button.getWidth());
 
-    const juce::Rectangle<int> area (scaledTrunc (5.5f, scale), scaledTrunc (1.5f, scale),
+    const juce::Rectangle<int> area (scaledTrunc (5.5f, scale),
+                                     scaledTrunc (1.5f, scale),
                                      button.getWidth() - scaledTrunc (10.5f, scale),
                                      button.getHeight() - scaledTrunc (3.5f, scale));
     drawKeyText (g, button, button.findColour (juce::ToggleButton::textColourId), isOn, area, scale);
@@ -266,7 +279,15 @@ void LookAndFeelCustom::drawToggleButton (juce::Graphics& g, juce::ToggleButton&
     drawKeyToggle (g, button, buttonImageA (scale), buttonImageB (scale));
 }
 
-void LookAndFeelCustom::drawTickBox (juce::Graphics&, juce::Component&, float, float, float, float, bool, bool, bool,
+void LookAndFeelCustom::drawTickBox (juce::Graphics&,
+                                     juce::Component&,
+                                     float,
+                                     float,
+                                     float,
+                                     float,
+                                     bool,
+                                     bool,
+                                     bool,
                                      bool)
 {
 }
@@ -288,8 +309,11 @@ void LookAndFeelCustom::drawPopupMenuBackground (juce::Graphics& g, int width, i
 
 juce::Font LookAndFeelCustom::getPopupMenuFont() { return makeRegularFont (12.5f * scale); }
 
-void LookAndFeelCustom::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator,
-                                                   int standardMenuItemHeight, int& idealWidth, int& idealHeight)
+void LookAndFeelCustom::getIdealPopupMenuItemSize (const juce::String& text,
+                                                   bool isSeparator,
+                                                   int standardMenuItemHeight,
+                                                   int& idealWidth,
+                                                   int& idealHeight)
 {
     if (isSeparator)
     {
@@ -346,8 +370,15 @@ void LookAndFeelCustom::drawLabel (juce::Graphics& g, juce::Label& label)
 }
 
 //==============================================================================
-void LookAndFeelCustom::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
-                                          float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle style,
+void LookAndFeelCustom::drawLinearSlider (juce::Graphics& g,
+                                          int x,
+                                          int y,
+                                          int width,
+                                          int height,
+                                          float sliderPos,
+                                          float minSliderPos,
+                                          float maxSliderPos,
+                                          juce::Slider::SliderStyle style,
                                           juce::Slider& slider)
 {
     g.fillAll (slider.findColour (juce::Slider::backgroundColourId));
@@ -359,7 +390,14 @@ void LookAndFeelCustom::drawLinearSlider (juce::Graphics& g, int x, int y, int w
     drawLinearSliderThumb (g, x, y, width, height, sliderPos, minSliderPos, maxSliderPos, style, slider);
 }
 
-void LookAndFeelCustom::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float, float, float,
+void LookAndFeelCustom::drawRotarySlider (juce::Graphics& g,
+                                          int x,
+                                          int y,
+                                          int width,
+                                          int height,
+                                          float,
+                                          float,
+                                          float,
                                           juce::Slider& slider)
 {
     drawRotaryKnob (g, x, y, width, height, slider, scale);
@@ -388,7 +426,9 @@ juce::Label* LookAndFeelCustom::createSliderTextBox (juce::Slider& slider)
     return l;
 }
 
-void LookAndFeelCustom::drawTabButtonText (juce::TabBarButton& button, juce::Graphics& g, bool isMouseOver,
+void LookAndFeelCustom::drawTabButtonText (juce::TabBarButton& button,
+                                           juce::Graphics& g,
+                                           bool isMouseOver,
                                            bool isMouseDown)
 {
     const auto area = button.getTextArea().toFloat();
@@ -433,13 +473,26 @@ void LookAndFeelCustom::drawTabButtonText (juce::TabBarButton& button, juce::Gra
     g.setColour (colour.withMultipliedAlpha (alpha));
     g.setFont (font);
     g.addTransform (t);
-    g.drawFittedText (button.getButtonText().trim(), 0, 0, (int) length, (int) depth, juce::Justification::centred,
-                      juce::jmax (1, ((int) depth) / 12), 0.0f);
+    g.drawFittedText (button.getButtonText().trim(),
+                      0,
+                      0,
+                      (int) length,
+                      (int) depth,
+                      juce::Justification::centred,
+                      juce::jmax (1, ((int) depth) / 12),
+                      0.0f);
 }
 
 //==============================================================================
-void LookAndFeelSmallSlider::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float, float,
-                                               float, juce::Slider& slider)
+void LookAndFeelSmallSlider::drawRotarySlider (juce::Graphics& g,
+                                               int x,
+                                               int y,
+                                               int width,
+                                               int height,
+                                               float,
+                                               float,
+                                               float,
+                                               juce::Slider& slider)
 {
     drawRotaryKnob (g, x, y, width, height, slider, scale);
 }
@@ -452,8 +505,8 @@ void LookAndFeelCustom3::drawButtonBackground (juce::Graphics& g, juce::Button& 
     drawSliced (g, valueBoxImage(), button.getWidth());
 
     g.setColour (button.findColour (juce::TextButton::textColourOnId, false));
-    g.drawRoundedRectangle (0.0f, 0.0f, (float) button.getWidth(), (float) button.getHeight(), 3.0f * scale,
-                            1.5f * scale);
+    g.drawRoundedRectangle (
+        0.0f, 0.0f, (float) button.getWidth(), (float) button.getHeight(), 3.0f * scale, 1.5f * scale);
 }
 
 void LookAndFeelCustom3::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
@@ -462,8 +515,14 @@ void LookAndFeelCustom3::drawButtonText (juce::Graphics& g, juce::TextButton& bu
 
     g.setFont (makeRegularFont (14.0f * scale));
     g.setColour (button.findColour (juce::TextButton::textColourOnId, false));
-    g.drawFittedText (button.getButtonText(), 1, yIndent, button.getWidth() - 2, button.getHeight() - 2 * yIndent,
-                      juce::Justification::centred, 2, 0.0f);
+    g.drawFittedText (button.getButtonText(),
+                      1,
+                      yIndent,
+                      button.getWidth() - 2,
+                      button.getHeight() - 2 * yIndent,
+                      juce::Justification::centred,
+                      2,
+                      0.0f);
 }
 
 void LookAndFeelCustom3::drawLabel (juce::Graphics& g, juce::Label& label)
@@ -475,12 +534,25 @@ void LookAndFeelCustom3::drawLabel (juce::Graphics& g, juce::Label& label)
 
     g.setColour (label.findColour (juce::Label::textColourId).withMultipliedAlpha (f));
     g.setFont (makeRegularFont (14.0f * scale));
-    g.drawFittedText (label.getText(), border.getLeft(), 1, label.getWidth() - border.getLeftAndRight(),
-                      label.getHeight() - border.getTopAndBottom(), label.getJustificationType(), 1, 1.0f);
+    g.drawFittedText (label.getText(),
+                      border.getLeft(),
+                      1,
+                      label.getWidth() - border.getLeftAndRight(),
+                      label.getHeight() - border.getTopAndBottom(),
+                      label.getJustificationType(),
+                      1,
+                      1.0f);
 }
 
-void LookAndFeelCustom3::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float, float,
-                                           float, juce::Slider& slider)
+void LookAndFeelCustom3::drawRotarySlider (juce::Graphics& g,
+                                           int x,
+                                           int y,
+                                           int width,
+                                           int height,
+                                           float,
+                                           float,
+                                           float,
+                                           juce::Slider& slider)
 {
     drawRotaryKnob (g, x, y, width, height, slider, scale);
 }
@@ -496,8 +568,14 @@ void LookAndFeelNakedButton::drawButtonText (juce::Graphics& g, juce::TextButton
 
     g.setFont (makeRegularFont (14.0f));
     g.setColour (button.findColour (juce::TextButton::textColourOnId, false));
-    g.drawFittedText (button.getButtonText(), 1, yIndent, button.getWidth() - 2, button.getHeight() - 2 * yIndent,
-                      juce::Justification::right, 2, 0.0f);
+    g.drawFittedText (button.getButtonText(),
+                      1,
+                      yIndent,
+                      button.getWidth() - 2,
+                      button.getHeight() - 2 * yIndent,
+                      juce::Justification::right,
+                      2,
+                      0.0f);
 }
 
 void LookAndFeelNakedButton::drawLabel (juce::Graphics& g, juce::Label& label)

@@ -25,20 +25,35 @@ public:
     std::unique_ptr<juce::DropShadower> createDropShadowerForComponent (juce::Component&) override;
 
     /** The key image: pressed while held down, raised otherwise; 0.3 opacity when disabled. */
-    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
-                               bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    void drawButtonBackground (juce::Graphics&,
+                               juce::Button&,
+                               const juce::Colour& backgroundColour,
+                               bool shouldDrawButtonAsHighlighted,
+                               bool shouldDrawButtonAsDown) override;
 
     /** SemiBold text in the toggle text colour, alpha 0x99 unless held down. */
-    void drawButtonText (juce::Graphics&, juce::TextButton&, bool shouldDrawButtonAsHighlighted,
+    void drawButtonText (juce::Graphics&,
+                         juce::TextButton&,
+                         bool shouldDrawButtonAsHighlighted,
                          bool shouldDrawButtonAsDown) override;
 
     /** A key that shows its toggle state by image and text alpha; no tick box. */
-    void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool shouldDrawButtonAsHighlighted,
+    void drawToggleButton (juce::Graphics&,
+                           juce::ToggleButton&,
+                           bool shouldDrawButtonAsHighlighted,
                            bool shouldDrawButtonAsDown) override;
 
     /** Draws nothing. */
-    void drawTickBox (juce::Graphics&, juce::Component&, float x, float y, float w, float h, bool ticked,
-                      bool isEnabled, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    void drawTickBox (juce::Graphics&,
+                      juce::Component&,
+                      float x,
+                      float y,
+                      float w,
+                      float h,
+                      bool ticked,
+                      bool isEnabled,
+                      bool shouldDrawButtonAsHighlighted,
+                      bool shouldDrawButtonAsDown) override;
 
     /** Draws nothing: text editors (an edited value box) have no outline. */
     void drawTextEditorOutline (juce::Graphics&, int width, int height, juce::TextEditor&) override;
@@ -49,16 +64,29 @@ public:
     juce::Font getPopupMenuFont() override;
 
     /** Separators half the standard height; items 1.5 x a 14 x scale font high, whatever the standard. */
-    void getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
-                                    int& idealWidth, int& idealHeight) override;
+    void getIdealPopupMenuItemSize (const juce::String& text,
+                                    bool isSeparator,
+                                    int standardMenuItemHeight,
+                                    int& idealWidth,
+                                    int& idealHeight) override;
 
     /** Fills with the menu bar's own popup-menu background colour. */
-    void drawMenuBarBackground (juce::Graphics&, int width, int height, bool isMouseOverBar,
+    void drawMenuBarBackground (juce::Graphics&,
+                                int width,
+                                int height,
+                                bool isMouseOverBar,
                                 juce::MenuBarComponent&) override;
 
     /** Only the value-box image across the box: no fill, outline or arrow. */
-    void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY,
-                       int buttonW, int buttonH, juce::ComboBox&) override;
+    void drawComboBox (juce::Graphics&,
+                       int width,
+                       int height,
+                       bool isButtonDown,
+                       int buttonX,
+                       int buttonY,
+                       int buttonW,
+                       int buttonH,
+                       juce::ComboBox&) override;
 
     juce::Font getComboBoxFont (juce::ComboBox&) override;
 
@@ -69,12 +97,27 @@ public:
     void drawLabel (juce::Graphics&, juce::Label&) override;
 
     /** Only the slider's background fill for bar sliders; stock track and thumb otherwise. */
-    void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos, float minSliderPos,
-                           float maxSliderPos, juce::Slider::SliderStyle, juce::Slider&) override;
+    void drawLinearSlider (juce::Graphics&,
+                           int x,
+                           int y,
+                           int width,
+                           int height,
+                           float sliderPos,
+                           float minSliderPos,
+                           float maxSliderPos,
+                           juce::Slider::SliderStyle,
+                           juce::Slider&) override;
 
     /** The knob of drawRotaryKnob; position and rotary angles are not used. */
-    void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPosProportional,
-                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
+    void drawRotarySlider (juce::Graphics&,
+                           int x,
+                           int y,
+                           int width,
+                           int height,
+                           float sliderPosProportional,
+                           float rotaryStartAngle,
+                           float rotaryEndAngle,
+                           juce::Slider&) override;
 
     int getSliderThumbRadius (juce::Slider&) override;
 
@@ -95,8 +138,15 @@ protected:
 class LookAndFeelSmallSlider : public LookAndFeelCustom
 {
 public:
-    void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPosProportional,
-                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
+    void drawRotarySlider (juce::Graphics&,
+                           int x,
+                           int y,
+                           int width,
+                           int height,
+                           float sliderPosProportional,
+                           float rotaryStartAngle,
+                           float rotaryEndAngle,
+                           juce::Slider&) override;
 };
 
 /** A read-only readout on the value-box image, outlined and written in the
@@ -106,16 +156,28 @@ class LookAndFeelCustom3 : public LookAndFeelCustom
 public:
     ~LookAndFeelCustom3() override;
 
-    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
-                               bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
-    void drawButtonText (juce::Graphics&, juce::TextButton&, bool shouldDrawButtonAsHighlighted,
+    void drawButtonBackground (juce::Graphics&,
+                               juce::Button&,
+                               const juce::Colour& backgroundColour,
+                               bool shouldDrawButtonAsHighlighted,
+                               bool shouldDrawButtonAsDown) override;
+    void drawButtonText (juce::Graphics&,
+                         juce::TextButton&,
+                         bool shouldDrawButtonAsHighlighted,
                          bool shouldDrawButtonAsDown) override;
 
     /** The value-box image and the text, also while the label is edited. */
     void drawLabel (juce::Graphics&, juce::Label&) override;
 
-    void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPosProportional,
-                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
+    void drawRotarySlider (juce::Graphics&,
+                           int x,
+                           int y,
+                           int width,
+                           int height,
+                           float sliderPosProportional,
+                           float rotaryStartAngle,
+                           float rotaryEndAngle,
+                           juce::Slider&) override;
 };
 
 /** Captions: labels in SemiBold with a dark copy one pixel right and down;
@@ -126,11 +188,16 @@ public:
     ~LookAndFeelNakedButton() override;
 
     /** Draws nothing. */
-    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
-                               bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    void drawButtonBackground (juce::Graphics&,
+                               juce::Button&,
+                               const juce::Colour& backgroundColour,
+                               bool shouldDrawButtonAsHighlighted,
+                               bool shouldDrawButtonAsDown) override;
 
     /** Right-aligned text 14 pixels high at every scale. */
-    void drawButtonText (juce::Graphics&, juce::TextButton&, bool shouldDrawButtonAsHighlighted,
+    void drawButtonText (juce::Graphics&,
+                         juce::TextButton&,
+                         bool shouldDrawButtonAsHighlighted,
                          bool shouldDrawButtonAsDown) override;
 
     void drawLabel (juce::Graphics&, juce::Label&) override;
@@ -142,6 +209,8 @@ class LookAndFeelBigButton : public LookAndFeelCustom
 public:
     ~LookAndFeelBigButton() override;
 
-    void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool shouldDrawButtonAsHighlighted,
+    void drawToggleButton (juce::Graphics&,
+                           juce::ToggleButton&,
+                           bool shouldDrawButtonAsHighlighted,
                            bool shouldDrawButtonAsDown) override;
 };

@@ -12,7 +12,11 @@ class ButtonLooksTest : public LooksTest
 };
 
 /** The key a look should draw: the image three-sliced, then the text fitted centred. */
-juce::Image expectedKey (const juce::Component& c, const PngSet& set, const Scale& s, juce::String text, Colour colour,
+juce::Image expectedKey (const juce::Component& c,
+                         const PngSet& set,
+                         const Scale& s,
+                         juce::String text,
+                         Colour colour,
                          juce::Rectangle<int> area)
 {
     return paintedFor (c,
@@ -51,7 +55,10 @@ TEST_F (ButtonLooksTest, TextButtonImageAndTextAlphaFollowThePress)
                                                     lf.drawButtonText (g, b, true, down);
                                                 });
 
-                const auto expected = expectedKey (b, down ? buttonA : buttonB, s, "RESET",
+                const auto expected = expectedKey (b,
+                                                   down ? buttonA : buttonB,
+                                                   s,
+                                                   "RESET",
                                                    down ? own : own.withAlpha ((juce::uint8) 0x99),
                                                    insetArea (b, s.buttonText));
 
@@ -97,10 +104,13 @@ TEST_F (ButtonLooksTest, TogglesShowTheirStateWhateverTheMouse)
                     b.setColour (juce::ToggleButton::textColourId, own);
                     b.setToggleState (on, juce::dontSendNotification);
 
-                    const auto actual = paintedFor (b, [&] (juce::Graphics& g)
-                                                    { lf->drawToggleButton (g, b, mouseDown, mouseDown); });
+                    const auto actual =
+                        paintedFor (b, [&] (juce::Graphics& g) { lf->drawToggleButton (g, b, mouseDown, mouseDown); });
 
-                    const auto expected = expectedKey (b, on ? look.on : look.off, s, "DELTA",
+                    const auto expected = expectedKey (b,
+                                                       on ? look.on : look.off,
+                                                       s,
+                                                       "DELTA",
                                                        on ? own : own.withAlpha ((juce::uint8) 0x99),
                                                        insetArea (b, s.toggleText));
 
@@ -184,7 +194,8 @@ TEST_F (ButtonLooksTest, ReadoutIsAnOutlinedValueBoxInTheTextOnColour)
         b.setColour (juce::TextButton::textColourOnId, on);
         b.setColour (juce::TextButton::textColourOffId, Colour (0xff00ff00));
 
-        const auto rec = guitest::record (80, 40,
+        const auto rec = guitest::record (80,
+                                          40,
                                           [&] (juce::Graphics& g)
                                           {
                                               lf.drawButtonBackground (g, b, Colours::red, false, false);
@@ -254,13 +265,15 @@ TEST_F (ButtonLooksTest, ReadoutAndCaptionTextFitBetweenTheIndents)
             EXPECT_EQ (differingPixels (caption, expected (juce::Justification::right, 14.0f)), 0)
                 << describe (s) << " height " << height;
 
-            const auto readoutText = paintedFor (b, [&] (juce::Graphics& g) { readout.drawButtonText (g, b, false, false); });
+            const auto readoutText =
+                paintedFor (b, [&] (juce::Graphics& g) { readout.drawButtonText (g, b, false, false); });
             EXPECT_EQ (differingPixels (readoutText, expected (juce::Justification::centred, 14.0f * s.scale)), 0)
                 << describe (s) << " height " << height;
 
             // A single line shows the caption's fixed font height.
             b.setButtonText ("RATIO");
-            const auto rec = guitest::record (60, 40, [&] (juce::Graphics& g) { naked.drawButtonText (g, b, false, false); });
+            const auto rec =
+                guitest::record (60, 40, [&] (juce::Graphics& g) { naked.drawButtonText (g, b, false, false); });
             ASSERT_EQ (rec.texts.size(), 5u);
             EXPECT_TRUE (fontIs (rec.texts[0].font, fonts->regular, 14.0f)) << describe (s);
             EXPECT_EQ (rec.texts[0].colour, on);
@@ -276,11 +289,13 @@ TEST_F (ButtonLooksTest, CaptionButtonHasNoBackgroundAndNarrowButtonsNoText)
     juce::TextButton b ("X");
     b.setBounds (0, 0, 60, 20);
 
-    auto rec = guitest::record (60, 20, [&] (juce::Graphics& g) { naked.drawButtonBackground (g, b, Colours::red, true, true); });
+    auto rec = guitest::record (
+        60, 20, [&] (juce::Graphics& g) { naked.drawButtonBackground (g, b, Colours::red, true, true); });
     EXPECT_TRUE (rec.fills.empty() && rec.images.empty() && rec.texts.empty());
 
     b.setSize (2, 20);
-    rec = guitest::record (60, 20,
+    rec = guitest::record (60,
+                           20,
                            [&] (juce::Graphics& g)
                            {
                                naked.drawButtonText (g, b, false, false);

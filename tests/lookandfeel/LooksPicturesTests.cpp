@@ -19,7 +19,8 @@ struct ControlsPanel : juce::Component
 {
     explicit ControlsPanel (float scaleToUse) : s (scaleToUse)
     {
-        for (auto* lf : std::initializer_list<juce::ScalableLookAndFeel*> { &custom, &small, &big, &readoutLook, &naked })
+        for (auto* lf :
+             std::initializer_list<juce::ScalableLookAndFeel*> { &custom, &small, &big, &readoutLook, &naked })
             lf->scale = s;
 
         setSize (px (470), px (230));

@@ -46,9 +46,9 @@ inline const PngSet valueBox { { { VnxBinaryData::valueBox55_png, VnxBinaryData:
 struct Scale
 {
     float scale;
-    int variant;      // 0, 1, 2: 100, 125, 150 % images
-    int keyCap;       // button and big-button caps
-    int valueBoxCap;  // value-box caps
+    int variant; // 0, 1, 2: 100, 125, 150 % images
+    int keyCap; // button and big-button caps
+    int valueBoxCap; // value-box caps
     juce::Rectangle<int> buttonText; // x, y, width and height insets of a text button's text
     juce::Rectangle<int> toggleText; // the same for toggles
 };

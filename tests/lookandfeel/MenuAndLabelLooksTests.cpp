@@ -88,7 +88,8 @@ TEST_F (MenuAndLabelLooksTest, MenuBarTakesTheBarsOwnColour)
     juce::MenuBarComponent bar;
     bar.setColour (juce::PopupMenu::backgroundColourId, Colour (0xff336699));
 
-    const auto rec = guitest::record (50, 20, [&] (juce::Graphics& g) { lf.drawMenuBarBackground (g, 50, 20, false, bar); });
+    const auto rec =
+        guitest::record (50, 20, [&] (juce::Graphics& g) { lf.drawMenuBarBackground (g, 50, 20, false, bar); });
     ASSERT_EQ (rec.fills.size(), 1u);
     EXPECT_EQ (rec.fills[0].colour, Colour (0xff336699));
 }
@@ -141,14 +142,15 @@ TEST_F (MenuAndLabelLooksTest, ComboBoxIsTheValueBoxImageWithItsLabelAcrossTheWh
         box.setSelectedId (1, juce::dontSendNotification);
         box.setLookAndFeel (&lf);
 
-        const auto rec = guitest::record (100, 40,
-                                          [&] (juce::Graphics& g)
-                                          { lf.drawComboBox (g, 96, 26, true, 70, 0, 26, 26, box); });
+        const auto rec = guitest::record (
+            100, 40, [&] (juce::Graphics& g) { lf.drawComboBox (g, 96, 26, true, 70, 0, 26, 26, box); });
         EXPECT_TRUE (rec.fills.empty()) << describe (s);
         EXPECT_TRUE (rec.texts.empty()) << describe (s);
 
-        const auto actual = paintedFor (box, [&] (juce::Graphics& g) { lf.drawComboBox (g, 10, 10, false, 0, 0, 1, 1, box); });
-        const auto expected = paintedFor (box, [&] (juce::Graphics& g) { drawSliced (g, valueBox, s.variant, 96, s.valueBoxCap); });
+        const auto actual =
+            paintedFor (box, [&] (juce::Graphics& g) { lf.drawComboBox (g, 10, 10, false, 0, 0, 1, 1, box); });
+        const auto expected =
+            paintedFor (box, [&] (juce::Graphics& g) { drawSliced (g, valueBox, s.variant, 96, s.valueBoxCap); });
         EXPECT_EQ (differingPixels (actual, expected), 0) << describe (s);
 
         auto* label = dynamic_cast<juce::Label*> (box.getChildComponent (0));
@@ -181,15 +183,15 @@ TEST_F (MenuAndLabelLooksTest, LabelsEditableOnTheValueBoxOthersWithADarkCopy)
             // Editable: value-box image, Regular 14 x scale, the label's colour at alpha x f.
             label.setEditable (false, true);
             auto actual = paintedFor (label, [&] (juce::Graphics& g) { lf.drawLabel (g, label); });
-            auto expected = paintedFor (label,
-                                        [&] (juce::Graphics& g)
-                                        {
-                                            drawSliced (g, valueBox, s.variant, 70, s.valueBoxCap);
-                                            g.setColour (text.withMultipliedAlpha (f));
-                                            g.setFont (makeRegularFont (14.0f * s.scale));
-                                            g.drawFittedText ("-12.0 dB", 0, 0, 70, 30, juce::Justification::centredLeft,
-                                                              1, 1.0f);
-                                        });
+            auto expected =
+                paintedFor (label,
+                            [&] (juce::Graphics& g)
+                            {
+                                drawSliced (g, valueBox, s.variant, 70, s.valueBoxCap);
+                                g.setColour (text.withMultipliedAlpha (f));
+                                g.setFont (makeRegularFont (14.0f * s.scale));
+                                g.drawFittedText ("-12.0 dB", 0, 0, 70, 30, juce::Justification::centredLeft, 1, 1.0f);
+                            });
             EXPECT_EQ (differingPixels (actual, expected), 0) << "editable " << where;
 
             // Plain: black copy at 0x80 (0x40 disabled) over a shorter area, then the text.
@@ -202,17 +204,17 @@ TEST_F (MenuAndLabelLooksTest, LabelsEditableOnTheValueBoxOthersWithADarkCopy)
             EXPECT_TRUE (rec.images.empty());
 
             actual = paintedFor (label, [&] (juce::Graphics& g) { lf.drawLabel (g, label); });
-            expected = paintedFor (label,
-                                   [&] (juce::Graphics& g)
-                                   {
-                                       g.setFont (makeRegularFont (12.5f * s.scale));
-                                       g.setColour (Colours::black.withAlpha ((juce::uint8) (enabled ? 0x80 : 0x40)));
-                                       g.drawFittedText ("-12.0 dB", 0, 1, 70, 29 - (int) (3.5f * s.scale),
-                                                         juce::Justification::centredLeft, 1, 1.0f);
-                                       g.setColour (text.withMultipliedAlpha (f));
-                                       g.drawFittedText ("-12.0 dB", 0, 0, 70, 29, juce::Justification::centredLeft, 1,
-                                                         1.0f);
-                                   });
+            expected = paintedFor (
+                label,
+                [&] (juce::Graphics& g)
+                {
+                    g.setFont (makeRegularFont (12.5f * s.scale));
+                    g.setColour (Colours::black.withAlpha ((juce::uint8) (enabled ? 0x80 : 0x40)));
+                    g.drawFittedText (
+                        "-12.0 dB", 0, 1, 70, 29 - (int) (3.5f * s.scale), juce::Justification::centredLeft, 1, 1.0f);
+                    g.setColour (text.withMultipliedAlpha (f));
+                    g.drawFittedText ("-12.0 dB", 0, 0, 70, 29, juce::Justification::centredLeft, 1, 1.0f);
+                });
             EXPECT_EQ (differingPixels (actual, expected), 0) << "plain " << where;
         }
     }
@@ -256,15 +258,15 @@ TEST_F (MenuAndLabelLooksTest, ReadoutLabelDrawsTheValueBoxAndTextFromTopOneEven
             const float f = enabled ? 1.0f : 0.5f;
 
             const auto actual = paintedFor (label, [&] (juce::Graphics& g) { lf.drawLabel (g, label); });
-            const auto expected = paintedFor (label,
-                                              [&] (juce::Graphics& g)
-                                              {
-                                                  drawSliced (g, valueBox, s.variant, 80, s.valueBoxCap);
-                                                  g.setColour (text.withMultipliedAlpha (f));
-                                                  g.setFont (makeRegularFont (14.0f * s.scale));
-                                                  g.drawFittedText ("3.5 dB", 7, 1, 80 - 9, 28 - 8,
-                                                                    juce::Justification::centred, 1, 1.0f);
-                                              });
+            const auto expected = paintedFor (
+                label,
+                [&] (juce::Graphics& g)
+                {
+                    drawSliced (g, valueBox, s.variant, 80, s.valueBoxCap);
+                    g.setColour (text.withMultipliedAlpha (f));
+                    g.setFont (makeRegularFont (14.0f * s.scale));
+                    g.drawFittedText ("3.5 dB", 7, 1, 80 - 9, 28 - 8, juce::Justification::centred, 1, 1.0f);
+                });
             EXPECT_EQ (differingPixels (actual, expected), 0) << describe (s) << (enabled ? "" : " disabled");
         }
     }
@@ -308,17 +310,16 @@ TEST_F (MenuAndLabelLooksTest, CaptionLabelHasACopyOnePixelRightAndDown)
             EXPECT_TRUE (rec.images.empty() && rec.fills.empty()) << where;
 
             const auto actual = paintedFor (label, [&] (juce::Graphics& g) { lf.drawLabel (g, label); });
-            const auto expected = paintedFor (label,
-                                              [&] (juce::Graphics& g)
-                                              {
-                                                  g.setFont (makeSemiBoldFont (12.5f * s.scale));
-                                                  g.setColour (rec.texts.front().colour);
-                                                  g.drawFittedText ("RATIO", 5, 2, 83, 21,
-                                                                    juce::Justification::centredRight, 1, 1.0f);
-                                                  g.setColour (rec.texts.back().colour);
-                                                  g.drawFittedText ("RATIO", 4, 1, 83, 21,
-                                                                    juce::Justification::centredRight, 1, 1.0f);
-                                              });
+            const auto expected =
+                paintedFor (label,
+                            [&] (juce::Graphics& g)
+                            {
+                                g.setFont (makeSemiBoldFont (12.5f * s.scale));
+                                g.setColour (rec.texts.front().colour);
+                                g.drawFittedText ("RATIO", 5, 2, 83, 21, juce::Justification::centredRight, 1, 1.0f);
+                                g.setColour (rec.texts.back().colour);
+                                g.drawFittedText ("RATIO", 4, 1, 83, 21, juce::Justification::centredRight, 1, 1.0f);
+                            });
             EXPECT_EQ (differingPixels (actual, expected), 0) << where;
         }
     }

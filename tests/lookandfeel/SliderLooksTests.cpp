@@ -149,9 +149,10 @@ TEST_F (SliderLooksTest, BarSlidersShowOnlyTheirBackground)
         slider.setBounds (0, 0, 100, 30);
         slider.setColour (juce::Slider::backgroundColourId, Colour (0xff203040));
 
-        const auto rec = guitest::record (100, 30,
-                                          [&] (juce::Graphics& g)
-                                          { lf.drawLinearSlider (g, 0, 0, 100, 30, 50.0f, 0.0f, 100.0f, style, slider); });
+        const auto rec = guitest::record (
+            100,
+            30,
+            [&] (juce::Graphics& g) { lf.drawLinearSlider (g, 0, 0, 100, 30, 50.0f, 0.0f, 100.0f, style, slider); });
 
         ASSERT_FALSE (rec.fills.empty());
         EXPECT_EQ (rec.fills[0].colour, Colour (0xff203040));
@@ -181,10 +182,12 @@ TEST_F (SliderLooksTest, KnobsComeFromTheKnobRendererWhateverTheRotaryAngles)
             slider.setValue (0.3);
             slider.setRotaryParameters (0.0f, juce::MathConstants<float>::pi, true);
 
-            const auto actual = guitest::drawn (80, 100, [&] (juce::Graphics& g)
+            const auto actual = guitest::drawn (80,
+                                                100,
+                                                [&] (juce::Graphics& g)
                                                 { lf->drawRotarySlider (g, 5, 3, 70, 92, 0.9f, 0.0f, 3.14f, slider); });
-            const auto expected = guitest::drawn (80, 100, [&] (juce::Graphics& g)
-                                                  { drawRotaryKnob (g, 5, 3, 70, 92, slider, s.scale); });
+            const auto expected = guitest::drawn (
+                80, 100, [&] (juce::Graphics& g) { drawRotaryKnob (g, 5, 3, 70, 92, slider, s.scale); });
             EXPECT_EQ (differingPixels (actual, expected, 0), 0) << describe (s);
 
             EXPECT_EQ (lf->getSliderThumbRadius (slider), 8);
