@@ -143,3 +143,62 @@ TEST_F (LooksPicturesTest, EveryControlAtTheThreeScales)
         EXPECT_TRUE (guitest::artefactsFolder().getChildFile (name + ".png").existsAsFile()) << name;
     }
 }
+
+TEST_F (LooksPicturesTest, ComboBoxMenuAtTheThreeScales)
+{
+    struct Item
+    {
+        const char* text;
+        bool separator, ticked, highlighted;
+    };
+    const Item items[] = { { "Eco", false, false, false },
+                           { "Precise", false, true, false },
+                           { "Insane", false, false, true },
+                           { "", true, false, false },
+                           { "Live", false, false, false } };
+
+    for (float scale : { 1.0f, 1.25f, 1.5f })
+    {
+        LookAndFeelCustom lf;
+        lf.scale = scale;
+
+        int width = 0, height = 0;
+        std::vector<int> heights;
+        for (const auto& item : items)
+        {
+            int w = 0, h = 0;
+            lf.getIdealPopupMenuItemSize (item.text, item.separator, 0, w, h);
+            width = juce::jmax (width, w);
+            heights.push_back (h);
+            height += h;
+        }
+
+        const auto image = guitest::drawn (width,
+                                           height,
+                                           [&] (juce::Graphics& g)
+                                           {
+                                               lf.drawPopupMenuBackground (g, width, height);
+                                               int y = 0;
+                                               for (size_t i = 0; i < std::size (items); ++i)
+                                               {
+                                                   const auto& item = items[i];
+                                                   lf.drawPopupMenuItem (g,
+                                                                         { 0, y, width, heights[i] },
+                                                                         item.separator,
+                                                                         true,
+                                                                         item.highlighted,
+                                                                         item.ticked,
+                                                                         false,
+                                                                         item.text,
+                                                                         {},
+                                                                         nullptr,
+                                                                         nullptr);
+                                                   y += heights[i];
+                                               }
+                                           });
+
+        const auto name = "combo-menu-" + juce::String (juce::roundToInt (scale * 100.0f));
+        guitest::saveArtefact (image, name);
+        EXPECT_TRUE (guitest::artefactsFolder().getChildFile (name + ".png").existsAsFile()) << name;
+    }
+}
