@@ -165,7 +165,9 @@ struct Recorded
 };
 
 /** A software renderer that records fills, image draws and glyph runs (with
-    the font and colour they used) while drawing into an image. */
+    the font and colour they used) while drawing into an image. It mirrors the
+    renderer's fill type: JUCE keeps the opacity in it, and setOpacity replaces
+    a colour fill's alpha. */
 class RecordingContext : public juce::LowLevelGraphicsSoftwareRenderer
 {
 public:
@@ -174,11 +176,13 @@ public:
     void setFill (const juce::FillType& f) override
     {
         fill = f;
+        opacity = f.getOpacity();
         LowLevelGraphicsSoftwareRenderer::setFill (f);
     }
 
     void setOpacity (float o) override
     {
+        fill.setOpacity (o);
         opacity = o;
         LowLevelGraphicsSoftwareRenderer::setOpacity (o);
     }
@@ -212,6 +216,12 @@ public:
         LowLevelGraphicsSoftwareRenderer::fillRect (r);
     }
 
+    void fillRectList (const juce::RectangleList<float>& list) override
+    {
+        record (list.getBounds());
+        LowLevelGraphicsSoftwareRenderer::fillRectList (list);
+    }
+
     void fillPath (const juce::Path& p, const juce::AffineTransform& t) override
     {
         juce::Path transformed (p);
@@ -228,21 +238,22 @@ public:
 
     void drawGlyph (int glyphNumber, const juce::AffineTransform& t) override
     {
-        rec.texts.push_back ({ juce::String::charToString ((juce::juce_wchar) glyphNumber), getFont(),
-                               fill.colour, opacity });
+        rec.texts.push_back ({ juce::String::charToString ((juce::juce_wchar) glyphNumber), getFont(), fill.colour,
+                               fill.isColour() ? 1.0f : opacity });
         LowLevelGraphicsSoftwareRenderer::drawGlyph (glyphNumber, t);
     }
 
 private:
     void record (juce::Rectangle<float> bounds, const juce::Path& path = {})
     {
-        const auto colour = fill.isGradient() ? fill.gradient->getColour (0) : fill.colour;
-        rec.fills.push_back ({ colour.withMultipliedAlpha (opacity), fill.isGradient(), bounds, path });
+        const auto colour = fill.isGradient() ? fill.gradient->getColour (0).withMultipliedAlpha (fill.getOpacity())
+                                              : fill.colour;
+        rec.fills.push_back ({ colour, fill.isGradient(), bounds, path });
     }
 
     Recorded& rec;
     juce::FillType fill;
-    float opacity = 1.0f;
+    float opacity = 1.0f; // as last set, before the fill type quantises it to 8 bits
     std::vector<std::pair<juce::FillType, float>> stack;
 };
 

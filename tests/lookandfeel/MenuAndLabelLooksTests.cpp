@@ -61,17 +61,20 @@ TEST_F (MenuAndLabelLooksTest, PopupMenuBackgroundIsTheLooksOwnColourWithFaintFr
 
     const auto rec = guitest::record (120, 80, [&] (juce::Graphics& g) { lf.drawPopupMenuBackground (g, 120, 80); });
 
-    // Background, then the top and left highlights (the frame is a rectangle list, seen in pixels below).
-    ASSERT_EQ (rec.fills.size(), 3u);
+    // Background, the frame, then the top and left highlights.
+    ASSERT_EQ (rec.fills.size(), 4u);
     EXPECT_EQ (rec.fills[0].colour, Colour (0xff151515));
     EXPECT_EQ (rec.fills[0].bounds, juce::Rectangle<float> (0, 0, 120, 80));
 
-    EXPECT_EQ (rec.fills[1].colour, Colour (0x19ffffff));
-    EXPECT_NEAR (rec.fills[1].bounds.getWidth(), 120.0f, 1.01f);
-    EXPECT_NEAR (rec.fills[1].bounds.getCentreY(), 0.0f, 0.01f);
+    EXPECT_EQ (rec.fills[1].colour, Colour (0x33000000));
+    EXPECT_EQ (rec.fills[1].bounds, juce::Rectangle<float> (0, 0, 120, 80));
+
     EXPECT_EQ (rec.fills[2].colour, Colour (0x19ffffff));
-    EXPECT_NEAR (rec.fills[2].bounds.getHeight(), 78.0f, 1.01f);
-    EXPECT_NEAR (rec.fills[2].bounds.getCentreX(), 0.0f, 0.01f);
+    EXPECT_NEAR (rec.fills[2].bounds.getWidth(), 120.0f, 1.01f);
+    EXPECT_NEAR (rec.fills[2].bounds.getCentreY(), 0.0f, 0.01f);
+    EXPECT_EQ (rec.fills[3].colour, Colour (0x19ffffff));
+    EXPECT_NEAR (rec.fills[3].bounds.getHeight(), 78.0f, 1.01f);
+    EXPECT_NEAR (rec.fills[3].bounds.getCentreX(), 0.0f, 0.01f);
 
     // Pixels: plain background inside, the dark frame along the bottom and right edges.
     const auto image = guitest::drawn (120, 80, [&] (juce::Graphics& g) { lf.drawPopupMenuBackground (g, 120, 80); });
