@@ -40,7 +40,7 @@ void RotaryVUSlider::updateLevelArc()
         {
             juce::Path section;
             section.addPieSegment (square, from, to, inner);
-            repaint (section.getBounds().getSmallestIntegerContainer());
+            repaintArcSection (section.getBounds().getSmallestIntegerContainer());
         }
         drawn = level;
     };

@@ -27,4 +27,8 @@ public:
     float drawnLevelStart = 0.0f;
     float drawnLevelEnd = 0.0f;
     juce::Path arcPath;
+
+protected:
+    /** Repaints one changed section of the arc. */
+    virtual void repaintArcSection (juce::Rectangle<int> area) { repaint (area); }
 };

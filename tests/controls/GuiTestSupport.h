@@ -13,11 +13,19 @@
 
 namespace guitest
 {
+/** Holds JUCE's GUI set-up and shuts it down when the test program's tests end,
+    before static destruction (JUCE's own statics would be gone by then). */
+struct GuiEnvironment : ::testing::Environment
+{
+    void TearDown() override { gui.reset(); }
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+};
+
 /** Sets up JUCE's message manager and desktop once; call at the start of every GUI test. */
 inline void initialiseGui()
 {
-    static juce::ScopedJuceInitialiser_GUI gui;
-    juce::ignoreUnused (gui);
+    static const auto* environment = ::testing::AddGlobalTestEnvironment (new GuiEnvironment());
+    juce::ignoreUnused (environment);
 }
 
 /** Fixture base that sets up the GUI. */
@@ -93,14 +101,47 @@ inline void saveArtefact (const juce::Image& image, const juce::String& name)
         juce::PNGImageFormat().writeImageToStream (image, out);
 }
 
+/** A mouse event on the component at pos (pressed at downPos), as the framework would deliver it. */
+inline juce::MouseEvent mouseEvent (juce::Component& c, juce::Point<float> pos, juce::ModifierKeys mods,
+                                    juce::Point<float> downPos, int clicks = 1, bool dragged = false)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos, mods,
+                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, downPos, now,
+                             clicks, dragged);
+}
+
+/** A wheel movement (deltaY > 0 is up). */
+inline juce::MouseWheelDetails wheel (float deltaY, bool smooth = false, bool reversed = false)
+{
+    juce::MouseWheelDetails d;
+    d.deltaX = 0.0f;
+    d.deltaY = deltaY;
+    d.isReversed = reversed;
+    d.isSmooth = smooth;
+    d.isInertial = false;
+    return d;
+}
+
 /** What a recording context saw. */
 struct Recorded
 {
     struct Fill
     {
-        juce::Colour colour;
+        juce::Colour colour; // the gradient's first colour for gradients
         bool gradient = false;
         juce::Rectangle<float> bounds;
+        juce::Path path; // transformed; empty for rectangles
+
+        /** Number of closed sub-paths (one per ring segment, star, ellipse). */
+        int countClosedSubPaths() const
+        {
+            int n = 0;
+            for (juce::Path::Iterator it (path); it.next();)
+                if (it.elementType == juce::Path::Iterator::closePath)
+                    ++n;
+            return n;
+        }
     };
 
     struct ImageDraw
@@ -173,7 +214,9 @@ public:
 
     void fillPath (const juce::Path& p, const juce::AffineTransform& t) override
     {
-        record (p.getBoundsTransformed (t));
+        juce::Path transformed (p);
+        transformed.applyTransform (t);
+        record (transformed.getBounds(), transformed);
         LowLevelGraphicsSoftwareRenderer::fillPath (p, t);
     }
 
@@ -191,9 +234,10 @@ public:
     }
 
 private:
-    void record (juce::Rectangle<float> bounds)
+    void record (juce::Rectangle<float> bounds, const juce::Path& path = {})
     {
-        rec.fills.push_back ({ fill.colour.withMultipliedAlpha (opacity), fill.isGradient(), bounds });
+        const auto colour = fill.isGradient() ? fill.gradient->getColour (0) : fill.colour;
+        rec.fills.push_back ({ colour.withMultipliedAlpha (opacity), fill.isGradient(), bounds, path });
     }
 
     Recorded& rec;
