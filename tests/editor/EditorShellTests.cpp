@@ -476,6 +476,44 @@ TEST_F (EditorShell, RepliesAskedForInThisTickSurviveIt)
     EXPECT_FALSE (p.readReply (0, v));
 }
 
+TEST_F (EditorShell, PopupClicksOnTheEditorAskForTheContextMenu)
+{
+    struct MenuEditor : public TestEditor
+    {
+        using TestEditor::TestEditor;
+        void showContextMenu (const juce::MouseEvent&, juce::PopupMenu& menu) override
+        {
+            ++menus;
+            EXPECT_EQ (menu.getNumItems(), 0);
+        }
+        int menus = 0;
+    };
+
+    Processor p;
+    MenuEditor e (p);
+    const juce::Point<float> at (300.0f, 200.0f);
+    const std::pair<juce::ModifierKeys, int> clicks[] = {
+        { juce::ModifierKeys::leftButtonModifier, 0 },
+        { juce::ModifierKeys::rightButtonModifier, 1 },
+        { juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier), 1 },
+    };
+
+    for (auto [mods, expected] : clicks)
+    {
+        e.menus = 0;
+        e.mouseDown (guitest::mouseEvent (e, at, mods, at));
+        EXPECT_EQ (e.menus, expected) << mods.getRawFlags();
+    }
+
+    juce::Component parent;
+    parent.addAndMakeVisible (e);
+    parent.setEnabled (false);
+    e.menus = 0;
+    e.mouseDown (guitest::mouseEvent (e, at, juce::ModifierKeys::rightButtonModifier, at));
+    EXPECT_EQ (e.menus, 0);
+    parent.removeChildComponent (&e);
+}
+
 TEST_F (EditorShell, ControlParameterIndex)
 {
     Processor p;

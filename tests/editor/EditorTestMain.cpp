@@ -2,8 +2,6 @@
 // its own handler only inside a JUCEApplication).
 #include "editor/XErrorHandler.h"
 
-#include <juce_events/juce_events.h>
-
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -16,7 +14,5 @@ int main (int argc, char** argv)
     std::signal (SIGPIPE, SIG_IGN);
     editorTestsHaveDisplay = guitest::prepareXServer();
     testing::InitGoogleTest (&argc, argv);
-    const int result = RUN_ALL_TESTS();
-    juce::DeletedAtShutdown::deleteAll();
-    return result;
+    return RUN_ALL_TESTS();
 }

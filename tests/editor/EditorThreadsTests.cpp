@@ -103,6 +103,9 @@ TEST_F (EditorThreads, EditorClosedInsideItsOwnTick)
 
 TEST_F (EditorThreads, TwoEditorsTickIndependently)
 {
+    // A frozen counter: every post comes within a millisecond of the last
+    // delivered tick, so each waits 2 ms more, and both editors keep ticking.
+    EditorClock::setMillisecondCounter ([]() -> juce::uint32 { return 777000; });
     Processor p1, p2;
     auto first = std::make_unique<TestEditor> (p1);
     TestEditor second (p2);
@@ -110,6 +113,8 @@ TEST_F (EditorThreads, TwoEditorsTickIndependently)
     ASSERT_TRUE (pumpUntil ([&] { return first->ticksSeen >= 3 && second.ticksSeen >= 3; }));
     EXPECT_TRUE (isLive (first.get()));
     EXPECT_TRUE (isLive (&second));
+
+    EXPECT_EQ (lastTickFireMs.load(), 777000u);
 
     first.reset();
     const int before = second.ticksSeen.load();
