@@ -9,8 +9,8 @@ std::atomic<int> runningWorkers { 0 };
 struct AsyncUrl::Job
 {
     juce::CriticalSection lock;
-    AsyncUrl* owner = nullptr;        // null once the owner has gone (lock)
-    juce::Thread* thread = nullptr;   // the worker while it runs (lock)
+    AsyncUrl* owner = nullptr; // null once the owner has gone (lock)
+    juce::Thread* thread = nullptr; // the worker while it runs (lock)
     std::atomic<bool> cancelled { false };
     std::atomic<bool> finished { false };
 
@@ -66,24 +66,25 @@ void AsyncUrl::startThread()
 
     ++runningWorkers;
 
-    const bool launched = juce::Thread::launch ([j]
-    {
-        juce::Thread::setCurrentThreadName ("url");
+    const bool launched = juce::Thread::launch (
+        [j]
         {
-            const juce::ScopedLock sl (j->lock);
-            j->thread = juce::Thread::getCurrentThread();
-        }
+            juce::Thread::setCurrentThreadName ("url");
+            {
+                const juce::ScopedLock sl (j->lock);
+                j->thread = juce::Thread::getCurrentThread();
+            }
 
-        runJob (j);
+            runJob (j);
 
-        {
-            const juce::ScopedLock sl (j->lock);
-            j->thread = nullptr;
-        }
+            {
+                const juce::ScopedLock sl (j->lock);
+                j->thread = nullptr;
+            }
 
-        j->finished = true;
-        --runningWorkers;
-    });
+            j->finished = true;
+            --runningWorkers;
+        });
 
     if (! launched)
     {
@@ -135,12 +136,12 @@ void AsyncUrl::runJob (const std::shared_ptr<Job>& job)
             return ! j->cancelled.load();
         };
 
-        auto stream = job->url.createInputStream (
-            juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
-                .withProgressCallback (progress)
-                .withConnectionTimeoutMs (job->connectionTimeoutMs)
-                .withNumRedirectsToFollow (5)
-                .withStatusCode (&job->statusCode));
+        auto stream =
+            job->url.createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
+                                            .withProgressCallback (progress)
+                                            .withConnectionTimeoutMs (job->connectionTimeoutMs)
+                                            .withNumRedirectsToFollow (5)
+                                            .withStatusCode (&job->statusCode));
 
         if (stream != nullptr)
         {

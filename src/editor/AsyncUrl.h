@@ -51,13 +51,13 @@ public:
     static int getNumRunningWorkers() noexcept;
 
     juce::ListenerList<Listener> listeners;
-    int mode = 0;                     // 0 text, 1 image
-    int statusCode = -1;              // status of the last delivered text request
+    int mode = 0; // 0 text, 1 image
+    int statusCode = -1; // status of the last delivered text request
     juce::URL url;
-    juce::String resultText;          // body of the last delivered text request
+    juce::String resultText; // body of the last delivered text request
     std::atomic<bool> cancelled { false };
     int connectionTimeoutMs = 10000;
-    int maxTextBytes = 64;            // a longer body arrives cut to maxTextBytes + 1 bytes
+    int maxTextBytes = 64; // a longer body arrives cut to maxTextBytes + 1 bytes
 
 private:
     struct Job;

@@ -8,8 +8,8 @@ namespace EditorClock
 {
 namespace
 {
-std::atomic<MillisecondCounter> counter { nullptr };
-std::atomic<CurrentTimeMillis> currentTime { nullptr };
+    std::atomic<MillisecondCounter> counter { nullptr };
+    std::atomic<CurrentTimeMillis> currentTime { nullptr };
 } // namespace
 
 juce::uint32 millisecondCounter()

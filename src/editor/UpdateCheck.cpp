@@ -3,19 +3,19 @@
 #include "editor/EditorSettings.h"
 
 #ifndef VNX_UPDATE_SERVICE_URL
- #define VNX_UPDATE_SERVICE_URL "https://vantrell-labs.example"
+#define VNX_UPDATE_SERVICE_URL "https://vantrell-labs.example"
 #endif
 
 namespace UpdateCheck
 {
 namespace
 {
-juce::SpinLock urlLock;
-juce::String& overrideUrl()
-{
-    static juce::String url;
-    return url;
-}
+    juce::SpinLock urlLock;
+    juce::String& overrideUrl()
+    {
+        static juce::String url;
+        return url;
+    }
 } // namespace
 
 juce::String serviceBaseUrl()
@@ -103,8 +103,11 @@ juce::String ageText (juce::int64 ageMs)
     return "Searched for updates just a moment ago.";
 }
 
-Status statusFor (const juce::String& error, const juce::String& storedVersion, const juce::String& storedTime,
-                  bool updateAvailable, juce::int64 nowMs)
+Status statusFor (const juce::String& error,
+                  const juce::String& storedVersion,
+                  const juce::String& storedTime,
+                  bool updateAvailable,
+                  juce::int64 nowMs)
 {
     Status s;
 

@@ -44,13 +44,16 @@ juce::String ageText (juce::int64 ageMs);
 struct Status
 {
     juce::String text;
-    bool buttonsChange = true;   // false: the buttons keep their state
+    bool buttonsChange = true; // false: the buttons keep their state
     bool checkEnabled = true;
     bool downloadEnabled = false;
 };
 
 /** The status for an error (empty: none), the stored version and time texts,
     the editor's updateAvailable and the time now (ms since 1970). */
-Status statusFor (const juce::String& error, const juce::String& storedVersion, const juce::String& storedTime,
-                  bool updateAvailable, juce::int64 nowMs);
+Status statusFor (const juce::String& error,
+                  const juce::String& storedVersion,
+                  const juce::String& storedTime,
+                  bool updateAvailable,
+                  juce::int64 nowMs);
 } // namespace UpdateCheck

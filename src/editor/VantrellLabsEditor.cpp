@@ -110,8 +110,7 @@ void VantrellLabsEditor::TimerThreadMessage::messageCallback()
 
 //==============================================================================
 VantrellLabsEditor::VantrellLabsEditor (VantrellLabsAudioProcessor& p)
-    : juce::AudioProcessorEditor (p),
-      ownerProcessor (p)
+    : juce::AudioProcessorEditor (p), ownerProcessor (p)
 {
     presetManager = &p.getPresetManager();
     latestVersion = UpdateCheck::buildVersion;
@@ -142,8 +141,10 @@ VantrellLabsEditor::VantrellLabsEditor (VantrellLabsAudioProcessor& p)
     tooltipWindow.setLookAndFeel (&toolbarLookAndFeel);
     tooltipWindow.setOpaque (false);
 
-    for (auto [button, code] : { std::pair { &undoButton, glyphUndo }, std::pair { &redoButton, glyphRedo },
-                                 std::pair { &helpButton, glyphHelp }, std::pair { &settingsButton, glyphSettings },
+    for (auto [button, code] : { std::pair { &undoButton, glyphUndo },
+                                 std::pair { &redoButton, glyphRedo },
+                                 std::pair { &helpButton, glyphHelp },
+                                 std::pair { &settingsButton, glyphSettings },
                                  std::pair { &editionButton, glyphEdition } })
     {
         button->setLookAndFeel (&symbolLookAndFeel);
@@ -188,8 +189,8 @@ VantrellLabsEditor::VantrellLabsEditor (VantrellLabsAudioProcessor& p)
     }
     addAndMakeVisible (presetBox);
 
-    for (auto [button, code] : { std::pair { &previousPresetButton, glyphPrevious },
-                                 std::pair { &nextPresetButton, glyphNext } })
+    for (auto [button, code] :
+         { std::pair { &previousPresetButton, glyphPrevious }, std::pair { &nextPresetButton, glyphNext } })
     {
         addAndMakeVisible (*button);
         button->setLookAndFeel (&symbolLookAndFeel);
@@ -387,8 +388,11 @@ void VantrellLabsEditor::closeBanner()
     banner = nullptr;
 }
 
-void VantrellLabsEditor::showBanner (juce::Colour colour, const juce::String& message, const juce::String& action,
-                                     int durationMs, bool closesOnPrepare)
+void VantrellLabsEditor::showBanner (juce::Colour colour,
+                                     const juce::String& message,
+                                     const juce::String& action,
+                                     int durationMs,
+                                     bool closesOnPrepare)
 {
     auto next = std::make_unique<InfoBanner> (colour, message, action);
     next->setBounds (0, 0, getWidth(), toolbarHeight);
@@ -431,10 +435,11 @@ void VantrellLabsEditor::registerHelpAreas (DynamicHelpOverlay* overlay)
 
     overlay->clearHelpAreas();
     overlay->addHelpArea (undoButton.getBounds().getUnion (redoButton.getBounds()), "undoRedo", 0, -1);
-    overlay->addHelpArea (presetBox.getBounds()
-                              .getUnion (previousPresetButton.getBounds())
-                              .getUnion (nextPresetButton.getBounds()),
-                          "presetManagement", 0, -1);
+    overlay->addHelpArea (
+        presetBox.getBounds().getUnion (previousPresetButton.getBounds()).getUnion (nextPresetButton.getBounds()),
+        "presetManagement",
+        0,
+        -1);
     overlay->addHelpArea (copyAToBButton.getBounds().getUnion (stateAButton.getBounds()), "abStates", 0, -1);
     overlay->addHelpArea (settingsButton.getBounds(), "settings", 0, -1);
     overlay->addHelpArea (editionButton.getBounds(), "ceEdition", 0, -1);
@@ -474,9 +479,12 @@ void VantrellLabsEditor::setScale (float scale)
 
 void VantrellLabsEditor::rescaleControls()
 {
-    for (auto* lf : std::initializer_list<juce::ScalableLookAndFeel*> { &toolbarLookAndFeel, &stateALookAndFeel,
-                                                                         &stateBLookAndFeel, &symbolLookAndFeel,
-                                                                         &overlayLookAndFeel, &contextMenuLookAndFeel })
+    for (auto* lf : std::initializer_list<juce::ScalableLookAndFeel*> { &toolbarLookAndFeel,
+                                                                        &stateALookAndFeel,
+                                                                        &stateBLookAndFeel,
+                                                                        &symbolLookAndFeel,
+                                                                        &overlayLookAndFeel,
+                                                                        &contextMenuLookAndFeel })
         lf->scale = uiScale;
 
     (*desktopDefaultLook)->look.scale = uiScale;
@@ -532,8 +540,8 @@ void VantrellLabsEditor::applyMouseSettings (int sliderMode, int mouseSensitivit
     {
         slider->setVelocityBasedMode (m.velocityMode);
         slider->setMouseDragSensitivity (m.dragExtent);
-        slider->setVelocityModeParameters (m.velocitySensitivity, 1, 0.02, false,
-                                           juce::ModifierKeys::ctrlAltCommandModifiers);
+        slider->setVelocityModeParameters (
+            m.velocitySensitivity, 1, 0.02, false, juce::ModifierKeys::ctrlAltCommandModifiers);
         slider->snapByDefault = m.snapByDefault;
     }
 }
@@ -542,8 +550,8 @@ void VantrellLabsEditor::setSliderTextBoxesReadOnly()
 {
     for (auto* slider : registeredSliders)
         if (slider->isTextBoxEditable())
-            slider->setTextBoxStyle (slider->getTextBoxPosition(), true, slider->getTextBoxWidth(),
-                                     slider->getTextBoxHeight());
+            slider->setTextBoxStyle (
+                slider->getTextBoxPosition(), true, slider->getTextBoxWidth(), slider->getTextBoxHeight());
 }
 
 //==============================================================================
@@ -610,8 +618,8 @@ void VantrellLabsEditor::tick()
     if (globals.getParam (0).consumeChangeFlags (2) || globals.getParam (1).consumeChangeFlags (2)
         || mouseSettingsPending)
     {
-        const auto incrementMode = (int) EditorSettings::leadingInteger (
-            configValue (*presetManager, "sliderIncrement", "mode"));
+        const auto incrementMode =
+            (int) EditorSettings::leadingInteger (configValue (*presetManager, "sliderIncrement", "mode"));
         applyMouseSettings (globals.getParam (0).getIntValue(), globals.getParam (1).getIntValue(), incrementMode);
         mouseSettingsPending = false;
     }
@@ -764,8 +772,8 @@ void VantrellLabsEditor::updateUpdateNotice()
         || ownerProcessor.getGlobalSettings().getParam (4).getIntValue() != 1)
         return;
 
-    const auto last = EditorSettings::leadingInteger (configValue (*presetManager, "last_update_check",
-                                                                   "last_popup_time"));
+    const auto last =
+        EditorSettings::leadingInteger (configValue (*presetManager, "last_update_check", "last_popup_time"));
     const auto now = EditorClock::currentTimeMillis();
 
     if (now > last + 86400000)
@@ -773,7 +781,9 @@ void VantrellLabsEditor::updateUpdateNotice()
         presetManager->setConfigValue ("last_update_check", "last_popup_time", juce::String (now));
         showBanner (updateBannerColour(),
                     "Version " + latestVersion + " now available! Click here to open the product page.",
-                    "updateNotificationBanner_download", 0, false);
+                    "updateNotificationBanner_download",
+                    0,
+                    false);
         updateAvailable = false;
     }
 }
@@ -781,8 +791,8 @@ void VantrellLabsEditor::updateUpdateNotice()
 VantrellLabsEditor::LatencyNotice VantrellLabsEditor::latencyNoticeFor (juce::AudioProcessor::WrapperType type,
                                                                         int latencySamples)
 {
-    const bool toldAtOnce = type == juce::AudioProcessor::wrapperType_VST
-                            || type == juce::AudioProcessor::wrapperType_VST3;
+    const bool toldAtOnce =
+        type == juce::AudioProcessor::wrapperType_VST || type == juce::AudioProcessor::wrapperType_VST3;
 
     LatencyNotice notice;
     notice.text = "The plugin latency has been changed to " + juce::String (latencySamples) + " samples.";

@@ -22,16 +22,17 @@
     window, the curtain that hides the editor while it builds, the tick thread
     that drives the per-frame work, the update check's URL worker and the three
     overlay places (hover help, banner, dialog window). */
-class VantrellLabsEditor : public juce::AudioProcessorEditor,
-                           public juce::Slider::Listener,
-                           public juce::Button::Listener,
-                           public juce::TextEditor::Listener,
-                           public juce::ComboBox::Listener,
-                           public juce::ChangeListener,
-                           public juce::KeyListener,
-                           public juce::ActionListener,
-                           public AsyncUrl::Listener,
-                           public VNXDialog::Listener
+class VantrellLabsEditor :
+    public juce::AudioProcessorEditor,
+    public juce::Slider::Listener,
+    public juce::Button::Listener,
+    public juce::TextEditor::Listener,
+    public juce::ComboBox::Listener,
+    public juce::ChangeListener,
+    public juce::KeyListener,
+    public juce::ActionListener,
+    public AsyncUrl::Listener,
+    public VNXDialog::Listener
 {
 public:
     /** The editor's tick thread: sleeps the interval, posts one tick message
@@ -122,7 +123,10 @@ public:
 
     /** A new banner over the toolbar, replacing a shown one; closed after
         durationMs when that is above 0, and at the next prepare when asked. */
-    void showBanner (juce::Colour colour, const juce::String& message, const juce::String& action, int durationMs,
+    void showBanner (juce::Colour colour,
+                     const juce::String& message,
+                     const juce::String& action,
+                     int durationMs,
                      bool closesOnPrepare);
 
     /** Removes, detaches and deletes the shown banner. */

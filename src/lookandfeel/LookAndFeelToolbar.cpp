@@ -135,8 +135,13 @@ static_assert (std::size (toolbarColourTable) == 98, "the toolbar table names 98
 /** min (4, roundToInt (0.3 x height)). */
 int verticalIndent (int height) { return juce::jmin (4, juce::roundToInt ((float) height * 0.3f)); }
 
-void fillVerticalGradient (juce::Graphics& g, juce::Rectangle<float> r, float corner, juce::Colour top, float topY,
-                           juce::Colour bottom, float bottomY)
+void fillVerticalGradient (juce::Graphics& g,
+                           juce::Rectangle<float> r,
+                           float corner,
+                           juce::Colour top,
+                           float topY,
+                           juce::Colour bottom,
+                           float bottomY)
 {
     g.setGradientFill (juce::ColourGradient (top, 0.0f, topY, bottom, 0.0f, bottomY, false));
     g.fillRoundedRectangle (r, corner);
@@ -171,14 +176,15 @@ LookAndFeelToolbar::ButtonShades LookAndFeelToolbar::shadesOf (juce::Colour base
     return s;
 }
 
-LookAndFeelToolbar::LookAndFeelToolbar()
-{
-    applyColourTable (*this, toolbarColourTable);
-}
+LookAndFeelToolbar::LookAndFeelToolbar() { applyColourTable (*this, toolbarColourTable); }
 
 LookAndFeelToolbar::~LookAndFeelToolbar() = default;
 
-void LookAndFeelToolbar::drawButtonShape (juce::Graphics& g, bool isDown, bool isEnabled, juce::Colour base, float width,
+void LookAndFeelToolbar::drawButtonShape (juce::Graphics& g,
+                                          bool isDown,
+                                          bool isEnabled,
+                                          juce::Colour base,
+                                          float width,
                                           float height)
 {
     const auto s = shadesOf (base, isDown, isEnabled);
@@ -201,11 +207,18 @@ juce::Typeface::Ptr LookAndFeelToolbar::getTypefaceForFont (const juce::Font&)
     return SharedFonts::getInstance()->regular;
 }
 
-void LookAndFeelToolbar::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&, bool,
+void LookAndFeelToolbar::drawButtonBackground (juce::Graphics& g,
+                                               juce::Button& button,
+                                               const juce::Colour&,
+                                               bool,
                                                bool isDown)
 {
-    drawButtonShape (g, isDown, button.isEnabled(), button.findColour (juce::TextButton::buttonColourId),
-                     (float) button.getWidth(), (float) button.getHeight());
+    drawButtonShape (g,
+                     isDown,
+                     button.isEnabled(),
+                     button.findColour (juce::TextButton::buttonColourId),
+                     (float) button.getWidth(),
+                     (float) button.getHeight());
 }
 
 void LookAndFeelToolbar::drawShadowedButtonText (juce::Graphics& g, juce::Button& button, juce::Colour shadow)
@@ -237,8 +250,11 @@ void LookAndFeelToolbar::drawButtonText (juce::Graphics& g, juce::TextButton& bu
 
 void LookAndFeelToolbar::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool, bool isDown)
 {
-    drawButtonShape (g, isDown || button.getToggleState(), button.isEnabled(),
-                     button.findColour (juce::TextButton::buttonColourId), (float) button.getWidth(),
+    drawButtonShape (g,
+                     isDown || button.getToggleState(),
+                     button.isEnabled(),
+                     button.findColour (juce::TextButton::buttonColourId),
+                     (float) button.getWidth(),
                      (float) button.getHeight());
     g.setFont (14.0f * scale);
     drawShadowedButtonText (g, button, juce::Colour (0x55000000));
@@ -285,13 +301,31 @@ void LookAndFeelToolbar::drawPopupMenuBackground (juce::Graphics& g, int width, 
     MenuTooltipDrawing::drawBackground (g, *this, menuStyle(), width, height);
 }
 
-void LookAndFeelToolbar::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
-                                            bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
-                                            const juce::String& text, const juce::String& shortcutKeyText,
-                                            const juce::Drawable* icon, const juce::Colour* textColour)
+void LookAndFeelToolbar::drawPopupMenuItem (juce::Graphics& g,
+                                            const juce::Rectangle<int>& area,
+                                            bool isSeparator,
+                                            bool isActive,
+                                            bool isHighlighted,
+                                            bool isTicked,
+                                            bool hasSubMenu,
+                                            const juce::String& text,
+                                            const juce::String& shortcutKeyText,
+                                            const juce::Drawable* icon,
+                                            const juce::Colour* textColour)
 {
-    MenuTooltipDrawing::drawItem (g, *this, menuStyle(), area, isSeparator, isActive, isHighlighted, isTicked,
-                                  hasSubMenu, text, shortcutKeyText, icon, textColour);
+    MenuTooltipDrawing::drawItem (g,
+                                  *this,
+                                  menuStyle(),
+                                  area,
+                                  isSeparator,
+                                  isActive,
+                                  isHighlighted,
+                                  isTicked,
+                                  hasSubMenu,
+                                  text,
+                                  shortcutKeyText,
+                                  icon,
+                                  textColour);
 }
 
 juce::Font LookAndFeelToolbar::getPopupMenuFont() { return menuStyle().menuFont(); }
@@ -301,18 +335,28 @@ void LookAndFeelToolbar::drawPopupMenuUpDownArrow (juce::Graphics& g, int width,
     MenuTooltipDrawing::drawUpDownArrow (g, *this, width, height, isScrollUpArrow);
 }
 
-void LookAndFeelToolbar::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator,
-                                                    int standardMenuItemHeight, int& idealWidth, int& idealHeight)
+void LookAndFeelToolbar::getIdealPopupMenuItemSize (const juce::String& text,
+                                                    bool isSeparator,
+                                                    int standardMenuItemHeight,
+                                                    int& idealWidth,
+                                                    int& idealHeight)
 {
-    MenuTooltipDrawing::getIdealItemSize (menuStyle(), text, isSeparator, standardMenuItemHeight, idealWidth,
-                                          idealHeight);
+    MenuTooltipDrawing::getIdealItemSize (
+        menuStyle(), text, isSeparator, standardMenuItemHeight, idealWidth, idealHeight);
 }
 
-void LookAndFeelToolbar::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int,
+void LookAndFeelToolbar::drawComboBox (juce::Graphics& g,
+                                       int width,
+                                       int height,
+                                       bool,
+                                       int,
+                                       int,
+                                       int,
+                                       int,
                                        juce::ComboBox& box)
 {
-    drawButtonShape (g, false, box.isEnabled(), box.findColour (juce::TextButton::buttonColourId), (float) width,
-                     (float) height);
+    drawButtonShape (
+        g, false, box.isEnabled(), box.findColour (juce::TextButton::buttonColourId), (float) width, (float) height);
 
     // The box's menu colour becomes this look's, for the list it pops up.
     setColour (juce::PopupMenu::backgroundColourId, box.findColour (juce::PopupMenu::backgroundColourId));
@@ -341,18 +385,30 @@ void LookAndFeelToolbar::drawLabel (juce::Graphics& g, juce::Label& label)
 
     g.setFont (font);
     g.setColour (juce::Colours::black.withAlpha ((juce::uint8) juce::roundToInt (85.0f * a)));
-    g.drawFittedText (label.getText(), 0, 0, label.getWidth(), label.getHeight(), label.getJustificationType(), lines,
+    g.drawFittedText (label.getText(),
+                      0,
+                      0,
+                      label.getWidth(),
+                      label.getHeight(),
+                      label.getJustificationType(),
+                      lines,
                       label.getMinimumHorizontalScale());
 
     g.setColour (label.findColour (juce::Label::textColourId).withMultipliedAlpha (a));
-    g.drawFittedText (label.getText(), 0, 0, label.getWidth(), label.getHeight(), label.getJustificationType(), lines,
+    g.drawFittedText (label.getText(),
+                      0,
+                      0,
+                      label.getWidth(),
+                      label.getHeight(),
+                      label.getJustificationType(),
+                      lines,
                       label.getMinimumHorizontalScale());
 }
 
 juce::Font LookAndFeelToolbar::getLabelFont (juce::Label&) { return makeRegularFont (14.0f * scale); }
 
-juce::Rectangle<int> LookAndFeelToolbar::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
-                                                           juce::Rectangle<int>)
+juce::Rectangle<int>
+    LookAndFeelToolbar::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos, juce::Rectangle<int>)
 {
     return MenuTooltipDrawing::getTooltipBounds (menuStyle(), tipText, screenPos);
 }
@@ -365,8 +421,12 @@ void LookAndFeelToolbar::drawTooltip (juce::Graphics& g, const juce::String& tex
 void LookAndFeelToolbar::drawLetterPair (juce::Graphics& g, juce::ToggleButton& button, bool isDown, bool brightA)
 {
     const bool enabled = button.isEnabled();
-    drawButtonShape (g, isDown, enabled, button.findColour (juce::TextButton::buttonColourId),
-                     (float) button.getWidth(), (float) button.getHeight());
+    drawButtonShape (g,
+                     isDown,
+                     enabled,
+                     button.findColour (juce::TextButton::buttonColourId),
+                     (float) button.getWidth(),
+                     (float) button.getHeight());
 
     g.setFont (14.0f * scale);
 
@@ -398,8 +458,13 @@ float LookAndFeelToolbarSymbol::glyphHeightFor (const juce::String& text, float 
     {
         switch (text[0])
         {
-            case 0xf060: case 0xf061: case 0xf062: case 0xf063:
-            case 0xf0d7: case 0xf0d8: case 0xf004:
+            case 0xf060:
+            case 0xf061:
+            case 0xf062:
+            case 0xf063:
+            case 0xf0d7:
+            case 0xf0d8:
+            case 0xf004:
                 return 10.0f * scale;
             case 0xf27e:
                 return 13.0f * scale;
@@ -413,8 +478,12 @@ float LookAndFeelToolbarSymbol::glyphHeightFor (const juce::String& text, float 
 
 void LookAndFeelToolbarSymbol::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool, bool isDown)
 {
-    drawButtonShape (g, isDown, button.isEnabled(), button.findColour (juce::TextButton::buttonColourId),
-                     (float) button.getWidth(), (float) button.getHeight());
+    drawButtonShape (g,
+                     isDown,
+                     button.isEnabled(),
+                     button.findColour (juce::TextButton::buttonColourId),
+                     (float) button.getWidth(),
+                     (float) button.getHeight());
 
     juce::Font font (iconGlyphTypeface());
     font.setHeight (glyphHeightFor (button.getButtonText(), scale));

@@ -47,9 +47,18 @@ void drawBackground (juce::Graphics& g, const juce::LookAndFeel& lf, const MenuT
     g.drawLine (0.0f, 1.0f, 0.0f, (float) height - 1.0f, 1.0f);
 }
 
-void drawItem (juce::Graphics& g, juce::LookAndFeel_V4& lf, const MenuTooltipStyle& s, const juce::Rectangle<int>& area,
-               bool isSeparator, bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
-               const juce::String& text, const juce::String& shortcutKeyText, const juce::Drawable* icon,
+void drawItem (juce::Graphics& g,
+               juce::LookAndFeel_V4& lf,
+               const MenuTooltipStyle& s,
+               const juce::Rectangle<int>& area,
+               bool isSeparator,
+               bool isActive,
+               bool isHighlighted,
+               bool isTicked,
+               bool hasSubMenu,
+               const juce::String& text,
+               const juce::String& shortcutKeyText,
+               const juce::Drawable* icon,
                const juce::Colour* textColour)
 {
     if (isSeparator)
@@ -90,8 +99,8 @@ void drawItem (juce::Graphics& g, juce::LookAndFeel_V4& lf, const MenuTooltipSty
 
     if (icon != nullptr)
     {
-        icon->drawWithin (g, iconArea, juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize,
-                          1.0f);
+        icon->drawWithin (
+            g, iconArea, juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize, 1.0f);
     }
     else if (isTicked)
     {
@@ -121,8 +130,12 @@ void drawItem (juce::Graphics& g, juce::LookAndFeel_V4& lf, const MenuTooltipSty
     }
 }
 
-void getIdealItemSize (const MenuTooltipStyle& s, const juce::String& text, bool isSeparator, int standardMenuItemHeight,
-                       int& idealWidth, int& idealHeight)
+void getIdealItemSize (const MenuTooltipStyle& s,
+                       const juce::String& text,
+                       bool isSeparator,
+                       int standardMenuItemHeight,
+                       int& idealWidth,
+                       int& idealHeight)
 {
     if (isSeparator)
     {
@@ -140,8 +153,8 @@ void drawUpDownArrow (juce::Graphics& g, const juce::LookAndFeel& lf, int width,
     const auto background = lf.findColour (juce::PopupMenu::backgroundColourId);
     const float h = (float) height;
 
-    g.setGradientFill (juce::ColourGradient (background, 0.0f, h * 0.5f, background.withAlpha ((juce::uint8) 0), 0.0f,
-                                             isScrollUpArrow ? h : 0.0f, false));
+    g.setGradientFill (juce::ColourGradient (
+        background, 0.0f, h * 0.5f, background.withAlpha ((juce::uint8) 0), 0.0f, isScrollUpArrow ? h : 0.0f, false));
     g.fillRect (1, 1, width - 2, height - 2);
 
     const float hw = (float) width * 0.5f;
@@ -171,15 +184,22 @@ juce::TextLayout layoutTooltipText (const MenuTooltipStyle& s, const juce::Strin
     return layout;
 }
 
-juce::Rectangle<int> getTooltipBounds (const MenuTooltipStyle& s, const juce::String& tipText, juce::Point<int> screenPos)
+juce::Rectangle<int>
+    getTooltipBounds (const MenuTooltipStyle& s, const juce::String& tipText, juce::Point<int> screenPos)
 {
     const auto layout = layoutTooltipText (s, tipText, juce::Colours::black);
-    return { screenPos.x + s.tooltipOffset, screenPos.y + s.tooltipOffset,
-             (int) layout.getWidth() + s.tooltipExtraWidth, (int) layout.getHeight() + s.tooltipExtraHeight };
+    return { screenPos.x + s.tooltipOffset,
+             screenPos.y + s.tooltipOffset,
+             (int) layout.getWidth() + s.tooltipExtraWidth,
+             (int) layout.getHeight() + s.tooltipExtraHeight };
 }
 
-void drawTooltip (juce::Graphics& g, const juce::LookAndFeel& lf, const MenuTooltipStyle& s, const juce::String& text,
-                  int width, int height)
+void drawTooltip (juce::Graphics& g,
+                  const juce::LookAndFeel& lf,
+                  const MenuTooltipStyle& s,
+                  const juce::String& text,
+                  int width,
+                  int height)
 {
     g.fillAll (lf.findColour (juce::TooltipWindow::backgroundColourId));
     layoutTooltipText (s, text, lf.findColour (juce::TooltipWindow::textColourId))

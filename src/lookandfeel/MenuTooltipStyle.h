@@ -14,13 +14,13 @@ struct MenuTooltipStyle
     float menuFontHeight = 14.0f;
     float shortcutFontHeight = 11.0f;
     float itemHeightFactor = 1.5f;
-    int idealWidthExtraItems = 2;      // ideal width adds this many ideal item heights
+    int idealWidthExtraItems = 2; // ideal width adds this many ideal item heights
     int separatorIdealWidth = 50;
-    int separatorDefaultHeight = 10;   // without a standard item height
+    int separatorDefaultHeight = 10; // without a standard item height
     bool useStandardItemHeight = false;
     int itemInset = 1;
     int iconInset = 4;
-    float submenuArrowFactor = 0.6f;   // of the menu font's ascent
+    float submenuArrowFactor = 0.6f; // of the menu font's ascent
     float submenuArrowDepthFactor = 0.6f;
     int textRightGap = 3;
     float disabledItemOpacity = 0.3f;
@@ -52,13 +52,26 @@ namespace MenuTooltipDrawing
 {
 void drawBackground (juce::Graphics&, const juce::LookAndFeel&, const MenuTooltipStyle&, int width, int height);
 
-void drawItem (juce::Graphics&, juce::LookAndFeel_V4&, const MenuTooltipStyle&, const juce::Rectangle<int>& area,
-               bool isSeparator, bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
-               const juce::String& text, const juce::String& shortcutKeyText, const juce::Drawable* icon,
+void drawItem (juce::Graphics&,
+               juce::LookAndFeel_V4&,
+               const MenuTooltipStyle&,
+               const juce::Rectangle<int>& area,
+               bool isSeparator,
+               bool isActive,
+               bool isHighlighted,
+               bool isTicked,
+               bool hasSubMenu,
+               const juce::String& text,
+               const juce::String& shortcutKeyText,
+               const juce::Drawable* icon,
                const juce::Colour* textColour);
 
-void getIdealItemSize (const MenuTooltipStyle&, const juce::String& text, bool isSeparator, int standardMenuItemHeight,
-                       int& idealWidth, int& idealHeight);
+void getIdealItemSize (const MenuTooltipStyle&,
+                       const juce::String& text,
+                       bool isSeparator,
+                       int standardMenuItemHeight,
+                       int& idealWidth,
+                       int& idealHeight);
 
 /** The framework's standard scroll arrow, with the arrow's alpha exactly 0x7f. */
 void drawUpDownArrow (juce::Graphics&, const juce::LookAndFeel&, int width, int height, bool isScrollUpArrow);
@@ -66,8 +79,13 @@ void drawUpDownArrow (juce::Graphics&, const juce::LookAndFeel&, int width, int 
 juce::TextLayout layoutTooltipText (const MenuTooltipStyle&, const juce::String& text, juce::Colour colour);
 
 /** Below and right of the mouse, never moved onto the screen. */
-juce::Rectangle<int> getTooltipBounds (const MenuTooltipStyle&, const juce::String& tipText, juce::Point<int> screenPos);
+juce::Rectangle<int>
+    getTooltipBounds (const MenuTooltipStyle&, const juce::String& tipText, juce::Point<int> screenPos);
 
-void drawTooltip (juce::Graphics&, const juce::LookAndFeel&, const MenuTooltipStyle&, const juce::String& text,
-                  int width, int height);
+void drawTooltip (juce::Graphics&,
+                  const juce::LookAndFeel&,
+                  const MenuTooltipStyle&,
+                  const juce::String& text,
+                  int width,
+                  int height);
 } // namespace MenuTooltipDrawing

@@ -14,8 +14,12 @@ void AbstractOverlay::setScale (float newScale)
     repaint();
 }
 
-void AbstractOverlay::drawMultiLineTextWithShadow (juce::Graphics& g, const juce::String& text, int x, int baselineY,
-                                                   int maxLineWidth, juce::Colour colour)
+void AbstractOverlay::drawMultiLineTextWithShadow (juce::Graphics& g,
+                                                   const juce::String& text,
+                                                   int x,
+                                                   int baselineY,
+                                                   int maxLineWidth,
+                                                   juce::Colour colour)
 {
     g.setFont (makeRegularFont (14.0f * scale));
     g.setColour (juce::Colour (0x99ffffff));

@@ -1,9 +1,6 @@
 #include "overlays/DynamicHelpOverlay.h"
 
-DynamicHelpOverlay::DynamicHelpOverlay()
-{
-    setInterceptsMouseClicks (false, false);
-}
+DynamicHelpOverlay::DynamicHelpOverlay() { setInterceptsMouseClicks (false, false); }
 
 DynamicHelpOverlay::~DynamicHelpOverlay() = default;
 

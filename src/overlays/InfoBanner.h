@@ -4,8 +4,7 @@
 
 /** The banner strip over the toolbar: a coloured strip with one text. A click
     sends its action (when it has one); its close timer asks to be closed. */
-class InfoBanner : public AbstractOverlay,
-                   private juce::Timer
+class InfoBanner : public AbstractOverlay, private juce::Timer
 {
 public:
     InfoBanner (juce::Colour colour, const juce::String& message, const juce::String& action);

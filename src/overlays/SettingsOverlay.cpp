@@ -4,8 +4,10 @@
 #include "editor/UpdateCheck.h"
 #include "editor/VantrellLabsEditor.h"
 
-SettingsOverlay::SettingsOverlay (const juce::String& windowTitle, juce::AudioProcessor::WrapperType type,
-                                  PresetHistoryManager* manager, VantrellLabsEditor* owner)
+SettingsOverlay::SettingsOverlay (const juce::String& windowTitle,
+                                  juce::AudioProcessor::WrapperType type,
+                                  PresetHistoryManager* manager,
+                                  VantrellLabsEditor* owner)
     : WindowOverlay (windowTitle), wrapperType (type), editor (owner), presetManager (manager)
 {
     baseWidth = 460.5f;
@@ -31,8 +33,8 @@ void SettingsOverlay::updateStatusText (const juce::String& error)
         presetManager->getConfigValue ("last_update_check", "time", {}, time);
     }
 
-    const auto status = UpdateCheck::statusFor (error, version, time, editor != nullptr && editor->updateAvailable,
-                                                EditorClock::currentTimeMillis());
+    const auto status = UpdateCheck::statusFor (
+        error, version, time, editor != nullptr && editor->updateAvailable, EditorClock::currentTimeMillis());
     updateStatusBox.setText (status.text, false);
 
     if (status.buttonsChange)

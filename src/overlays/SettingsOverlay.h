@@ -12,8 +12,10 @@ class VantrellLabsEditor;
 class SettingsOverlay : public WindowOverlay
 {
 public:
-    SettingsOverlay (const juce::String& title, juce::AudioProcessor::WrapperType wrapperType,
-                     PresetHistoryManager* manager, VantrellLabsEditor* owner);
+    SettingsOverlay (const juce::String& title,
+                     juce::AudioProcessor::WrapperType wrapperType,
+                     PresetHistoryManager* manager,
+                     VantrellLabsEditor* owner);
     ~SettingsOverlay() override;
 
     /** Shows the update status for an error (empty: none) from the stored answer. */

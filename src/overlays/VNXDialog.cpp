@@ -1,8 +1,7 @@
 #include "overlays/VNXDialog.h"
 
 VNXDialog::VNXDialog (const juce::String& title, float uiScale)
-    : juce::DocumentWindow (title, juce::Colour (0xffeeeeee), juce::DocumentWindow::closeButton),
-      scale (uiScale)
+    : juce::DocumentWindow (title, juce::Colour (0xffeeeeee), juce::DocumentWindow::closeButton), scale (uiScale)
 {
     overlayLookAndFeel.scale = uiScale;
     setLookAndFeel (&overlayLookAndFeel);
@@ -10,10 +9,7 @@ VNXDialog::VNXDialog (const juce::String& title, float uiScale)
     setTitleBarHeight (titleBarHeightFor (uiScale));
 }
 
-VNXDialog::~VNXDialog()
-{
-    setLookAndFeel (nullptr);
-}
+VNXDialog::~VNXDialog() { setLookAndFeel (nullptr); }
 
 void VNXDialog::setScale (float newScale)
 {

@@ -25,8 +25,8 @@ public:
 
     void closeButtonPressed() override;
 
-    void addListener (Listener* l)      { listeners.add (l); }
-    void removeListener (Listener* l)   { listeners.remove (l); }
+    void addListener (Listener* l) { listeners.add (l); }
+    void removeListener (Listener* l) { listeners.remove (l); }
 
     static int titleBarHeightFor (float uiScale) { return (int) (30.5f * uiScale); }
 

@@ -9,7 +9,7 @@
 TEST (EditorSettingsText, StoredScaleIsLimitedAndSnapped)
 {
     const std::pair<const char*, float> cases[] = {
-        { "1,25", 1.25f }, { "1.25", 1.25f }, { "1.5", 1.5f }, { "2", 1.5f }, { "0.5", 1.0f },
+        { "1,25", 1.25f }, { "1.25", 1.25f }, { "1.5", 1.5f }, { "2", 1.5f },    { "0.5", 1.0f },
         { "1.3", 1.0f },   { "abc", 1.0f },   { "", 1.0f },    { "1,50", 1.5f }, { "-3", 1.0f },
     };
 
@@ -20,7 +20,8 @@ TEST (EditorSettingsText, StoredScaleIsLimitedAndSnapped)
 TEST (EditorSettingsText, FrameRateIsLimitedToFiveToHundred)
 {
     const std::pair<const char*, int> cases[] = {
-        { "30", 30 }, { "3", 5 }, { "250", 100 }, { "-10", 100 }, { "fast", 5 }, { "", 5 }, { " 40fps", 40 }, { "100", 100 },
+        { "30", 30 },  { "3", 5 }, { "250", 100 },   { "-10", 100 },
+        { "fast", 5 }, { "", 5 },  { " 40fps", 40 }, { "100", 100 },
     };
 
     for (auto [text, expected] : cases)
@@ -36,7 +37,7 @@ TEST (EditorSettingsText, MouseSensitivityGivesDragExtentAndVelocity)
         int s, extent;
         double sensitivity;
     };
-    const Row rows[] = { { 1, 946, 0.6075 }, { 25, 850, 0.7875 }, { 50, 750, 0.975 }, { 100, 550, 1.35 },
+    const Row rows[] = { { 1, 946, 0.6075 },  { 25, 850, 0.7875 },  { 50, 750, 0.975 }, { 100, 550, 1.35 },
                          { 150, 350, 1.725 }, { 199, 153, 2.0925 }, { 200, 150, 2.1 } };
 
     for (auto r : rows)
@@ -54,8 +55,11 @@ TEST (EditorSettingsText, VelocityOnlyForVelocityModeWithoutStepIncrement)
         int sliderMode, incrementMode;
         bool velocity, snap;
     };
-    const Row rows[] = { { 0, 0, true, false }, { 0, 1, false, true }, { 0, 2, true, false },
-                         { 1, 0, false, false }, { 1, 1, false, true } };
+    const Row rows[] = { { 0, 0, true, false },
+                         { 0, 1, false, true },
+                         { 0, 2, true, false },
+                         { 1, 0, false, false },
+                         { 1, 1, false, true } };
 
     for (auto r : rows)
     {
@@ -73,7 +77,7 @@ TEST (UpdateRules, StoredVersionIsComparedWithTheBuild)
         bool update;
         const char* latest;
     };
-    const Row rows[] = { { "1.6.7", true, "1.6.7" },   { "1.6.6", false, "1.6.6" }, { "1.6", false, "1.6.6" },
+    const Row rows[] = { { "1.6.7", true, "1.6.7" },     { "1.6.6", false, "1.6.6" }, { "1.6", false, "1.6.6" },
                          { "1.6.6.1", true, "1.6.6.1" }, { "1.5.9", false, "1.5.9" }, { "", false, "1.6.6" },
                          { "2.0", true, "2.0" } };
 
@@ -94,8 +98,8 @@ TEST (UpdateRules, OnlyShortDigitAndDotAnswersAreVersions)
     EXPECT_EQ (v, "2.0.1");
     EXPECT_TRUE (UpdateCheck::parseVersionAnswer ("7", v));
 
-    const char* rejected[] = { "", "Unknown product", "2<html>", "1..2", ".1", "1.2.3.4.5", "2.0beta", "1.7.0 x",
-                               "1234567890.1" };
+    const char* rejected[] = { "",          "Unknown product", "2<html>", "1..2",        ".1",
+                               "1.2.3.4.5", "2.0beta",         "1.7.0 x", "1234567890.1" };
     for (auto* text : rejected)
     {
         juce::String out ("untouched");
@@ -150,7 +154,8 @@ TEST (UpdateRules, SettingsPageStatus)
 TEST (UpdateRules, RequestAddressAndProgressGuard)
 {
     UpdateCheck::setServiceBaseUrl ("http://127.0.0.1:1234");
-    EXPECT_EQ (UpdateCheck::requestUrl().toString (true), "http://127.0.0.1:1234/api/version.php?p=VNX%20Brevasto%20CE");
+    EXPECT_EQ (UpdateCheck::requestUrl().toString (true),
+               "http://127.0.0.1:1234/api/version.php?p=VNX%20Brevasto%20CE");
     UpdateCheck::setServiceBaseUrl ({});
     EXPECT_TRUE (UpdateCheck::requestUrl().toString (false).endsWith ("/api/version.php"));
 

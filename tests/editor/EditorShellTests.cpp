@@ -25,7 +25,10 @@ class EditorShell : public edtest::EditorFixture
 TEST_F (EditorShell, OpeningReadsTheStoredScale)
 {
     const std::tuple<const char*, float, int, int> cases[] = {
-        { "1,25", 1.25f, 918, 448 }, { "2", 1.5f, 1101, 537 }, { "0.5", 1.0f, 734, 358 }, { "1.3", 1.0f, 734, 358 },
+        { "1,25", 1.25f, 918, 448 },
+        { "2", 1.5f, 1101, 537 },
+        { "0.5", 1.0f, 734, 358 },
+        { "1.3", 1.0f, 734, 358 },
     };
 
     for (auto [text, scale, w, h] : cases)
@@ -50,7 +53,10 @@ TEST_F (EditorShell, MissingScaleIsWrittenAndSetScaleWritesTwoDecimals)
 
     TestEditor e (p);
     const std::tuple<float, const char*, int> cases[] = {
-        { 1.25f, "1.25", 35 }, { 1.5f, "1.50", 42 }, { 1.3f, "1.00", 28 }, { 2.0f, "1.00", 28 },
+        { 1.25f, "1.25", 35 },
+        { 1.5f, "1.50", 42 },
+        { 1.3f, "1.00", 28 },
+        { 2.0f, "1.00", 28 },
     };
     for (auto [request, text, toolbar] : cases)
     {
@@ -69,7 +75,9 @@ TEST_F (EditorShell, ScaleStoredByAnotherInstanceArrivesAtTheNextTick)
     TestEditor e (p);
     e.tick();
 
-    const std::pair<const char*, float> cases[] = { { "2", 1.5f }, { "1,25", 1.25f }, { "1.3", 1.0f }, { "1.5", 1.5f } };
+    const std::pair<const char*, float> cases[] = {
+        { "2", 1.5f }, { "1,25", 1.25f }, { "1.3", 1.0f }, { "1.5", 1.5f }
+    };
     for (auto [text, scale] : cases)
     {
         other.getPresetManager().setConfigValue ("ui_scale", "scale", text);

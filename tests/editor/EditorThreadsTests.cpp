@@ -22,18 +22,19 @@ public:
     explicit AudioThread (Processor& p) : processor (p)
     {
         processor.prepareToPlay (44100.0, 256);
-        thread = std::thread ([this]
-        {
-            juce::AudioBuffer<float> buffer (4, 256);
-            juce::MidiBuffer midi;
-            while (! stop)
+        thread = std::thread (
+            [this]
             {
-                buffer.clear();
-                const juce::ScopedLock sl (processor.getCallbackLock());
-                processor.processBlock (buffer, midi);
-                ++blocks;
-            }
-        });
+                juce::AudioBuffer<float> buffer (4, 256);
+                juce::MidiBuffer midi;
+                while (! stop)
+                {
+                    buffer.clear();
+                    const juce::ScopedLock sl (processor.getCallbackLock());
+                    processor.processBlock (buffer, midi);
+                    ++blocks;
+                }
+            });
     }
 
     ~AudioThread()

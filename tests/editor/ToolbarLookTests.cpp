@@ -16,8 +16,8 @@ juce::uint32 rgb (juce::Colour c) { return c.getARGB() & 0xffffffu; }
 /** What drawing the toggle recorded, at the look's scale. */
 guitest::Recorded recordToggle (juce::LookAndFeel& look, juce::ToggleButton& b)
 {
-    return guitest::record (b.getWidth(), b.getHeight(), [&] (juce::Graphics& g)
-                            { look.drawToggleButton (g, b, false, false); });
+    return guitest::record (
+        b.getWidth(), b.getHeight(), [&] (juce::Graphics& g) { look.drawToggleButton (g, b, false, false); });
 }
 } // namespace
 
@@ -50,8 +50,8 @@ TEST_F (ToolbarLook, ButtonShadesOfTheToolbarGrey)
 
     // Drawn: highlight along the top, dark rim on the right, face in between.
     LookAndFeelToolbar look;
-    const auto image = guitest::drawn (36, 22, [&] (juce::Graphics& g)
-                                       { look.drawButtonShape (g, false, true, base, 36.0f, 22.0f); });
+    const auto image =
+        guitest::drawn (36, 22, [&] (juce::Graphics& g) { look.drawButtonShape (g, false, true, base, 36.0f, 22.0f); });
     EXPECT_NEAR (guitest::brightness (image, 18, 1), 0x66, 6);
     EXPECT_NEAR (guitest::brightness (image, 34, 11), (0x35 + 0x23) / 2, 8);
     EXPECT_NEAR (guitest::brightness (image, 18, 11), (0x41 + 0x25) / 2, 8);
@@ -110,25 +110,34 @@ TEST_F (ToolbarLook, MenuItemsSeparatorAndScrollArrow)
     LookAndFeelToolbar look;
 
     // The separator's dark line is its fifth row in a 10-pixel item.
-    const auto sep = guitest::drawn (80, 10, [&] (juce::Graphics& g)
-                                     { look.drawPopupMenuItem (g, { 0, 0, 80, 10 }, true, true, false, false, false,
-                                                               {}, {}, nullptr, nullptr); },
-                                     juce::Colours::white);
+    const auto sep = guitest::drawn (
+        80,
+        10,
+        [&] (juce::Graphics& g) {
+            look.drawPopupMenuItem (g, { 0, 0, 80, 10 }, true, true, false, false, false, {}, {}, nullptr, nullptr);
+        },
+        juce::Colours::white);
     EXPECT_LT (guitest::brightness (sep, 40, 4), 250.0f);
     EXPECT_EQ (sep.getPixelAt (40, 3), juce::Colours::white);
     EXPECT_EQ (sep.getPixelAt (10, 4), juce::Colours::white);
 
     // Inactive text at alpha 0.3; a highlighted item ignores the colour passed in.
     const juce::Colour red (0xffff0000);
-    auto rec = guitest::record (120, 21, [&] (juce::Graphics& g)
-                                { look.drawPopupMenuItem (g, { 0, 0, 120, 21 }, false, false, false, true, false,
-                                                          "Item", {}, nullptr, &red); });
+    auto rec = guitest::record (
+        120,
+        21,
+        [&] (juce::Graphics& g) {
+            look.drawPopupMenuItem (g, { 0, 0, 120, 21 }, false, false, false, true, false, "Item", {}, nullptr, &red);
+        });
     ASSERT_FALSE (rec.texts.empty());
     EXPECT_NEAR (rec.texts.front().colour.withMultipliedAlpha (rec.texts.front().opacity).getAlpha(), 76, 1);
 
-    rec = guitest::record (120, 21, [&] (juce::Graphics& g)
-                           { look.drawPopupMenuItem (g, { 0, 0, 120, 21 }, false, true, true, false, false, "Item", {},
-                                                     nullptr, &red); });
+    rec = guitest::record (
+        120,
+        21,
+        [&] (juce::Graphics& g) {
+            look.drawPopupMenuItem (g, { 0, 0, 120, 21 }, false, true, true, false, false, "Item", {}, nullptr, &red);
+        });
     ASSERT_FALSE (rec.texts.empty());
     EXPECT_EQ (rec.texts.front().colour, juce::Colours::white);
 
@@ -144,7 +153,7 @@ TEST_F (ToolbarLook, IconGlyphHeights)
                        f0d7 = juce::String::charToString (0xf0d7), f128 = juce::String::charToString (0xf128),
                        f27e = juce::String::charToString (0xf27e), f004 = juce::String::charToString (0xf004);
     const std::pair<juce::String, float> cases[] = {
-        { f060, 10.0f }, { f0d8, 10.0f }, { f0d7, 10.0f }, { f004, 10.0f }, { f128, 12.4f },
+        { f060, 10.0f }, { f0d8, 10.0f },        { f0d7, 10.0f },   { f004, 10.0f }, { f128, 12.4f },
         { f27e, 13.0f }, { f0d8 + f0d7, 12.4f }, { "Undo", 12.4f }, { {}, 12.4f },
     };
 
@@ -204,8 +213,10 @@ TEST_F (ToolbarLook, StateLettersBrightAndDimmed)
         bool enabled;
         juce::uint32 a, b;
     };
-    const Row rows[] = { { &ab, true, 0xffffffff, 0x7fffffff }, { &ab, false, 0x80ffffff, 0x40ffffff },
-                         { &ba, true, 0x7fffffff, 0xffffffff }, { &ba, false, 0x40ffffff, 0x80ffffff } };
+    const Row rows[] = { { &ab, true, 0xffffffff, 0x7fffffff },
+                         { &ab, false, 0x80ffffff, 0x40ffffff },
+                         { &ba, true, 0x7fffffff, 0xffffffff },
+                         { &ba, false, 0x40ffffff, 0x80ffffff } };
 
     for (auto r : rows)
     {

@@ -15,8 +15,8 @@ int countError (Display*, XErrorEvent* event)
     ++errorCount;
 
     if (errorCount.load() <= 3)
-        std::fprintf (stderr, "X error (not fatal): code %d, request %d\n", (int) event->error_code,
-                      (int) event->request_code);
+        std::fprintf (
+            stderr, "X error (not fatal): code %d, request %d\n", (int) event->error_code, (int) event->request_code);
 
     return 0;
 }
@@ -35,10 +35,22 @@ bool prepareXServer()
         return false;
 
     // JUCE looks these up "only if it exists"; without a window manager they do not.
-    const char* atoms[] = { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
-                            "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
-                            "_NET_FRAME_EXTENTS", "_NET_WORKAREA", "_MOTIF_WM_HINTS", "_NET_WM_ALLOWED_ACTIONS",
-                            "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_STATE_FULLSCREEN" };
+    const char* atoms[] = { "WM_PROTOCOLS",
+                            "WM_TAKE_FOCUS",
+                            "WM_DELETE_WINDOW",
+                            "_NET_WM_PING",
+                            "WM_CHANGE_STATE",
+                            "WM_STATE",
+                            "_NET_WM_WINDOW_TYPE",
+                            "_NET_WM_STATE",
+                            "_NET_WM_STATE_HIDDEN",
+                            "_NET_FRAME_EXTENTS",
+                            "_NET_WORKAREA",
+                            "_MOTIF_WM_HINTS",
+                            "_NET_WM_ALLOWED_ACTIONS",
+                            "_NET_WM_WINDOW_TYPE_NORMAL",
+                            "_NET_WM_WINDOW_TYPE_COMBO",
+                            "_NET_WM_STATE_FULLSCREEN" };
 
     for (auto* name : atoms)
         XInternAtom (display, name, False);
