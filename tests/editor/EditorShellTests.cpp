@@ -484,6 +484,71 @@ TEST_F (EditorShell, RepliesAskedForInThisTickSurviveIt)
     EXPECT_FALSE (p.readReply (0, v));
 }
 
+TEST_F (EditorShell, HelpAreasEveryTickAndNoUpdateNoticeOverHelp)
+{
+    Processor p;
+    p.getGlobalSettings().getParam (4).setValue (true, 1.0);
+    TestEditor e (p);
+    e.helpOverlay = std::make_unique<DynamicHelpOverlay>();
+    e.updateAvailable = true;
+
+    e.ticks (100);
+    EXPECT_EQ (e.helpOverlay->helpAreas.size(), 6u);
+    EXPECT_EQ (e.banner, nullptr);
+    EXPECT_TRUE (e.updateAvailable);
+}
+
+TEST_F (EditorShell, NewDefaultRebindsTheSlider)
+{
+    Processor p;
+    TestEditor e (p);
+    BetterSlider slider;
+    auto& param = p.getParam (0);
+    slider.attachParameter (&param, 0);
+    e.registeredSliders.add (&slider);
+
+    param.setDefault (param.getMinimum());
+    ASSERT_TRUE (param.hasChangeFlags (0x40000));
+    e.tick();
+    EXPECT_FALSE (param.hasChangeFlags (0x40000));
+    EXPECT_EQ (slider.parameter, &param);
+    EXPECT_EQ (slider.parameterIndex, 0);
+}
+
+TEST_F (EditorShell, PendingRequestsGoToARemotePeer)
+{
+    struct Peer : RemoteDspPeer
+    {
+        bool post (juce::int32 kind, const juce::var& payload) override
+        {
+            kinds.add (kind);
+            payloads.add (payload);
+            return true;
+        }
+        bool poll (juce::int32&, juce::var&) override { return false; }
+        juce::Array<juce::int32> kinds;
+        juce::Array<juce::var> payloads;
+    };
+
+    Processor p;
+    TestEditor e (p);
+    Peer peer;
+    e.tick();
+    EXPECT_TRUE (peer.kinds.isEmpty());
+
+    p.setRemote (&peer);
+    e.tick();
+    EXPECT_TRUE (peer.kinds.isEmpty());
+
+    p.requestDisplayValue (7);
+    p.requestDisplayValue (2);
+    e.tick();
+    ASSERT_EQ (peer.kinds.size(), 1);
+    EXPECT_EQ (peer.kinds[0], DataInterface::requestMessage);
+    EXPECT_EQ (juce::JSON::toString (peer.payloads[0], true), "[2, 7]");
+    p.setRemote (nullptr);
+}
+
 TEST_F (EditorShell, PopupClicksOnTheEditorAskForTheContextMenu)
 {
     struct MenuEditor : public TestEditor
