@@ -12,3 +12,8 @@ target_include_directories(vnx_gui PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(vnx_gui
     PUBLIC vnx_juce vnx_params vnx_processor vnx_resource_data
     PRIVATE vnx_warnings)
+
+# The maker's version service (the update check asks "<url>/api/version.php").
+set(VNX_UPDATE_SERVICE_URL "https://vantrell-labs.example" CACHE STRING "Base address of the version service")
+set(VNX_UPDATE_SERVICE_DEFINITION VNX_UPDATE_SERVICE_URL="${VNX_UPDATE_SERVICE_URL}")
+target_compile_definitions(vnx_gui PRIVATE ${VNX_UPDATE_SERVICE_DEFINITION})

@@ -164,6 +164,9 @@ public:
     std::atomic<bool> presetModified { false };
     std::atomic<bool> historyChanged { false };
 
+    // The settings change count the editor acted on last (editor's thread only).
+    juce::uint32 configChangeSeen = 0;
+
     const juce::String fileName;
 
     // Set up by the processor's preparation; nothing else reads them. Hold getLock().

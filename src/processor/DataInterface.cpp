@@ -90,9 +90,23 @@ void DataInterface::requestDisplayValue (int d) noexcept
     {
         const juce::ScopedLock sl (replyLock);
         replyReady[(size_t) d] = false;
+        requestedSinceClear[(size_t) d] = true;
     }
 
     requestFlags[(size_t) d].store (requested, std::memory_order_release);
+}
+
+void DataInterface::clearUnrequestedReplies()
+{
+    const juce::ScopedLock sl (replyLock);
+
+    for (size_t d = 0; d < (size_t) numDisplayIds; ++d)
+    {
+        if (! requestedSinceClear[d])
+            replyReady[d] = false;
+
+        requestedSinceClear[d] = false;
+    }
 }
 
 bool DataInterface::isRequestPending (int d) const noexcept

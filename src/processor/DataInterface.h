@@ -131,6 +131,10 @@ public:
     void requestDisplayValue (int d) noexcept;
     bool isRequestPending (int d) const noexcept;
 
+    // Clears the ready bit of every id not requested since the last call, so a
+    // reply to a request of this round stays readable.
+    void clearUnrequestedReplies();
+
     // Copies the latest reply for d; false when d has no reply since it was requested.
     bool readReply (int d, juce::var& value) const;
     // The latest reply for d whether or not it is fresh (void before any).
@@ -166,6 +170,7 @@ private:
     // Written and read on the editor's thread only, under replyLock.
     std::array<juce::var, numDisplayIds> replySlots;
     std::array<bool, numDisplayIds> replyReady {};
+    std::array<bool, numDisplayIds> requestedSinceClear {};
     juce::CriticalSection replyLock;
 
     // Per id: idle, requested, or answering (taken, answer being written).

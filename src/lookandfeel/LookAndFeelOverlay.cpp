@@ -1,0 +1,8 @@
+#include "lookandfeel/LookAndFeelOverlay.h"
+
+#include "controls/SharedFonts.h"
+
+juce::Typeface::Ptr LookAndFeelOverlay::getTypefaceForFont (const juce::Font&)
+{
+    return SharedFonts::getInstance()->regular;
+}
