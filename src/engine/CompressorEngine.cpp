@@ -110,6 +110,7 @@ void MeterSmoother::rest(double r)
 
 CompressorEngine::CompressorEngine()
 {
+    allocateBlockBuffers();
     const double* p = halfbandPrototype.data() + 1;
     mainUp.design(p, 2.0);
     keyUp.design(p, 2.0);
@@ -366,6 +367,7 @@ void CompressorEngine::processStereo(double* left, double* right, double* gainOu
     if (fdrActive)
         applyFdrStereo(&wL, &wR, *gainOut);
     outputStereo(dL, dR, wL, wR, left, right);
+    updateMetersFromDetector();
 }
 
 void CompressorEngine::processMono(double* sample, double* companion, double* gainOut, double key)
@@ -391,6 +393,7 @@ void CompressorEngine::processMono(double* sample, double* companion, double* ga
     if (fdrActive)
         applyFdrMono(w, g);
     outputMono(d, w, sample, companion);
+    updateMetersFromDetector();
 }
 
 void CompressorEngine::processStereoOversampled(double* left, double* right, double* gainOut, double keyLeft,
@@ -461,6 +464,7 @@ void CompressorEngine::processStereoOversampled(double* left, double* right, dou
     double dL = L, dR = R;
     latencyRing.step(dL, dR);
     outputStereo(dL, dR, w[0], w[1], left, right);
+    updateMetersFromDetector();
 }
 
 void CompressorEngine::processMonoOversampled(double* sample, double* companion, double* gainOut, double key)
@@ -502,6 +506,7 @@ void CompressorEngine::processMonoOversampled(double* sample, double* companion,
     double d = x;
     latencyRing.step(d, *companion);
     outputMono(d, wd, sample, companion);
+    updateMetersFromDetector();
 }
 
 // ---- output stage
@@ -554,7 +559,6 @@ void CompressorEngine::outputStereo(double dL, double dR, double wL, double wR, 
         *left = mL * outGain;
         *right = mR * outGain;
     }
-    updateMeters();
 }
 
 void CompressorEngine::outputMono(double d, double w, double* sample, double* companion)
@@ -588,16 +592,20 @@ void CompressorEngine::outputMono(double d, double w, double* sample, double* co
     {
         *sample = m * outGain;
     }
-    updateMeters();
 }
 
-void CompressorEngine::updateMeters()
+void CompressorEngine::updateMeters(double peakGain, double rmsGain, double peakLevel, double rmsLevel)
 {
     fdrGainMeter.update(fdrGainRatio, true);
-    peakGainMeter.update(detector.peakPathGain, true);
-    rmsGainMeter.update(detector.rmsPathGain, true);
-    peakLevelMeter.update(detector.peakLevel, false);
-    rmsLevelMeter.update(detector.rmsLevel, false);
+    peakGainMeter.update(peakGain, true);
+    rmsGainMeter.update(rmsGain, true);
+    peakLevelMeter.update(peakLevel, false);
+    rmsLevelMeter.update(rmsLevel, false);
+}
+
+void CompressorEngine::updateMetersFromDetector()
+{
+    updateMeters(detector.peakPathGain, detector.rmsPathGain, detector.peakLevel, detector.rmsLevel);
 }
 
 // ---- settings

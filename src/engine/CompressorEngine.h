@@ -5,6 +5,7 @@
 #include "engine/Resamplers.h"
 
 #include <array>
+#include <memory>
 #include <vector>
 
 namespace vnx::engine
@@ -65,6 +66,7 @@ struct MeterSmoother
 struct CompressorEngine
 {
     CompressorEngine();
+    ~CompressorEngine();
     CompressorEngine(const CompressorEngine&) = delete;
     CompressorEngine& operator=(const CompressorEngine&) = delete;
 
@@ -143,6 +145,18 @@ struct CompressorEngine
     void processMonoOversampled(double* sample, double* companion, double* gainOut, double key);
     void processStereoKey(double* left, double* right, double* gainOut, double keyLeft, double keyRight);
 
+    // ---- block processing: up to maxBlockFrames host frames on planar buffers, the same results as
+    // one tick per frame. Keys are read only while externalKey is set (they may be null otherwise).
+    static constexpr int maxBlockFrames = 32;
+    void processBlockStereo(double* left, double* right, const double* keyLeft, const double* keyRight, int n);
+    // chainCompanion: each frame's companion input is the previous frame's companion output (the
+    // first frame takes companion[0]), as when one scratch value is handed to every tick.
+    void processBlockMono(double* sample, double* companion, const double* key, int n, bool chainCompanion);
+    // Host bypass: the inputs come back delayed by exactly latencySamples(), and the delay rings
+    // are fed as the ticks feed them, so that processing resumes with them filled.
+    void bypassBlockStereo(double* left, double* right, int n);
+    void bypassBlockMono(double* sample, double* companion, int n, bool chainCompanion);
+
     // ---- frequency-dependent ratio
     void designFdr();
     double fdrRatioAt(double frequencyHz, double sampleRate) const;
@@ -176,7 +190,22 @@ private:
     void applyFdrMono(double& w, double gain);
     void outputStereo(double dL, double dR, double wL, double wR, double* left, double* right);
     void outputMono(double d, double w, double* sample, double* companion);
-    void updateMeters();
+    void updateMeters(double peakGain, double rmsGain, double peakLevel, double rmsLevel);
+    void updateMetersFromDetector();
+
+    // Scratch of the block path, one processing-rate block per signal.
+    struct BlockBuffers
+    {
+        static constexpr int n = 2 * maxBlockFrames;
+        alignas(32) double xl[n], xr[n]; // main at the processing rate
+        alignas(32) double kl[n], kr[n]; // key at the processing rate, then the detector's input
+        alignas(32) double g[n];         // detector gains
+        alignas(32) double wl[n], wr[n]; // gain-change signal at the processing rate
+        alignas(32) double dl[maxBlockFrames], dr[maxBlockFrames];
+        alignas(32) double hl[maxBlockFrames], hr[maxBlockFrames]; // gain-change signal at the host rate
+    };
+    std::unique_ptr<BlockBuffers> blockBuffers;
+    void allocateBlockBuffers();
 };
 
 } // namespace vnx::engine

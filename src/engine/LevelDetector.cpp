@@ -180,7 +180,16 @@ void RingFirFilter::reset()
 
 // ---- construction, rates, time constants, reset
 
-LevelDetector::LevelDetector()
+struct LevelDetector::BlockScratch
+{
+    static constexpr int n = maxSubSamples;
+    alignas(32) double subLeft[n], subRight[n];
+    alignas(32) double A[n], B[n], AR[n], BR[n];
+    alignas(32) double xl[n], xr[n], pl[n], pr[n], r[n], g[n];
+    alignas(32) double interleaved[2 * 8];
+};
+
+LevelDetector::LevelDetector() : scratch(std::make_unique<BlockScratch>())
 {
     quadraturePair.setCoefficients(quadratureCoefficientsA, quadratureCoefficientsB);
     for (auto& pair : stereoQuadraturePair)
@@ -628,6 +637,291 @@ void LevelDetector::processStereoLive(double* gainOut, double keyLeft, double ke
     for (int k = 1; k < 4; ++k)
         liveGainFilter.process(g[k]);
     *gainOut = out;
+}
+
+// ---- block cores: the per-sample cores above split into passes (levels, serial smoothing, exp);
+// each sub-sample's arithmetic is unchanged, only independent work is regrouped.
+
+void LevelDetector::detectBlockMono(double* gains, const double* keys, int n, int stride)
+{
+    BlockScratch& s = *scratch;
+    allpassPairProcess(quadraturePair, keys, s.A, s.B, n);
+
+    const double* x = keys;
+    if (yinActive || yangActive)
+    {
+        for (int i = 0; i < n; ++i)
+            s.xl[i] = conditionKey(keys[i], 0);
+        x = s.xl;
+    }
+    for (int i = 0; i < n; ++i)
+        s.pl[i] = peakDb(x[i]);
+    for (int i = 0; i < n; ++i)
+        s.r[i] = meanSquareAverager.process((s.A[i] * s.A[i] + s.B[i] * s.B[i]) * 0.354);
+    for (int i = 0; i < n; ++i)
+        s.r[i] = rmsDb(s.r[i]);
+
+    for (int i = 0; i < n; ++i)
+    {
+        gains[i] = combinedGain(s.pl[i], s.r[i], peakPathGain, false) * gainFromDbFactor;
+        if ((i + 1) % stride == 0)
+            recordFrameLevels(i / stride);
+    }
+    expInPlace(gains, n);
+}
+
+void LevelDetector::detectBlockStereoBasic(double* gains, const double* left, const double* right, int n, int stride)
+{
+    BlockScratch& s = *scratch;
+    allpassPairProcess(stereoQuadraturePair[0], left, s.A, s.B, n);
+    allpassPairProcess(stereoQuadraturePair[1], right, s.AR, s.BR, n);
+
+    const double *xl = left, *xr = right;
+    if (yinActive || yangActive)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            s.xl[i] = conditionKey(left[i], 0);
+            s.xr[i] = conditionKey(right[i], 1);
+        }
+        xl = s.xl;
+        xr = s.xr;
+    }
+    for (int i = 0; i < n; ++i)
+        s.pl[i] = peakDb(std::max(std::abs(xl[i]), std::abs(xr[i])));
+    for (int i = 0; i < n; ++i)
+    {
+        const double ml = (s.A[i] * s.A[i] + s.B[i] * s.B[i]) * 0.354;
+        const double mr = (s.AR[i] * s.AR[i] + s.BR[i] * s.BR[i]) * 0.354;
+        s.r[i] = meanSquareAverager.process(std::max(ml, mr));
+    }
+    for (int i = 0; i < n; ++i)
+        s.r[i] = rmsDb(s.r[i]);
+
+    for (int i = 0; i < n; ++i)
+    {
+        gains[i] = combinedGain(s.pl[i], s.r[i], 0.0, true) * gainFromDbFactor;
+        if ((i + 1) % stride == 0)
+            recordFrameLevels(i / stride);
+    }
+    expInPlace(gains, n);
+}
+
+void LevelDetector::detectBlockStereoLinked(double* gains, const double* left, const double* right, int n, int stride)
+{
+    BlockScratch& s = *scratch;
+    for (int i = 0; i < n; ++i)
+        s.g[i] = (left[i] + right[i]) * 0.5;
+    allpassPairProcess(quadraturePair, s.g, s.A, s.B, n);
+
+    const double *xl = left, *xr = right;
+    if (yinActive || yangActive)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            s.xl[i] = conditionKey(left[i], 0);
+            s.xr[i] = conditionKey(right[i], 1);
+        }
+        xl = s.xl;
+        xr = s.xr;
+    }
+    for (int i = 0; i < n; ++i)
+        s.pl[i] = peakDb(xl[i]);
+    for (int i = 0; i < n; ++i)
+        s.pr[i] = peakDb(xr[i]);
+    for (int i = 0; i < n; ++i)
+        s.r[i] = meanSquareAverager.process((s.A[i] * s.A[i] + s.B[i] * s.B[i]) * 0.354);
+    for (int i = 0; i < n; ++i)
+        s.r[i] = rmsDb(s.r[i]);
+
+    const double pc = peakCrest;
+    for (int i = 0; i < n; ++i)
+    {
+        const double pl = s.pl[i], pr = s.pr[i], r = s.r[i];
+        const double crestLeft = pl - r;
+        const double crestRight = pr - r;
+
+        double PL = pl, PR = pr, R = r;
+        if (pc < 0.0)
+            R = r + pc;
+        else
+        {
+            PL = pl - pc;
+            PR = pr - pc;
+        }
+        peakLevel = PL;
+        crestFactor = crestLeft;
+        rmsLevel = R;
+
+        if (pc < 16.0)
+        {
+            peakPathGain = peakPath(PL, crestLeft, 0.0, true, peakSmoothed, peakFilter);
+            peakPathGainRight = peakPath(PR, crestRight, 0.0, true, peakSmoothedRight, peakFilterRight);
+        }
+        if (pc > -6.0)
+            rmsPathGain = rmsPath(R);
+
+        double gl, gr;
+        if (pc <= -6.0)
+        {
+            rmsPathGain = 0.0;
+            gl = peakPathGain;
+            gr = peakPathGainRight;
+        }
+        else if (pc >= 16.0)
+        {
+            gl = gr = rmsPathGain;
+            peakPathGain = peakPathGainRight = 0.0;
+        }
+        else
+        {
+            gl = mergeGains(peakPathGain, rmsPathGain);
+            gr = mergeGains(peakPathGainRight, rmsPathGain);
+        }
+        gains[i] = std::min(gl, gr) * gainFromDbFactor;
+        if ((i + 1) % stride == 0)
+            recordFrameLevels(i / stride);
+    }
+    expInPlace(gains, n);
+}
+
+void LevelDetector::detectBlockStereo(double* gains, const double* left, const double* right, int n, int stride)
+{
+    if (stereoLinkAdvanced)
+        detectBlockStereoLinked(gains, left, right, n, stride);
+    else
+        detectBlockStereoBasic(gains, left, right, n, stride);
+}
+
+// Sub-sample gains to one gain per processing sample.
+void LevelDetector::decimateGains(int quality, double* gains, const double* sub, int m)
+{
+    switch (quality)
+    {
+        case 0:
+            for (int j = 0; j < m; ++j)
+                gains[j] = ecoGainFilter.process(sub[2 * j], sub[2 * j + 1]);
+            break;
+        case 1:
+            for (int j = 0; j < m; ++j)
+                gains[j] = gainFilter4x.processBlock(sub + 4 * j);
+            break;
+        case 2:
+            for (int j = 0; j < m; ++j)
+                gains[j] = gainFilter8x.processBlock(sub + 8 * j);
+            break;
+        default:
+        {
+            // The cascade sees every sub-sample; the first of each four is the output.
+            double* y = scratch->xl;
+            std::copy(sub, sub + 4 * m, y);
+            for (int32_t k = 0; k < liveGainFilter.count; ++k)
+            {
+                auto& section = liveGainFilter.sections[(size_t) k];
+                for (int i = 0; i < 4 * m; ++i)
+                    y[i] = section.process(y[i]);
+            }
+            for (int j = 0; j < m; ++j)
+                gains[j] = y[4 * j];
+            break;
+        }
+    }
+}
+
+void LevelDetector::processBlockMono(int quality, double* gains, const double* keys, int m, int perFrame)
+{
+    BlockScratch& s = *scratch;
+    double* sub = s.subLeft;
+    int factor;
+    switch (quality)
+    {
+        case 0:
+            factor = 2;
+            for (int j = 0; j < m; ++j)
+                ecoInterpolator.processMono(keys[j], sub + 2 * j);
+            break;
+        case 1:
+            factor = 4;
+            for (int j = 0; j < m; ++j)
+                interpolator4x->process(keys[j], sub + 4 * j);
+            break;
+        case 2:
+            factor = 8;
+            for (int j = 0; j < m; ++j)
+                interpolator8x->process(keys[j], sub + 8 * j);
+            break;
+        default:
+            factor = 4;
+            for (int j = 0; j < m; ++j)
+            {
+                sub[4 * j] = 4.0 * keys[j];
+                sub[4 * j + 1] = sub[4 * j + 2] = sub[4 * j + 3] = 0.0;
+            }
+            for (int32_t k = 0; k < liveKeyFilter.count; ++k)
+            {
+                auto& section = liveKeyFilter.sections[(size_t) k];
+                for (int i = 0; i < 4 * m; ++i)
+                    sub[i] = section.process(sub[i]);
+            }
+            break;
+    }
+    detectBlockMono(s.g, sub, factor * m, factor * perFrame);
+    decimateGains(quality, gains, s.g, m);
+}
+
+void LevelDetector::processBlockStereo(int quality, double* gains, const double* keyLeft, const double* keyRight,
+                                       int m, int perFrame)
+{
+    BlockScratch& s = *scratch;
+    double* subL = s.subLeft;
+    double* subR = s.subRight;
+    double* frames = s.interleaved;
+    int factor;
+    switch (quality)
+    {
+        case 0:
+            factor = 2;
+            for (int j = 0; j < m; ++j)
+            {
+                ecoInterpolator.processStereo(keyLeft[j], keyRight[j], frames);
+                subL[2 * j] = frames[0];
+                subR[2 * j] = frames[1];
+                subL[2 * j + 1] = frames[2];
+                subR[2 * j + 1] = frames[3];
+            }
+            break;
+        case 1:
+        case 2:
+        {
+            factor = quality == 1 ? 4 : 8;
+            auto& interpolator = quality == 1 ? *stereoInterpolator4x : *stereoInterpolator8x;
+            for (int j = 0; j < m; ++j)
+            {
+                interpolator.process(keyLeft[j], keyRight[j], frames);
+                for (int p = 0; p < factor; ++p)
+                {
+                    subL[factor * j + p] = frames[2 * p];
+                    subR[factor * j + p] = frames[2 * p + 1];
+                }
+            }
+            break;
+        }
+        default:
+            factor = 4;
+            for (int j = 0; j < m; ++j)
+            {
+                subL[4 * j] = 4.0 * keyLeft[j];
+                subR[4 * j] = 4.0 * keyRight[j];
+                for (int k = 1; k < 4; ++k)
+                    subL[4 * j + k] = subR[4 * j + k] = 0.0;
+            }
+            for (auto& section : liveStereoKeyFilter)
+                for (int i = 0; i < 4 * m; ++i)
+                    section.process(subL[i], subR[i]);
+            break;
+    }
+    detectBlockStereo(s.g, subL, subR, factor * m, factor * perFrame);
+    decimateGains(quality, gains, s.g, m);
 }
 
 } // namespace vnx::engine

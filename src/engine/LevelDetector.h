@@ -231,7 +231,41 @@ struct LevelDetector
     void processMonoLive(double* gainOut, double key);
     void processStereoLive(double* gainOut, double keyLeft, double keyRight);
 
+    // ---- block processing: m processing-rate keys in, m linear gains out, the same arithmetic as
+    // m calls of the variant above. perFrame processing samples make one host frame; the levels
+    // the meters read after each host frame's last step land in frameLevels.
+    static constexpr int maxBlockSamples = 64;
+    static constexpr int maxSubSamples = 8 * maxBlockSamples;
+    struct FrameLevels
+    {
+        double peakPathGain[maxBlockSamples];
+        double rmsPathGain[maxBlockSamples];
+        double peakLevel[maxBlockSamples];
+        double rmsLevel[maxBlockSamples];
+    };
+    FrameLevels frameLevels;
+
+    void processBlockMono(int quality, double* gains, const double* keys, int m, int perFrame);
+    void processBlockStereo(int quality, double* gains, const double* keyLeft, const double* keyRight, int m,
+                            int perFrame);
+
 private:
+    struct BlockScratch;
+    std::unique_ptr<BlockScratch> scratch;
+
+    void detectBlockMono(double* gains, const double* keys, int n, int stride);
+    void detectBlockStereo(double* gains, const double* left, const double* right, int n, int stride);
+    void detectBlockStereoBasic(double* gains, const double* left, const double* right, int n, int stride);
+    void detectBlockStereoLinked(double* gains, const double* left, const double* right, int n, int stride);
+    void decimateGains(int quality, double* gains, const double* sub, int m);
+    inline void recordFrameLevels(int frame)
+    {
+        frameLevels.peakPathGain[frame] = peakPathGain;
+        frameLevels.rmsPathGain[frame] = rmsPathGain;
+        frameLevels.peakLevel[frame] = peakLevel;
+        frameLevels.rmsLevel[frame] = rmsLevel;
+    }
+
     double conditionKey(double x, int channel);
     double peakPath(double P, double crest, double controlGain, bool controlledByOwnGain, double& smoothed,
                     CutoffSmoother& filter);

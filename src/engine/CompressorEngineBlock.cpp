@@ -1,0 +1,344 @@
+// The engine's block path: the per-frame ticks' work regrouped stage by stage over a block of up
+// to 32 host frames. Every element's arithmetic and every state's order of updates is that of the
+// ticks, so the results are identical; only independent work is reordered.
+#include "engine/CompressorEngine.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace vnx::engine
+{
+
+void CompressorEngine::allocateBlockBuffers() { blockBuffers = std::make_unique<BlockBuffers>(); }
+
+CompressorEngine::~CompressorEngine() = default;
+
+namespace
+{
+// One cascade over a block, section by section.
+template <typename Cascade>
+inline void runCascade(Cascade& c, double* x, int n)
+{
+    for (auto& s : c.sections)
+        for (int i = 0; i < n; ++i)
+            x[i] = s.process(x[i]);
+}
+} // namespace
+
+void CompressorEngine::processBlockStereo(double* left, double* right, const double* keyLeft, const double* keyRight,
+                                          int n)
+{
+    assert(n >= 0 && n <= maxBlockFrames);
+    if (n <= 0)
+        return;
+    BlockBuffers& b = *blockBuffers;
+    const bool doubled = runsAtDoubledRate();
+    const bool eco = quality == 0;
+    const bool lookahead = quality != 3;
+    const int m = doubled ? 2 * n : n;
+
+    // main and key at the processing rate
+    if (doubled)
+    {
+        if (eco)
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                ecoMainUpLeft.up(left[i], b.xl[2 * i], b.xl[2 * i + 1]);
+                ecoMainUpRight.up(right[i], b.xr[2 * i], b.xr[2 * i + 1]);
+            }
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                double s0[2], s1[2];
+                mainUp.up(left[i], right[i], s0, s1);
+                b.xl[2 * i] = s0[0];
+                b.xr[2 * i] = s0[1];
+                b.xl[2 * i + 1] = s1[0];
+                b.xr[2 * i + 1] = s1[1];
+            }
+        }
+
+        if (!externalKey)
+        {
+            std::copy(b.xl, b.xl + m, b.kl);
+            std::copy(b.xr, b.xr + m, b.kr);
+        }
+        else if (eco)
+        {
+            for (int i = 0; i < n; ++i)
+                ecoKeyUpLeft.up(keyLeft[i], b.kl[2 * i], b.kl[2 * i + 1]);
+            if (sidechainMono)
+                std::copy(b.kl, b.kl + m, b.kr);
+            else
+                for (int i = 0; i < n; ++i)
+                    ecoKeyUpRight.up(keyRight[i], b.kr[2 * i], b.kr[2 * i + 1]);
+        }
+        else if (sidechainMono)
+        {
+            for (int i = 0; i < n; ++i)
+                monoKeyUp.up(keyLeft[i], b.kl[2 * i], b.kl[2 * i + 1]);
+            std::copy(b.kl, b.kl + m, b.kr);
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                double s0[2], s1[2];
+                keyUp.up(keyLeft[i], keyRight[i], s0, s1);
+                b.kl[2 * i] = s0[0];
+                b.kr[2 * i] = s0[1];
+                b.kl[2 * i + 1] = s1[0];
+                b.kr[2 * i + 1] = s1[1];
+            }
+        }
+    }
+    else
+    {
+        std::copy(left, left + n, b.xl);
+        std::copy(right, right + n, b.xr);
+        std::copy(externalKey ? keyLeft : left, (externalKey ? keyLeft : left) + n, b.kl);
+        std::copy(externalKey ? keyRight : right, (externalKey ? keyRight : right) + n, b.kr);
+    }
+
+    // stereo key path: mid and side through their high-pass cascades, then the detector
+    for (int j = 0; j < m; ++j)
+    {
+        const double kl = b.kl[j], kr = b.kr[j];
+        b.kl[j] = (kl + kr) * 0.5;
+        b.kr[j] = (kl - kr) * 0.5;
+    }
+    runCascade(keyMidFilter, b.kl, m);
+    runCascade(keySideFilter, b.kr, m);
+    for (int j = 0; j < m; ++j)
+    {
+        const double mid = b.kl[j];
+        const double side = b.kr[j] * keyStereoDiff;
+        b.kl[j] = (mid + side) * keyBalanceLeft;
+        b.kr[j] = (mid - side) * keyBalanceRight;
+    }
+    detector.processBlockStereo(quality, b.g, b.kl, b.kr, m, doubled ? 2 : 1);
+
+    // lookahead and the gain-change signal
+    if (doubled)
+    {
+        for (int j = 0; j < m; ++j)
+        {
+            double a = b.xl[j], c = b.xr[j];
+            if (lookahead)
+                lookaheadRing.step(a, c);
+            b.wl[j] = b.g[j] * a - a;
+            b.wr[j] = b.g[j] * c - c;
+        }
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            double a = b.xl[i], c = b.xr[i];
+            double dl = a, dr = c;
+            if (lookahead)
+            {
+                lookaheadRing.step(a, c);
+                lookaheadRing.step(dl, dr);
+            }
+            b.wl[i] = b.g[i] * a - a;
+            b.wr[i] = b.g[i] * c - c;
+            b.dl[i] = dl;
+            b.dr[i] = dr;
+        }
+    }
+    if (fdrActive)
+        for (int j = 0; j < m; ++j)
+            applyFdrStereo(&b.wl[j], &b.wr[j], b.g[j]);
+
+    // back to the host rate; the dry signal through the latency ring
+    const double* wl = b.wl;
+    const double* wr = b.wr;
+    if (doubled)
+    {
+        if (eco)
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                b.hl[i] = ecoMainDownLeft.down(b.wl[2 * i], b.wl[2 * i + 1]);
+                b.hr[i] = ecoMainDownRight.down(b.wr[2 * i], b.wr[2 * i + 1]);
+            }
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                const double w0[2] = { b.wl[2 * i], b.wr[2 * i] }, w1[2] = { b.wl[2 * i + 1], b.wr[2 * i + 1] };
+                double w[2];
+                mainDown.down(mainDownCentre, w0, w1, w);
+                b.hl[i] = w[0];
+                b.hr[i] = w[1];
+            }
+        }
+        for (int i = 0; i < n; ++i)
+        {
+            double dl = left[i], dr = right[i];
+            latencyRing.step(dl, dr);
+            b.dl[i] = dl;
+            b.dr[i] = dr;
+        }
+        wl = b.hl;
+        wr = b.hr;
+    }
+
+    const auto& levels = detector.frameLevels;
+    for (int i = 0; i < n; ++i)
+    {
+        outputStereo(b.dl[i], b.dr[i], wl[i], wr[i], &left[i], &right[i]);
+        updateMeters(levels.peakPathGain[i], levels.rmsPathGain[i], levels.peakLevel[i], levels.rmsLevel[i]);
+    }
+}
+
+void CompressorEngine::processBlockMono(double* sample, double* companion, const double* key, int n,
+                                        bool chainCompanion)
+{
+    assert(n >= 0 && n <= maxBlockFrames);
+    if (n <= 0)
+        return;
+    BlockBuffers& b = *blockBuffers;
+    const bool doubled = runsAtDoubledRate();
+    const bool eco = quality == 0;
+    const bool lookahead = quality != 3;
+    const int m = doubled ? 2 * n : n;
+
+    if (doubled)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            if (eco)
+                ecoMainUpLeft.up(sample[i], b.xl[2 * i], b.xl[2 * i + 1]);
+            else
+                monoMainUp.up(sample[i], b.xl[2 * i], b.xl[2 * i + 1]);
+        }
+        if (!externalKey)
+            std::copy(b.xl, b.xl + m, b.kl);
+        else if (eco)
+            for (int i = 0; i < n; ++i)
+                ecoKeyUpLeft.up(key[i], b.kl[2 * i], b.kl[2 * i + 1]);
+        else
+            for (int i = 0; i < n; ++i)
+                monoKeyUp.up(key[i], b.kl[2 * i], b.kl[2 * i + 1]);
+    }
+    else
+    {
+        std::copy(sample, sample + n, b.xl);
+        std::copy(externalKey ? key : sample, (externalKey ? key : sample) + n, b.kl);
+    }
+
+    runCascade(keyMidFilter, b.kl, m);
+    detector.processBlockMono(quality, b.g, b.kl, m, doubled ? 2 : 1);
+
+    const auto& levels = detector.frameLevels;
+    double carried = companion[0];
+    if (doubled)
+    {
+        for (int j = 0; j < m; ++j)
+        {
+            double a = b.xl[j], zero = 0.0;
+            lookaheadRing.step(a, zero);
+            b.wl[j] = b.g[j] * a - a;
+        }
+        if (fdrActive)
+            for (int j = 0; j < m; ++j)
+                applyFdrMono(b.wl[j], b.g[j]);
+        for (int i = 0; i < n; ++i)
+            b.hl[i] = eco ? ecoMainDownLeft.down(b.wl[2 * i], b.wl[2 * i + 1])
+                          : monoMainDown.down(monoMainDownCentre, b.wl[2 * i], b.wl[2 * i + 1]);
+        for (int i = 0; i < n; ++i)
+        {
+            double d = sample[i];
+            double c = chainCompanion ? carried : companion[i];
+            latencyRing.step(d, c);
+            outputMono(d, b.hl[i], &sample[i], &c);
+            updateMeters(levels.peakPathGain[i], levels.rmsPathGain[i], levels.peakLevel[i], levels.rmsLevel[i]);
+            companion[i] = carried = c;
+        }
+        return;
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        const double x = b.xl[i], g = b.g[i];
+        double c = chainCompanion ? carried : companion[i];
+        double w, d;
+        if (lookahead)
+        {
+            double a = x, zero = 0.0;
+            lookaheadRing.step(a, zero);
+            w = g * a - a;
+            d = x;
+            lookaheadRing.step(d, c);
+        }
+        else
+        {
+            w = g * x - x;
+            d = x;
+        }
+        if (fdrActive)
+            applyFdrMono(w, g);
+        outputMono(d, w, &sample[i], &c);
+        updateMeters(levels.peakPathGain[i], levels.rmsPathGain[i], levels.peakLevel[i], levels.rmsLevel[i]);
+        companion[i] = carried = c;
+    }
+}
+
+void CompressorEngine::bypassBlockStereo(double* left, double* right, int n)
+{
+    if (quality == 3)
+        return;
+    if (runsAtDoubledRate())
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            // the lookahead ring at its own rate: the frame zero-stuffed and doubled
+            double x = 2.0 * left[i], y = 2.0 * right[i];
+            lookaheadRing.step(x, y);
+            double z0 = 0.0, z1 = 0.0;
+            lookaheadRing.step(z0, z1);
+            latencyRing.step(left[i], right[i]);
+        }
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        double x = left[i], y = right[i];
+        lookaheadRing.step(x, y);
+        lookaheadRing.step(left[i], right[i]);
+    }
+}
+
+void CompressorEngine::bypassBlockMono(double* sample, double* companion, int n, bool chainCompanion)
+{
+    const bool live = quality == 3;
+    const bool doubled = runsAtDoubledRate();
+    double carried = companion[0];
+    for (int i = 0; i < n; ++i)
+    {
+        double c = chainCompanion ? carried : companion[i];
+        if (doubled && !live)
+        {
+            double x = 2.0 * sample[i], y = 0.0;
+            lookaheadRing.step(x, y);
+            double z0 = 0.0, z1 = 0.0;
+            lookaheadRing.step(z0, z1);
+            latencyRing.step(sample[i], c);
+        }
+        else if (!live)
+        {
+            double x = sample[i], y = 0.0;
+            lookaheadRing.step(x, y);
+            lookaheadRing.step(sample[i], c);
+        }
+        companion[i] = carried = c;
+    }
+}
+
+} // namespace vnx::engine
