@@ -15,13 +15,19 @@ CompressorEngine::~CompressorEngine() = default;
 
 namespace
 {
-// One cascade over a block, section by section.
-template <typename Cascade>
-inline void runCascade(Cascade& c, double* x, int n)
+// Cascades over a block as one wavefront (their sections' states are loaded and stored back).
+template <int K, typename Cascade>
+inline void runCascades(Cascade* const (&cascades)[K], double* const (&x)[K], int n)
 {
-    for (auto& s : c.sections)
-        for (int i = 0; i < n; ++i)
-            x[i] = s.process(x[i]);
+    constexpr int S = Cascade::numSections;
+    WaveSection w[K][S];
+    for (int k = 0; k < K; ++k)
+        for (int s = 0; s < S; ++s)
+            w[k][s].load(cascades[k]->sections[s]);
+    runWavefront<K, S>(w, x, n);
+    for (int k = 0; k < K; ++k)
+        for (int s = 0; s < S; ++s)
+            w[k][s].store(cascades[k]->sections[s]);
 }
 } // namespace
 
@@ -110,8 +116,7 @@ void CompressorEngine::processBlockStereo(double* left, double* right, const dou
         b.kl[j] = (kl + kr) * 0.5;
         b.kr[j] = (kl - kr) * 0.5;
     }
-    runCascade(keyMidFilter, b.kl, m);
-    runCascade(keySideFilter, b.kr, m);
+    runCascades<2>({ &keyMidFilter, &keySideFilter }, { b.kl, b.kr }, m);
     for (int j = 0; j < m; ++j)
     {
         const double mid = b.kl[j];
@@ -233,7 +238,7 @@ void CompressorEngine::processBlockMono(double* sample, double* companion, const
         std::copy(externalKey ? key : sample, (externalKey ? key : sample) + n, b.kl);
     }
 
-    runCascade(keyMidFilter, b.kl, m);
+    runCascades<1>({ &keyMidFilter }, { b.kl }, m);
     detector.processBlockMono(quality, b.g, b.kl, m, doubled ? 2 : 1);
 
     const auto& levels = detector.frameLevels;

@@ -11,6 +11,13 @@
 #include <emmintrin.h>
 #endif
 
+// Forces a helper into its callers' loops (the detector's serial chains overlap only when inlined).
+#if defined(__GNUC__)
+#define VNX_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define VNX_ALWAYS_INLINE inline
+#endif
+
 namespace vnx::engine
 {
 

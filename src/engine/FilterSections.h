@@ -194,4 +194,62 @@ struct LoudnessWeightingFilter
 // Second-order Butterworth low-pass at the given normalised frequency, pass-through at or above 0.5.
 void designButterworthLowpass(BiquadSection& s, double normalisedFrequency);
 
+// ---- cascades over a block as a wavefront
+
+// One section of a cascade in a wavefront: its coefficients and its own state.
+struct WaveSection
+{
+    double b0, b1, b2, a1, a2;
+    double x1, x2, y1, y2;
+
+    void load(const BiquadSection& s)
+    {
+        b0 = s.b0, b1 = s.b1, b2 = s.b2, a1 = s.a1, a2 = s.a2;
+        x1 = s.x1, x2 = s.x2, y1 = s.y1, y2 = s.y2;
+    }
+    void store(BiquadSection& s) const { s.x1 = x1, s.x2 = x2, s.y1 = y1, s.y2 = y2; }
+    void loadLeft(const StereoBiquadSection& s)
+    {
+        b0 = s.b0, b1 = s.b1, b2 = s.b2, a1 = s.a1, a2 = s.a2;
+        x1 = s.x1l, x2 = s.x2l, y1 = s.y1l, y2 = s.y2l;
+    }
+    void loadRight(const StereoBiquadSection& s)
+    {
+        b0 = s.b0, b1 = s.b1, b2 = s.b2, a1 = s.a1, a2 = s.a2;
+        x1 = s.x1r, x2 = s.x2r, y1 = s.y1r, y2 = s.y2r;
+    }
+    void storeLeft(StereoBiquadSection& s) const { s.x1l = x1, s.x2l = x2, s.y1l = y1, s.y2l = y2; }
+    void storeRight(StereoBiquadSection& s) const { s.x1r = x1, s.x2r = x2, s.y1r = y1, s.y2r = y2; }
+};
+
+// K cascades of S sections, each over its own signal x[k][0..n) in place. At step t section s
+// works on sample t - s, so the K x S recursions run side by side instead of one after another;
+// every section sees its samples in order with the arithmetic of BiquadSection::process.
+template <int K, int S>
+inline void runWavefront(WaveSection (&w)[K][S], double* const (&x)[K], int n)
+{
+    for (int t = 0; t < n + S - 1; ++t)
+    {
+#pragma GCC unroll 8
+        for (int s = S - 1; s >= 0; --s)
+        {
+            const int i = t - s;
+            if (i < 0 || i >= n)
+                continue;
+#pragma GCC unroll 4
+            for (int k = 0; k < K; ++k)
+            {
+                WaveSection& q = w[k][s];
+                const double in = x[k][i];
+                const double y = q.b0 * in + q.b1 * q.x1 + q.b2 * q.x2 + q.a1 * q.y1 + q.a2 * q.y2;
+                q.x2 = q.x1;
+                q.x1 = in;
+                q.y2 = q.y1;
+                q.y1 = y;
+                x[k][i] = y;
+            }
+        }
+    }
+}
+
 } // namespace vnx::engine

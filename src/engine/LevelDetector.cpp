@@ -319,7 +319,7 @@ void LevelDetector::reset()
 
 // ---- cores
 
-double LevelDetector::conditionKey(double x, int ch)
+VNX_ALWAYS_INLINE double LevelDetector::conditionKey(double x, int ch)
 {
     double low = bandSplitLow.process(x, ch);
     double high = bandSplitHigh.process(x, ch);
@@ -330,7 +330,7 @@ double LevelDetector::conditionKey(double x, int ch)
     return low + high;
 }
 
-double LevelDetector::peakPath(double P, double crest, double controlGain, bool controlledByOwnGain, double& smoothed,
+VNX_ALWAYS_INLINE double LevelDetector::peakPath(double P, double crest, double controlGain, bool controlledByOwnGain, double& smoothed,
                                CutoffSmoother& filter)
 {
     double g = kneeCurve(P, kneeStart, knee) * gainSlope;
@@ -372,7 +372,7 @@ double LevelDetector::peakPath(double P, double crest, double controlGain, bool 
     return smoothed;
 }
 
-double LevelDetector::rmsPath(double R)
+VNX_ALWAYS_INLINE double LevelDetector::rmsPath(double R)
 {
     double g = kneeCurve(R, kneeStart, knee) * gainSlope;
     double at = rmsAttackCoef;
@@ -404,7 +404,7 @@ double LevelDetector::rmsPath(double R)
     return rmsSmoothed;
 }
 
-inline double LevelDetector::combinedGain(double p, double r, double controlGain, bool controlledByOwnGain)
+VNX_ALWAYS_INLINE double LevelDetector::combinedGain(double p, double r, double controlGain, bool controlledByOwnGain)
 {
     const double pc = peakCrest;
     crestFactor = p - r;
@@ -793,6 +793,29 @@ void LevelDetector::detectBlockStereo(double* gains, const double* left, const d
         detectBlockStereoBasic(gains, left, right, n, stride);
 }
 
+namespace
+{
+constexpr int liveSections = 4;
+
+// A Live cascade over a block: as a wavefront in its usual four sections.
+void runLiveCascade(BiquadCascade& c, double* x, int n)
+{
+    if (c.count != liveSections)
+    {
+        for (int32_t k = 0; k < c.count; ++k)
+            for (int i = 0; i < n; ++i)
+                x[i] = c.sections[(size_t) k].process(x[i]);
+        return;
+    }
+    WaveSection w[1][liveSections];
+    for (int k = 0; k < liveSections; ++k)
+        w[0][k].load(c.sections[(size_t) k]);
+    runWavefront<1, liveSections>(w, { x }, n);
+    for (int k = 0; k < liveSections; ++k)
+        w[0][k].store(c.sections[(size_t) k]);
+}
+} // namespace
+
 // Sub-sample gains to one gain per processing sample.
 void LevelDetector::decimateGains(int quality, double* gains, const double* sub, int m)
 {
@@ -815,12 +838,7 @@ void LevelDetector::decimateGains(int quality, double* gains, const double* sub,
             // The cascade sees every sub-sample; the first of each four is the output.
             double* y = scratch->xl;
             std::copy(sub, sub + 4 * m, y);
-            for (int32_t k = 0; k < liveGainFilter.count; ++k)
-            {
-                auto& section = liveGainFilter.sections[(size_t) k];
-                for (int i = 0; i < 4 * m; ++i)
-                    y[i] = section.process(y[i]);
-            }
+            runLiveCascade(liveGainFilter, y, 4 * m);
             for (int j = 0; j < m; ++j)
                 gains[j] = y[4 * j];
             break;
@@ -857,12 +875,7 @@ void LevelDetector::processBlockMono(int quality, double* gains, const double* k
                 sub[4 * j] = 4.0 * keys[j];
                 sub[4 * j + 1] = sub[4 * j + 2] = sub[4 * j + 3] = 0.0;
             }
-            for (int32_t k = 0; k < liveKeyFilter.count; ++k)
-            {
-                auto& section = liveKeyFilter.sections[(size_t) k];
-                for (int i = 0; i < 4 * m; ++i)
-                    sub[i] = section.process(sub[i]);
-            }
+            runLiveCascade(liveKeyFilter, sub, 4 * m);
             break;
     }
     detectBlockMono(s.g, sub, factor * m, factor * perFrame);
@@ -915,9 +928,27 @@ void LevelDetector::processBlockStereo(int quality, double* gains, const double*
                 for (int k = 1; k < 4; ++k)
                     subL[4 * j + k] = subR[4 * j + k] = 0.0;
             }
-            for (auto& section : liveStereoKeyFilter)
-                for (int i = 0; i < 4 * m; ++i)
-                    section.process(subL[i], subR[i]);
+            if (liveStereoKeyFilter.size() == liveSections)
+            {
+                WaveSection w[2][liveSections];
+                for (int k = 0; k < liveSections; ++k)
+                {
+                    w[0][k].loadLeft(liveStereoKeyFilter[(size_t) k]);
+                    w[1][k].loadRight(liveStereoKeyFilter[(size_t) k]);
+                }
+                runWavefront<2, liveSections>(w, { subL, subR }, 4 * m);
+                for (int k = 0; k < liveSections; ++k)
+                {
+                    w[0][k].storeLeft(liveStereoKeyFilter[(size_t) k]);
+                    w[1][k].storeRight(liveStereoKeyFilter[(size_t) k]);
+                }
+            }
+            else
+            {
+                for (auto& section : liveStereoKeyFilter)
+                    for (int i = 0; i < 4 * m; ++i)
+                        section.process(subL[i], subR[i]);
+            }
             break;
     }
     detectBlockStereo(s.g, subL, subR, factor * m, factor * perFrame);
