@@ -223,6 +223,7 @@ void CompressorEngine::reset()
     if (!bypass)
         loudnessRatio = 1.0;
     fdrGainRatio = 1.0;
+    mainDownZeroRun = monoDownZeroRun = ecoDownLeftZeroRun = ecoDownRightZeroRun = zeroRunFull;
     fdrGainMeter.rest(1.0);
     peakGainMeter.rest(0.0);
     rmsGainMeter.rest(0.0);
@@ -455,10 +456,12 @@ void CompressorEngine::processStereoOversampled(double* left, double* right, dou
     {
         w[0] = ecoMainDownLeft.down(w0[0], w1[0]);
         w[1] = ecoMainDownRight.down(w0[1], w1[1]);
+        ecoDownLeftZeroRun = ecoDownRightZeroRun = 0; // the block path recounts from here
     }
     else
     {
         mainDown.down(mainDownCentre, w0, w1, w);
+        mainDownZeroRun = 0;
     }
 
     double dL = L, dR = R;
@@ -503,6 +506,7 @@ void CompressorEngine::processMonoOversampled(double* sample, double* companion,
     }
 
     const double wd = eco ? ecoMainDownLeft.down(w[0], w[1]) : monoMainDown.down(monoMainDownCentre, w[0], w[1]);
+    (eco ? ecoDownLeftZeroRun : monoDownZeroRun) = 0; // the block path recounts from here
     double d = x;
     latencyRing.step(d, *companion);
     outputMono(d, wd, sample, companion);

@@ -4,6 +4,7 @@
 #include "engine/LevelDetector.h"
 #include "engine/Resamplers.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <vector>
@@ -206,6 +207,12 @@ private:
     };
     std::unique_ptr<BlockBuffers> blockBuffers;
     void allocateBlockBuffers();
+
+    // Down steps in a row whose inputs were all exactly zero, per down-sampler. Once they cover
+    // its history its sum is +0 and is not computed.
+    static constexpr int32_t zeroRunFull = 1 << 20;
+    int32_t mainDownZeroRun = 0, monoDownZeroRun = 0, ecoDownLeftZeroRun = 0, ecoDownRightZeroRun = 0;
+    static inline void countZeros(int32_t& run, bool zero) { run = zero ? std::min(run + 1, zeroRunFull) : 0; }
 };
 
 } // namespace vnx::engine

@@ -15,6 +15,12 @@ CompressorEngine::~CompressorEngine() = default;
 
 namespace
 {
+// Down steps whose inputs must have been zero for a down-sampler's sums to be +0: the double
+// down-sampler's history ends with the current step; the single-precision one reads its history
+// before the current step and its centre 88 steps back.
+constexpr int32_t zeroWindow = (int32_t) halfbandTaps;
+constexpr int32_t ecoZeroWindow = (int32_t) halfbandTaps;
+
 // Cascades over a block as one wavefront (their sections' states are loaded and stored back).
 template <int K, typename Cascade>
 inline void runCascades(Cascade* const (&cascades)[K], double* const (&x)[K], int n)
@@ -168,8 +174,10 @@ void CompressorEngine::processBlockStereo(double* left, double* right, const dou
         {
             for (int i = 0; i < n; ++i)
             {
-                b.hl[i] = ecoMainDownLeft.down(b.wl[2 * i], b.wl[2 * i + 1]);
-                b.hr[i] = ecoMainDownRight.down(b.wr[2 * i], b.wr[2 * i + 1]);
+                countZeros(ecoDownLeftZeroRun, b.wl[2 * i] == 0.0 && b.wl[2 * i + 1] == 0.0);
+                countZeros(ecoDownRightZeroRun, b.wr[2 * i] == 0.0 && b.wr[2 * i + 1] == 0.0);
+                b.hl[i] = ecoMainDownLeft.down(b.wl[2 * i], b.wl[2 * i + 1], ecoDownLeftZeroRun > ecoZeroWindow);
+                b.hr[i] = ecoMainDownRight.down(b.wr[2 * i], b.wr[2 * i + 1], ecoDownRightZeroRun > ecoZeroWindow);
             }
         }
         else
@@ -177,8 +185,9 @@ void CompressorEngine::processBlockStereo(double* left, double* right, const dou
             for (int i = 0; i < n; ++i)
             {
                 const double w0[2] = { b.wl[2 * i], b.wr[2 * i] }, w1[2] = { b.wl[2 * i + 1], b.wr[2 * i + 1] };
+                countZeros(mainDownZeroRun, w0[0] == 0.0 && w0[1] == 0.0 && w1[0] == 0.0 && w1[1] == 0.0);
                 double w[2];
-                mainDown.down(mainDownCentre, w0, w1, w);
+                mainDown.down(mainDownCentre, w0, w1, w, mainDownZeroRun >= zeroWindow);
                 b.hl[i] = w[0];
                 b.hr[i] = w[1];
             }
@@ -255,8 +264,20 @@ void CompressorEngine::processBlockMono(double* sample, double* companion, const
             for (int j = 0; j < m; ++j)
                 applyFdrMono(b.wl[j], b.g[j]);
         for (int i = 0; i < n; ++i)
-            b.hl[i] = eco ? ecoMainDownLeft.down(b.wl[2 * i], b.wl[2 * i + 1])
-                          : monoMainDown.down(monoMainDownCentre, b.wl[2 * i], b.wl[2 * i + 1]);
+        {
+            const bool zero = b.wl[2 * i] == 0.0 && b.wl[2 * i + 1] == 0.0;
+            if (eco)
+            {
+                countZeros(ecoDownLeftZeroRun, zero);
+                b.hl[i] = ecoMainDownLeft.down(b.wl[2 * i], b.wl[2 * i + 1], ecoDownLeftZeroRun > ecoZeroWindow);
+            }
+            else
+            {
+                countZeros(monoDownZeroRun, zero);
+                b.hl[i] = monoMainDown.down(monoMainDownCentre, b.wl[2 * i], b.wl[2 * i + 1],
+                                            monoDownZeroRun >= zeroWindow);
+            }
+        }
         for (int i = 0; i < n; ++i)
         {
             double d = sample[i];

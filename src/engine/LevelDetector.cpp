@@ -212,6 +212,13 @@ LevelDetector::LevelDetector() : scratch(std::make_unique<BlockScratch>())
     gainFilter8x.allocateHistory(128);
     gainFilter8x.blockLength = 8;
 
+    {
+        std::vector<double> ones(128, 1.0);
+        ecoOnesOutput = dotProduct(ones.data(), ecoGainFilter.kernel.data(), ecoGainFilter.tapCount);
+        onesOutput4x = dotProduct(gainFilter4x.coefficients.data(), ones.data(), gainFilter4x.tapCount);
+        onesOutput8x = dotProduct(gainFilter8x.coefficients.data(), ones.data(), gainFilter8x.tapCount);
+    }
+
     BiquadCascade keyDesign;
     keyDesign.resize(4);
     keyDesign.designChebyshevLowpass(0.10204081632653061);
@@ -293,6 +300,7 @@ void LevelDetector::reset()
     stereoInterpolator8x->reset();
     gainFilter4x.fillHistory(1.0);
     gainFilter8x.fillHistory(1.0);
+    gainOnesRun = onesRunFull;
 
     for (auto& s : liveStereoKeyFilter)
         s.clearState();
@@ -565,6 +573,7 @@ void LevelDetector::processMonoEco(double* gainOut, double key)
     ecoInterpolator.processMono(key, sub);
     detectMono(g, sub, 2);
     *gainOut = ecoGainFilter.process(g[0], g[1]);
+    gainOnesRun = 0; // the block path recounts from here
 }
 
 void LevelDetector::processStereoEco(double* gainOut, double keyLeft, double keyRight)
@@ -573,6 +582,7 @@ void LevelDetector::processStereoEco(double* gainOut, double keyLeft, double key
     ecoInterpolator.processStereo(keyLeft, keyRight, frames);
     detectStereo(g, frames, 2);
     *gainOut = ecoGainFilter.process(g[0], g[1]);
+    gainOnesRun = 0; // the block path recounts from here
 }
 
 void LevelDetector::processMonoPrecise(double* gainOut, double key)
@@ -581,6 +591,7 @@ void LevelDetector::processMonoPrecise(double* gainOut, double key)
     interpolator4x->process(key, sub);
     detectMono(g, sub, 4);
     *gainOut = gainFilter4x.processBlock(g);
+    gainOnesRun = 0; // the block path recounts from here
 }
 
 void LevelDetector::processStereoPrecise(double* gainOut, double keyLeft, double keyRight)
@@ -589,6 +600,7 @@ void LevelDetector::processStereoPrecise(double* gainOut, double keyLeft, double
     stereoInterpolator4x->process(keyLeft, keyRight, frames);
     detectStereo(g, frames, 4);
     *gainOut = gainFilter4x.processBlock(g);
+    gainOnesRun = 0; // the block path recounts from here
 }
 
 void LevelDetector::processMonoInsane(double* gainOut, double key)
@@ -597,6 +609,7 @@ void LevelDetector::processMonoInsane(double* gainOut, double key)
     interpolator8x->process(key, sub);
     detectMono(g, sub, 8);
     *gainOut = gainFilter8x.processBlock(g);
+    gainOnesRun = 0; // the block path recounts from here
 }
 
 void LevelDetector::processStereoInsane(double* gainOut, double keyLeft, double keyRight)
@@ -605,6 +618,7 @@ void LevelDetector::processStereoInsane(double* gainOut, double keyLeft, double 
     stereoInterpolator8x->process(keyLeft, keyRight, frames);
     detectStereo(g, frames, 8);
     *gainOut = gainFilter8x.processBlock(g);
+    gainOnesRun = 0; // the block path recounts from here
 }
 
 void LevelDetector::processMonoLive(double* gainOut, double key)
@@ -642,6 +656,86 @@ void LevelDetector::processStereoLive(double* gainOut, double keyLeft, double ke
 // ---- block cores: the per-sample cores above split into passes (levels, serial smoothing, exp);
 // each sub-sample's arithmetic is unchanged, only independent work is regrouped.
 
+namespace
+{
+inline double maxMagnitude(const double* x, int n)
+{
+    double m = 0.0;
+    for (int i = 0; i < n; ++i)
+        m = std::max(m, std::abs(x[i]));
+    return m;
+}
+
+inline double maxValue(const double* x, int n)
+{
+    double m = x[0];
+    for (int i = 1; i < n; ++i)
+        m = std::max(m, x[i]);
+    return m;
+}
+} // namespace
+
+// A block is idle when every path that runs keeps its gain computer at exactly 0 dB (its level is
+// below the knee start, tested on the linear values with a margin far above the rounding of log
+// and exp) and its smoother sits at exactly 0: every step then leaves the smoothers at 0 and gives
+// the gain exp(0) = 1. Near the boundary the test fails and the exact path runs.
+bool LevelDetector::blockIsIdle(double peakMax, double meanSquareMax, bool linked) const
+{
+    if (peakSmoothed != 0.0 || rmsSmoothed != 0.0 || (linked && peakSmoothedRight != 0.0))
+        return false;
+    if (fastAttack)
+        for (const CutoffSmoother* f : { &peakFilter, &peakFilterRight, &rmsFilter })
+            if (f->section.x1 != 0.0 || f->section.y1 != 0.0)
+                return false;
+    // the smoothing coefficients stay finite
+    if (!(releasePeakTime > 0.0) || !(detectorRate > 0.0))
+        return false;
+    // a zero gain passes the soft limit unchanged
+    if (maxGainReductionOn && inertiaMode == 0 && std::max(limitKnee, 0.05) - maxGainReduction > 0.0)
+        return false;
+
+    constexpr double margin = 0.001; // dB
+    const double pc = peakCrest;
+    if (pc < 16.0)
+    {
+        const double edge = kneeStart + std::max(pc, 0.0) - margin; // peak level in dB before the crest
+        if (!(edge > -159.0) || !(peakMax < std::exp(edge / levelDbFactor)))
+            return false;
+    }
+    if (pc > -6.0)
+    {
+        const double edge = kneeStart - std::min(pc, 0.0) - margin; // RMS level in dB before the crest
+        if (!(edge > -79.0) || !(meanSquareMax < std::exp(2.0 * edge / levelDbFactor)))
+            return false;
+    }
+    return true;
+}
+
+// The outputs of an idle block: gains of exactly 1, path gains 0, and the levels the meters read
+// (the logarithms only where a frame ends). peaks: the peak magnitudes' source (one channel, or
+// the left and right of the advanced link); meanSquares: the averager's outputs.
+void LevelDetector::idleBlock(double* gains, const double* peaks, const double* meanSquares, int n, int stride)
+{
+    for (int i = 0; i < n; ++i)
+        gains[i] = 1.0;
+    peakPathGain = peakPathGainRight = rmsPathGain = 0.0;
+    const double pc = peakCrest;
+    const auto levelsAt = [&](int i) {
+        const double p = peakDb(peaks[i]);
+        const double r = rmsDb(meanSquares[i]);
+        crestFactor = p - r;
+        peakLevel = pc < 0.0 ? p : p - pc;
+        rmsLevel = pc < 0.0 ? r + pc : r;
+    };
+    for (int i = stride - 1; i < n; i += stride)
+    {
+        levelsAt(i);
+        recordFrameLevels(i / stride);
+    }
+    if (n % stride != 0)
+        levelsAt(n - 1);
+}
+
 void LevelDetector::detectBlockMono(double* gains, const double* keys, int n, int stride)
 {
     BlockScratch& s = *scratch;
@@ -655,9 +749,14 @@ void LevelDetector::detectBlockMono(double* gains, const double* keys, int n, in
         x = s.xl;
     }
     for (int i = 0; i < n; ++i)
-        s.pl[i] = peakDb(x[i]);
-    for (int i = 0; i < n; ++i)
         s.r[i] = meanSquareAverager.process((s.A[i] * s.A[i] + s.B[i] * s.B[i]) * 0.354);
+    if (blockIsIdle(maxMagnitude(x, n), maxValue(s.r, n), false))
+    {
+        idleBlock(gains, x, s.r, n, stride);
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        s.pl[i] = peakDb(x[i]);
     for (int i = 0; i < n; ++i)
         s.r[i] = rmsDb(s.r[i]);
 
@@ -688,13 +787,20 @@ void LevelDetector::detectBlockStereoBasic(double* gains, const double* left, co
         xr = s.xr;
     }
     for (int i = 0; i < n; ++i)
-        s.pl[i] = peakDb(std::max(std::abs(xl[i]), std::abs(xr[i])));
+        s.pr[i] = std::max(std::abs(xl[i]), std::abs(xr[i]));
     for (int i = 0; i < n; ++i)
     {
         const double ml = (s.A[i] * s.A[i] + s.B[i] * s.B[i]) * 0.354;
         const double mr = (s.AR[i] * s.AR[i] + s.BR[i] * s.BR[i]) * 0.354;
         s.r[i] = meanSquareAverager.process(std::max(ml, mr));
     }
+    if (blockIsIdle(maxValue(s.pr, n), maxValue(s.r, n), false))
+    {
+        idleBlock(gains, s.pr, s.r, n, stride);
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        s.pl[i] = peakDb(s.pr[i]);
     for (int i = 0; i < n; ++i)
         s.r[i] = rmsDb(s.r[i]);
 
@@ -726,11 +832,16 @@ void LevelDetector::detectBlockStereoLinked(double* gains, const double* left, c
         xr = s.xr;
     }
     for (int i = 0; i < n; ++i)
+        s.r[i] = meanSquareAverager.process((s.A[i] * s.A[i] + s.B[i] * s.B[i]) * 0.354);
+    if (blockIsIdle(std::max(maxMagnitude(xl, n), maxMagnitude(xr, n)), maxValue(s.r, n), true))
+    {
+        idleBlock(gains, xl, s.r, n, stride); // the advanced link's levels are the left channel's
+        return;
+    }
+    for (int i = 0; i < n; ++i)
         s.pl[i] = peakDb(xl[i]);
     for (int i = 0; i < n; ++i)
         s.pr[i] = peakDb(xr[i]);
-    for (int i = 0; i < n; ++i)
-        s.r[i] = meanSquareAverager.process((s.A[i] * s.A[i] + s.B[i] * s.B[i]) * 0.354);
     for (int i = 0; i < n; ++i)
         s.r[i] = rmsDb(s.r[i]);
 
@@ -823,16 +934,31 @@ void LevelDetector::decimateGains(int quality, double* gains, const double* sub,
     {
         case 0:
             for (int j = 0; j < m; ++j)
-                gains[j] = ecoGainFilter.process(sub[2 * j], sub[2 * j + 1]);
+            {
+                countOnes(sub[2 * j]);
+                const bool ones = gainOnesRun >= (int32_t) ecoGainFilter.tapCount;
+                gains[j] = ecoGainFilter.process(sub[2 * j], sub[2 * j + 1], ones ? &ecoOnesOutput : nullptr);
+                countOnes(sub[2 * j + 1]);
+            }
             break;
         case 1:
-            for (int j = 0; j < m; ++j)
-                gains[j] = gainFilter4x.processBlock(sub + 4 * j);
-            break;
         case 2:
+        {
+            FirFilter& filter = quality == 1 ? gainFilter4x : gainFilter8x;
+            const double* onesOutput = quality == 1 ? &onesOutput4x : &onesOutput8x;
+            const int L = quality == 1 ? 4 : 8;
             for (int j = 0; j < m; ++j)
-                gains[j] = gainFilter8x.processBlock(sub + 8 * j);
+            {
+                // the window ends at the first of the L values
+                const double* v = sub + L * j;
+                countOnes(v[0]);
+                const bool ones = gainOnesRun >= (int32_t) filter.tapCount;
+                gains[j] = filter.processBlock(v, ones ? onesOutput : nullptr);
+                for (int k = 1; k < L; ++k)
+                    countOnes(v[k]);
+            }
             break;
+        }
         default:
         {
             // The cascade sees every sub-sample; the first of each four is the output.

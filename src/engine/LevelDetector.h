@@ -3,6 +3,7 @@
 #include "engine/FilterSections.h"
 #include "engine/Resamplers.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -76,12 +77,13 @@ struct RingFirFilter
     void init(const double* taps);
     void reset();
 
-    inline double process(double gain0, double gain1)
+    // known: the sum, when the caller knows it (the same window as before)
+    inline double process(double gain0, double gain1, const double* known = nullptr)
     {
         double* r = ring.data();
         r[position] = gain0;
         r[position + tapCount] = gain0;
-        const double out = dotProduct(r + position, kernel.data(), tapCount);
+        const double out = known != nullptr ? *known : dotProduct(r + position, kernel.data(), tapCount);
         const uint32_t q = position == 0 ? tapCount - 1 : position - 1;
         r[q] = gain1;
         r[q + tapCount] = gain1;
@@ -245,6 +247,11 @@ struct LevelDetector
     };
     FrameLevels frameLevels;
 
+    // Gains of exactly 1 in a row, the newest last; while a decimator's window holds only those,
+    // its output is the sum of its taps over ones, computed once.
+    int32_t gainOnesRun = 0;
+    double ecoOnesOutput = 0.0, onesOutput4x = 0.0, onesOutput8x = 0.0;
+
     void processBlockMono(int quality, double* gains, const double* keys, int m, int perFrame);
     void processBlockStereo(int quality, double* gains, const double* keyLeft, const double* keyRight, int m,
                             int perFrame);
@@ -258,6 +265,10 @@ private:
     void detectBlockStereoBasic(double* gains, const double* left, const double* right, int n, int stride);
     void detectBlockStereoLinked(double* gains, const double* left, const double* right, int n, int stride);
     void decimateGains(int quality, double* gains, const double* sub, int m);
+    static constexpr int32_t onesRunFull = 1 << 20;
+    inline void countOnes(double g) { gainOnesRun = g == 1.0 ? std::min(gainOnesRun + 1, onesRunFull) : 0; }
+    bool blockIsIdle(double peakMax, double meanSquareMax, bool linked) const;
+    void idleBlock(double* gains, const double* peaks, const double* meanSquares, int n, int stride);
     inline void recordFrameLevels(int frame)
     {
         frameLevels.peakPathGain[frame] = peakPathGain;

@@ -43,6 +43,23 @@ struct Input
     }
 };
 
+// Silence, noise at -12 dBFS RMS, a burst at +6 dBFS RMS, noise again: with the threshold at 0 dB
+// the detector goes idle, leaves idle for the burst and settles back.
+Input idleSequence(double rate)
+{
+    Input in(rate);
+    Noise noise;
+    const double quiet = 0.4352, loud = 3.4641; // uniform noise peaks for -12 and +6 dBFS RMS
+    for (size_t i = 0; i < in.left.size(); ++i)
+    {
+        const double t = (double) i / rate;
+        const double level = t < 0.03 ? 0.0 : (t >= 0.1 && t < 0.12 ? loud : quiet);
+        in.left[i] = level * noise.next();
+        in.right[i] = level * noise.next();
+    }
+    return in;
+}
+
 enum class Path { stereo, mono, sumDiff };
 
 struct Setting
@@ -298,4 +315,38 @@ TEST(BlockEngine, BlockSizesDoNotChangeTheResult)
                 EXPECT_EQ(firstDifference(expected.b, actual.b), -1) << sizes.size();
             }
         }
+}
+
+TEST(BlockEngine, IdleEntryAndExitFollowTheTicks)
+{
+    const ScopedFlushToZero ftz;
+    for (double peakCrest : { 3.0, -3.0, 16.0 }) // both paths, the RMS path weighted, the RMS path alone
+    {
+        const Setting atZeroDb { "thresholdZero", Path::stereo, [peakCrest](CompressorEngine& e) {
+                                    e.setThreshold(0.0);
+                                    e.setSoftKnee(1.0);
+                                    e.setRatio(4.0, 1.4 / 4.0 - 0.2);
+                                    e.setAttack(10.0);
+                                    e.setReleasePeak(80.0);
+                                    e.setReleaseRms(220.0);
+                                    e.detector.peakCrest = peakCrest;
+                                } };
+        for (int q = 0; q < 4; ++q)
+            for (double rate : { 44100.0, 96000.0 })
+                for (bool advanced : { false, true })
+                    for (Path path : { Path::stereo, Path::mono })
+                    {
+                        SCOPED_TRACE(std::string(qualityNames[q]) + " " + std::to_string((int) rate)
+                                     + (advanced ? " Advanced" : " Basic") + (path == Path::mono ? " mono" : " stereo")
+                                     + " crest " + std::to_string(peakCrest));
+                        const Input in = idleSequence(rate);
+                        auto oracle = makeEngine(rate, q, advanced, atZeroDb);
+                        auto block = makeEngine(rate, q, advanced, atZeroDb);
+                        const auto expected = runTicks(*oracle, in, path);
+                        const auto actual = runBlocks(*block, in, path, { 32 });
+                        EXPECT_EQ(firstDifference(expected.a, actual.a), -1);
+                        EXPECT_EQ(firstDifference(expected.b, actual.b), -1);
+                        EXPECT_EQ(firstDifference(expected.meters, actual.meters), -1);
+                    }
+    }
 }
