@@ -172,6 +172,7 @@ bool CompressorEngine::prepare(double h)
         detectorRate = (quality == 2 ? 8.0 : (quality == 1 ? 4.0 : 2.0)) * processingRate;
     }
     detector.setDetectorRate(detectorRate); // also updates the time constants
+    setKernelSet(kernelSetInUse);
     selectVariants();
 
     designKeyFilters();
@@ -229,6 +230,13 @@ void CompressorEngine::reset()
     rmsGainMeter.rest(0.0);
     peakLevelMeter.rest(-70.0);
     rmsLevelMeter.rest(-70.0);
+}
+
+void CompressorEngine::setKernelSet(KernelSet set)
+{
+    kernelSetInUse = FirKernels::available(set) ? set : KernelSet::sse2;
+    kernels = &FirKernels::of(kernelSetInUse);
+    detector.setKernels(*kernels);
 }
 
 int32_t CompressorEngine::latencySamples() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/FilterSections.h"
+#include "engine/FirKernels.h"
 #include "engine/LevelDetector.h"
 #include "engine/Resamplers.h"
 
@@ -134,6 +135,11 @@ struct CompressorEngine
     bool prepare(double sampleRate);
     void reset();
 
+    // The FIR kernels' instruction set: the best the processor has unless a caller forces one
+    // (all sets give identical results).
+    void setKernelSet(KernelSet set);
+    KernelSet kernelSet() const { return kernelSetInUse; }
+
     // The block loop uses the doubled-rate ticks exactly when this is true.
     bool runsAtDoubledRate() const { return processingRate == 2.0 * hostRate; }
     // Delay of every output path in host frames: 184 doubled, 8 at the host rate, 0 in Live.
@@ -206,6 +212,8 @@ private:
         alignas(32) double hl[maxBlockFrames], hr[maxBlockFrames]; // gain-change signal at the host rate
     };
     std::unique_ptr<BlockBuffers> blockBuffers;
+    KernelSet kernelSetInUse = FirKernels::best();
+    const FirKernels* kernels = &FirKernels::of(kernelSetInUse);
     void allocateBlockBuffers();
 
     // Down steps in a row whose inputs were all exactly zero, per down-sampler. Once they cover

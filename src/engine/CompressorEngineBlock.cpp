@@ -3,6 +3,8 @@
 // ticks, so the results are identical; only independent work is reordered.
 #include "engine/CompressorEngine.h"
 
+#include "engine/FirKernels.h"
+
 #include <algorithm>
 #include <cassert>
 
@@ -20,6 +22,94 @@ namespace
 // before the current step and its centre 88 steps back.
 constexpr int32_t zeroWindow = (int32_t) halfbandTaps;
 constexpr int32_t ecoZeroWindow = (int32_t) halfbandTaps;
+
+// The double up-sampler over a block: frame i gives sub-samples 2i and 2i + 1. Frames go in pairs
+// through one FIR kernel call; the arithmetic per output is that of StereoHalfbandResampler::up.
+void upBlock(StereoHalfbandResampler& r, const FirKernels& k, const double* left, const double* right, int n,
+             double* outL, double* outR)
+{
+    constexpr uint32_t c = halfbandTaps / 2;
+    const double* taps = r.taps.coefficients.data();
+    int i = 0;
+    for (; i + 2 <= n; i += 2)
+    {
+        r.history.push(left[i], right[i]);
+        r.history.push(left[i + 1], right[i + 1]);
+        const double* h = r.history.recent(); // frame i + 1 first, frame i one step older
+        outL[2 * i] = r.centreGain * h[2 * (c + 1)];
+        outR[2 * i] = r.centreGain * h[2 * (c + 1) + 1];
+        outL[2 * i + 2] = r.centreGain * h[2 * c];
+        outR[2 * i + 2] = r.centreGain * h[2 * c + 1];
+        double s[4];
+        k.framesPair(taps, h, halfbandTaps, s);
+        outL[2 * i + 3] = s[0];
+        outR[2 * i + 3] = s[1];
+        outL[2 * i + 1] = s[2];
+        outR[2 * i + 1] = s[3];
+    }
+    for (; i < n; ++i)
+    {
+        double s0[2], s1[2];
+        r.up(left[i], right[i], s0, s1);
+        outL[2 * i] = s0[0];
+        outR[2 * i] = s0[1];
+        outL[2 * i + 1] = s1[0];
+        outR[2 * i + 1] = s1[1];
+    }
+}
+
+// The double down-sampler over a block: sub-samples 2i and 2i + 1 give frame i; the arithmetic per
+// output is that of StereoHalfbandResampler::down. zeroRun counts the steps with all-zero inputs.
+void downBlock(StereoHalfbandResampler& r, StereoCentreTapDelay& centre, const FirKernels& k, const double* wl,
+               const double* wr, int n, double* outL, double* outR, int32_t& zeroRun, int32_t zeroWindow,
+               int32_t zeroRunFull)
+{
+    const double* taps = r.taps.coefficients.data();
+    for (int i = 0; i < n;)
+    {
+        const int count = i + 2 <= n ? 2 : 1;
+        double delayed[2][2];
+        bool zero[2];
+        for (int j = 0; j < count; ++j)
+        {
+            const int f = i + j;
+            double* slot = centre.ring.data() + 2 * centre.ringPosition;
+            delayed[j][0] = slot[0];
+            delayed[j][1] = slot[1];
+            slot[0] = wl[2 * f];
+            slot[1] = wr[2 * f];
+            if (++centre.ringPosition == centre.ringLength)
+                centre.ringPosition = 0;
+            r.history.push(wl[2 * f + 1], wr[2 * f + 1]);
+            const bool z = wl[2 * f] == 0.0 && wr[2 * f] == 0.0 && wl[2 * f + 1] == 0.0 && wr[2 * f + 1] == 0.0;
+            zeroRun = z ? std::min(zeroRun + 1, zeroRunFull) : 0;
+            zero[j] = zeroRun >= zeroWindow;
+        }
+        // sums: sum[j] for frame i + j; the newest frame's history starts at recent()
+        const double* h = r.history.recent();
+        double sum[2][2] = { { 0.0, 0.0 }, { 0.0, 0.0 } };
+        if (count == 2 && !zero[0] && !zero[1])
+        {
+            double s[4];
+            k.framesPair(taps, h, halfbandTaps, s);
+            sum[1][0] = s[0], sum[1][1] = s[1], sum[0][0] = s[2], sum[0][1] = s[3];
+        }
+        else
+        {
+            for (int j = 0; j < count; ++j)
+                if (!zero[j])
+                    dotProductFrames(taps, h + 2 * (count - 1 - j), halfbandTaps, sum[j][0], sum[j][1]);
+        }
+        for (int j = 0; j < count; ++j)
+        {
+            outL[i + j] = centre.outputRegister[0];
+            outR[i + j] = centre.outputRegister[1];
+            centre.outputRegister[0] = centre.centreGain * delayed[j][0] + sum[j][0];
+            centre.outputRegister[1] = centre.centreGain * delayed[j][1] + sum[j][1];
+        }
+        i += count;
+    }
+}
 
 // Cascades over a block as one wavefront (their sections' states are loaded and stored back).
 template <int K, typename Cascade>
@@ -62,15 +152,7 @@ void CompressorEngine::processBlockStereo(double* left, double* right, const dou
         }
         else
         {
-            for (int i = 0; i < n; ++i)
-            {
-                double s0[2], s1[2];
-                mainUp.up(left[i], right[i], s0, s1);
-                b.xl[2 * i] = s0[0];
-                b.xr[2 * i] = s0[1];
-                b.xl[2 * i + 1] = s1[0];
-                b.xr[2 * i + 1] = s1[1];
-            }
+            upBlock(mainUp, *kernels, left, right, n, b.xl, b.xr);
         }
 
         if (!externalKey)
@@ -96,15 +178,7 @@ void CompressorEngine::processBlockStereo(double* left, double* right, const dou
         }
         else
         {
-            for (int i = 0; i < n; ++i)
-            {
-                double s0[2], s1[2];
-                keyUp.up(keyLeft[i], keyRight[i], s0, s1);
-                b.kl[2 * i] = s0[0];
-                b.kr[2 * i] = s0[1];
-                b.kl[2 * i + 1] = s1[0];
-                b.kr[2 * i + 1] = s1[1];
-            }
+            upBlock(keyUp, *kernels, keyLeft, keyRight, n, b.kl, b.kr);
         }
     }
     else
@@ -182,15 +256,8 @@ void CompressorEngine::processBlockStereo(double* left, double* right, const dou
         }
         else
         {
-            for (int i = 0; i < n; ++i)
-            {
-                const double w0[2] = { b.wl[2 * i], b.wr[2 * i] }, w1[2] = { b.wl[2 * i + 1], b.wr[2 * i + 1] };
-                countZeros(mainDownZeroRun, w0[0] == 0.0 && w0[1] == 0.0 && w1[0] == 0.0 && w1[1] == 0.0);
-                double w[2];
-                mainDown.down(mainDownCentre, w0, w1, w, mainDownZeroRun >= zeroWindow);
-                b.hl[i] = w[0];
-                b.hr[i] = w[1];
-            }
+            downBlock(mainDown, mainDownCentre, *kernels, b.wl, b.wr, n, b.hl, b.hr, mainDownZeroRun, zeroWindow,
+                      zeroRunFull);
         }
         for (int i = 0; i < n; ++i)
         {

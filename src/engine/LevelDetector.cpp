@@ -1008,6 +1008,59 @@ void LevelDetector::processBlockMono(int quality, double* gains, const double* k
     decimateGains(quality, gains, s.g, m);
 }
 
+// The interpolator over a block: keys go in pairs through one FIR kernel call per branch; the
+// arithmetic per output is that of StereoFirInterpolator::process.
+void LevelDetector::interpolateStereoBlock(StereoFirInterpolator& interpolator, int factor, const double* keyLeft,
+                                           const double* keyRight, int m, double* subL, double* subR)
+{
+    auto& history = interpolator.history;
+    int j = 0;
+    if (history.length > 0 && (int) interpolator.branches.size() == factor)
+    {
+        const uint32_t centre = interpolator.branches[0].tapCount / 2;
+        for (; j + 2 <= m; j += 2)
+        {
+            history.push(keyLeft[j], keyRight[j]);
+            history.push(keyLeft[j + 1], keyRight[j + 1]);
+            const double* h = history.recent(); // key j + 1 first, key j one step older
+            double* olderL = subL + factor * j;
+            double* olderR = subR + factor * j;
+            double* newerL = olderL + factor;
+            double* newerR = olderR + factor;
+            int first = 0;
+            if (interpolator.centreOnly)
+            {
+                const double g = interpolator.centreGain;
+                olderL[0] = g * h[2 * (centre + 1)];
+                olderR[0] = g * h[2 * (centre + 1) + 1];
+                newerL[0] = g * h[2 * centre];
+                newerR[0] = g * h[2 * centre + 1];
+                first = 1;
+            }
+            for (int p = first; p < factor; ++p)
+            {
+                const auto& branch = interpolator.branches[(size_t) p];
+                double s[4];
+                kernels->framesPair(branch.coefficients.data(), h, branch.tapCount, s);
+                newerL[p] = s[0];
+                newerR[p] = s[1];
+                olderL[p] = s[2];
+                olderR[p] = s[3];
+            }
+        }
+    }
+    double* frames = scratch->interleaved;
+    for (; j < m; ++j)
+    {
+        interpolator.process(keyLeft[j], keyRight[j], frames);
+        for (int p = 0; p < factor; ++p)
+        {
+            subL[factor * j + p] = frames[2 * p];
+            subR[factor * j + p] = frames[2 * p + 1];
+        }
+    }
+}
+
 void LevelDetector::processBlockStereo(int quality, double* gains, const double* keyLeft, const double* keyRight,
                                        int m, int perFrame)
 {
@@ -1031,20 +1084,10 @@ void LevelDetector::processBlockStereo(int quality, double* gains, const double*
             break;
         case 1:
         case 2:
-        {
             factor = quality == 1 ? 4 : 8;
-            auto& interpolator = quality == 1 ? *stereoInterpolator4x : *stereoInterpolator8x;
-            for (int j = 0; j < m; ++j)
-            {
-                interpolator.process(keyLeft[j], keyRight[j], frames);
-                for (int p = 0; p < factor; ++p)
-                {
-                    subL[factor * j + p] = frames[2 * p];
-                    subR[factor * j + p] = frames[2 * p + 1];
-                }
-            }
+            interpolateStereoBlock(quality == 1 ? *stereoInterpolator4x : *stereoInterpolator8x, factor, keyLeft,
+                                   keyRight, m, subL, subR);
             break;
-        }
         default:
             factor = 4;
             for (int j = 0; j < m; ++j)

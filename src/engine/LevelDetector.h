@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/FilterSections.h"
+#include "engine/FirKernels.h"
 #include "engine/Resamplers.h"
 
 #include <algorithm>
@@ -246,6 +247,7 @@ struct LevelDetector
         double rmsLevel[maxBlockSamples];
     };
     FrameLevels frameLevels;
+    void setKernels(const FirKernels& k) { kernels = &k; }
 
     // Gains of exactly 1 in a row, the newest last; while a decimator's window holds only those,
     // its output is the sum of its taps over ones, computed once.
@@ -259,6 +261,9 @@ struct LevelDetector
 private:
     struct BlockScratch;
     std::unique_ptr<BlockScratch> scratch;
+    const FirKernels* kernels = &FirKernels::of(FirKernels::best());
+    void interpolateStereoBlock(StereoFirInterpolator& interpolator, int factor, const double* keyLeft,
+                                const double* keyRight, int m, double* subL, double* subR);
 
     void detectBlockMono(double* gains, const double* keys, int n, int stride);
     void detectBlockStereo(double* gains, const double* left, const double* right, int n, int stride);

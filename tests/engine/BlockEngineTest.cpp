@@ -350,3 +350,29 @@ TEST(BlockEngine, IdleEntryAndExitFollowTheTicks)
                     }
     }
 }
+
+TEST(BlockEngine, EveryKernelSetGivesTheSameOutput)
+{
+    const ScopedFlushToZero ftz;
+    const Input in(44100.0);
+    for (int q = 0; q < 4; ++q)
+        for (const Setting* s : { &settings[1], &settings[7], &settings[10] })
+        {
+            SCOPED_TRACE(std::string(qualityNames[q]) + " " + s->name);
+            auto reference = makeEngine(44100.0, q, true, *s);
+            reference->setKernelSet(KernelSet::sse2);
+            ASSERT_EQ(reference->kernelSet(), KernelSet::sse2);
+            const auto expected = runBlocks(*reference, in, s->path, { 32, 7 });
+            for (KernelSet set : { KernelSet::avx2 })
+            {
+                if (!FirKernels::available(set))
+                    continue;
+                auto e = makeEngine(44100.0, q, true, *s);
+                e->setKernelSet(set);
+                ASSERT_EQ(e->kernelSet(), set);
+                const auto actual = runBlocks(*e, in, s->path, { 32, 7 });
+                EXPECT_EQ(firstDifference(expected.a, actual.a), -1);
+                EXPECT_EQ(firstDifference(expected.b, actual.b), -1);
+            }
+        }
+}
