@@ -183,6 +183,23 @@ struct CompressorEngine
     void setFdr(bool active, int32_t type, double frequencyHz, double amount);
     // Changes the quality: prepare at the stored host rate and reset; false when unchanged.
     bool setQuality(int32_t q);
+    // The quality the next prepare() designs for.
+    void chooseQuality(int32_t q) { quality = q; }
+    void setPeakCrest(double db) { detector.peakCrest = db; }
+    void setMaxGainReductionOn(bool on) { detector.maxGainReductionOn = on; }
+    void setInertia(int32_t mode) { detector.inertiaMode = mode; }
+    void setStereoLinkAdvanced(bool on) { detector.stereoLinkAdvanced = on; }
+    void setYin(bool on) { detector.yinActive = on; }
+    void setYang(bool on) { detector.yangActive = on; }
+    void setMakeup(double gain) { makeupGain = gain; }
+    void setDryMix(double gain) { dryMixGain = gain; }
+    void setDryWet(double amount) { dryWet = amount; }
+    void setDryMixMode(int32_t mode) { dryMixMode = mode; }
+    void setOutGain(double gain) { outGain = gain; }
+    void setKeyStereoDiff(double amount) { keyStereoDiff = amount; }
+    void setDelta(bool on) { delta = on; }
+    void setExternalKey(bool on) { externalKey = on; }
+    void setSidechainMono(bool on) { sidechainMono = on; }
 
 private:
     using MonoVariant = void (LevelDetector::*)(double*, double);

@@ -111,7 +111,7 @@ void VantrellLabsBrevastoCEAudioProcessor::prepareToPlay (double sampleRate, int
     const int q = juce::jlimit (0, 3, getParam (qualityParam).getIntValue());
     if (q != engine.quality)
     {
-        engine.quality = q;
+        engine.chooseQuality (q);
         markRateDependentChanged();
     }
 
@@ -126,7 +126,7 @@ void VantrellLabsBrevastoCEAudioProcessor::prepareToPlay (double sampleRate, int
         const auto& sidechain = layout.getChannelSet (true, 1);
         sidechainPresent = sidechain.size() > 0;
         if (sidechain.size() > 0)
-            engine.sidechainMono = sidechain == monoSet;
+            engine.setSidechainMono (sidechain == monoSet);
     }
     else
     {
@@ -233,15 +233,14 @@ void VantrellLabsBrevastoCEAudioProcessor::markRateDependentChanged()
 void VantrellLabsBrevastoCEAudioProcessor::applyParameter (int index)
 {
     auto& p = getParam (index);
-    auto& d = engine.detector;
 
     switch (index)
     {
         case thresholdParam:        engine.setThreshold (p.getValue()); break;
-        case peakCrestParam:        d.peakCrest = p.getValue(); break;
+        case peakCrestParam:        engine.setPeakCrest (p.getValue()); break;
         case softKneeParam:         engine.setSoftKnee (p.getValue()); break;
         case maxGRParam:            engine.setMaxGainReduction (p.getValue()); break;
-        case maxGROnParam:          d.maxGainReductionOn = p.getBoolValue(); break;
+        case maxGROnParam:          engine.setMaxGainReductionOn (p.getBoolValue()); break;
         case ratioParam:
         {
             const double v = p.getValue();
@@ -252,16 +251,16 @@ void VantrellLabsBrevastoCEAudioProcessor::applyParameter (int index)
         case attackParam:           engine.setAttack (p.getValue()); break;
         case releasePeakParam:      engine.setReleasePeak (p.getValue()); break;
         case releaseRMSParam:       engine.setReleaseRms (p.getValue()); break;
-        case inertiaParam:          d.inertiaMode = p.getIntValue(); break;
-        case makeUpParam:           engine.makeupGain = p.getProcessValue(); break;
-        case dryMixParam:           engine.dryMixGain = p.getNormalised() == 0.0f ? 0.0 : p.getProcessValue(); break;
-        case dryWetParam:           engine.dryWet = (double) p.getNormalised(); break;
-        case dryMixModeParam:       engine.dryMixMode = p.getIntValue(); break;
-        case outGainParam:          engine.outGain = p.getProcessValue(); break;
+        case inertiaParam:          engine.setInertia (p.getIntValue()); break;
+        case makeUpParam:           engine.setMakeup (p.getProcessValue()); break;
+        case dryMixParam:           engine.setDryMix (p.getNormalised() == 0.0f ? 0.0 : p.getProcessValue()); break;
+        case dryWetParam:           engine.setDryWet ((double) p.getNormalised()); break;
+        case dryMixModeParam:       engine.setDryMixMode (p.getIntValue()); break;
+        case outGainParam:          engine.setOutGain (p.getProcessValue()); break;
         case keyHPFrequencyParam:   engine.setKeyHighPass (p.getValue(), engine.keyHPSlopeGain); break;
         case keyHPSlopeParam:       engine.setKeyHighPass (engine.keyHPFrequency, p.getProcessValue()); break;
-        case keyStereoDiffParam:    engine.keyStereoDiff = (double) p.getNormalised(); break;
-        case keyStereoLinkParam:    d.stereoLinkAdvanced = p.getIntValue() == 1; break;
+        case keyStereoDiffParam:    engine.setKeyStereoDiff ((double) p.getNormalised()); break;
+        case keyStereoLinkParam:    engine.setStereoLinkAdvanced (p.getIntValue() == 1); break;
         case keyStereoBalanceParam: engine.setKeyBalance ((double) p.getNormalised()); break;
         case fdrActiveParam:
             engine.setFdr (p.getBoolValue(), engine.fdrType, engine.fdrFrequency, engine.fdrAmount);
@@ -275,13 +274,13 @@ void VantrellLabsBrevastoCEAudioProcessor::applyParameter (int index)
         case fdrAmountParam:
             engine.setFdr (engine.fdrActive, engine.fdrType, engine.fdrFrequency, p.getProcessValue() / 100.0);
             break;
-        case yingParam:             d.yinActive = p.getBoolValue(); break;
-        case yangParam:             d.yangActive = p.getBoolValue(); break;
-        case deltaParam:            engine.delta = p.getBoolValue(); break;
+        case yingParam:             engine.setYin (p.getBoolValue()); break;
+        case yangParam:             engine.setYang (p.getBoolValue()); break;
+        case deltaParam:            engine.setDelta (p.getBoolValue()); break;
         case bypassParam:           engine.setBypass (p.getBoolValue()); break;
         case qualityParam:          applyQuality(); break;
         case modeParam:             channelMode = p.getIntValue(); break;
-        case sidechainModeParam:    engine.externalKey = p.getIntValue() == 1; break;
+        case sidechainModeParam:    engine.setExternalKey (p.getIntValue() == 1); break;
         default:                    break; // editor-only parameters and the host's bypass
     }
 }
@@ -426,7 +425,7 @@ void VantrellLabsBrevastoCEAudioProcessor::process (juce::AudioBuffer<double>& b
             mainMono = ! stereoMain;
             sidechainPresent = withSidechain;
             if (withSidechain)
-                engine.sidechainMono = sidechainChannels == 1;
+                engine.setSidechainMono (sidechainChannels == 1);
 
             if (bypassed)
             {
