@@ -227,7 +227,11 @@ private:
         alignas(32) double wl[n], wr[n]; // gain-change signal at the processing rate
         alignas(32) double dl[maxBlockFrames], dr[maxBlockFrames];
         alignas(32) double hl[maxBlockFrames], hr[maxBlockFrames]; // gain-change signal at the host rate
+        alignas(32) double ml[maxBlockFrames], mr[maxBlockFrames]; // mixed signal
     };
+    void outputStereoBlock(const double* dl, const double* dr, const double* wl, const double* wr, double* left,
+                           double* right, int n);
+    void loudnessBlock(const double* dl, const double* dr, const double* ml, const double* mr, int n);
     std::unique_ptr<BlockBuffers> blockBuffers;
     KernelSet kernelSetInUse = FirKernels::best();
     const FirKernels* kernels = &FirKernels::of(kernelSetInUse);

@@ -217,8 +217,8 @@ void CompressorEngine::processBlockStereo(double* left, double* right, const dou
         {
             for (int i = 0; i < n; ++i)
             {
-                ecoMainUpLeft.up(left[i], b.xl[2 * i], b.xl[2 * i + 1]);
-                ecoMainUpRight.up(right[i], b.xr[2 * i], b.xr[2 * i + 1]);
+                ecoMainUpLeft.up(left[i], b.xl[2 * i], b.xl[2 * i + 1], kernels->dotFloat);
+                ecoMainUpRight.up(right[i], b.xr[2 * i], b.xr[2 * i + 1], kernels->dotFloat);
             }
         }
         else
@@ -234,12 +234,12 @@ void CompressorEngine::processBlockStereo(double* left, double* right, const dou
         else if (eco)
         {
             for (int i = 0; i < n; ++i)
-                ecoKeyUpLeft.up(keyLeft[i], b.kl[2 * i], b.kl[2 * i + 1]);
+                ecoKeyUpLeft.up(keyLeft[i], b.kl[2 * i], b.kl[2 * i + 1], kernels->dotFloat);
             if (sidechainMono)
                 std::copy(b.kl, b.kl + m, b.kr);
             else
                 for (int i = 0; i < n; ++i)
-                    ecoKeyUpRight.up(keyRight[i], b.kr[2 * i], b.kr[2 * i + 1]);
+                    ecoKeyUpRight.up(keyRight[i], b.kr[2 * i], b.kr[2 * i + 1], kernels->dotFloat);
         }
         else if (sidechainMono)
         {
@@ -321,8 +321,10 @@ void CompressorEngine::processBlockStereo(double* left, double* right, const dou
             {
                 countZeros(ecoDownLeftZeroRun, b.wl[2 * i] == 0.0 && b.wl[2 * i + 1] == 0.0);
                 countZeros(ecoDownRightZeroRun, b.wr[2 * i] == 0.0 && b.wr[2 * i + 1] == 0.0);
-                b.hl[i] = ecoMainDownLeft.down(b.wl[2 * i], b.wl[2 * i + 1], ecoDownLeftZeroRun > ecoZeroWindow);
-                b.hr[i] = ecoMainDownRight.down(b.wr[2 * i], b.wr[2 * i + 1], ecoDownRightZeroRun > ecoZeroWindow);
+                b.hl[i] = ecoMainDownLeft.down(b.wl[2 * i], b.wl[2 * i + 1], ecoDownLeftZeroRun > ecoZeroWindow,
+                                                kernels->dotFloat);
+                b.hr[i] = ecoMainDownRight.down(b.wr[2 * i], b.wr[2 * i + 1], ecoDownRightZeroRun > ecoZeroWindow,
+                                                 kernels->dotFloat);
             }
         }
         else
@@ -341,11 +343,167 @@ void CompressorEngine::processBlockStereo(double* left, double* right, const dou
         wr = b.hr;
     }
 
+    outputStereoBlock(b.dl, b.dr, wl, wr, left, right, n);
+}
+
+// outputStereo over a block, in passes: mix and output, the four loudness filters, then the FDR
+// level followers and the meters frame by frame.
+void CompressorEngine::outputStereoBlock(const double* dl, const double* dr, const double* wl, const double* wr,
+                                         double* left, double* right, int n)
+{
+    BlockBuffers& b = *blockBuffers;
+    double* ml = b.ml;
+    double* mr = b.mr;
+    for (int i = 0; i < n; ++i)
+    {
+        const double cL = dl[i] + wl[i], cR = dr[i] + wr[i];
+        if (dryMixMode == 0)
+        {
+            ml[i] = cL * makeupGain + dryMixGain * dl[i];
+            mr[i] = cR * makeupGain + dryMixGain * dr[i];
+        }
+        else
+        {
+            const double wet = (1.0 - dryWet) * makeupGain;
+            ml[i] = cL * wet + dryWet * dl[i];
+            mr[i] = cR * wet + dryWet * dr[i];
+        }
+    }
+
+    // the loudness ratio is frozen while bypassed, so the bypass gain holds for the whole block
+    if (bypass)
+    {
+        const double g = bypassOutGain * loudnessRatio;
+        for (int i = 0; i < n; ++i)
+        {
+            left[i] = dl[i] * g;
+            right[i] = dr[i] * g;
+        }
+    }
+    else if (delta)
+    {
+        const double g = outGain * makeupGain;
+        for (int i = 0; i < n; ++i)
+        {
+            left[i] = wl[i] * g;
+            right[i] = wr[i] * g;
+        }
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            left[i] = ml[i] * outGain;
+            right[i] = mr[i] * outGain;
+        }
+    }
+
+    loudnessBlock(dl, dr, ml, mr, n);
+
     const auto& levels = detector.frameLevels;
     for (int i = 0; i < n; ++i)
     {
-        outputStereo(b.dl[i], b.dr[i], wl[i], wr[i], &left[i], &right[i]);
+        if (fdrActive)
+        {
+            double dryA = std::abs(dl[i]), dryB = std::abs(dr[i]);
+            double wetA = std::abs(dl[i] + wl[i]), wetB = std::abs(dr[i] + wr[i]);
+            fdrDryLevelStereo.process(dryA, dryB);
+            fdrWetLevelStereo.process(wetA, wetB);
+            const double dryLevel = (dryA + dryB) * 0.5, wetLevel = (wetA + wetB) * 0.5;
+            if (dryLevel > fdrLevelGate && wetLevel > fdrLevelGate)
+                fdrGainRatio = wetLevel / dryLevel;
+        }
         updateMeters(levels.peakPathGain[i], levels.rmsPathGain[i], levels.peakLevel[i], levels.rmsLevel[i]);
+    }
+}
+
+// The four loudness filters (dry and mixed, left and right) over a block: the dry pair and the
+// mixed pair as SSE2 lanes, their four stages as a wavefront; each lane's arithmetic is that of
+// LoudnessWeightingFilter::process.
+void CompressorEngine::loudnessBlock(const double* dl, const double* dr, const double* ml, const double* mr, int n)
+{
+    LoudnessWeightingFilter* filters[2][2] = { { &dryLoudnessLeft, &dryLoudnessRight },
+                                               { &wetLoudnessLeft, &wetLoudnessRight } };
+    // stage k runs section order[k]: 2, 3, 1 (on the square, then the root), 0
+    constexpr int order[4] = { 2, 3, 1, 0 };
+    __m128d b0[2][4], b1[2][4], b2[2][4], a1[2][4], a2[2][4], x1[2][4], x2[2][4], y1[2][4], y2[2][4];
+    for (int p = 0; p < 2; ++p)
+        for (int k = 0; k < 4; ++k)
+        {
+            const BiquadSection& u = filters[p][0]->sections[order[k]];
+            const BiquadSection& v = filters[p][1]->sections[order[k]];
+            b0[p][k] = _mm_set_pd(v.b0, u.b0);
+            b1[p][k] = _mm_set_pd(v.b1, u.b1);
+            b2[p][k] = _mm_set_pd(v.b2, u.b2);
+            a1[p][k] = _mm_set_pd(v.a1, u.a1);
+            a2[p][k] = _mm_set_pd(v.a2, u.a2);
+            x1[p][k] = _mm_set_pd(v.x1, u.x1);
+            x2[p][k] = _mm_set_pd(v.x2, u.x2);
+            y1[p][k] = _mm_set_pd(v.y1, u.y1);
+            y2[p][k] = _mm_set_pd(v.y2, u.y2);
+        }
+
+    alignas(16) double buf[2][2 * maxBlockFrames];
+    for (int i = 0; i < n; ++i)
+    {
+        buf[0][2 * i] = dl[i];
+        buf[0][2 * i + 1] = dr[i];
+        buf[1][2 * i] = ml[i];
+        buf[1][2 * i + 1] = mr[i];
+    }
+    const __m128d zero = _mm_setzero_pd();
+    for (int t = 0; t < n + 3; ++t)
+    {
+#pragma GCC unroll 4
+        for (int k = 3; k >= 0; --k)
+        {
+            const int i = t - k;
+            if (i < 0 || i >= n)
+                continue;
+#pragma GCC unroll 2
+            for (int p = 0; p < 2; ++p)
+            {
+                __m128d x = _mm_load_pd(buf[p] + 2 * i);
+                if (k == 2)
+                    x = _mm_mul_pd(x, x);
+                __m128d y = _mm_add_pd(
+                    _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(b0[p][k], x), _mm_mul_pd(b1[p][k], x1[p][k])),
+                                          _mm_mul_pd(b2[p][k], x2[p][k])),
+                               _mm_mul_pd(a1[p][k], y1[p][k])),
+                    _mm_mul_pd(a2[p][k], y2[p][k]));
+                x2[p][k] = x1[p][k];
+                x1[p][k] = x;
+                y2[p][k] = y1[p][k];
+                y1[p][k] = y;
+                if (k == 2)
+                    y = _mm_and_pd(_mm_cmpgt_pd(y, zero), _mm_sqrt_pd(y)); // the root of a positive power, else 0
+                _mm_store_pd(buf[p] + 2 * i, y);
+            }
+        }
+    }
+    for (int p = 0; p < 2; ++p)
+        for (int k = 0; k < 4; ++k)
+        {
+            alignas(16) double v[2];
+            BiquadSection& u = filters[p][0]->sections[order[k]];
+            BiquadSection& w = filters[p][1]->sections[order[k]];
+            _mm_store_pd(v, x1[p][k]), u.x1 = v[0], w.x1 = v[1];
+            _mm_store_pd(v, x2[p][k]), u.x2 = v[0], w.x2 = v[1];
+            _mm_store_pd(v, y1[p][k]), u.y1 = v[0], w.y1 = v[1];
+            _mm_store_pd(v, y2[p][k]), u.y2 = v[0], w.y2 = v[1];
+        }
+
+    if (bypass)
+        return;
+    for (int i = n - 1; i >= 0; --i)
+    {
+        const double dryLoudness = buf[0][2 * i] + buf[0][2 * i + 1];
+        const double wetLoudness = buf[1][2 * i] + buf[1][2 * i + 1];
+        if (dryLoudness > loudnessGate && wetLoudness > loudnessGate)
+        {
+            loudnessRatio = wetLoudness / dryLoudness; // the last frame that passes the gate
+            break;
+        }
     }
 }
 
@@ -366,7 +524,7 @@ void CompressorEngine::processBlockMono(double* sample, double* companion, const
         for (int i = 0; i < n; ++i)
         {
             if (eco)
-                ecoMainUpLeft.up(sample[i], b.xl[2 * i], b.xl[2 * i + 1]);
+                ecoMainUpLeft.up(sample[i], b.xl[2 * i], b.xl[2 * i + 1], kernels->dotFloat);
             else
                 monoMainUp.up(sample[i], b.xl[2 * i], b.xl[2 * i + 1]);
         }
@@ -374,7 +532,7 @@ void CompressorEngine::processBlockMono(double* sample, double* companion, const
             std::copy(b.xl, b.xl + m, b.kl);
         else if (eco)
             for (int i = 0; i < n; ++i)
-                ecoKeyUpLeft.up(key[i], b.kl[2 * i], b.kl[2 * i + 1]);
+                ecoKeyUpLeft.up(key[i], b.kl[2 * i], b.kl[2 * i + 1], kernels->dotFloat);
         else
             for (int i = 0; i < n; ++i)
                 monoKeyUp.up(key[i], b.kl[2 * i], b.kl[2 * i + 1]);
@@ -407,7 +565,8 @@ void CompressorEngine::processBlockMono(double* sample, double* companion, const
             if (eco)
             {
                 countZeros(ecoDownLeftZeroRun, zero);
-                b.hl[i] = ecoMainDownLeft.down(b.wl[2 * i], b.wl[2 * i + 1], ecoDownLeftZeroRun > ecoZeroWindow);
+                b.hl[i] = ecoMainDownLeft.down(b.wl[2 * i], b.wl[2 * i + 1], ecoDownLeftZeroRun > ecoZeroWindow,
+                                                kernels->dotFloat);
             }
             else
             {

@@ -192,6 +192,8 @@ inline void expInPlace(double* x, int n)
         x[i] = std::exp(x[i]);
 }
 
+using DotProductFloat = float (*)(const float*, const float*, uint32_t);
+
 inline float dotProductFloat(const float* a, const float* b, uint32_t n)
 {
     uint32_t i = 0;

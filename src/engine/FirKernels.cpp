@@ -59,8 +59,23 @@ __attribute__((target("avx2"))) void framesPairAvx2(const double* taps, const do
     _mm256_storeu_pd(out, s);
 }
 
-const FirKernels sse2Kernels { framesPairSse2 };
-const FirKernels avx2Kernels { framesPairAvx2 };
+// Lanes 0..3 are dotProductFloat's first accumulator, lanes 4..7 its second.
+__attribute__((target("avx2"))) float dotFloatAvx2(const float* a, const float* b, uint32_t n)
+{
+    uint32_t i = 0;
+    __m256 s = _mm256_setzero_ps();
+    for (; i + 8 <= n; i += 8)
+        s = _mm256_add_ps(s, _mm256_mul_ps(_mm256_loadu_ps(a + i), _mm256_loadu_ps(b + i)));
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, _mm_add_ps(_mm256_castps256_ps128(s), _mm256_extractf128_ps(s, 1)));
+    float sum = (lanes[0] + lanes[2]) + (lanes[1] + lanes[3]);
+    for (; i < n; ++i)
+        sum += a[i] * b[i];
+    return sum;
+}
+
+const FirKernels sse2Kernels { framesPairSse2, dotProductFloat };
+const FirKernels avx2Kernels { framesPairAvx2, dotFloatAvx2 };
 } // namespace
 
 bool FirKernels::available(KernelSet set)

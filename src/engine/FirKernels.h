@@ -20,6 +20,9 @@ struct FirKernels
     // older). Each output equals dotProductFrames(taps, h or h + 2, n); frames h[0 .. n] are read.
     void (*framesPair)(const double* taps, const double* h, uint32_t n, double* out);
 
+    // Single precision: the result of dotProductFloat.
+    float (*dotFloat)(const float* a, const float* b, uint32_t n);
+
     // The kernels of a set; a set the processor lacks falls back to sse2.
     static const FirKernels& of(KernelSet set);
     static bool available(KernelSet set);

@@ -982,7 +982,7 @@ void LevelDetector::processBlockMono(int quality, double* gains, const double* k
         case 0:
             factor = 2;
             for (int j = 0; j < m; ++j)
-                ecoInterpolator.processMono(keys[j], sub + 2 * j);
+                ecoInterpolator.processMono(keys[j], sub + 2 * j, kernels->dotFloat);
             break;
         case 1:
             factor = 4;
@@ -1075,7 +1075,7 @@ void LevelDetector::processBlockStereo(int quality, double* gains, const double*
             factor = 2;
             for (int j = 0; j < m; ++j)
             {
-                ecoInterpolator.processStereo(keyLeft[j], keyRight[j], frames);
+                ecoInterpolator.processStereo(keyLeft[j], keyRight[j], frames, kernels->dotFloat);
                 subL[2 * j] = frames[0];
                 subR[2 * j] = frames[1];
                 subL[2 * j + 1] = frames[2];

@@ -35,19 +35,19 @@ struct FloatFirInterpolator
     void init(const double* kernel);
     void reset();
 
-    inline void processMono(double x, double* out)
+    inline void processMono(double x, double* out, DotProductFloat dot = dotProductFloat)
     {
         const float v = 2.0f * (float) x;
         float* r = ringLeft.data();
         r[position] = v;
         r[position + tapsPerBranch] = v;
-        out[0] = (double) dotProductFloat(r + position, evenTaps.data(), tapsPerBranch);
-        out[1] = (double) dotProductFloat(r + position, oddTaps.data(), tapsPerBranch);
+        out[0] = (double) dot(r + position, evenTaps.data(), tapsPerBranch);
+        out[1] = (double) dot(r + position, oddTaps.data(), tapsPerBranch);
         position = position == 0 ? tapsPerBranch - 1 : position - 1;
     }
 
     // out: two (left, right) frames
-    inline void processStereo(double left, double right, double* out)
+    inline void processStereo(double left, double right, double* out, DotProductFloat dot = dotProductFloat)
     {
         const float vl = 2.0f * (float) left;
         const float vr = 2.0f * (float) right;
@@ -57,10 +57,10 @@ struct FloatFirInterpolator
         rl[position + tapsPerBranch] = vl;
         rr[position] = vr;
         rr[position + tapsPerBranch] = vr;
-        out[0] = (double) dotProductFloat(rl + position, evenTaps.data(), tapsPerBranch);
-        out[1] = (double) dotProductFloat(rr + position, evenTaps.data(), tapsPerBranch);
-        out[2] = (double) dotProductFloat(rl + position, oddTaps.data(), tapsPerBranch);
-        out[3] = (double) dotProductFloat(rr + position, oddTaps.data(), tapsPerBranch);
+        out[0] = (double) dot(rl + position, evenTaps.data(), tapsPerBranch);
+        out[1] = (double) dot(rr + position, evenTaps.data(), tapsPerBranch);
+        out[2] = (double) dot(rl + position, oddTaps.data(), tapsPerBranch);
+        out[3] = (double) dot(rr + position, oddTaps.data(), tapsPerBranch);
         position = position == 0 ? tapsPerBranch - 1 : position - 1;
     }
 };

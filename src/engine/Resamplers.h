@@ -241,7 +241,7 @@ struct PolyphaseResampler
     void init(const double* table);
     void reset();
 
-    inline void up(double x, double& sub0, double& sub1)
+    inline void up(double x, double& sub0, double& sub1, DotProductFloat dot = dotProductFloat)
     {
         const float v = (float) (x + x);
         float* h = history.data();
@@ -254,21 +254,21 @@ struct PolyphaseResampler
         ringPosition = ringPosition == 0 ? (int32_t) ringLength - 1 : ringPosition - 1;
         r[ringPosition] = 0.0f;
         r[ringPosition + (int32_t) ringLength] = 0.0f;
-        const float f = dotProductFloat(taps.data(), h + historyPosition, tapCount);
+        const float f = dot(taps.data(), h + historyPosition, tapCount);
         sub1 = (double) (f + centreTap * r[ringPosition + (int32_t) centreOffset]);
         historyPosition = historyPosition == 0 ? (int32_t) tapCount - 1 : historyPosition - 1;
         ringPosition -= 1;
     }
 
     // zeroHistory: the caller knows that the history holds zeros only (the sum is then +0).
-    inline double down(double w0, double w1, bool zeroHistory = false)
+    inline double down(double w0, double w1, bool zeroHistory = false, DotProductFloat dot = dotProductFloat)
     {
         float* h = history.data();
         float* r = ring.data();
         const float v0 = (float) w0;
         r[ringPosition] = v0;
         r[ringPosition + (int32_t) ringLength] = v0;
-        const float f = zeroHistory ? 0.0f : dotProductFloat(taps.data(), h + historyPosition, tapCount);
+        const float f = zeroHistory ? 0.0f : dot(taps.data(), h + historyPosition, tapCount);
         const float c = centreTap * r[ringPosition + (int32_t) centreOffset];
         historyPosition = historyPosition == 0 ? (int32_t) tapCount - 1 : historyPosition - 1;
         const float v1 = (float) w1;

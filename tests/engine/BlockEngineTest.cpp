@@ -110,6 +110,12 @@ const Setting settings[] = {
           e.dryMixMode = 1;
           e.dryWet = 0.3;
       } },
+    { "bypassMix", Path::stereo,
+      [](CompressorEngine& e) {
+          compressing(e);
+          e.setDryMix(0.5);
+          e.setBypass(true);
+      } },
     { "mono", Path::mono, compressing },
     { "monoFdrKey", Path::mono,
       [](CompressorEngine& e) {
@@ -119,6 +125,14 @@ const Setting settings[] = {
       } },
     { "sumDiff", Path::sumDiff, [](CompressorEngine& e) { compressing(e); e.setAttack(0.2); } },
 };
+
+const Setting* setting(const std::string& name)
+{
+    for (const auto& s : settings)
+        if (name == s.name)
+            return &s;
+    return nullptr;
+}
 
 struct Outputs
 {
@@ -301,7 +315,7 @@ TEST(BlockEngine, BlockSizesDoNotChangeTheResult)
         s = 1 + (int) (rng() % 32);
 
     for (int q = 0; q < 4; ++q)
-        for (const Setting* s : { &settings[1], &settings[6], &settings[10] })
+        for (const Setting* s : { setting("compressing"), setting("fdr"), setting("mono") })
         {
             SCOPED_TRACE(std::string(qualityNames[q]) + " " + s->name);
             const Input in(48000.0);
@@ -356,7 +370,7 @@ TEST(BlockEngine, EveryKernelSetGivesTheSameOutput)
     const ScopedFlushToZero ftz;
     const Input in(44100.0);
     for (int q = 0; q < 4; ++q)
-        for (const Setting* s : { &settings[1], &settings[7], &settings[10] })
+        for (const Setting* s : { setting("compressing"), setting("externalKey"), setting("mono") })
         {
             SCOPED_TRACE(std::string(qualityNames[q]) + " " + s->name);
             auto reference = makeEngine(44100.0, q, true, *s);
