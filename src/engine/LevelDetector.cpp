@@ -760,11 +760,15 @@ void LevelDetector::detectBlockMono(double* gains, const double* keys, int n, in
     for (int i = 0; i < n; ++i)
         s.r[i] = rmsDb(s.r[i]);
 
+    int untilFrameEnd = stride, frame = 0;
     for (int i = 0; i < n; ++i)
     {
         gains[i] = combinedGain(s.pl[i], s.r[i], peakPathGain, false) * gainFromDbFactor;
-        if ((i + 1) % stride == 0)
-            recordFrameLevels(i / stride);
+        if (--untilFrameEnd == 0)
+        {
+            recordFrameLevels(frame++);
+            untilFrameEnd = stride;
+        }
     }
     expInPlace(gains, n);
 }
@@ -804,11 +808,15 @@ void LevelDetector::detectBlockStereoBasic(double* gains, const double* left, co
     for (int i = 0; i < n; ++i)
         s.r[i] = rmsDb(s.r[i]);
 
+    int untilFrameEnd = stride, frame = 0;
     for (int i = 0; i < n; ++i)
     {
         gains[i] = combinedGain(s.pl[i], s.r[i], 0.0, true) * gainFromDbFactor;
-        if ((i + 1) % stride == 0)
-            recordFrameLevels(i / stride);
+        if (--untilFrameEnd == 0)
+        {
+            recordFrameLevels(frame++);
+            untilFrameEnd = stride;
+        }
     }
     expInPlace(gains, n);
 }
@@ -846,6 +854,7 @@ void LevelDetector::detectBlockStereoLinked(double* gains, const double* left, c
         s.r[i] = rmsDb(s.r[i]);
 
     const double pc = peakCrest;
+    int untilFrameEnd = stride, frame = 0;
     for (int i = 0; i < n; ++i)
     {
         const double pl = s.pl[i], pr = s.pr[i], r = s.r[i];
@@ -890,8 +899,11 @@ void LevelDetector::detectBlockStereoLinked(double* gains, const double* left, c
             gr = mergeGains(peakPathGainRight, rmsPathGain);
         }
         gains[i] = std::min(gl, gr) * gainFromDbFactor;
-        if ((i + 1) % stride == 0)
-            recordFrameLevels(i / stride);
+        if (--untilFrameEnd == 0)
+        {
+            recordFrameLevels(frame++);
+            untilFrameEnd = stride;
+        }
     }
     expInPlace(gains, n);
 }
