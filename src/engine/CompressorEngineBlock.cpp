@@ -6,7 +6,6 @@
 #include "engine/FirKernels.h"
 
 #include <algorithm>
-#include <emmintrin.h>
 #include <cassert>
 
 namespace vnx::engine
@@ -112,73 +111,22 @@ void downBlock(StereoHalfbandResampler& r, StereoCentreTapDelay& centre, const F
     }
 }
 
-// Two cascades of the same length over their own signals, as the two lanes of one wavefront
-// (the same arithmetic per lane as BiquadSection::process).
+// Two cascades of the same length over their own signals, as the two lanes of one wavefront.
 template <typename Cascade>
 void runPairedCascades(Cascade& first, Cascade& second, double* x0, double* x1, int n)
 {
     constexpr int S = Cascade::numSections;
-    constexpr int chunk = 64;
-    __m128d b0[S], b1[S], b2[S], a1[S], a2[S], sx1[S], sx2[S], sy1[S], sy2[S];
+    WaveSection w[2][S];
     for (int k = 0; k < S; ++k)
     {
-        const BiquadSection& p = first.sections[k];
-        const BiquadSection& q = second.sections[k];
-        b0[k] = _mm_set_pd(q.b0, p.b0);
-        b1[k] = _mm_set_pd(q.b1, p.b1);
-        b2[k] = _mm_set_pd(q.b2, p.b2);
-        a1[k] = _mm_set_pd(q.a1, p.a1);
-        a2[k] = _mm_set_pd(q.a2, p.a2);
-        sx1[k] = _mm_set_pd(q.x1, p.x1);
-        sx2[k] = _mm_set_pd(q.x2, p.x2);
-        sy1[k] = _mm_set_pd(q.y1, p.y1);
-        sy2[k] = _mm_set_pd(q.y2, p.y2);
+        w[0][k].load(first.sections[k]);
+        w[1][k].load(second.sections[k]);
     }
-    for (int start = 0; start < n; start += chunk)
-    {
-        const int m = std::min(chunk, n - start);
-        alignas(16) double buf[2 * chunk];
-        for (int i = 0; i < m; ++i)
-        {
-            buf[2 * i] = x0[start + i];
-            buf[2 * i + 1] = x1[start + i];
-        }
-        for (int t = 0; t < m + S - 1; ++t)
-        {
-#pragma GCC unroll 8
-            for (int k = S - 1; k >= 0; --k)
-            {
-                const int i = t - k;
-                if (i < 0 || i >= m)
-                    continue;
-                const __m128d x = _mm_load_pd(buf + 2 * i);
-                const __m128d y = _mm_add_pd(
-                    _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(b0[k], x), _mm_mul_pd(b1[k], sx1[k])),
-                                          _mm_mul_pd(b2[k], sx2[k])),
-                               _mm_mul_pd(a1[k], sy1[k])),
-                    _mm_mul_pd(a2[k], sy2[k]));
-                sx2[k] = sx1[k];
-                sx1[k] = x;
-                sy2[k] = sy1[k];
-                sy1[k] = y;
-                _mm_store_pd(buf + 2 * i, y);
-            }
-        }
-        for (int i = 0; i < m; ++i)
-        {
-            x0[start + i] = buf[2 * i];
-            x1[start + i] = buf[2 * i + 1];
-        }
-    }
+    runWavefrontPair<S>(w, { x0, x1 }, n);
     for (int k = 0; k < S; ++k)
     {
-        alignas(16) double v[2];
-        BiquadSection& p = first.sections[k];
-        BiquadSection& q = second.sections[k];
-        _mm_store_pd(v, sx1[k]), p.x1 = v[0], q.x1 = v[1];
-        _mm_store_pd(v, sx2[k]), p.x2 = v[0], q.x2 = v[1];
-        _mm_store_pd(v, sy1[k]), p.y1 = v[0], q.y1 = v[1];
-        _mm_store_pd(v, sy2[k]), p.y2 = v[0], q.y2 = v[1];
+        w[0][k].store(first.sections[k]);
+        w[1][k].store(second.sections[k]);
     }
 }
 

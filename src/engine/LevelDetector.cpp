@@ -1117,7 +1117,7 @@ void LevelDetector::processBlockStereo(int quality, double* gains, const double*
                     w[0][k].loadLeft(liveStereoKeyFilter[(size_t) k]);
                     w[1][k].loadRight(liveStereoKeyFilter[(size_t) k]);
                 }
-                runWavefront<2, liveSections>(w, { subL, subR }, 4 * m);
+                runWavefrontPair<liveSections>(w, { subL, subR }, 4 * m);
                 for (int k = 0; k < liveSections; ++k)
                 {
                     w[0][k].storeLeft(liveStereoKeyFilter[(size_t) k]);
