@@ -187,6 +187,12 @@ struct LevelDetector::BlockScratch
     alignas(32) double A[n], B[n], AR[n], BR[n];
     alignas(32) double xl[n], xr[n], pl[n], pr[n], r[n], g[n];
     alignas(32) double interleaved[2 * 8];
+    alignas(32) double peakLevels[n], rmsLevels[n], crests[n], peakLevelsRight[n], crestsRight[n];
+    alignas(32) double smoothedLeft[n], smoothedRight[n], smoothedRms[n];
+    // the feed of the three paths: gain, release value, attack value
+    alignas(32) double gainLeft[n], releaseLeft[n], attackLeft[n];
+    alignas(32) double gainRight[n], releaseRight[n], attackRight[n];
+    alignas(32) double gainRms[n], releaseRms[n], attackRms[n];
 };
 
 LevelDetector::LevelDetector() : scratch(std::make_unique<BlockScratch>())
@@ -338,8 +344,10 @@ VNX_ALWAYS_INLINE double LevelDetector::conditionKey(double x, int ch)
     return low + high;
 }
 
-VNX_ALWAYS_INLINE double LevelDetector::peakPath(double P, double crest, double controlGain, bool controlledByOwnGain, double& smoothed,
-                               CutoffSmoother& filter)
+// The peak path's work that does not depend on its smoother: the gain computer, the release and
+// attack values; release is the recursion's release coefficient, or the cutoff with fast attack.
+VNX_ALWAYS_INLINE LevelDetector::PathStep LevelDetector::peakFeed(double P, double crest, double controlGain,
+                                                                  bool controlledByOwnGain) const
 {
     double g = kneeCurve(P, kneeStart, knee) * gainSlope;
     double rt = blend(releasePeakTime, 10.0, (crest - 4.0) * 0.5);
@@ -364,23 +372,37 @@ VNX_ALWAYS_INLINE double LevelDetector::peakPath(double P, double crest, double 
         g = softLimit(g, maxGainReduction, limitKnee);
     }
 
-    const double w = (g - smoothed) * peakCrossfadeScale;
     if (!fastAttack)
     {
         const double u = 1000.0 / (rt * detectorRate);
-        const double rc = 1.0 - u * (1.0 - u * 0.5);
-        const double c = blend(rc, at, 0.5 - w);
-        smoothed = g + c * (smoothed - g);
+        return { g, 1.0 - u * (1.0 - u * 0.5), at };
+    }
+    return { g, 1.0 / (2.0 * pi * (rt / 1000.0) * detectorRate), at };
+}
+
+// The peak path's recursion: the smoother moves towards the gain with a crossfaded coefficient.
+VNX_ALWAYS_INLINE double LevelDetector::peakChain(const PathStep& step, double& smoothed, CutoffSmoother& filter) const
+{
+    const double w = (step.g - smoothed) * peakCrossfadeScale;
+    if (!fastAttack)
+    {
+        const double c = blend(step.release, step.at, 0.5 - w);
+        smoothed = step.g + c * (smoothed - step.g);
     }
     else
     {
-        const double rf = 1.0 / (2.0 * pi * (rt / 1000.0) * detectorRate);
-        smoothed = filter.process(g, blend(rf, at, 0.5 - w));
+        smoothed = filter.process(step.g, blend(step.release, step.at, 0.5 - w));
     }
     return smoothed;
 }
 
-VNX_ALWAYS_INLINE double LevelDetector::rmsPath(double R)
+VNX_ALWAYS_INLINE double LevelDetector::peakPath(double P, double crest, double controlGain, bool controlledByOwnGain,
+                                                 double& smoothed, CutoffSmoother& filter)
+{
+    return peakChain(peakFeed(P, crest, controlGain, controlledByOwnGain), smoothed, filter);
+}
+
+VNX_ALWAYS_INLINE LevelDetector::PathStep LevelDetector::rmsFeed(double R) const
 {
     double g = kneeCurve(R, kneeStart, knee) * gainSlope;
     double at = rmsAttackCoef;
@@ -402,15 +424,21 @@ VNX_ALWAYS_INLINE double LevelDetector::rmsPath(double R)
     {
         g = softLimit(g, maxGainReduction, limitKnee);
     }
-
-    const double w = (g - rmsSmoothed) * rmsCrossfadeScale;
-    const double c = blend(rl, at, 0.5 - w);
-    if (!fastAttack)
-        rmsSmoothed = g + c * (rmsSmoothed - g);
-    else
-        rmsSmoothed = rmsFilter.process(g, c);
-    return rmsSmoothed;
+    return { g, rl, at };
 }
+
+VNX_ALWAYS_INLINE double LevelDetector::rmsChain(const PathStep& step, double& smoothed, CutoffSmoother& filter) const
+{
+    const double w = (step.g - smoothed) * rmsCrossfadeScale;
+    const double c = blend(step.release, step.at, 0.5 - w);
+    if (!fastAttack)
+        smoothed = step.g + c * (smoothed - step.g);
+    else
+        smoothed = filter.process(step.g, c);
+    return smoothed;
+}
+
+VNX_ALWAYS_INLINE double LevelDetector::rmsPath(double R) { return rmsChain(rmsFeed(R), rmsSmoothed, rmsFilter); }
 
 VNX_ALWAYS_INLINE double LevelDetector::combinedGain(double p, double r, double controlGain, bool controlledByOwnGain)
 {
@@ -736,6 +764,278 @@ void LevelDetector::idleBlock(double* gains, const double* peaks, const double* 
         levelsAt(n - 1);
 }
 
+namespace
+{
+#if defined(__SSE2__)
+// blendWeight and kneeCurve on two lanes: the same operations in the same order, the clamps and
+// the knee's cases as selections.
+inline __m128d blendWeight2(__m128d t)
+{
+    t = _mm_min_pd(_mm_set1_pd(1.0), _mm_max_pd(_mm_setzero_pd(), t));
+    const __m128d cube = _mm_mul_pd(_mm_mul_pd(t, t), t);
+    const __m128d inner = _mm_add_pd(
+        _mm_mul_pd(t, _mm_sub_pd(_mm_mul_pd(_mm_set1_pd(6.0), t), _mm_set1_pd(15.0))), _mm_set1_pd(10.0));
+    return _mm_mul_pd(cube, inner);
+}
+
+inline __m128d kneeCurve2(__m128d level, double kneeStart, double K)
+{
+    const __m128d k = _mm_set1_pd(K);
+    const __m128d v = _mm_sub_pd(_mm_sub_pd(level, _mm_set1_pd(kneeStart)), k);
+    const __m128d q = _mm_add_pd(_mm_add_pd(_mm_mul_pd(k, _mm_set1_pd(0.25)), _mm_mul_pd(v, _mm_set1_pd(0.5))),
+                                 _mm_div_pd(_mm_mul_pd(v, v), _mm_set1_pd(4.0 * K)));
+    const __m128d below = _mm_cmplt_pd(v, _mm_set1_pd(-K));
+    const __m128d inside = _mm_cmplt_pd(v, k);
+    const __m128d r = _mm_or_pd(_mm_and_pd(inside, q), _mm_andnot_pd(inside, v));
+    return _mm_andnot_pd(below, r);
+}
+#endif
+} // namespace
+
+// peakFeed for a block, without inertia or the soft limit and with slow attack.
+void LevelDetector::peakFeedBlock(const double* P, const double* crest, int n, double* g, double* release,
+                                  double* at) const
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128d slope = _mm_set1_pd(gainSlope);
+    const __m128d a = _mm_set1_pd(releasePeakTime);
+    const __m128d ba = _mm_set1_pd(10.0 - releasePeakTime);
+    const __m128d rate = _mm_set1_pd(detectorRate);
+    const __m128d one = _mm_set1_pd(1.0), half = _mm_set1_pd(0.5);
+    for (; i + 2 <= n; i += 2)
+    {
+        _mm_storeu_pd(g + i, _mm_mul_pd(kneeCurve2(_mm_loadu_pd(P + i), kneeStart, knee), slope));
+        const __m128d t = _mm_mul_pd(_mm_sub_pd(_mm_loadu_pd(crest + i), _mm_set1_pd(4.0)), half);
+        const __m128d rt = _mm_add_pd(a, _mm_mul_pd(ba, blendWeight2(t)));
+        const __m128d u = _mm_div_pd(_mm_set1_pd(1000.0), _mm_mul_pd(rt, rate));
+        _mm_storeu_pd(release + i, _mm_sub_pd(one, _mm_mul_pd(u, _mm_sub_pd(one, _mm_mul_pd(u, half)))));
+        _mm_storeu_pd(at + i, _mm_set1_pd(attackCoef));
+    }
+#endif
+    for (; i < n; ++i)
+    {
+        const PathStep step = peakFeed(P[i], crest[i], 0.0, true);
+        g[i] = step.g, release[i] = step.release, at[i] = step.at;
+    }
+}
+
+// rmsFeed for a block, without inertia or the soft limit.
+void LevelDetector::rmsFeedBlock(const double* R, int n, double* g, double* release, double* at) const
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128d slope = _mm_set1_pd(gainSlope);
+    for (; i + 2 <= n; i += 2)
+        _mm_storeu_pd(g + i, _mm_mul_pd(kneeCurve2(_mm_loadu_pd(R + i), kneeStart, knee), slope));
+#endif
+    for (; i < n; ++i)
+        g[i] = kneeCurve(R[i], kneeStart, knee) * gainSlope;
+    for (i = 0; i < n; ++i)
+    {
+        release[i] = rmsReleaseCoef;
+        at[i] = rmsAttackCoef;
+    }
+}
+
+// mergeGains of each path with the RMS path, then the smaller of the two peak paths' results (the
+// advanced link) in dB times gainFromDbFactor, as the cores compute their gains.
+template <bool linked>
+void LevelDetector::mergeBlock(double* gains, const double* peak, const double* peakRight, const double* rms, int n)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128d signBit = _mm_set1_pd(-0.0);
+    const __m128d factor = _mm_set1_pd(gainFromDbFactor);
+    const auto merge = [&](__m128d p, __m128d r) {
+        const __m128d d = _mm_andnot_pd(signBit, _mm_sub_pd(p, r));
+        const __m128d w = blendWeight2(_mm_sub_pd(_mm_set1_pd(0.5), _mm_mul_pd(_mm_set1_pd(4.0), d)));
+        return _mm_add_pd(_mm_min_pd(r, p), _mm_mul_pd(d, w)); // min: std::min(p, r)
+    };
+    for (; i + 2 <= n; i += 2)
+    {
+        const __m128d r = _mm_loadu_pd(rms + i);
+        const __m128d gl = merge(_mm_loadu_pd(peak + i), r);
+        if (linked)
+        {
+            const __m128d gr = merge(_mm_loadu_pd(peakRight + i), r);
+            _mm_storeu_pd(gains + i, _mm_mul_pd(_mm_min_pd(gr, gl), factor)); // std::min(gl, gr)
+        }
+        else
+        {
+            _mm_storeu_pd(gains + i, _mm_mul_pd(gl, factor));
+        }
+    }
+#endif
+    for (; i < n; ++i)
+    {
+        const double gl = mergeGains(peak[i], rms[i]);
+        gains[i] = (linked ? std::min(gl, mergeGains(peakRight[i], rms[i])) : gl) * gainFromDbFactor;
+    }
+}
+
+// The cores' steps over a block in three passes: the feed of every path for every sub-sample, then
+// only the recursions (one tight loop over the two or three smoothers), then merge, members and
+// frame levels. The same arithmetic as combinedGain and the advanced link's loop, for slow attack
+// and a feed that does not read the smoothers. pl, pr: peak levels (pr for the advanced link);
+// r: RMS levels, all in dB.
+template <bool linked>
+void LevelDetector::smoothBlock(double* gains, const double* pl, const double* pr, const double* r, int n, int stride)
+{
+    BlockScratch& s = *scratch;
+    const double pc = peakCrest;
+    const bool peakRuns = pc < 16.0, rmsRuns = pc > -6.0;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const double crest = pl[i] - r[i];
+        double PL = pl[i], PR = linked ? pr[i] : 0.0, R = r[i];
+        if (pc < 0.0)
+            R = r[i] + pc;
+        else
+        {
+            PL = pl[i] - pc;
+            if (linked)
+                PR = pr[i] - pc;
+        }
+        s.peakLevels[i] = PL;
+        s.rmsLevels[i] = R;
+        s.crests[i] = crest;
+        s.peakLevelsRight[i] = PR;
+        s.crestsRight[i] = linked ? pr[i] - r[i] : 0.0;
+    }
+    if (inertiaMode == 0 && !maxGainReductionOn && !fastAttack)
+    {
+        if (peakRuns)
+        {
+            peakFeedBlock(s.peakLevels, s.crests, n, s.gainLeft, s.releaseLeft, s.attackLeft);
+            if (linked)
+                peakFeedBlock(s.peakLevelsRight, s.crestsRight, n, s.gainRight, s.releaseRight, s.attackRight);
+        }
+        if (rmsRuns)
+            rmsFeedBlock(s.rmsLevels, n, s.gainRms, s.releaseRms, s.attackRms);
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            if (peakRuns)
+            {
+                const PathStep l = peakFeed(s.peakLevels[i], s.crests[i], 0.0, true);
+                s.gainLeft[i] = l.g, s.releaseLeft[i] = l.release, s.attackLeft[i] = l.at;
+                if (linked)
+                {
+                    const PathStep r = peakFeed(s.peakLevelsRight[i], s.crestsRight[i], 0.0, true);
+                    s.gainRight[i] = r.g, s.releaseRight[i] = r.release, s.attackRight[i] = r.at;
+                }
+            }
+            if (rmsRuns)
+            {
+                const PathStep m = rmsFeed(s.rmsLevels[i]);
+                s.gainRms[i] = m.g, s.releaseRms[i] = m.release, s.attackRms[i] = m.at;
+            }
+        }
+    }
+
+    double sl = peakSmoothed, sr = peakSmoothedRight, sm = rmsSmoothed;
+    const auto left = [&](int i) { return PathStep { s.gainLeft[i], s.releaseLeft[i], s.attackLeft[i] }; };
+    const auto right = [&](int i) { return PathStep { s.gainRight[i], s.releaseRight[i], s.attackRight[i] }; };
+    const auto rms = [&](int i) { return PathStep { s.gainRms[i], s.releaseRms[i], s.attackRms[i] }; };
+    if (peakRuns && rmsRuns)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            s.smoothedLeft[i] = peakChain(left(i), sl, peakFilter);
+            if (linked)
+                s.smoothedRight[i] = peakChain(right(i), sr, peakFilterRight);
+            s.smoothedRms[i] = rmsChain(rms(i), sm, rmsFilter);
+        }
+    }
+    else if (peakRuns)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            s.smoothedLeft[i] = peakChain(left(i), sl, peakFilter);
+            if (linked)
+                s.smoothedRight[i] = peakChain(right(i), sr, peakFilterRight);
+        }
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+            s.smoothedRms[i] = rmsChain(rms(i), sm, rmsFilter);
+    }
+    peakSmoothed = sl;
+    peakSmoothedRight = sr;
+    rmsSmoothed = sm;
+
+    double peakGain = peakPathGain, peakGainRight = peakPathGainRight, rmsGain = rmsPathGain;
+    if (peakRuns && rmsRuns)
+    {
+        // both paths merge: the gains as a vector pass, the members and frame levels where needed
+        mergeBlock<linked>(gains, s.smoothedLeft, s.smoothedRight, s.smoothedRms, n);
+        for (int i = stride - 1; i < n; i += stride)
+        {
+            frameLevels.peakPathGain[i / stride] = s.smoothedLeft[i];
+            frameLevels.rmsPathGain[i / stride] = s.smoothedRms[i];
+            frameLevels.peakLevel[i / stride] = s.peakLevels[i];
+            frameLevels.rmsLevel[i / stride] = s.rmsLevels[i];
+        }
+        peakGain = s.smoothedLeft[n - 1];
+        if (linked)
+            peakGainRight = s.smoothedRight[n - 1];
+        rmsGain = s.smoothedRms[n - 1];
+    }
+    int untilFrameEnd = stride, frame = 0;
+    for (int i = 0; i < n && !(peakRuns && rmsRuns); ++i)
+    {
+        if (peakRuns)
+        {
+            peakGain = s.smoothedLeft[i];
+            if (linked)
+                peakGainRight = s.smoothedRight[i];
+        }
+        if (rmsRuns)
+            rmsGain = s.smoothedRms[i];
+
+        double gl, gr;
+        if (pc <= -6.0)
+        {
+            rmsGain = 0.0;
+            gl = peakGain;
+            gr = peakGainRight;
+        }
+        else if (pc >= 16.0)
+        {
+            gl = gr = rmsGain;
+            peakGain = 0.0;
+            if (linked)
+                peakGainRight = 0.0;
+        }
+        else
+        {
+            gl = mergeGains(peakGain, rmsGain);
+            gr = linked ? mergeGains(peakGainRight, rmsGain) : 0.0;
+        }
+        gains[i] = (linked ? std::min(gl, gr) : gl) * gainFromDbFactor;
+        if (--untilFrameEnd == 0)
+        {
+            frameLevels.peakPathGain[frame] = peakGain;
+            frameLevels.rmsPathGain[frame] = rmsGain;
+            frameLevels.peakLevel[frame] = s.peakLevels[i];
+            frameLevels.rmsLevel[frame] = s.rmsLevels[i];
+            ++frame;
+            untilFrameEnd = stride;
+        }
+    }
+    peakPathGain = peakGain;
+    peakPathGainRight = peakGainRight;
+    rmsPathGain = rmsGain;
+    peakLevel = s.peakLevels[n - 1];
+    rmsLevel = s.rmsLevels[n - 1];
+    crestFactor = s.crests[n - 1];
+}
+
 void LevelDetector::detectBlockMono(double* gains, const double* keys, int n, int stride)
 {
     BlockScratch& s = *scratch;
@@ -760,6 +1060,12 @@ void LevelDetector::detectBlockMono(double* gains, const double* keys, int n, in
     for (int i = 0; i < n; ++i)
         s.r[i] = rmsDb(s.r[i]);
 
+    if (!fastAttack && inertiaMode == 0) // the mono core's inertia reads the smoother
+    {
+        smoothBlock<false>(gains, s.pl, nullptr, s.r, n, stride);
+        expInPlace(gains, n);
+        return;
+    }
     int untilFrameEnd = stride, frame = 0;
     for (int i = 0; i < n; ++i)
     {
@@ -808,6 +1114,12 @@ void LevelDetector::detectBlockStereoBasic(double* gains, const double* left, co
     for (int i = 0; i < n; ++i)
         s.r[i] = rmsDb(s.r[i]);
 
+    if (!fastAttack)
+    {
+        smoothBlock<false>(gains, s.pl, nullptr, s.r, n, stride);
+        expInPlace(gains, n);
+        return;
+    }
     int untilFrameEnd = stride, frame = 0;
     for (int i = 0; i < n; ++i)
     {
@@ -853,6 +1165,12 @@ void LevelDetector::detectBlockStereoLinked(double* gains, const double* left, c
     for (int i = 0; i < n; ++i)
         s.r[i] = rmsDb(s.r[i]);
 
+    if (!fastAttack)
+    {
+        smoothBlock<true>(gains, s.pl, s.pr, s.r, n, stride);
+        expInPlace(gains, n);
+        return;
+    }
     const double pc = peakCrest;
     int untilFrameEnd = stride, frame = 0;
     for (int i = 0; i < n; ++i)

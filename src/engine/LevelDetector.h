@@ -270,6 +270,12 @@ private:
     void detectBlockStereoBasic(double* gains, const double* left, const double* right, int n, int stride);
     void detectBlockStereoLinked(double* gains, const double* left, const double* right, int n, int stride);
     void decimateGains(int quality, double* gains, const double* sub, int m);
+    void peakFeedBlock(const double* P, const double* crest, int n, double* g, double* release, double* at) const;
+    void rmsFeedBlock(const double* R, int n, double* g, double* release, double* at) const;
+    template <bool linked>
+    void mergeBlock(double* gains, const double* peak, const double* peakRight, const double* rms, int n);
+    template <bool linked>
+    void smoothBlock(double* gains, const double* pl, const double* pr, const double* r, int n, int stride);
     static constexpr int32_t onesRunFull = 1 << 20;
     inline void countOnes(double g) { gainOnesRun = g == 1.0 ? std::min(gainOnesRun + 1, onesRunFull) : 0; }
     bool blockIsIdle(double peakMax, double meanSquareMax, bool linked) const;
@@ -283,6 +289,16 @@ private:
     }
 
     double conditionKey(double x, int channel);
+    // One smoother step: what the smoother does not feed back (gain, release and attack values)
+    // and the recursion itself.
+    struct PathStep
+    {
+        double g, release, at;
+    };
+    PathStep peakFeed(double P, double crest, double controlGain, bool controlledByOwnGain) const;
+    double peakChain(const PathStep& step, double& smoothed, CutoffSmoother& filter) const;
+    PathStep rmsFeed(double R) const;
+    double rmsChain(const PathStep& step, double& smoothed, CutoffSmoother& filter) const;
     double peakPath(double P, double crest, double controlGain, bool controlledByOwnGain, double& smoothed,
                     CutoffSmoother& filter);
     double rmsPath(double R);

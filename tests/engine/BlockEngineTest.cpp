@@ -334,7 +334,7 @@ TEST(BlockEngine, BlockSizesDoNotChangeTheResult)
 TEST(BlockEngine, IdleEntryAndExitFollowTheTicks)
 {
     const ScopedFlushToZero ftz;
-    for (double peakCrest : { 3.0, -3.0, 16.0 }) // both paths, the RMS path weighted, the RMS path alone
+    for (double peakCrest : { 3.0, -3.0, 16.0, -8.0 }) // both paths, RMS weighted, RMS alone, peak alone
     {
         const Setting atZeroDb { "thresholdZero", Path::stereo, [peakCrest](CompressorEngine& e) {
                                     e.setThreshold(0.0);
