@@ -474,7 +474,7 @@ void CompressorEngine::processBlockMono(double* sample, double* companion, const
             if (eco)
                 ecoMainUpLeft.up(sample[i], b.xl[2 * i], b.xl[2 * i + 1], kernels->dotFloat);
             else
-                monoMainUp.up(sample[i], b.xl[2 * i], b.xl[2 * i + 1]);
+                monoMainUp.up(sample[i], b.xl[2 * i], b.xl[2 * i + 1], kernels->dot);
         }
         if (!externalKey)
             std::copy(b.xl, b.xl + m, b.kl);
@@ -483,7 +483,7 @@ void CompressorEngine::processBlockMono(double* sample, double* companion, const
                 ecoKeyUpLeft.up(key[i], b.kl[2 * i], b.kl[2 * i + 1], kernels->dotFloat);
         else
             for (int i = 0; i < n; ++i)
-                monoKeyUp.up(key[i], b.kl[2 * i], b.kl[2 * i + 1]);
+                monoKeyUp.up(key[i], b.kl[2 * i], b.kl[2 * i + 1], kernels->dot);
     }
     else
     {
@@ -520,7 +520,7 @@ void CompressorEngine::processBlockMono(double* sample, double* companion, const
             {
                 countZeros(monoDownZeroRun, zero);
                 b.hl[i] = monoMainDown.down(monoMainDownCentre, b.wl[2 * i], b.wl[2 * i + 1],
-                                            monoDownZeroRun >= zeroWindow);
+                                            monoDownZeroRun >= zeroWindow, kernels->dot);
             }
         }
         for (int i = 0; i < n; ++i)

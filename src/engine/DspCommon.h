@@ -94,6 +94,8 @@ private:
     size_t size_ = 0;
 };
 
+using DotProduct = double (*)(const double*, const double*, uint32_t);
+
 // Dot products over zero-padded, 16-byte aligned blocks. The partial sums are split over
 // independent SSE2 accumulators; results differ from a plain loop only in rounding.
 inline double dotProduct(const double* a, const double* b, uint32_t n)

@@ -74,8 +74,27 @@ __attribute__((target("avx2"))) float dotFloatAvx2(const float* a, const float* 
     return sum;
 }
 
-const FirKernels sse2Kernels { framesPairSse2, dotProductFloat };
-const FirKernels avx2Kernels { framesPairAvx2, dotFloatAvx2 };
+// dotProduct's four two-lane accumulators as two four-lane ones: lanes 0..3 hold its first and
+// second, lanes 4..7 its third and fourth; they are summed in its order.
+__attribute__((target("avx2"))) double dotAvx2(const double* a, const double* b, uint32_t n)
+{
+    uint32_t i = 0;
+    __m256d s01 = _mm256_setzero_pd(), s23 = _mm256_setzero_pd();
+    for (; i + 8 <= n; i += 8)
+    {
+        s01 = _mm256_add_pd(s01, _mm256_mul_pd(_mm256_loadu_pd(a + i), _mm256_loadu_pd(b + i)));
+        s23 = _mm256_add_pd(s23, _mm256_mul_pd(_mm256_loadu_pd(a + i + 4), _mm256_loadu_pd(b + i + 4)));
+    }
+    const __m256d t = _mm256_add_pd(s01, s23); // (s0 + s2, s1 + s3)
+    const __m128d s = _mm_add_pd(_mm256_castpd256_pd128(t), _mm256_extractf128_pd(t, 1));
+    double sum = _mm_cvtsd_f64(_mm_add_sd(s, _mm_unpackhi_pd(s, s)));
+    for (; i < n; ++i)
+        sum += a[i] * b[i];
+    return sum;
+}
+
+const FirKernels sse2Kernels { framesPairSse2, dotProduct, dotProductFloat };
+const FirKernels avx2Kernels { framesPairAvx2, dotAvx2, dotFloatAvx2 };
 } // namespace
 
 bool FirKernels::available(KernelSet set)

@@ -20,6 +20,9 @@ struct FirKernels
     // older). Each output equals dotProductFrames(taps, h or h + 2, n); frames h[0 .. n] are read.
     void (*framesPair)(const double* taps, const double* h, uint32_t n, double* out);
 
+    // The result of dotProduct.
+    double (*dot)(const double* a, const double* b, uint32_t n);
+
     // Single precision: the result of dotProductFloat.
     float (*dotFloat)(const float* a, const float* b, uint32_t n);
 

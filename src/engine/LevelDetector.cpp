@@ -1267,7 +1267,8 @@ void LevelDetector::decimateGains(int quality, double* gains, const double* sub,
             {
                 countOnes(sub[2 * j]);
                 const bool ones = gainOnesRun >= (int32_t) ecoGainFilter.tapCount;
-                gains[j] = ecoGainFilter.process(sub[2 * j], sub[2 * j + 1], ones ? &ecoOnesOutput : nullptr);
+                gains[j] = ecoGainFilter.process(sub[2 * j], sub[2 * j + 1], ones ? &ecoOnesOutput : nullptr,
+                                                 kernels->dot);
                 countOnes(sub[2 * j + 1]);
             }
             break;
@@ -1283,7 +1284,7 @@ void LevelDetector::decimateGains(int quality, double* gains, const double* sub,
                 const double* v = sub + L * j;
                 countOnes(v[0]);
                 const bool ones = gainOnesRun >= (int32_t) filter.tapCount;
-                gains[j] = filter.processBlock(v, ones ? onesOutput : nullptr);
+                gains[j] = filter.processBlock(v, ones ? onesOutput : nullptr, kernels->dot);
                 for (int k = 1; k < L; ++k)
                     countOnes(v[k]);
             }

@@ -79,12 +79,12 @@ struct RingFirFilter
     void reset();
 
     // known: the sum, when the caller knows it (the same window as before)
-    inline double process(double gain0, double gain1, const double* known = nullptr)
+    inline double process(double gain0, double gain1, const double* known = nullptr, DotProduct dot = dotProduct)
     {
         double* r = ring.data();
         r[position] = gain0;
         r[position + tapCount] = gain0;
-        const double out = known != nullptr ? *known : dotProduct(r + position, kernel.data(), tapCount);
+        const double out = known != nullptr ? *known : dot(r + position, kernel.data(), tapCount);
         const uint32_t q = position == 0 ? tapCount - 1 : position - 1;
         r[q] = gain1;
         r[q + tapCount] = gain1;

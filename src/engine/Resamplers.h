@@ -82,13 +82,13 @@ struct FirFilter
     // Gain decimator: writes blockLength values below the write position (newest lowest) and
     // returns the sum of tap j times the history starting at the first of them. A caller that
     // knows that sum (the same window as before) hands it in as known.
-    inline double processBlock(const double* values, const double* known = nullptr)
+    inline double processBlock(const double* values, const double* known = nullptr, DotProduct dot = dotProduct)
     {
         const uint32_t L = blockLength;
         double* base = cursor + position;
         for (uint32_t k = 0; k < L; ++k)
             base[-1 - (int) k] = values[k];
-        const double out = known != nullptr ? *known : dotProduct(coefficients.data(), base - 1, tapCount);
+        const double out = known != nullptr ? *known : dot(coefficients.data(), base - 1, tapCount);
         if (position >= L)
         {
             position -= L;
@@ -156,23 +156,24 @@ struct HalfbandResampler
     void reset() { history.clear(); }
     void initCentre(CentreTapDelay& centre) const;
 
-    inline void up(double x, double& sub0, double& sub1)
+    inline void up(double x, double& sub0, double& sub1, DotProduct dot = dotProduct)
     {
         history.push(x);
         const double* h = history.recent();
         sub0 = centreGain * h[halfbandTaps / 2];
-        sub1 = dotProduct(taps.coefficients.data(), h, halfbandTaps);
+        sub1 = dot(taps.coefficients.data(), h, halfbandTaps);
     }
 
     // zeroHistory: the caller knows that the history holds zeros only (the sum is then +0).
-    inline double down(CentreTapDelay& centre, double w0, double w1, bool zeroHistory = false)
+    inline double down(CentreTapDelay& centre, double w0, double w1, bool zeroHistory = false,
+                       DotProduct dot = dotProduct)
     {
         const double delayed = centre.ring[centre.ringPosition];
         centre.ring[centre.ringPosition] = w0;
         if (++centre.ringPosition == centre.ringLength)
             centre.ringPosition = 0;
         history.push(w1);
-        const double f = zeroHistory ? 0.0 : dotProduct(taps.coefficients.data(), history.recent(), halfbandTaps);
+        const double f = zeroHistory ? 0.0 : dot(taps.coefficients.data(), history.recent(), halfbandTaps);
         const double y = centre.centreGain * delayed + f;
         const double out = centre.outputRegister;
         centre.outputRegister = y;
