@@ -1,20 +1,49 @@
-#include "engine/CompressorEngine.h"
+// Detector cost per processing-rate call with hand-set curves; and the engine's
+// cost per host frame with the plug-in's effective settings: the product
+// processor applies its parameters (Advanced link and the factory "Default"
+// preset, or threshold -30 dB and ratio 4:1 for the compressing load), and the
+// benchmark then drives that engine directly, through the per-frame ticks or
+// the block path, in the processor's 32-frame segments.
 #include "engine/LevelDetector.h"
+#include "processor/VantrellLabsBrevastoCEAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <memory>
 #include <string>
-#include <xmmintrin.h>
 #include <vector>
+#include <xmmintrin.h>
 
 using namespace vnx::engine;
 
 namespace
 {
 constexpr double hostRate = 48000.0;
-constexpr size_t blockFrames = 512;
+constexpr int blockFrames = 512;
+const char* const qualityNames[] = { "Eco", "Precise", "Insane", "Live" };
+
+// White noise at -12 dBFS RMS.
+std::vector<double> noise(size_t n, uint64_t seed)
+{
+    std::vector<double> x(n);
+    uint64_t s = seed;
+    for (auto& v : x)
+    {
+        s ^= s << 13;
+        s ^= s >> 7;
+        s ^= s << 17;
+        v = ((double) (s >> 11) * (2.0 / 9007199254740992.0) - 1.0) * 0.4352; // sqrt(3) * 10^(-12/20)
+    }
+    return x;
+}
+
+void setText(VantrellLabsBrevastoCEAudioProcessor& p, int index, const char* text)
+{
+    auto& param = p.getParam(index);
+    float position = 0.0f;
+    if (param.parseNormalised(text, position))
+        param.setNormalised(true, Parameter::allConsumers, position);
+}
 
 std::vector<double> testSignal(size_t n, double phase)
 {
@@ -81,86 +110,82 @@ void BM_Detector(benchmark::State& state)
     static const char* names[] = { "Eco", "Precise", "Insane", "Live" };
     state.SetLabel(std::string(names[quality]) + (stereo ? " stereo" : " mono") + " @48k");
 }
-} // namespace
 
-BENCHMARK(BM_Detector)->ArgsProduct({ { 0, 1, 2, 3 }, { 0, 1 } });
 
-namespace
-{
-// Whole engine per host frame: quality, host rate, stereo, external side chain.
+// quality, load (0 idle, 1 compressing), path (0 ticks, 1 block)
 void BM_Engine(benchmark::State& state)
 {
     const int quality = (int) state.range(0);
-    const double rate = (double) state.range(1);
-    const bool stereo = state.range(2) != 0;
-    const bool sidechain = state.range(3) != 0;
+    const bool compressing = state.range(1) != 0;
+    const bool block = state.range(2) != 0;
+
+    VantrellLabsBrevastoCEAudioProcessor processor;
+    setText(processor, ParameterTable::qualityParam, qualityNames[quality]);
+    setText(processor, ParameterTable::keyStereoLinkParam, "Advanced");
+    if (compressing)
+    {
+        setText(processor, ParameterTable::thresholdParam, "-30");
+        setText(processor, ParameterTable::ratioParam, "4");
+    }
+    processor.setRateAndBufferSizeDetails(hostRate, blockFrames);
+    processor.prepareToPlay(hostRate, blockFrames);
+    // The benchmark drives the processor's own engine, with the settings it applied.
+    auto& e = const_cast<CompressorEngine&>(processor.getEngine());
 
     const unsigned savedCsr = _mm_getcsr();
     _mm_setcsr(savedCsr | 0x8040); // flush-to-zero and denormals-are-zero, as the block loop does
 
-    auto e = std::make_unique<CompressorEngine>();
-    e->quality = quality;
-    e->prepare(rate);
-    e->reset();
-    e->setThreshold(-24.0);
-    e->setSoftKnee(6.0);
-    e->setRatio(4.0, 1.4 / 4.0 - 0.2);
-    e->setAttack(5.0);
-    e->setReleasePeak(80.0);
-    e->setReleaseRms(150.0);
-    e->detector.peakCrest = 3.0;
-    e->setKeyHighPass(80.0, 2.0);
-    e->externalKey = sidechain;
-    e->makeupGain = 2.0;
-
-    const auto left = testSignal(blockFrames, 0.0);
-    const auto right = testSignal(blockFrames, 1.0);
-    const auto keyLeft = testSignal(blockFrames, 2.0);
-    const auto keyRight = testSignal(blockFrames, 3.0);
-    std::vector<double> outL(blockFrames), outR(blockFrames);
-    const bool doubled = e->runsAtDoubledRate();
+    const auto left = noise(blockFrames, 0x2545f4914f6cdd1dull);
+    const auto right = noise(blockFrames, 0x9e3779b97f4a7c15ull);
+    std::vector<double> l(blockFrames), r(blockFrames);
+    const bool doubled = e.runsAtDoubledRate();
 
     for (auto _ : state)
     {
-        double g;
-        for (size_t i = 0; i < blockFrames; ++i)
+        l = left;
+        r = right;
+        if (block)
         {
-            double l = left[i], r = right[i];
-            if (stereo)
-            {
-                if (doubled)
-                    e->processStereoOversampled(&l, &r, &g, keyLeft[i], keyRight[i]);
-                else
-                    e->processStereo(&l, &r, &g, keyLeft[i], keyRight[i]);
-            }
-            else
-            {
-                double companion = 0.0;
-                if (doubled)
-                    e->processMonoOversampled(&l, &companion, &g, keyLeft[i]);
-                else
-                    e->processMono(&l, &companion, &g, keyLeft[i]);
-            }
-            outL[i] = l;
-            outR[i] = r;
+            for (int start = 0; start < blockFrames; start += CompressorEngine::maxBlockFrames)
+                e.processBlockStereo(l.data() + start, r.data() + start, l.data() + start, r.data() + start,
+                                     CompressorEngine::maxBlockFrames);
         }
-        benchmark::DoNotOptimize(outL.data());
-        benchmark::DoNotOptimize(outR.data());
+        else
+        {
+            double g;
+            for (int i = 0; i < blockFrames; ++i)
+            {
+                if (doubled)
+                    e.processStereoOversampled(&l[(size_t) i], &r[(size_t) i], &g, left[(size_t) i], right[(size_t) i]);
+                else
+                    e.processStereo(&l[(size_t) i], &r[(size_t) i], &g, left[(size_t) i], right[(size_t) i]);
+            }
+        }
+        benchmark::DoNotOptimize(l.data());
+        benchmark::DoNotOptimize(r.data());
     }
     _mm_setcsr(savedCsr);
 
-    state.counters["per_frame"] = benchmark::Counter((double) blockFrames,
-                                                     benchmark::Counter::kIsIterationInvariantRate
-                                                         | benchmark::Counter::kInvert);
-    // real-time factor: audio seconds processed per CPU second
-    state.counters["rt_factor"] = benchmark::Counter((double) blockFrames / rate,
+    state.counters["ns_per_frame"] = benchmark::Counter((double) blockFrames,
+                                                        benchmark::Counter::kIsIterationInvariantRate
+                                                            | benchmark::Counter::kInvert);
+    state.counters["rt_factor"] = benchmark::Counter((double) blockFrames / hostRate,
                                                      benchmark::Counter::kIsIterationInvariantRate);
-    static const char* names[] = { "Eco", "Precise", "Insane", "Live" };
-    state.SetLabel(std::string(names[quality]) + (stereo ? " stereo" : " mono") + (sidechain ? " SC" : "") + " @"
-                   + std::to_string((int) rate));
+    state.SetLabel(std::string(qualityNames[quality]) + (compressing ? " compressing" : " idle")
+                   + (block ? " block" : " ticks") + " @48k stereo");
 }
 } // namespace
 
-BENCHMARK(BM_Engine)->ArgsProduct({ { 0, 1, 2, 3 }, { 44100, 48000, 96000 }, { 0, 1 }, { 0, 1 } });
+BENCHMARK(BM_Detector)->ArgsProduct({ { 0, 1, 2, 3 }, { 0, 1 } });
+BENCHMARK(BM_Engine)->ArgsProduct({ { 0, 1, 2, 3 }, { 0, 1 }, { 0, 1 } });
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

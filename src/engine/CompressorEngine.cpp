@@ -110,6 +110,7 @@ void MeterSmoother::rest(double r)
 
 CompressorEngine::CompressorEngine()
 {
+    allocateBlockBuffers();
     const double* p = halfbandPrototype.data() + 1;
     mainUp.design(p, 2.0);
     keyUp.design(p, 2.0);
@@ -171,6 +172,7 @@ bool CompressorEngine::prepare(double h)
         detectorRate = (quality == 2 ? 8.0 : (quality == 1 ? 4.0 : 2.0)) * processingRate;
     }
     detector.setDetectorRate(detectorRate); // also updates the time constants
+    setKernelSet(kernelSetInUse);
     selectVariants();
 
     designKeyFilters();
@@ -222,11 +224,19 @@ void CompressorEngine::reset()
     if (!bypass)
         loudnessRatio = 1.0;
     fdrGainRatio = 1.0;
+    mainDownZeroRun = monoDownZeroRun = ecoDownLeftZeroRun = ecoDownRightZeroRun = zeroRunFull;
     fdrGainMeter.rest(1.0);
     peakGainMeter.rest(0.0);
     rmsGainMeter.rest(0.0);
     peakLevelMeter.rest(-70.0);
     rmsLevelMeter.rest(-70.0);
+}
+
+void CompressorEngine::setKernelSet(KernelSet set)
+{
+    kernelSetInUse = FirKernels::available(set) ? set : KernelSet::sse2;
+    kernels = &FirKernels::of(kernelSetInUse);
+    detector.setKernels(*kernels);
 }
 
 int32_t CompressorEngine::latencySamples() const
@@ -366,6 +376,7 @@ void CompressorEngine::processStereo(double* left, double* right, double* gainOu
     if (fdrActive)
         applyFdrStereo(&wL, &wR, *gainOut);
     outputStereo(dL, dR, wL, wR, left, right);
+    updateMetersFromDetector();
 }
 
 void CompressorEngine::processMono(double* sample, double* companion, double* gainOut, double key)
@@ -391,6 +402,7 @@ void CompressorEngine::processMono(double* sample, double* companion, double* ga
     if (fdrActive)
         applyFdrMono(w, g);
     outputMono(d, w, sample, companion);
+    updateMetersFromDetector();
 }
 
 void CompressorEngine::processStereoOversampled(double* left, double* right, double* gainOut, double keyLeft,
@@ -452,15 +464,18 @@ void CompressorEngine::processStereoOversampled(double* left, double* right, dou
     {
         w[0] = ecoMainDownLeft.down(w0[0], w1[0]);
         w[1] = ecoMainDownRight.down(w0[1], w1[1]);
+        ecoDownLeftZeroRun = ecoDownRightZeroRun = 0; // the block path recounts from here
     }
     else
     {
         mainDown.down(mainDownCentre, w0, w1, w);
+        mainDownZeroRun = 0;
     }
 
     double dL = L, dR = R;
     latencyRing.step(dL, dR);
     outputStereo(dL, dR, w[0], w[1], left, right);
+    updateMetersFromDetector();
 }
 
 void CompressorEngine::processMonoOversampled(double* sample, double* companion, double* gainOut, double key)
@@ -499,9 +514,11 @@ void CompressorEngine::processMonoOversampled(double* sample, double* companion,
     }
 
     const double wd = eco ? ecoMainDownLeft.down(w[0], w[1]) : monoMainDown.down(monoMainDownCentre, w[0], w[1]);
+    (eco ? ecoDownLeftZeroRun : monoDownZeroRun) = 0; // the block path recounts from here
     double d = x;
     latencyRing.step(d, *companion);
     outputMono(d, wd, sample, companion);
+    updateMetersFromDetector();
 }
 
 // ---- output stage
@@ -554,7 +571,6 @@ void CompressorEngine::outputStereo(double dL, double dR, double wL, double wR, 
         *left = mL * outGain;
         *right = mR * outGain;
     }
-    updateMeters();
 }
 
 void CompressorEngine::outputMono(double d, double w, double* sample, double* companion)
@@ -588,16 +604,20 @@ void CompressorEngine::outputMono(double d, double w, double* sample, double* co
     {
         *sample = m * outGain;
     }
-    updateMeters();
 }
 
-void CompressorEngine::updateMeters()
+void CompressorEngine::updateMeters(double peakGain, double rmsGain, double peakLevel, double rmsLevel)
 {
     fdrGainMeter.update(fdrGainRatio, true);
-    peakGainMeter.update(detector.peakPathGain, true);
-    rmsGainMeter.update(detector.rmsPathGain, true);
-    peakLevelMeter.update(detector.peakLevel, false);
-    rmsLevelMeter.update(detector.rmsLevel, false);
+    peakGainMeter.update(peakGain, true);
+    rmsGainMeter.update(rmsGain, true);
+    peakLevelMeter.update(peakLevel, false);
+    rmsLevelMeter.update(rmsLevel, false);
+}
+
+void CompressorEngine::updateMetersFromDetector()
+{
+    updateMeters(detector.peakPathGain, detector.rmsPathGain, detector.peakLevel, detector.rmsLevel);
 }
 
 // ---- settings

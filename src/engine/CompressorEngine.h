@@ -1,10 +1,13 @@
 #pragma once
 
 #include "engine/FilterSections.h"
+#include "engine/FirKernels.h"
 #include "engine/LevelDetector.h"
 #include "engine/Resamplers.h"
 
+#include <algorithm>
 #include <array>
+#include <memory>
 #include <vector>
 
 namespace vnx::engine
@@ -65,6 +68,7 @@ struct MeterSmoother
 struct CompressorEngine
 {
     CompressorEngine();
+    ~CompressorEngine();
     CompressorEngine(const CompressorEngine&) = delete;
     CompressorEngine& operator=(const CompressorEngine&) = delete;
 
@@ -131,6 +135,11 @@ struct CompressorEngine
     bool prepare(double sampleRate);
     void reset();
 
+    // The FIR kernels' instruction set: the best the processor has unless a caller forces one
+    // (all sets give identical results).
+    void setKernelSet(KernelSet set);
+    KernelSet kernelSet() const { return kernelSetInUse; }
+
     // The block loop uses the doubled-rate ticks exactly when this is true.
     bool runsAtDoubledRate() const { return processingRate == 2.0 * hostRate; }
     // Delay of every output path in host frames: 184 doubled, 8 at the host rate, 0 in Live.
@@ -142,6 +151,18 @@ struct CompressorEngine
     void processStereoOversampled(double* left, double* right, double* gainOut, double keyLeft, double keyRight);
     void processMonoOversampled(double* sample, double* companion, double* gainOut, double key);
     void processStereoKey(double* left, double* right, double* gainOut, double keyLeft, double keyRight);
+
+    // ---- block processing: up to maxBlockFrames host frames on planar buffers, the same results as
+    // one tick per frame. Keys are read only while externalKey is set (they may be null otherwise).
+    static constexpr int maxBlockFrames = 32;
+    void processBlockStereo(double* left, double* right, const double* keyLeft, const double* keyRight, int n);
+    // chainCompanion: each frame's companion input is the previous frame's companion output (the
+    // first frame takes companion[0]), as when one scratch value is handed to every tick.
+    void processBlockMono(double* sample, double* companion, const double* key, int n, bool chainCompanion);
+    // Host bypass: the inputs come back delayed by exactly latencySamples(), and the delay rings
+    // are fed as the ticks feed them, so that processing resumes with them filled.
+    void bypassBlockStereo(double* left, double* right, int n);
+    void bypassBlockMono(double* sample, double* companion, int n, bool chainCompanion);
 
     // ---- frequency-dependent ratio
     void designFdr();
@@ -162,6 +183,23 @@ struct CompressorEngine
     void setFdr(bool active, int32_t type, double frequencyHz, double amount);
     // Changes the quality: prepare at the stored host rate and reset; false when unchanged.
     bool setQuality(int32_t q);
+    // The quality the next prepare() designs for.
+    void chooseQuality(int32_t q) { quality = q; }
+    void setPeakCrest(double db) { detector.peakCrest = db; }
+    void setMaxGainReductionOn(bool on) { detector.maxGainReductionOn = on; }
+    void setInertia(int32_t mode) { detector.inertiaMode = mode; }
+    void setStereoLinkAdvanced(bool on) { detector.stereoLinkAdvanced = on; }
+    void setYin(bool on) { detector.yinActive = on; }
+    void setYang(bool on) { detector.yangActive = on; }
+    void setMakeup(double gain) { makeupGain = gain; }
+    void setDryMix(double gain) { dryMixGain = gain; }
+    void setDryWet(double amount) { dryWet = amount; }
+    void setDryMixMode(int32_t mode) { dryMixMode = mode; }
+    void setOutGain(double gain) { outGain = gain; }
+    void setKeyStereoDiff(double amount) { keyStereoDiff = amount; }
+    void setDelta(bool on) { delta = on; }
+    void setExternalKey(bool on) { externalKey = on; }
+    void setSidechainMono(bool on) { sidechainMono = on; }
 
 private:
     using MonoVariant = void (LevelDetector::*)(double*, double);
@@ -176,7 +214,34 @@ private:
     void applyFdrMono(double& w, double gain);
     void outputStereo(double dL, double dR, double wL, double wR, double* left, double* right);
     void outputMono(double d, double w, double* sample, double* companion);
-    void updateMeters();
+    void updateMeters(double peakGain, double rmsGain, double peakLevel, double rmsLevel);
+    void updateMetersFromDetector();
+
+    // Scratch of the block path, one processing-rate block per signal.
+    struct BlockBuffers
+    {
+        static constexpr int n = 2 * maxBlockFrames;
+        alignas(32) double xl[n], xr[n]; // main at the processing rate
+        alignas(32) double kl[n], kr[n]; // key at the processing rate, then the detector's input
+        alignas(32) double g[n];         // detector gains
+        alignas(32) double wl[n], wr[n]; // gain-change signal at the processing rate
+        alignas(32) double dl[maxBlockFrames], dr[maxBlockFrames];
+        alignas(32) double hl[maxBlockFrames], hr[maxBlockFrames]; // gain-change signal at the host rate
+        alignas(32) double ml[maxBlockFrames], mr[maxBlockFrames]; // mixed signal
+    };
+    void outputStereoBlock(const double* dl, const double* dr, const double* wl, const double* wr, double* left,
+                           double* right, int n);
+    void loudnessBlock(const double* dl, const double* dr, const double* ml, const double* mr, int n);
+    std::unique_ptr<BlockBuffers> blockBuffers;
+    KernelSet kernelSetInUse = FirKernels::best();
+    const FirKernels* kernels = &FirKernels::of(kernelSetInUse);
+    void allocateBlockBuffers();
+
+    // Down steps in a row whose inputs were all exactly zero, per down-sampler. Once they cover
+    // its history its sum is +0 and is not computed.
+    static constexpr int32_t zeroRunFull = 1 << 20;
+    int32_t mainDownZeroRun = 0, monoDownZeroRun = 0, ecoDownLeftZeroRun = 0, ecoDownRightZeroRun = 0;
+    static inline void countZeros(int32_t& run, bool zero) { run = zero ? std::min(run + 1, zeroRunFull) : 0; }
 };
 
 } // namespace vnx::engine

@@ -11,6 +11,13 @@
 #include <emmintrin.h>
 #endif
 
+// Forces a helper into its callers' loops (the detector's serial chains overlap only when inlined).
+#if defined(__GNUC__)
+#define VNX_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define VNX_ALWAYS_INLINE inline
+#endif
+
 namespace vnx::engine
 {
 
@@ -86,6 +93,8 @@ private:
     T* data_ = nullptr;
     size_t size_ = 0;
 };
+
+using DotProduct = double (*)(const double*, const double*, uint32_t);
 
 // Dot products over zero-padded, 16-byte aligned blocks. The partial sums are split over
 // independent SSE2 accumulators; results differ from a plain loop only in rounding.
@@ -184,6 +193,8 @@ inline void expInPlace(double* x, int n)
     for (; i < n; ++i)
         x[i] = std::exp(x[i]);
 }
+
+using DotProductFloat = float (*)(const float*, const float*, uint32_t);
 
 inline float dotProductFloat(const float* a, const float* b, uint32_t n)
 {

@@ -194,4 +194,137 @@ struct LoudnessWeightingFilter
 // Second-order Butterworth low-pass at the given normalised frequency, pass-through at or above 0.5.
 void designButterworthLowpass(BiquadSection& s, double normalisedFrequency);
 
+// ---- cascades over a block as a wavefront
+
+// One section of a cascade in a wavefront: its coefficients and its own state.
+struct WaveSection
+{
+    double b0, b1, b2, a1, a2;
+    double x1, x2, y1, y2;
+
+    void load(const BiquadSection& s)
+    {
+        b0 = s.b0, b1 = s.b1, b2 = s.b2, a1 = s.a1, a2 = s.a2;
+        x1 = s.x1, x2 = s.x2, y1 = s.y1, y2 = s.y2;
+    }
+    void store(BiquadSection& s) const { s.x1 = x1, s.x2 = x2, s.y1 = y1, s.y2 = y2; }
+    void loadLeft(const StereoBiquadSection& s)
+    {
+        b0 = s.b0, b1 = s.b1, b2 = s.b2, a1 = s.a1, a2 = s.a2;
+        x1 = s.x1l, x2 = s.x2l, y1 = s.y1l, y2 = s.y2l;
+    }
+    void loadRight(const StereoBiquadSection& s)
+    {
+        b0 = s.b0, b1 = s.b1, b2 = s.b2, a1 = s.a1, a2 = s.a2;
+        x1 = s.x1r, x2 = s.x2r, y1 = s.y1r, y2 = s.y2r;
+    }
+    void storeLeft(StereoBiquadSection& s) const { s.x1l = x1, s.x2l = x2, s.y1l = y1, s.y2l = y2; }
+    void storeRight(StereoBiquadSection& s) const { s.x1r = x1, s.x2r = x2, s.y1r = y1, s.y2r = y2; }
+};
+
+// K cascades of S sections, each over its own signal x[k][0..n) in place. At step t section s
+// works on sample t - s, so the K x S recursions run side by side instead of one after another;
+// every section sees its samples in order with the arithmetic of BiquadSection::process.
+template <int K, int S>
+inline void runWavefront(WaveSection (&w)[K][S], double* const (&x)[K], int n)
+{
+    for (int t = 0; t < n + S - 1; ++t)
+    {
+#pragma GCC unroll 8
+        for (int s = S - 1; s >= 0; --s)
+        {
+            const int i = t - s;
+            if (i < 0 || i >= n)
+                continue;
+#pragma GCC unroll 4
+            for (int k = 0; k < K; ++k)
+            {
+                WaveSection& q = w[k][s];
+                const double in = x[k][i];
+                const double y = q.b0 * in + q.b1 * q.x1 + q.b2 * q.x2 + q.a1 * q.y1 + q.a2 * q.y2;
+                q.x2 = q.x1;
+                q.x1 = in;
+                q.y2 = q.y1;
+                q.y1 = y;
+                x[k][i] = y;
+            }
+        }
+    }
+}
+
+#if defined(__SSE2__)
+// Two cascades of S sections as the two SSE2 lanes of one wavefront: lane k runs w[k][.] over
+// x[k][0..n) in place, each lane with the arithmetic of BiquadSection::process.
+template <int S>
+inline void runWavefrontPair(WaveSection (&w)[2][S], double* const (&x)[2], int n)
+{
+    constexpr int chunk = 64;
+    __m128d b0[S], b1[S], b2[S], a1[S], a2[S], x1[S], x2[S], y1[S], y2[S];
+    for (int k = 0; k < S; ++k)
+    {
+        const WaveSection& p = w[0][k];
+        const WaveSection& q = w[1][k];
+        b0[k] = _mm_set_pd(q.b0, p.b0);
+        b1[k] = _mm_set_pd(q.b1, p.b1);
+        b2[k] = _mm_set_pd(q.b2, p.b2);
+        a1[k] = _mm_set_pd(q.a1, p.a1);
+        a2[k] = _mm_set_pd(q.a2, p.a2);
+        x1[k] = _mm_set_pd(q.x1, p.x1);
+        x2[k] = _mm_set_pd(q.x2, p.x2);
+        y1[k] = _mm_set_pd(q.y1, p.y1);
+        y2[k] = _mm_set_pd(q.y2, p.y2);
+    }
+    for (int start = 0; start < n; start += chunk)
+    {
+        const int m = n - start < chunk ? n - start : chunk;
+        alignas(16) double buf[2 * chunk];
+        for (int i = 0; i < m; ++i)
+        {
+            buf[2 * i] = x[0][start + i];
+            buf[2 * i + 1] = x[1][start + i];
+        }
+        for (int t = 0; t < m + S - 1; ++t)
+        {
+#pragma GCC unroll 8
+            for (int k = S - 1; k >= 0; --k)
+            {
+                const int i = t - k;
+                if (i < 0 || i >= m)
+                    continue;
+                const __m128d in = _mm_load_pd(buf + 2 * i);
+                const __m128d y = _mm_add_pd(
+                    _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(b0[k], in), _mm_mul_pd(b1[k], x1[k])),
+                                          _mm_mul_pd(b2[k], x2[k])),
+                               _mm_mul_pd(a1[k], y1[k])),
+                    _mm_mul_pd(a2[k], y2[k]));
+                x2[k] = x1[k];
+                x1[k] = in;
+                y2[k] = y1[k];
+                y1[k] = y;
+                _mm_store_pd(buf + 2 * i, y);
+            }
+        }
+        for (int i = 0; i < m; ++i)
+        {
+            x[0][start + i] = buf[2 * i];
+            x[1][start + i] = buf[2 * i + 1];
+        }
+    }
+    for (int k = 0; k < S; ++k)
+    {
+        alignas(16) double v[2];
+        _mm_store_pd(v, x1[k]), w[0][k].x1 = v[0], w[1][k].x1 = v[1];
+        _mm_store_pd(v, x2[k]), w[0][k].x2 = v[0], w[1][k].x2 = v[1];
+        _mm_store_pd(v, y1[k]), w[0][k].y1 = v[0], w[1][k].y1 = v[1];
+        _mm_store_pd(v, y2[k]), w[0][k].y2 = v[0], w[1][k].y2 = v[1];
+    }
+}
+#else
+template <int S>
+inline void runWavefrontPair(WaveSection (&w)[2][S], double* const (&x)[2], int n)
+{
+    runWavefront<2, S>(w, x, n);
+}
+#endif
+
 } // namespace vnx::engine

@@ -180,7 +180,22 @@ void RingFirFilter::reset()
 
 // ---- construction, rates, time constants, reset
 
-LevelDetector::LevelDetector()
+struct LevelDetector::BlockScratch
+{
+    static constexpr int n = maxSubSamples;
+    alignas(32) double subLeft[n], subRight[n];
+    alignas(32) double A[n], B[n], AR[n], BR[n];
+    alignas(32) double xl[n], xr[n], pl[n], pr[n], r[n], g[n];
+    alignas(32) double interleaved[2 * 8];
+    alignas(32) double peakLevels[n], rmsLevels[n], crests[n], peakLevelsRight[n], crestsRight[n];
+    alignas(32) double smoothedLeft[n], smoothedRight[n], smoothedRms[n];
+    // the feed of the three paths: gain, release value, attack value
+    alignas(32) double gainLeft[n], releaseLeft[n], attackLeft[n];
+    alignas(32) double gainRight[n], releaseRight[n], attackRight[n];
+    alignas(32) double gainRms[n], releaseRms[n], attackRms[n];
+};
+
+LevelDetector::LevelDetector() : scratch(std::make_unique<BlockScratch>())
 {
     quadraturePair.setCoefficients(quadratureCoefficientsA, quadratureCoefficientsB);
     for (auto& pair : stereoQuadraturePair)
@@ -202,6 +217,13 @@ LevelDetector::LevelDetector()
     gainFilter8x.setTaps(kernel8x.data(), 128);
     gainFilter8x.allocateHistory(128);
     gainFilter8x.blockLength = 8;
+
+    {
+        std::vector<double> ones(128, 1.0);
+        ecoOnesOutput = dotProduct(ones.data(), ecoGainFilter.kernel.data(), ecoGainFilter.tapCount);
+        onesOutput4x = dotProduct(gainFilter4x.coefficients.data(), ones.data(), gainFilter4x.tapCount);
+        onesOutput8x = dotProduct(gainFilter8x.coefficients.data(), ones.data(), gainFilter8x.tapCount);
+    }
 
     BiquadCascade keyDesign;
     keyDesign.resize(4);
@@ -284,6 +306,7 @@ void LevelDetector::reset()
     stereoInterpolator8x->reset();
     gainFilter4x.fillHistory(1.0);
     gainFilter8x.fillHistory(1.0);
+    gainOnesRun = onesRunFull;
 
     for (auto& s : liveStereoKeyFilter)
         s.clearState();
@@ -310,7 +333,7 @@ void LevelDetector::reset()
 
 // ---- cores
 
-double LevelDetector::conditionKey(double x, int ch)
+VNX_ALWAYS_INLINE double LevelDetector::conditionKey(double x, int ch)
 {
     double low = bandSplitLow.process(x, ch);
     double high = bandSplitHigh.process(x, ch);
@@ -321,8 +344,10 @@ double LevelDetector::conditionKey(double x, int ch)
     return low + high;
 }
 
-double LevelDetector::peakPath(double P, double crest, double controlGain, bool controlledByOwnGain, double& smoothed,
-                               CutoffSmoother& filter)
+// The peak path's work that does not depend on its smoother: the gain computer, the release and
+// attack values; release is the recursion's release coefficient, or the cutoff with fast attack.
+VNX_ALWAYS_INLINE LevelDetector::PathStep LevelDetector::peakFeed(double P, double crest, double controlGain,
+                                                                  bool controlledByOwnGain) const
 {
     double g = kneeCurve(P, kneeStart, knee) * gainSlope;
     double rt = blend(releasePeakTime, 10.0, (crest - 4.0) * 0.5);
@@ -347,23 +372,37 @@ double LevelDetector::peakPath(double P, double crest, double controlGain, bool 
         g = softLimit(g, maxGainReduction, limitKnee);
     }
 
-    const double w = (g - smoothed) * peakCrossfadeScale;
     if (!fastAttack)
     {
         const double u = 1000.0 / (rt * detectorRate);
-        const double rc = 1.0 - u * (1.0 - u * 0.5);
-        const double c = blend(rc, at, 0.5 - w);
-        smoothed = g + c * (smoothed - g);
+        return { g, 1.0 - u * (1.0 - u * 0.5), at };
+    }
+    return { g, 1.0 / (2.0 * pi * (rt / 1000.0) * detectorRate), at };
+}
+
+// The peak path's recursion: the smoother moves towards the gain with a crossfaded coefficient.
+VNX_ALWAYS_INLINE double LevelDetector::peakChain(const PathStep& step, double& smoothed, CutoffSmoother& filter) const
+{
+    const double w = (step.g - smoothed) * peakCrossfadeScale;
+    if (!fastAttack)
+    {
+        const double c = blend(step.release, step.at, 0.5 - w);
+        smoothed = step.g + c * (smoothed - step.g);
     }
     else
     {
-        const double rf = 1.0 / (2.0 * pi * (rt / 1000.0) * detectorRate);
-        smoothed = filter.process(g, blend(rf, at, 0.5 - w));
+        smoothed = filter.process(step.g, blend(step.release, step.at, 0.5 - w));
     }
     return smoothed;
 }
 
-double LevelDetector::rmsPath(double R)
+VNX_ALWAYS_INLINE double LevelDetector::peakPath(double P, double crest, double controlGain, bool controlledByOwnGain,
+                                                 double& smoothed, CutoffSmoother& filter)
+{
+    return peakChain(peakFeed(P, crest, controlGain, controlledByOwnGain), smoothed, filter);
+}
+
+VNX_ALWAYS_INLINE LevelDetector::PathStep LevelDetector::rmsFeed(double R) const
 {
     double g = kneeCurve(R, kneeStart, knee) * gainSlope;
     double at = rmsAttackCoef;
@@ -385,17 +424,23 @@ double LevelDetector::rmsPath(double R)
     {
         g = softLimit(g, maxGainReduction, limitKnee);
     }
-
-    const double w = (g - rmsSmoothed) * rmsCrossfadeScale;
-    const double c = blend(rl, at, 0.5 - w);
-    if (!fastAttack)
-        rmsSmoothed = g + c * (rmsSmoothed - g);
-    else
-        rmsSmoothed = rmsFilter.process(g, c);
-    return rmsSmoothed;
+    return { g, rl, at };
 }
 
-inline double LevelDetector::combinedGain(double p, double r, double controlGain, bool controlledByOwnGain)
+VNX_ALWAYS_INLINE double LevelDetector::rmsChain(const PathStep& step, double& smoothed, CutoffSmoother& filter) const
+{
+    const double w = (step.g - smoothed) * rmsCrossfadeScale;
+    const double c = blend(step.release, step.at, 0.5 - w);
+    if (!fastAttack)
+        smoothed = step.g + c * (smoothed - step.g);
+    else
+        smoothed = filter.process(step.g, c);
+    return smoothed;
+}
+
+VNX_ALWAYS_INLINE double LevelDetector::rmsPath(double R) { return rmsChain(rmsFeed(R), rmsSmoothed, rmsFilter); }
+
+VNX_ALWAYS_INLINE double LevelDetector::combinedGain(double p, double r, double controlGain, bool controlledByOwnGain)
 {
     const double pc = peakCrest;
     crestFactor = p - r;
@@ -556,6 +601,7 @@ void LevelDetector::processMonoEco(double* gainOut, double key)
     ecoInterpolator.processMono(key, sub);
     detectMono(g, sub, 2);
     *gainOut = ecoGainFilter.process(g[0], g[1]);
+    gainOnesRun = 0; // the block path recounts from here
 }
 
 void LevelDetector::processStereoEco(double* gainOut, double keyLeft, double keyRight)
@@ -564,6 +610,7 @@ void LevelDetector::processStereoEco(double* gainOut, double keyLeft, double key
     ecoInterpolator.processStereo(keyLeft, keyRight, frames);
     detectStereo(g, frames, 2);
     *gainOut = ecoGainFilter.process(g[0], g[1]);
+    gainOnesRun = 0; // the block path recounts from here
 }
 
 void LevelDetector::processMonoPrecise(double* gainOut, double key)
@@ -572,6 +619,7 @@ void LevelDetector::processMonoPrecise(double* gainOut, double key)
     interpolator4x->process(key, sub);
     detectMono(g, sub, 4);
     *gainOut = gainFilter4x.processBlock(g);
+    gainOnesRun = 0; // the block path recounts from here
 }
 
 void LevelDetector::processStereoPrecise(double* gainOut, double keyLeft, double keyRight)
@@ -580,6 +628,7 @@ void LevelDetector::processStereoPrecise(double* gainOut, double keyLeft, double
     stereoInterpolator4x->process(keyLeft, keyRight, frames);
     detectStereo(g, frames, 4);
     *gainOut = gainFilter4x.processBlock(g);
+    gainOnesRun = 0; // the block path recounts from here
 }
 
 void LevelDetector::processMonoInsane(double* gainOut, double key)
@@ -588,6 +637,7 @@ void LevelDetector::processMonoInsane(double* gainOut, double key)
     interpolator8x->process(key, sub);
     detectMono(g, sub, 8);
     *gainOut = gainFilter8x.processBlock(g);
+    gainOnesRun = 0; // the block path recounts from here
 }
 
 void LevelDetector::processStereoInsane(double* gainOut, double keyLeft, double keyRight)
@@ -596,6 +646,7 @@ void LevelDetector::processStereoInsane(double* gainOut, double keyLeft, double 
     stereoInterpolator8x->process(keyLeft, keyRight, frames);
     detectStereo(g, frames, 8);
     *gainOut = gainFilter8x.processBlock(g);
+    gainOnesRun = 0; // the block path recounts from here
 }
 
 void LevelDetector::processMonoLive(double* gainOut, double key)
@@ -628,6 +679,780 @@ void LevelDetector::processStereoLive(double* gainOut, double keyLeft, double ke
     for (int k = 1; k < 4; ++k)
         liveGainFilter.process(g[k]);
     *gainOut = out;
+}
+
+// ---- block cores: the per-sample cores above split into passes (levels, serial smoothing, exp);
+// each sub-sample's arithmetic is unchanged, only independent work is regrouped.
+
+namespace
+{
+inline double maxMagnitude(const double* x, int n)
+{
+    double m = 0.0;
+    for (int i = 0; i < n; ++i)
+        m = std::max(m, std::abs(x[i]));
+    return m;
+}
+
+inline double maxValue(const double* x, int n)
+{
+    double m = x[0];
+    for (int i = 1; i < n; ++i)
+        m = std::max(m, x[i]);
+    return m;
+}
+} // namespace
+
+// A block is idle when every path that runs keeps its gain computer at exactly 0 dB (its level is
+// below the knee start, tested on the linear values with a margin far above the rounding of log
+// and exp) and its smoother sits at exactly 0: every step then leaves the smoothers at 0 and gives
+// the gain exp(0) = 1. Near the boundary the test fails and the exact path runs.
+bool LevelDetector::blockIsIdle(double peakMax, double meanSquareMax, bool linked) const
+{
+    if (peakSmoothed != 0.0 || rmsSmoothed != 0.0 || (linked && peakSmoothedRight != 0.0))
+        return false;
+    if (fastAttack)
+        for (const CutoffSmoother* f : { &peakFilter, &peakFilterRight, &rmsFilter })
+            if (f->section.x1 != 0.0 || f->section.y1 != 0.0)
+                return false;
+    // the smoothing coefficients stay finite
+    if (!(releasePeakTime > 0.0) || !(detectorRate > 0.0))
+        return false;
+    // a zero gain passes the soft limit unchanged
+    if (maxGainReductionOn && inertiaMode == 0 && std::max(limitKnee, 0.05) - maxGainReduction > 0.0)
+        return false;
+
+    constexpr double margin = 0.001; // dB
+    const double pc = peakCrest;
+    if (pc < 16.0)
+    {
+        const double edge = kneeStart + std::max(pc, 0.0) - margin; // peak level in dB before the crest
+        if (!(edge > -159.0) || !(peakMax < std::exp(edge / levelDbFactor)))
+            return false;
+    }
+    if (pc > -6.0)
+    {
+        const double edge = kneeStart - std::min(pc, 0.0) - margin; // RMS level in dB before the crest
+        if (!(edge > -79.0) || !(meanSquareMax < std::exp(2.0 * edge / levelDbFactor)))
+            return false;
+    }
+    return true;
+}
+
+// The outputs of an idle block: gains of exactly 1, path gains 0, and the levels the meters read
+// (the logarithms only where a frame ends). peaks: the peak magnitudes' source (one channel, or
+// the left and right of the advanced link); meanSquares: the averager's outputs.
+void LevelDetector::idleBlock(double* gains, const double* peaks, const double* meanSquares, int n, int stride)
+{
+    for (int i = 0; i < n; ++i)
+        gains[i] = 1.0;
+    peakPathGain = peakPathGainRight = rmsPathGain = 0.0;
+    const double pc = peakCrest;
+    const auto levelsAt = [&](int i) {
+        const double p = peakDb(peaks[i]);
+        const double r = rmsDb(meanSquares[i]);
+        crestFactor = p - r;
+        peakLevel = pc < 0.0 ? p : p - pc;
+        rmsLevel = pc < 0.0 ? r + pc : r;
+    };
+    for (int i = stride - 1; i < n; i += stride)
+    {
+        levelsAt(i);
+        recordFrameLevels(i / stride);
+    }
+    if (n % stride != 0)
+        levelsAt(n - 1);
+}
+
+namespace
+{
+#if defined(__SSE2__)
+// blendWeight and kneeCurve on two lanes: the same operations in the same order, the clamps and
+// the knee's cases as selections.
+inline __m128d blendWeight2(__m128d t)
+{
+    t = _mm_min_pd(_mm_set1_pd(1.0), _mm_max_pd(_mm_setzero_pd(), t));
+    const __m128d cube = _mm_mul_pd(_mm_mul_pd(t, t), t);
+    const __m128d inner = _mm_add_pd(
+        _mm_mul_pd(t, _mm_sub_pd(_mm_mul_pd(_mm_set1_pd(6.0), t), _mm_set1_pd(15.0))), _mm_set1_pd(10.0));
+    return _mm_mul_pd(cube, inner);
+}
+
+inline __m128d kneeCurve2(__m128d level, double kneeStart, double K)
+{
+    const __m128d k = _mm_set1_pd(K);
+    const __m128d v = _mm_sub_pd(_mm_sub_pd(level, _mm_set1_pd(kneeStart)), k);
+    const __m128d q = _mm_add_pd(_mm_add_pd(_mm_mul_pd(k, _mm_set1_pd(0.25)), _mm_mul_pd(v, _mm_set1_pd(0.5))),
+                                 _mm_div_pd(_mm_mul_pd(v, v), _mm_set1_pd(4.0 * K)));
+    const __m128d below = _mm_cmplt_pd(v, _mm_set1_pd(-K));
+    const __m128d inside = _mm_cmplt_pd(v, k);
+    const __m128d r = _mm_or_pd(_mm_and_pd(inside, q), _mm_andnot_pd(inside, v));
+    return _mm_andnot_pd(below, r);
+}
+#endif
+} // namespace
+
+// peakFeed for a block, without inertia or the soft limit and with slow attack.
+void LevelDetector::peakFeedBlock(const double* P, const double* crest, int n, double* g, double* release,
+                                  double* at) const
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128d slope = _mm_set1_pd(gainSlope);
+    const __m128d a = _mm_set1_pd(releasePeakTime);
+    const __m128d ba = _mm_set1_pd(10.0 - releasePeakTime);
+    const __m128d rate = _mm_set1_pd(detectorRate);
+    const __m128d one = _mm_set1_pd(1.0), half = _mm_set1_pd(0.5);
+    for (; i + 2 <= n; i += 2)
+    {
+        _mm_storeu_pd(g + i, _mm_mul_pd(kneeCurve2(_mm_loadu_pd(P + i), kneeStart, knee), slope));
+        const __m128d t = _mm_mul_pd(_mm_sub_pd(_mm_loadu_pd(crest + i), _mm_set1_pd(4.0)), half);
+        const __m128d rt = _mm_add_pd(a, _mm_mul_pd(ba, blendWeight2(t)));
+        const __m128d u = _mm_div_pd(_mm_set1_pd(1000.0), _mm_mul_pd(rt, rate));
+        _mm_storeu_pd(release + i, _mm_sub_pd(one, _mm_mul_pd(u, _mm_sub_pd(one, _mm_mul_pd(u, half)))));
+        _mm_storeu_pd(at + i, _mm_set1_pd(attackCoef));
+    }
+#endif
+    for (; i < n; ++i)
+    {
+        const PathStep step = peakFeed(P[i], crest[i], 0.0, true);
+        g[i] = step.g, release[i] = step.release, at[i] = step.at;
+    }
+}
+
+// rmsFeed for a block, without inertia or the soft limit.
+void LevelDetector::rmsFeedBlock(const double* R, int n, double* g, double* release, double* at) const
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128d slope = _mm_set1_pd(gainSlope);
+    for (; i + 2 <= n; i += 2)
+        _mm_storeu_pd(g + i, _mm_mul_pd(kneeCurve2(_mm_loadu_pd(R + i), kneeStart, knee), slope));
+#endif
+    for (; i < n; ++i)
+        g[i] = kneeCurve(R[i], kneeStart, knee) * gainSlope;
+    for (i = 0; i < n; ++i)
+    {
+        release[i] = rmsReleaseCoef;
+        at[i] = rmsAttackCoef;
+    }
+}
+
+// mergeGains of each path with the RMS path, then the smaller of the two peak paths' results (the
+// advanced link) in dB times gainFromDbFactor, as the cores compute their gains.
+template <bool linked>
+void LevelDetector::mergeBlock(double* gains, const double* peak, const double* peakRight, const double* rms, int n)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128d signBit = _mm_set1_pd(-0.0);
+    const __m128d factor = _mm_set1_pd(gainFromDbFactor);
+    const auto merge = [&](__m128d p, __m128d r) {
+        const __m128d d = _mm_andnot_pd(signBit, _mm_sub_pd(p, r));
+        const __m128d w = blendWeight2(_mm_sub_pd(_mm_set1_pd(0.5), _mm_mul_pd(_mm_set1_pd(4.0), d)));
+        return _mm_add_pd(_mm_min_pd(r, p), _mm_mul_pd(d, w)); // min: std::min(p, r)
+    };
+    for (; i + 2 <= n; i += 2)
+    {
+        const __m128d r = _mm_loadu_pd(rms + i);
+        const __m128d gl = merge(_mm_loadu_pd(peak + i), r);
+        if (linked)
+        {
+            const __m128d gr = merge(_mm_loadu_pd(peakRight + i), r);
+            _mm_storeu_pd(gains + i, _mm_mul_pd(_mm_min_pd(gr, gl), factor)); // std::min(gl, gr)
+        }
+        else
+        {
+            _mm_storeu_pd(gains + i, _mm_mul_pd(gl, factor));
+        }
+    }
+#endif
+    for (; i < n; ++i)
+    {
+        const double gl = mergeGains(peak[i], rms[i]);
+        gains[i] = (linked ? std::min(gl, mergeGains(peakRight[i], rms[i])) : gl) * gainFromDbFactor;
+    }
+}
+
+// The cores' steps over a block in three passes: the feed of every path for every sub-sample, then
+// only the recursions (one tight loop over the two or three smoothers), then merge, members and
+// frame levels. The same arithmetic as combinedGain and the advanced link's loop, for slow attack
+// and a feed that does not read the smoothers. pl, pr: peak levels (pr for the advanced link);
+// r: RMS levels, all in dB.
+template <bool linked>
+void LevelDetector::smoothBlock(double* gains, const double* pl, const double* pr, const double* r, int n, int stride)
+{
+    BlockScratch& s = *scratch;
+    const double pc = peakCrest;
+    const bool peakRuns = pc < 16.0, rmsRuns = pc > -6.0;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const double crest = pl[i] - r[i];
+        double PL = pl[i], PR = linked ? pr[i] : 0.0, R = r[i];
+        if (pc < 0.0)
+            R = r[i] + pc;
+        else
+        {
+            PL = pl[i] - pc;
+            if (linked)
+                PR = pr[i] - pc;
+        }
+        s.peakLevels[i] = PL;
+        s.rmsLevels[i] = R;
+        s.crests[i] = crest;
+        s.peakLevelsRight[i] = PR;
+        s.crestsRight[i] = linked ? pr[i] - r[i] : 0.0;
+    }
+    if (inertiaMode == 0 && !maxGainReductionOn && !fastAttack)
+    {
+        if (peakRuns)
+        {
+            peakFeedBlock(s.peakLevels, s.crests, n, s.gainLeft, s.releaseLeft, s.attackLeft);
+            if (linked)
+                peakFeedBlock(s.peakLevelsRight, s.crestsRight, n, s.gainRight, s.releaseRight, s.attackRight);
+        }
+        if (rmsRuns)
+            rmsFeedBlock(s.rmsLevels, n, s.gainRms, s.releaseRms, s.attackRms);
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            if (peakRuns)
+            {
+                const PathStep l = peakFeed(s.peakLevels[i], s.crests[i], 0.0, true);
+                s.gainLeft[i] = l.g, s.releaseLeft[i] = l.release, s.attackLeft[i] = l.at;
+                if (linked)
+                {
+                    const PathStep r = peakFeed(s.peakLevelsRight[i], s.crestsRight[i], 0.0, true);
+                    s.gainRight[i] = r.g, s.releaseRight[i] = r.release, s.attackRight[i] = r.at;
+                }
+            }
+            if (rmsRuns)
+            {
+                const PathStep m = rmsFeed(s.rmsLevels[i]);
+                s.gainRms[i] = m.g, s.releaseRms[i] = m.release, s.attackRms[i] = m.at;
+            }
+        }
+    }
+
+    double sl = peakSmoothed, sr = peakSmoothedRight, sm = rmsSmoothed;
+    const auto left = [&](int i) { return PathStep { s.gainLeft[i], s.releaseLeft[i], s.attackLeft[i] }; };
+    const auto right = [&](int i) { return PathStep { s.gainRight[i], s.releaseRight[i], s.attackRight[i] }; };
+    const auto rms = [&](int i) { return PathStep { s.gainRms[i], s.releaseRms[i], s.attackRms[i] }; };
+    if (peakRuns && rmsRuns)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            s.smoothedLeft[i] = peakChain(left(i), sl, peakFilter);
+            if (linked)
+                s.smoothedRight[i] = peakChain(right(i), sr, peakFilterRight);
+            s.smoothedRms[i] = rmsChain(rms(i), sm, rmsFilter);
+        }
+    }
+    else if (peakRuns)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            s.smoothedLeft[i] = peakChain(left(i), sl, peakFilter);
+            if (linked)
+                s.smoothedRight[i] = peakChain(right(i), sr, peakFilterRight);
+        }
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+            s.smoothedRms[i] = rmsChain(rms(i), sm, rmsFilter);
+    }
+    peakSmoothed = sl;
+    peakSmoothedRight = sr;
+    rmsSmoothed = sm;
+
+    double peakGain = peakPathGain, peakGainRight = peakPathGainRight, rmsGain = rmsPathGain;
+    if (peakRuns && rmsRuns)
+    {
+        // both paths merge: the gains as a vector pass, the members and frame levels where needed
+        mergeBlock<linked>(gains, s.smoothedLeft, s.smoothedRight, s.smoothedRms, n);
+        for (int i = stride - 1; i < n; i += stride)
+        {
+            frameLevels.peakPathGain[i / stride] = s.smoothedLeft[i];
+            frameLevels.rmsPathGain[i / stride] = s.smoothedRms[i];
+            frameLevels.peakLevel[i / stride] = s.peakLevels[i];
+            frameLevels.rmsLevel[i / stride] = s.rmsLevels[i];
+        }
+        peakGain = s.smoothedLeft[n - 1];
+        if (linked)
+            peakGainRight = s.smoothedRight[n - 1];
+        rmsGain = s.smoothedRms[n - 1];
+    }
+    int untilFrameEnd = stride, frame = 0;
+    for (int i = 0; i < n && !(peakRuns && rmsRuns); ++i)
+    {
+        if (peakRuns)
+        {
+            peakGain = s.smoothedLeft[i];
+            if (linked)
+                peakGainRight = s.smoothedRight[i];
+        }
+        if (rmsRuns)
+            rmsGain = s.smoothedRms[i];
+
+        double gl, gr;
+        if (pc <= -6.0)
+        {
+            rmsGain = 0.0;
+            gl = peakGain;
+            gr = peakGainRight;
+        }
+        else if (pc >= 16.0)
+        {
+            gl = gr = rmsGain;
+            peakGain = 0.0;
+            if (linked)
+                peakGainRight = 0.0;
+        }
+        else
+        {
+            gl = mergeGains(peakGain, rmsGain);
+            gr = linked ? mergeGains(peakGainRight, rmsGain) : 0.0;
+        }
+        gains[i] = (linked ? std::min(gl, gr) : gl) * gainFromDbFactor;
+        if (--untilFrameEnd == 0)
+        {
+            frameLevels.peakPathGain[frame] = peakGain;
+            frameLevels.rmsPathGain[frame] = rmsGain;
+            frameLevels.peakLevel[frame] = s.peakLevels[i];
+            frameLevels.rmsLevel[frame] = s.rmsLevels[i];
+            ++frame;
+            untilFrameEnd = stride;
+        }
+    }
+    peakPathGain = peakGain;
+    peakPathGainRight = peakGainRight;
+    rmsPathGain = rmsGain;
+    peakLevel = s.peakLevels[n - 1];
+    rmsLevel = s.rmsLevels[n - 1];
+    crestFactor = s.crests[n - 1];
+}
+
+void LevelDetector::detectBlockMono(double* gains, const double* keys, int n, int stride)
+{
+    BlockScratch& s = *scratch;
+    allpassPairProcess(quadraturePair, keys, s.A, s.B, n);
+
+    const double* x = keys;
+    if (yinActive || yangActive)
+    {
+        for (int i = 0; i < n; ++i)
+            s.xl[i] = conditionKey(keys[i], 0);
+        x = s.xl;
+    }
+    for (int i = 0; i < n; ++i)
+        s.r[i] = meanSquareAverager.process((s.A[i] * s.A[i] + s.B[i] * s.B[i]) * 0.354);
+    if (blockIsIdle(maxMagnitude(x, n), maxValue(s.r, n), false))
+    {
+        idleBlock(gains, x, s.r, n, stride);
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        s.pl[i] = peakDb(x[i]);
+    for (int i = 0; i < n; ++i)
+        s.r[i] = rmsDb(s.r[i]);
+
+    if (!fastAttack && inertiaMode == 0) // the mono core's inertia reads the smoother
+    {
+        smoothBlock<false>(gains, s.pl, nullptr, s.r, n, stride);
+        expInPlace(gains, n);
+        return;
+    }
+    int untilFrameEnd = stride, frame = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        gains[i] = combinedGain(s.pl[i], s.r[i], peakPathGain, false) * gainFromDbFactor;
+        if (--untilFrameEnd == 0)
+        {
+            recordFrameLevels(frame++);
+            untilFrameEnd = stride;
+        }
+    }
+    expInPlace(gains, n);
+}
+
+void LevelDetector::detectBlockStereoBasic(double* gains, const double* left, const double* right, int n, int stride)
+{
+    BlockScratch& s = *scratch;
+    allpassPairProcess(stereoQuadraturePair[0], left, s.A, s.B, n);
+    allpassPairProcess(stereoQuadraturePair[1], right, s.AR, s.BR, n);
+
+    const double *xl = left, *xr = right;
+    if (yinActive || yangActive)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            s.xl[i] = conditionKey(left[i], 0);
+            s.xr[i] = conditionKey(right[i], 1);
+        }
+        xl = s.xl;
+        xr = s.xr;
+    }
+    for (int i = 0; i < n; ++i)
+        s.pr[i] = std::max(std::abs(xl[i]), std::abs(xr[i]));
+    for (int i = 0; i < n; ++i)
+    {
+        const double ml = (s.A[i] * s.A[i] + s.B[i] * s.B[i]) * 0.354;
+        const double mr = (s.AR[i] * s.AR[i] + s.BR[i] * s.BR[i]) * 0.354;
+        s.r[i] = meanSquareAverager.process(std::max(ml, mr));
+    }
+    if (blockIsIdle(maxValue(s.pr, n), maxValue(s.r, n), false))
+    {
+        idleBlock(gains, s.pr, s.r, n, stride);
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        s.pl[i] = peakDb(s.pr[i]);
+    for (int i = 0; i < n; ++i)
+        s.r[i] = rmsDb(s.r[i]);
+
+    if (!fastAttack)
+    {
+        smoothBlock<false>(gains, s.pl, nullptr, s.r, n, stride);
+        expInPlace(gains, n);
+        return;
+    }
+    int untilFrameEnd = stride, frame = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        gains[i] = combinedGain(s.pl[i], s.r[i], 0.0, true) * gainFromDbFactor;
+        if (--untilFrameEnd == 0)
+        {
+            recordFrameLevels(frame++);
+            untilFrameEnd = stride;
+        }
+    }
+    expInPlace(gains, n);
+}
+
+void LevelDetector::detectBlockStereoLinked(double* gains, const double* left, const double* right, int n, int stride)
+{
+    BlockScratch& s = *scratch;
+    for (int i = 0; i < n; ++i)
+        s.g[i] = (left[i] + right[i]) * 0.5;
+    allpassPairProcess(quadraturePair, s.g, s.A, s.B, n);
+
+    const double *xl = left, *xr = right;
+    if (yinActive || yangActive)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            s.xl[i] = conditionKey(left[i], 0);
+            s.xr[i] = conditionKey(right[i], 1);
+        }
+        xl = s.xl;
+        xr = s.xr;
+    }
+    for (int i = 0; i < n; ++i)
+        s.r[i] = meanSquareAverager.process((s.A[i] * s.A[i] + s.B[i] * s.B[i]) * 0.354);
+    if (blockIsIdle(std::max(maxMagnitude(xl, n), maxMagnitude(xr, n)), maxValue(s.r, n), true))
+    {
+        idleBlock(gains, xl, s.r, n, stride); // the advanced link's levels are the left channel's
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        s.pl[i] = peakDb(xl[i]);
+    for (int i = 0; i < n; ++i)
+        s.pr[i] = peakDb(xr[i]);
+    for (int i = 0; i < n; ++i)
+        s.r[i] = rmsDb(s.r[i]);
+
+    if (!fastAttack)
+    {
+        smoothBlock<true>(gains, s.pl, s.pr, s.r, n, stride);
+        expInPlace(gains, n);
+        return;
+    }
+    const double pc = peakCrest;
+    int untilFrameEnd = stride, frame = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        const double pl = s.pl[i], pr = s.pr[i], r = s.r[i];
+        const double crestLeft = pl - r;
+        const double crestRight = pr - r;
+
+        double PL = pl, PR = pr, R = r;
+        if (pc < 0.0)
+            R = r + pc;
+        else
+        {
+            PL = pl - pc;
+            PR = pr - pc;
+        }
+        peakLevel = PL;
+        crestFactor = crestLeft;
+        rmsLevel = R;
+
+        if (pc < 16.0)
+        {
+            peakPathGain = peakPath(PL, crestLeft, 0.0, true, peakSmoothed, peakFilter);
+            peakPathGainRight = peakPath(PR, crestRight, 0.0, true, peakSmoothedRight, peakFilterRight);
+        }
+        if (pc > -6.0)
+            rmsPathGain = rmsPath(R);
+
+        double gl, gr;
+        if (pc <= -6.0)
+        {
+            rmsPathGain = 0.0;
+            gl = peakPathGain;
+            gr = peakPathGainRight;
+        }
+        else if (pc >= 16.0)
+        {
+            gl = gr = rmsPathGain;
+            peakPathGain = peakPathGainRight = 0.0;
+        }
+        else
+        {
+            gl = mergeGains(peakPathGain, rmsPathGain);
+            gr = mergeGains(peakPathGainRight, rmsPathGain);
+        }
+        gains[i] = std::min(gl, gr) * gainFromDbFactor;
+        if (--untilFrameEnd == 0)
+        {
+            recordFrameLevels(frame++);
+            untilFrameEnd = stride;
+        }
+    }
+    expInPlace(gains, n);
+}
+
+void LevelDetector::detectBlockStereo(double* gains, const double* left, const double* right, int n, int stride)
+{
+    if (stereoLinkAdvanced)
+        detectBlockStereoLinked(gains, left, right, n, stride);
+    else
+        detectBlockStereoBasic(gains, left, right, n, stride);
+}
+
+namespace
+{
+constexpr int liveSections = 4;
+
+// A Live cascade over a block: as a wavefront in its usual four sections.
+void runLiveCascade(BiquadCascade& c, double* x, int n)
+{
+    if (c.count != liveSections)
+    {
+        for (int32_t k = 0; k < c.count; ++k)
+            for (int i = 0; i < n; ++i)
+                x[i] = c.sections[(size_t) k].process(x[i]);
+        return;
+    }
+    WaveSection w[1][liveSections];
+    for (int k = 0; k < liveSections; ++k)
+        w[0][k].load(c.sections[(size_t) k]);
+    runWavefront<1, liveSections>(w, { x }, n);
+    for (int k = 0; k < liveSections; ++k)
+        w[0][k].store(c.sections[(size_t) k]);
+}
+} // namespace
+
+// Sub-sample gains to one gain per processing sample.
+void LevelDetector::decimateGains(int quality, double* gains, const double* sub, int m)
+{
+    switch (quality)
+    {
+        case 0:
+            for (int j = 0; j < m; ++j)
+            {
+                countOnes(sub[2 * j]);
+                const bool ones = gainOnesRun >= (int32_t) ecoGainFilter.tapCount;
+                gains[j] = ecoGainFilter.process(sub[2 * j], sub[2 * j + 1], ones ? &ecoOnesOutput : nullptr,
+                                                 kernels->dot);
+                countOnes(sub[2 * j + 1]);
+            }
+            break;
+        case 1:
+        case 2:
+        {
+            FirFilter& filter = quality == 1 ? gainFilter4x : gainFilter8x;
+            const double* onesOutput = quality == 1 ? &onesOutput4x : &onesOutput8x;
+            const int L = quality == 1 ? 4 : 8;
+            for (int j = 0; j < m; ++j)
+            {
+                // the window ends at the first of the L values
+                const double* v = sub + L * j;
+                countOnes(v[0]);
+                const bool ones = gainOnesRun >= (int32_t) filter.tapCount;
+                gains[j] = filter.processBlock(v, ones ? onesOutput : nullptr, kernels->dot);
+                for (int k = 1; k < L; ++k)
+                    countOnes(v[k]);
+            }
+            break;
+        }
+        default:
+        {
+            // The cascade sees every sub-sample; the first of each four is the output.
+            double* y = scratch->xl;
+            std::copy(sub, sub + 4 * m, y);
+            runLiveCascade(liveGainFilter, y, 4 * m);
+            for (int j = 0; j < m; ++j)
+                gains[j] = y[4 * j];
+            break;
+        }
+    }
+}
+
+void LevelDetector::processBlockMono(int quality, double* gains, const double* keys, int m, int perFrame)
+{
+    BlockScratch& s = *scratch;
+    double* sub = s.subLeft;
+    int factor;
+    switch (quality)
+    {
+        case 0:
+            factor = 2;
+            for (int j = 0; j < m; ++j)
+                ecoInterpolator.processMono(keys[j], sub + 2 * j, kernels->dotFloat);
+            break;
+        case 1:
+            factor = 4;
+            for (int j = 0; j < m; ++j)
+                interpolator4x->process(keys[j], sub + 4 * j);
+            break;
+        case 2:
+            factor = 8;
+            for (int j = 0; j < m; ++j)
+                interpolator8x->process(keys[j], sub + 8 * j);
+            break;
+        default:
+            factor = 4;
+            for (int j = 0; j < m; ++j)
+            {
+                sub[4 * j] = 4.0 * keys[j];
+                sub[4 * j + 1] = sub[4 * j + 2] = sub[4 * j + 3] = 0.0;
+            }
+            runLiveCascade(liveKeyFilter, sub, 4 * m);
+            break;
+    }
+    detectBlockMono(s.g, sub, factor * m, factor * perFrame);
+    decimateGains(quality, gains, s.g, m);
+}
+
+// The interpolator over a block: keys go in pairs through one FIR kernel call per branch; the
+// arithmetic per output is that of StereoFirInterpolator::process.
+void LevelDetector::interpolateStereoBlock(StereoFirInterpolator& interpolator, int factor, const double* keyLeft,
+                                           const double* keyRight, int m, double* subL, double* subR)
+{
+    auto& history = interpolator.history;
+    int j = 0;
+    if (history.length > 0 && (int) interpolator.branches.size() == factor)
+    {
+        const uint32_t centre = interpolator.branches[0].tapCount / 2;
+        for (; j + 2 <= m; j += 2)
+        {
+            history.push(keyLeft[j], keyRight[j]);
+            history.push(keyLeft[j + 1], keyRight[j + 1]);
+            const double* h = history.recent(); // key j + 1 first, key j one step older
+            double* olderL = subL + factor * j;
+            double* olderR = subR + factor * j;
+            double* newerL = olderL + factor;
+            double* newerR = olderR + factor;
+            int first = 0;
+            if (interpolator.centreOnly)
+            {
+                const double g = interpolator.centreGain;
+                olderL[0] = g * h[2 * (centre + 1)];
+                olderR[0] = g * h[2 * (centre + 1) + 1];
+                newerL[0] = g * h[2 * centre];
+                newerR[0] = g * h[2 * centre + 1];
+                first = 1;
+            }
+            for (int p = first; p < factor; ++p)
+            {
+                const auto& branch = interpolator.branches[(size_t) p];
+                double s[4];
+                kernels->framesPair(branch.coefficients.data(), h, branch.tapCount, s);
+                newerL[p] = s[0];
+                newerR[p] = s[1];
+                olderL[p] = s[2];
+                olderR[p] = s[3];
+            }
+        }
+    }
+    double* frames = scratch->interleaved;
+    for (; j < m; ++j)
+    {
+        interpolator.process(keyLeft[j], keyRight[j], frames);
+        for (int p = 0; p < factor; ++p)
+        {
+            subL[factor * j + p] = frames[2 * p];
+            subR[factor * j + p] = frames[2 * p + 1];
+        }
+    }
+}
+
+void LevelDetector::processBlockStereo(int quality, double* gains, const double* keyLeft, const double* keyRight,
+                                       int m, int perFrame)
+{
+    BlockScratch& s = *scratch;
+    double* subL = s.subLeft;
+    double* subR = s.subRight;
+    double* frames = s.interleaved;
+    int factor;
+    switch (quality)
+    {
+        case 0:
+            factor = 2;
+            for (int j = 0; j < m; ++j)
+            {
+                ecoInterpolator.processStereo(keyLeft[j], keyRight[j], frames, kernels->dotFloat);
+                subL[2 * j] = frames[0];
+                subR[2 * j] = frames[1];
+                subL[2 * j + 1] = frames[2];
+                subR[2 * j + 1] = frames[3];
+            }
+            break;
+        case 1:
+        case 2:
+            factor = quality == 1 ? 4 : 8;
+            interpolateStereoBlock(quality == 1 ? *stereoInterpolator4x : *stereoInterpolator8x, factor, keyLeft,
+                                   keyRight, m, subL, subR);
+            break;
+        default:
+            factor = 4;
+            for (int j = 0; j < m; ++j)
+            {
+                subL[4 * j] = 4.0 * keyLeft[j];
+                subR[4 * j] = 4.0 * keyRight[j];
+                for (int k = 1; k < 4; ++k)
+                    subL[4 * j + k] = subR[4 * j + k] = 0.0;
+            }
+            if (liveStereoKeyFilter.size() == liveSections)
+            {
+                WaveSection w[2][liveSections];
+                for (int k = 0; k < liveSections; ++k)
+                {
+                    w[0][k].loadLeft(liveStereoKeyFilter[(size_t) k]);
+                    w[1][k].loadRight(liveStereoKeyFilter[(size_t) k]);
+                }
+                runWavefrontPair<liveSections>(w, { subL, subR }, 4 * m);
+                for (int k = 0; k < liveSections; ++k)
+                {
+                    w[0][k].storeLeft(liveStereoKeyFilter[(size_t) k]);
+                    w[1][k].storeRight(liveStereoKeyFilter[(size_t) k]);
+                }
+            }
+            else
+            {
+                for (auto& section : liveStereoKeyFilter)
+                    for (int i = 0; i < 4 * m; ++i)
+                        section.process(subL[i], subR[i]);
+            }
+            break;
+    }
+    detectBlockStereo(s.g, subL, subR, factor * m, factor * perFrame);
+    decimateGains(quality, gains, s.g, m);
 }
 
 } // namespace vnx::engine

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "engine/FilterSections.h"
+#include "engine/FirKernels.h"
 #include "engine/Resamplers.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -33,19 +35,19 @@ struct FloatFirInterpolator
     void init(const double* kernel);
     void reset();
 
-    inline void processMono(double x, double* out)
+    inline void processMono(double x, double* out, DotProductFloat dot = dotProductFloat)
     {
         const float v = 2.0f * (float) x;
         float* r = ringLeft.data();
         r[position] = v;
         r[position + tapsPerBranch] = v;
-        out[0] = (double) dotProductFloat(r + position, evenTaps.data(), tapsPerBranch);
-        out[1] = (double) dotProductFloat(r + position, oddTaps.data(), tapsPerBranch);
+        out[0] = (double) dot(r + position, evenTaps.data(), tapsPerBranch);
+        out[1] = (double) dot(r + position, oddTaps.data(), tapsPerBranch);
         position = position == 0 ? tapsPerBranch - 1 : position - 1;
     }
 
     // out: two (left, right) frames
-    inline void processStereo(double left, double right, double* out)
+    inline void processStereo(double left, double right, double* out, DotProductFloat dot = dotProductFloat)
     {
         const float vl = 2.0f * (float) left;
         const float vr = 2.0f * (float) right;
@@ -55,10 +57,10 @@ struct FloatFirInterpolator
         rl[position + tapsPerBranch] = vl;
         rr[position] = vr;
         rr[position + tapsPerBranch] = vr;
-        out[0] = (double) dotProductFloat(rl + position, evenTaps.data(), tapsPerBranch);
-        out[1] = (double) dotProductFloat(rr + position, evenTaps.data(), tapsPerBranch);
-        out[2] = (double) dotProductFloat(rl + position, oddTaps.data(), tapsPerBranch);
-        out[3] = (double) dotProductFloat(rr + position, oddTaps.data(), tapsPerBranch);
+        out[0] = (double) dot(rl + position, evenTaps.data(), tapsPerBranch);
+        out[1] = (double) dot(rr + position, evenTaps.data(), tapsPerBranch);
+        out[2] = (double) dot(rl + position, oddTaps.data(), tapsPerBranch);
+        out[3] = (double) dot(rr + position, oddTaps.data(), tapsPerBranch);
         position = position == 0 ? tapsPerBranch - 1 : position - 1;
     }
 };
@@ -76,12 +78,13 @@ struct RingFirFilter
     void init(const double* taps);
     void reset();
 
-    inline double process(double gain0, double gain1)
+    // known: the sum, when the caller knows it (the same window as before)
+    inline double process(double gain0, double gain1, const double* known = nullptr, DotProduct dot = dotProduct)
     {
         double* r = ring.data();
         r[position] = gain0;
         r[position + tapCount] = gain0;
-        const double out = dotProduct(r + position, kernel.data(), tapCount);
+        const double out = known != nullptr ? *known : dot(r + position, kernel.data(), tapCount);
         const uint32_t q = position == 0 ? tapCount - 1 : position - 1;
         r[q] = gain1;
         r[q + tapCount] = gain1;
@@ -231,8 +234,71 @@ struct LevelDetector
     void processMonoLive(double* gainOut, double key);
     void processStereoLive(double* gainOut, double keyLeft, double keyRight);
 
+    // ---- block processing: m processing-rate keys in, m linear gains out, the same arithmetic as
+    // m calls of the variant above. perFrame processing samples make one host frame; the levels
+    // the meters read after each host frame's last step land in frameLevels.
+    static constexpr int maxBlockSamples = 64;
+    static constexpr int maxSubSamples = 8 * maxBlockSamples;
+    struct FrameLevels
+    {
+        double peakPathGain[maxBlockSamples];
+        double rmsPathGain[maxBlockSamples];
+        double peakLevel[maxBlockSamples];
+        double rmsLevel[maxBlockSamples];
+    };
+    FrameLevels frameLevels;
+    void setKernels(const FirKernels& k) { kernels = &k; }
+
+    // Gains of exactly 1 in a row, the newest last; while a decimator's window holds only those,
+    // its output is the sum of its taps over ones, computed once.
+    int32_t gainOnesRun = 0;
+    double ecoOnesOutput = 0.0, onesOutput4x = 0.0, onesOutput8x = 0.0;
+
+    void processBlockMono(int quality, double* gains, const double* keys, int m, int perFrame);
+    void processBlockStereo(int quality, double* gains, const double* keyLeft, const double* keyRight, int m,
+                            int perFrame);
+
 private:
+    struct BlockScratch;
+    std::unique_ptr<BlockScratch> scratch;
+    const FirKernels* kernels = &FirKernels::of(FirKernels::best());
+    void interpolateStereoBlock(StereoFirInterpolator& interpolator, int factor, const double* keyLeft,
+                                const double* keyRight, int m, double* subL, double* subR);
+
+    void detectBlockMono(double* gains, const double* keys, int n, int stride);
+    void detectBlockStereo(double* gains, const double* left, const double* right, int n, int stride);
+    void detectBlockStereoBasic(double* gains, const double* left, const double* right, int n, int stride);
+    void detectBlockStereoLinked(double* gains, const double* left, const double* right, int n, int stride);
+    void decimateGains(int quality, double* gains, const double* sub, int m);
+    void peakFeedBlock(const double* P, const double* crest, int n, double* g, double* release, double* at) const;
+    void rmsFeedBlock(const double* R, int n, double* g, double* release, double* at) const;
+    template <bool linked>
+    void mergeBlock(double* gains, const double* peak, const double* peakRight, const double* rms, int n);
+    template <bool linked>
+    void smoothBlock(double* gains, const double* pl, const double* pr, const double* r, int n, int stride);
+    static constexpr int32_t onesRunFull = 1 << 20;
+    inline void countOnes(double g) { gainOnesRun = g == 1.0 ? std::min(gainOnesRun + 1, onesRunFull) : 0; }
+    bool blockIsIdle(double peakMax, double meanSquareMax, bool linked) const;
+    void idleBlock(double* gains, const double* peaks, const double* meanSquares, int n, int stride);
+    inline void recordFrameLevels(int frame)
+    {
+        frameLevels.peakPathGain[frame] = peakPathGain;
+        frameLevels.rmsPathGain[frame] = rmsPathGain;
+        frameLevels.peakLevel[frame] = peakLevel;
+        frameLevels.rmsLevel[frame] = rmsLevel;
+    }
+
     double conditionKey(double x, int channel);
+    // One smoother step: what the smoother does not feed back (gain, release and attack values)
+    // and the recursion itself.
+    struct PathStep
+    {
+        double g, release, at;
+    };
+    PathStep peakFeed(double P, double crest, double controlGain, bool controlledByOwnGain) const;
+    double peakChain(const PathStep& step, double& smoothed, CutoffSmoother& filter) const;
+    PathStep rmsFeed(double R) const;
+    double rmsChain(const PathStep& step, double& smoothed, CutoffSmoother& filter) const;
     double peakPath(double P, double crest, double controlGain, bool controlledByOwnGain, double& smoothed,
                     CutoffSmoother& filter);
     double rmsPath(double R);

@@ -80,14 +80,15 @@ struct FirFilter
     void fillHistory(double value);
 
     // Gain decimator: writes blockLength values below the write position (newest lowest) and
-    // returns the sum of tap j times the history starting at the first of them.
-    inline double processBlock(const double* values)
+    // returns the sum of tap j times the history starting at the first of them. A caller that
+    // knows that sum (the same window as before) hands it in as known.
+    inline double processBlock(const double* values, const double* known = nullptr, DotProduct dot = dotProduct)
     {
         const uint32_t L = blockLength;
         double* base = cursor + position;
         for (uint32_t k = 0; k < L; ++k)
             base[-1 - (int) k] = values[k];
-        const double out = dotProduct(coefficients.data(), base - 1, tapCount);
+        const double out = known != nullptr ? *known : dot(coefficients.data(), base - 1, tapCount);
         if (position >= L)
         {
             position -= L;
@@ -155,22 +156,24 @@ struct HalfbandResampler
     void reset() { history.clear(); }
     void initCentre(CentreTapDelay& centre) const;
 
-    inline void up(double x, double& sub0, double& sub1)
+    inline void up(double x, double& sub0, double& sub1, DotProduct dot = dotProduct)
     {
         history.push(x);
         const double* h = history.recent();
         sub0 = centreGain * h[halfbandTaps / 2];
-        sub1 = dotProduct(taps.coefficients.data(), h, halfbandTaps);
+        sub1 = dot(taps.coefficients.data(), h, halfbandTaps);
     }
 
-    inline double down(CentreTapDelay& centre, double w0, double w1)
+    // zeroHistory: the caller knows that the history holds zeros only (the sum is then +0).
+    inline double down(CentreTapDelay& centre, double w0, double w1, bool zeroHistory = false,
+                       DotProduct dot = dotProduct)
     {
         const double delayed = centre.ring[centre.ringPosition];
         centre.ring[centre.ringPosition] = w0;
         if (++centre.ringPosition == centre.ringLength)
             centre.ringPosition = 0;
         history.push(w1);
-        const double f = dotProduct(taps.coefficients.data(), history.recent(), halfbandTaps);
+        const double f = zeroHistory ? 0.0 : dot(taps.coefficients.data(), history.recent(), halfbandTaps);
         const double y = centre.centreGain * delayed + f;
         const double out = centre.outputRegister;
         centre.outputRegister = y;
@@ -199,7 +202,9 @@ struct StereoHalfbandResampler
         dotProductFrames(taps.coefficients.data(), h, halfbandTaps, sub1[0], sub1[1]);
     }
 
-    inline void down(StereoCentreTapDelay& centre, const double* w0, const double* w1, double* out)
+    // zeroHistory: the caller knows that the history holds zeros only (the sums are then +0).
+    inline void down(StereoCentreTapDelay& centre, const double* w0, const double* w1, double* out,
+                     bool zeroHistory = false)
     {
         double* slot = centre.ring.data() + 2 * centre.ringPosition;
         const double dl = slot[0], dr = slot[1];
@@ -208,8 +213,9 @@ struct StereoHalfbandResampler
         if (++centre.ringPosition == centre.ringLength)
             centre.ringPosition = 0;
         history.push(w1[0], w1[1]);
-        double fl, fr;
-        dotProductFrames(taps.coefficients.data(), history.recent(), halfbandTaps, fl, fr);
+        double fl = 0.0, fr = 0.0;
+        if (!zeroHistory)
+            dotProductFrames(taps.coefficients.data(), history.recent(), halfbandTaps, fl, fr);
         out[0] = centre.outputRegister[0];
         out[1] = centre.outputRegister[1];
         centre.outputRegister[0] = centre.centreGain * dl + fl;
@@ -236,7 +242,7 @@ struct PolyphaseResampler
     void init(const double* table);
     void reset();
 
-    inline void up(double x, double& sub0, double& sub1)
+    inline void up(double x, double& sub0, double& sub1, DotProductFloat dot = dotProductFloat)
     {
         const float v = (float) (x + x);
         float* h = history.data();
@@ -249,20 +255,21 @@ struct PolyphaseResampler
         ringPosition = ringPosition == 0 ? (int32_t) ringLength - 1 : ringPosition - 1;
         r[ringPosition] = 0.0f;
         r[ringPosition + (int32_t) ringLength] = 0.0f;
-        const float f = dotProductFloat(taps.data(), h + historyPosition, tapCount);
+        const float f = dot(taps.data(), h + historyPosition, tapCount);
         sub1 = (double) (f + centreTap * r[ringPosition + (int32_t) centreOffset]);
         historyPosition = historyPosition == 0 ? (int32_t) tapCount - 1 : historyPosition - 1;
         ringPosition -= 1;
     }
 
-    inline double down(double w0, double w1)
+    // zeroHistory: the caller knows that the history holds zeros only (the sum is then +0).
+    inline double down(double w0, double w1, bool zeroHistory = false, DotProductFloat dot = dotProductFloat)
     {
         float* h = history.data();
         float* r = ring.data();
         const float v0 = (float) w0;
         r[ringPosition] = v0;
         r[ringPosition + (int32_t) ringLength] = v0;
-        const float f = dotProductFloat(taps.data(), h + historyPosition, tapCount);
+        const float f = zeroHistory ? 0.0f : dot(taps.data(), h + historyPosition, tapCount);
         const float c = centreTap * r[ringPosition + (int32_t) centreOffset];
         historyPosition = historyPosition == 0 ? (int32_t) tapCount - 1 : historyPosition - 1;
         const float v1 = (float) w1;

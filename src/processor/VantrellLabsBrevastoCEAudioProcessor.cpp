@@ -64,8 +64,6 @@ struct FrequencyGrid
 const FrequencyGrid keyFilterGrid (40, VantrellLabsBrevastoCEAudioProcessor::numKeyFilterPoints);
 const FrequencyGrid fdrGrid (52, VantrellLabsBrevastoCEAudioProcessor::numFdrPoints);
 
-// Bypass delay paths.
-constexpr int liveBypass = 0, hostRateBypass = 1, doubledBypass = 2;
 // The one-channel form of the mono layouts, next to the channel modes 0..5.
 constexpr int monoLayoutMode = 6;
 } // namespace
@@ -113,7 +111,7 @@ void VantrellLabsBrevastoCEAudioProcessor::prepareToPlay (double sampleRate, int
     const int q = juce::jlimit (0, 3, getParam (qualityParam).getIntValue());
     if (q != engine.quality)
     {
-        engine.quality = q;
+        engine.chooseQuality (q);
         markRateDependentChanged();
     }
 
@@ -128,7 +126,7 @@ void VantrellLabsBrevastoCEAudioProcessor::prepareToPlay (double sampleRate, int
         const auto& sidechain = layout.getChannelSet (true, 1);
         sidechainPresent = sidechain.size() > 0;
         if (sidechain.size() > 0)
-            engine.sidechainMono = sidechain == monoSet;
+            engine.setSidechainMono (sidechain == monoSet);
     }
     else
     {
@@ -235,15 +233,14 @@ void VantrellLabsBrevastoCEAudioProcessor::markRateDependentChanged()
 void VantrellLabsBrevastoCEAudioProcessor::applyParameter (int index)
 {
     auto& p = getParam (index);
-    auto& d = engine.detector;
 
     switch (index)
     {
         case thresholdParam:        engine.setThreshold (p.getValue()); break;
-        case peakCrestParam:        d.peakCrest = p.getValue(); break;
+        case peakCrestParam:        engine.setPeakCrest (p.getValue()); break;
         case softKneeParam:         engine.setSoftKnee (p.getValue()); break;
         case maxGRParam:            engine.setMaxGainReduction (p.getValue()); break;
-        case maxGROnParam:          d.maxGainReductionOn = p.getBoolValue(); break;
+        case maxGROnParam:          engine.setMaxGainReductionOn (p.getBoolValue()); break;
         case ratioParam:
         {
             const double v = p.getValue();
@@ -254,16 +251,16 @@ void VantrellLabsBrevastoCEAudioProcessor::applyParameter (int index)
         case attackParam:           engine.setAttack (p.getValue()); break;
         case releasePeakParam:      engine.setReleasePeak (p.getValue()); break;
         case releaseRMSParam:       engine.setReleaseRms (p.getValue()); break;
-        case inertiaParam:          d.inertiaMode = p.getIntValue(); break;
-        case makeUpParam:           engine.makeupGain = p.getProcessValue(); break;
-        case dryMixParam:           engine.dryMixGain = p.getNormalised() == 0.0f ? 0.0 : p.getProcessValue(); break;
-        case dryWetParam:           engine.dryWet = (double) p.getNormalised(); break;
-        case dryMixModeParam:       engine.dryMixMode = p.getIntValue(); break;
-        case outGainParam:          engine.outGain = p.getProcessValue(); break;
+        case inertiaParam:          engine.setInertia (p.getIntValue()); break;
+        case makeUpParam:           engine.setMakeup (p.getProcessValue()); break;
+        case dryMixParam:           engine.setDryMix (p.getNormalised() == 0.0f ? 0.0 : p.getProcessValue()); break;
+        case dryWetParam:           engine.setDryWet ((double) p.getNormalised()); break;
+        case dryMixModeParam:       engine.setDryMixMode (p.getIntValue()); break;
+        case outGainParam:          engine.setOutGain (p.getProcessValue()); break;
         case keyHPFrequencyParam:   engine.setKeyHighPass (p.getValue(), engine.keyHPSlopeGain); break;
         case keyHPSlopeParam:       engine.setKeyHighPass (engine.keyHPFrequency, p.getProcessValue()); break;
-        case keyStereoDiffParam:    engine.keyStereoDiff = (double) p.getNormalised(); break;
-        case keyStereoLinkParam:    d.stereoLinkAdvanced = p.getIntValue() == 1; break;
+        case keyStereoDiffParam:    engine.setKeyStereoDiff ((double) p.getNormalised()); break;
+        case keyStereoLinkParam:    engine.setStereoLinkAdvanced (p.getIntValue() == 1); break;
         case keyStereoBalanceParam: engine.setKeyBalance ((double) p.getNormalised()); break;
         case fdrActiveParam:
             engine.setFdr (p.getBoolValue(), engine.fdrType, engine.fdrFrequency, engine.fdrAmount);
@@ -277,13 +274,13 @@ void VantrellLabsBrevastoCEAudioProcessor::applyParameter (int index)
         case fdrAmountParam:
             engine.setFdr (engine.fdrActive, engine.fdrType, engine.fdrFrequency, p.getProcessValue() / 100.0);
             break;
-        case yingParam:             d.yinActive = p.getBoolValue(); break;
-        case yangParam:             d.yangActive = p.getBoolValue(); break;
-        case deltaParam:            engine.delta = p.getBoolValue(); break;
+        case yingParam:             engine.setYin (p.getBoolValue()); break;
+        case yangParam:             engine.setYang (p.getBoolValue()); break;
+        case deltaParam:            engine.setDelta (p.getBoolValue()); break;
         case bypassParam:           engine.setBypass (p.getBoolValue()); break;
         case qualityParam:          applyQuality(); break;
         case modeParam:             channelMode = p.getIntValue(); break;
-        case sidechainModeParam:    engine.externalKey = p.getIntValue() == 1; break;
+        case sidechainModeParam:    engine.setExternalKey (p.getIntValue() == 1); break;
         default:                    break; // editor-only parameters and the host's bypass
     }
 }
@@ -428,7 +425,7 @@ void VantrellLabsBrevastoCEAudioProcessor::process (juce::AudioBuffer<double>& b
             mainMono = ! stereoMain;
             sidechainPresent = withSidechain;
             if (withSidechain)
-                engine.sidechainMono = sidechainChannels == 1;
+                engine.setSidechainMono (sidechainChannels == 1);
 
             if (bypassed)
             {
@@ -460,92 +457,140 @@ void VantrellLabsBrevastoCEAudioProcessor::process (juce::AudioBuffer<double>& b
 }
 
 //==============================================================================
-template <bool doubled, int mode, int sidechain>
-void VantrellLabsBrevastoCEAudioProcessor::stereoFrames (const Frames& f, int start, int end)
+// Each segment (at most 32 frames, up to the next sync point) is sanitised and
+// routed into planar buffers, runs through the engine's block path and is
+// written back by the channel mode's output rule.
+template <int mode, int sidechain>
+void VantrellLabsBrevastoCEAudioProcessor::stereoBlock (const Frames& f, int start, int n)
 {
-    const auto tickMono = [this] (double* main, double* companion, double key)
-    {
-        if constexpr (doubled)
-            engine.processMonoOversampled (main, companion, &gain, key);
-        else
-            engine.processMono (main, companion, &gain, key);
-    };
+    double* main = segment.main;
+    double* other = segment.other;
+    double* key0 = segment.key0;
+    double* key1 = segment.key1;
+    const double* inL = f.inL + start;
+    const double* inR = f.inR + start;
+    double* outL = f.outL + start;
+    double* outR = f.outR + start;
 
-    for (int i = start; i < end; ++i)
+    for (int i = 0; i < n; ++i)
     {
-        const double rawL = f.inL[i], rawR = f.inR[i];
+        const double rawL = inL[i], rawR = inR[i];
         double k0 = 0.0, k1 = 0.0;
         if constexpr (sidechain == 2)
         {
-            k0 = sanitise (f.s0[i]);
-            k1 = sanitise (f.s1[i]);
+            k0 = sanitise (f.s0[start + i]);
+            k1 = sanitise (f.s1[start + i]);
         }
         else if constexpr (sidechain == 1)
         {
-            k0 = k1 = sanitise (f.s0[i]);
+            k0 = k1 = sanitise (f.s0[start + i]);
         }
 
         if constexpr (mode == 0) // Mono: the left channel, keyed by the side-chain sum
         {
-            double m = sanitise (rawL);
-            const double key = sidechain == 2 ? k0 + k1 : (sidechain == 1 ? k0 : m);
-            tickMono (&m, &pass, key);
-            f.outL[i] = m;
-            f.outR[i] = m;
+            main[i] = sanitise (rawL);
+            key0[i] = sidechain == 2 ? k0 + k1 : (sidechain == 1 ? k0 : main[i]);
         }
         else if constexpr (mode == 1) // Stereo
         {
-            double L = sanitise (rawL), R = sanitise (rawR);
-            const double kl = sidechain != 0 ? k0 : L;
-            const double kr = sidechain != 0 ? k1 : R;
-            if constexpr (doubled)
-                engine.processStereoOversampled (&L, &R, &gain, kl, kr);
-            else
-                engine.processStereo (&L, &R, &gain, kl, kr);
-            f.outL[i] = L;
-            f.outR[i] = R;
+            main[i] = sanitise (rawL);
+            other[i] = sanitise (rawR);
+            key0[i] = sidechain != 0 ? k0 : main[i];
+            key1[i] = sidechain != 0 ? k1 : other[i];
         }
         else if constexpr (mode == 2 || mode == 3) // Sum, Diff
         {
-            double M = sanitise ((rawL + rawR) * 0.5);
-            double S = sanitise ((rawL - rawR) * 0.5);
-            double& main = mode == 2 ? M : S;
-            double& other = mode == 2 ? S : M;
-            const double key = sidechain == 2 ? k0 + k1 : (sidechain == 1 ? k0 : main);
-            tickMono (&main, &other, key);
-            f.outL[i] = M + S;
-            f.outR[i] = M - S;
+            const double M = sanitise ((rawL + rawR) * 0.5);
+            const double S = sanitise ((rawL - rawR) * 0.5);
+            main[i] = mode == 2 ? M : S;
+            other[i] = mode == 2 ? S : M;
+            key0[i] = sidechain == 2 ? k0 + k1 : (sidechain == 1 ? k0 : main[i]);
         }
         else if constexpr (mode == 4) // Left
         {
-            double L = sanitise (rawL), R = sanitise (rawR);
-            tickMono (&L, &R, sidechain != 0 ? k0 : L);
-            f.outL[i] = L;
-            f.outR[i] = R;
+            main[i] = sanitise (rawL);
+            other[i] = sanitise (rawR);
+            key0[i] = sidechain != 0 ? k0 : main[i];
         }
-        else if constexpr (mode == 5) // Right
+        else // Right
         {
-            double L = sanitise (rawL), R = sanitise (rawR);
-            tickMono (&R, &L, sidechain == 2 ? k1 : (sidechain == 1 ? k0 : R));
-            f.outL[i] = L;
-            f.outR[i] = R;
+            main[i] = sanitise (rawR);
+            other[i] = sanitise (rawL);
+            key0[i] = sidechain == 2 ? k1 : (sidechain == 1 ? k0 : main[i]);
+        }
+    }
+
+    if constexpr (mode == 1)
+    {
+        engine.processBlockStereo (main, other, key0, key1, n);
+    }
+    else if constexpr (mode == 0)
+    {
+        other[0] = pass;
+        engine.processBlockMono (main, other, key0, n, true);
+        pass = other[n - 1];
+    }
+    else
+    {
+        engine.processBlockMono (main, other, key0, n, false);
+    }
+
+    writeOutputs<mode> (main, other, outL, outR, n);
+}
+
+template <int mode>
+void VantrellLabsBrevastoCEAudioProcessor::writeOutputs (const double* main, const double* other, double* outL,
+                                                         double* outR, int n)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        if constexpr (mode == 0)
+        {
+            outL[i] = main[i];
+            outR[i] = main[i];
+        }
+        else if constexpr (mode == 1 || mode == 4)
+        {
+            outL[i] = main[i];
+            outR[i] = other[i];
+        }
+        else if constexpr (mode == 2)
+        {
+            outL[i] = main[i] + other[i];
+            outR[i] = main[i] - other[i];
+        }
+        else if constexpr (mode == 3)
+        {
+            outL[i] = other[i] + main[i];
+            outR[i] = other[i] - main[i];
+        }
+        else if constexpr (mode == 5)
+        {
+            outL[i] = other[i];
+            outR[i] = main[i];
+        }
+        else
+        {
+            outL[i] = main[i];
         }
     }
 }
 
-template <bool doubled, int sidechain>
-void VantrellLabsBrevastoCEAudioProcessor::monoLayoutFrames (const Frames& f, int start, int end)
+template <int sidechain>
+void VantrellLabsBrevastoCEAudioProcessor::monoLayoutBlock (const Frames& f, int start, int n)
 {
-    for (int i = start; i < end; ++i)
+    double* main = segment.main;
+    double* other = segment.other;
+    double* key = segment.key0;
+    for (int i = 0; i < n; ++i)
     {
-        double m = sanitise (f.inL[i]);
-        const double key = sidechain != 0 ? sanitise (f.s0[i]) : m;
-        if constexpr (doubled)
-            engine.processMonoOversampled (&m, &pass, &gain, key);
-        else
-            engine.processMono (&m, &pass, &gain, key);
-        f.outL[i] = m;
+        main[i] = sanitise (f.inL[start + i]);
+        key[i] = sidechain != 0 ? sanitise (f.s0[start + i]) : main[i];
     }
+    other[0] = pass;
+    engine.processBlockMono (main, other, key, n, true);
+    pass = other[n - 1];
+    std::copy (main, main + n, f.outL + start);
 }
 
 namespace
@@ -568,16 +613,12 @@ void forChannelMode (int mode, Fn&& fn)
 
 void VantrellLabsBrevastoCEAudioProcessor::runSegment (Layout layout, const Frames& f, int start, int end)
 {
-    const bool doubled = engine.runsAtDoubledRate();
-
+    const int n = end - start;
     const auto stereo = [&] (auto sidechain)
     {
         forChannelMode (channelMode, [&] (auto mode)
         {
-            if (doubled)
-                stereoFrames<true, decltype (mode)::value, decltype (sidechain)::value> (f, start, end);
-            else
-                stereoFrames<false, decltype (mode)::value, decltype (sidechain)::value> (f, start, end);
+            stereoBlock<decltype (mode)::value, decltype (sidechain)::value> (f, start, n);
         });
     };
 
@@ -586,116 +627,77 @@ void VantrellLabsBrevastoCEAudioProcessor::runSegment (Layout layout, const Fram
         case Layout::stereoStereo: stereo (std::integral_constant<int, 2>()); break;
         case Layout::stereoMono:   stereo (std::integral_constant<int, 1>()); break;
         case Layout::stereoNone:   stereo (std::integral_constant<int, 0>()); break;
-        case Layout::monoMono:
-            doubled ? monoLayoutFrames<true, 1> (f, start, end) : monoLayoutFrames<false, 1> (f, start, end);
-            break;
-        case Layout::monoNone:
-            doubled ? monoLayoutFrames<true, 0> (f, start, end) : monoLayoutFrames<false, 0> (f, start, end);
-            break;
-        case Layout::unsupported: break;
+        case Layout::monoMono:     monoLayoutBlock<1> (f, start, n); break;
+        case Layout::monoNone:     monoLayoutBlock<0> (f, start, n); break;
+        case Layout::unsupported:  break;
     }
 }
 
 //==============================================================================
-template <int path, int mode>
-void VantrellLabsBrevastoCEAudioProcessor::bypassFrames (const Frames& f, int n)
+template <int mode>
+void VantrellLabsBrevastoCEAudioProcessor::bypassBlock (const Frames& f, int start, int n)
 {
+    double* main = segment.main;
+    double* other = segment.other;
+
     for (int i = 0; i < n; ++i)
     {
-        const double rawL = f.inL[i];
-        const double rawR = mode == monoLayoutMode ? 0.0 : f.inR[i];
-        double a = 0.0, c = 0.0;
+        const double rawL = f.inL[start + i];
+        const double rawR = mode == monoLayoutMode ? 0.0 : f.inR[start + i];
 
         if constexpr (mode == 0 || mode == monoLayoutMode)
         {
-            a = sanitise (rawL);
-            c = pass;
+            main[i] = sanitise (rawL);
         }
         else if constexpr (mode == 1 || mode == 4)
         {
-            a = sanitise (rawL);
-            c = sanitise (rawR);
+            main[i] = sanitise (rawL);
+            other[i] = sanitise (rawR);
         }
         else if constexpr (mode == 2)
         {
-            a = sanitise ((rawL + rawR) * 0.5);
-            c = sanitise ((rawL - rawR) * 0.5);
+            main[i] = sanitise ((rawL + rawR) * 0.5);
+            other[i] = sanitise ((rawL - rawR) * 0.5);
         }
         else if constexpr (mode == 3)
         {
-            a = sanitise ((rawL - rawR) * 0.5);
-            c = sanitise ((rawL + rawR) * 0.5);
+            main[i] = sanitise ((rawL - rawR) * 0.5);
+            other[i] = sanitise ((rawL + rawR) * 0.5);
         }
         else // Right
         {
-            a = sanitise (rawR);
-            c = sanitise (rawL);
-        }
-
-        // The same delay the ticks give, so that the bypassed output lines up
-        // with the reported latency and the rings stay filled.
-        if constexpr (path == doubledBypass)
-        {
-            double x = 2.0 * a, y = mode == 1 ? 2.0 * c : 0.0;
-            engine.lookaheadRing.step (x, y);
-            double z0 = 0.0, z1 = 0.0;
-            engine.lookaheadRing.step (z0, z1);
-            engine.latencyRing.step (a, c);
-        }
-        else if constexpr (path == hostRateBypass)
-        {
-            double x = a, y = mode == 1 ? c : 0.0;
-            engine.lookaheadRing.step (x, y);
-            engine.lookaheadRing.step (a, c);
-        }
-
-        if constexpr (mode == 0)
-        {
-            f.outL[i] = a;
-            f.outR[i] = a;
-            pass = c;
-        }
-        else if constexpr (mode == 1 || mode == 4)
-        {
-            f.outL[i] = a;
-            f.outR[i] = c;
-        }
-        else if constexpr (mode == 2)
-        {
-            f.outL[i] = a + c;
-            f.outR[i] = a - c;
-        }
-        else if constexpr (mode == 3)
-        {
-            f.outL[i] = c + a;
-            f.outR[i] = c - a;
-        }
-        else if constexpr (mode == 5)
-        {
-            f.outL[i] = c;
-            f.outR[i] = a;
-        }
-        else
-        {
-            f.outL[i] = a;
-            pass = c;
+            main[i] = sanitise (rawR);
+            other[i] = sanitise (rawL);
         }
     }
+
+    // The same delay the ticks give, so that the bypassed output lines up
+    // with the reported latency and the rings stay filled.
+    if constexpr (mode == 1)
+    {
+        engine.bypassBlockStereo (main, other, n);
+    }
+    else if constexpr (mode == 0 || mode == monoLayoutMode)
+    {
+        other[0] = pass;
+        engine.bypassBlockMono (main, other, n, true);
+        pass = other[n - 1];
+    }
+    else
+    {
+        engine.bypassBlockMono (main, other, n, false);
+    }
+
+    writeOutputs<mode> (main, other, f.outL + start, mode == monoLayoutMode ? nullptr : f.outR + start, n);
 }
 
 void VantrellLabsBrevastoCEAudioProcessor::runBypass (Layout layout, const Frames& f, int n)
 {
-    const int path = engine.quality == 3 ? liveBypass : (engine.runsAtDoubledRate() ? doubledBypass : hostRateBypass);
-
     const auto run = [&] (auto mode)
     {
-        constexpr int m = decltype (mode)::value;
-        switch (path)
-        {
-            case liveBypass:     bypassFrames<liveBypass, m> (f, n); break;
-            case hostRateBypass: bypassFrames<hostRateBypass, m> (f, n); break;
-            default:             bypassFrames<doubledBypass, m> (f, n); break;
-        }
+        using vnx::engine::CompressorEngine;
+        for (int start = 0; start < n; start += CompressorEngine::maxBlockFrames)
+            bypassBlock<decltype (mode)::value> (f, start, juce::jmin (CompressorEngine::maxBlockFrames, n - start));
     };
 
     if (layout == Layout::monoMono || layout == Layout::monoNone)

@@ -80,12 +80,14 @@ private:
     void runSegment (Layout layout, const Frames& f, int start, int end);
     void runBypass (Layout layout, const Frames& f, int n);
 
-    template <bool doubled, int mode, int sidechain>
-    void stereoFrames (const Frames& f, int start, int end);
-    template <bool doubled, int sidechain>
-    void monoLayoutFrames (const Frames& f, int start, int end);
-    template <int path, int mode>
-    void bypassFrames (const Frames& f, int n);
+    template <int mode, int sidechain>
+    void stereoBlock (const Frames& f, int start, int n);
+    template <int sidechain>
+    void monoLayoutBlock (const Frames& f, int start, int n);
+    template <int mode>
+    void bypassBlock (const Frames& f, int start, int n);
+    template <int mode>
+    static void writeOutputs (const double* main, const double* other, double* outL, double* outR, int n);
 
     vnx::engine::CompressorEngine engine;
     // The ratio law that turns the ratio into the gain computer's slope.
@@ -93,7 +95,16 @@ private:
     int channelMode = 1;
     bool qualityForced = false;
     double pass = 0.0;
-    double gain = 0.0;
+
+    // One segment, sanitised and routed for the engine's block path.
+    struct SegmentBuffers
+    {
+        double main[vnx::engine::CompressorEngine::maxBlockFrames] {};
+        double other[vnx::engine::CompressorEngine::maxBlockFrames] {};
+        double key0[vnx::engine::CompressorEngine::maxBlockFrames] {};
+        double key1[vnx::engine::CompressorEngine::maxBlockFrames] {};
+    };
+    SegmentBuffers segment;
 
     const juce::AudioChannelSet monoSet = juce::AudioChannelSet::mono();
     const juce::AudioChannelSet stereoSet = juce::AudioChannelSet::stereo();

@@ -30,7 +30,7 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace vnx::engine;
 
-TEST(CompressorEngine, TicksDesignsAndResetsDoNotAllocate)
+TEST(CompressorEngine, TicksBlocksDesignsAndResetsDoNotAllocate)
 {
     auto e = std::make_unique<CompressorEngine>();
     e->prepare(44100.0);
@@ -73,6 +73,19 @@ TEST(CompressorEngine, TicksDesignsAndResetsDoNotAllocate)
                             e->processMono(&l, &c, &g, 0.5);
                         }
                     }
+                    // the block path, as the processor runs it
+                    double a[32], b[32], k0[32], k1[32];
+                    for (int i = 0; i < 32; ++i)
+                    {
+                        a[i] = 0.3 * ((i * 7) % 13 - 6);
+                        b[i] = -a[i];
+                        k0[i] = 0.5;
+                        k1[i] = -0.5;
+                    }
+                    e->processBlockStereo(a, b, k0, k1, 32);
+                    e->processBlockMono(a, b, k0, 17, true);
+                    e->bypassBlockStereo(a, b, 32);
+                    e->bypassBlockMono(a, b, 9, false);
                 }
             }
             e->setQuality((q + 1) % 4);

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+
+namespace vnx::engine
+{
+
+// Instruction sets of the FIR kernels. Every set gives bit-identical results: each output lane
+// sees the same products added in the same order; only how many lanes run at once differs.
+enum class KernelSet
+{
+    sse2,
+    avx2,
+};
+
+struct FirKernels
+{
+    // Two outputs of a FIR with shared taps over interleaved (left, right) frames, newest first:
+    // out[0], out[1] from the frames at h, out[2], out[3] from the frames at h + 2 (one frame
+    // older). Each output equals dotProductFrames(taps, h or h + 2, n); frames h[0 .. n] are read.
+    void (*framesPair)(const double* taps, const double* h, uint32_t n, double* out);
+
+    // The result of dotProduct.
+    double (*dot)(const double* a, const double* b, uint32_t n);
+
+    // Single precision: the result of dotProductFloat.
+    float (*dotFloat)(const float* a, const float* b, uint32_t n);
+
+    // The kernels of a set; a set the processor lacks falls back to sse2.
+    static const FirKernels& of(KernelSet set);
+    static bool available(KernelSet set);
+    static KernelSet best();
+};
+
+} // namespace vnx::engine

@@ -1,0 +1,392 @@
+// The block path against the per-frame ticks (the oracle): identical outputs, companions and
+// meters for every quality, rate, stereo link and a table of settings; and the same results
+// whatever the block sizes.
+#include "engine/CompressorEngine.h"
+
+#include "engine/TestSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <xmmintrin.h>
+
+using namespace vnx::engine;
+using namespace vnx::engine::test;
+
+namespace
+{
+const char* const qualityNames[] = { "Eco", "Precise", "Insane", "Live" };
+
+// 0.25 s of noise at -12 dBFS with a burst at +6 dBFS from 0.1 s to 0.14 s; the key is another noise.
+struct Input
+{
+    std::vector<double> left, right, keyLeft, keyRight;
+
+    explicit Input(double rate)
+    {
+        const size_t n = (size_t) (0.25 * rate);
+        Noise noise;
+        for (auto* v : { &left, &right, &keyLeft, &keyRight })
+            v->resize(n);
+        for (size_t i = 0; i < n; ++i)
+        {
+            const double t = (double) i / rate;
+            const double level = t >= 0.1 && t < 0.14 ? 2.0 : 0.25;
+            left[i] = level * noise.next();
+            right[i] = level * (0.6 * left[i] / level + 0.4 * noise.next());
+            keyLeft[i] = (t >= 0.05 && t < 0.2 ? 0.9 : 0.05) * noise.next();
+            keyRight[i] = 0.5 * noise.next();
+        }
+    }
+};
+
+// Silence, noise at -12 dBFS RMS, a burst at +6 dBFS RMS, noise again: with the threshold at 0 dB
+// the detector goes idle, leaves idle for the burst and settles back.
+Input idleSequence(double rate)
+{
+    Input in(rate);
+    Noise noise;
+    const double quiet = 0.4352, loud = 3.4641; // uniform noise peaks for -12 and +6 dBFS RMS
+    for (size_t i = 0; i < in.left.size(); ++i)
+    {
+        const double t = (double) i / rate;
+        const double level = t < 0.03 ? 0.0 : (t >= 0.1 && t < 0.12 ? loud : quiet);
+        in.left[i] = level * noise.next();
+        in.right[i] = level * noise.next();
+    }
+    return in;
+}
+
+enum class Path { stereo, mono, sumDiff };
+
+struct Setting
+{
+    const char* name;
+    Path path;
+    std::function<void(CompressorEngine&)> apply;
+};
+
+void compressing(CompressorEngine& e)
+{
+    e.setThreshold(-30.0);
+    e.setSoftKnee(6.0);
+    e.setRatio(4.0, 1.4 / 4.0 - 0.2);
+    e.detector.peakCrest = 3.0;
+    e.setAttack(5.0);
+    e.setReleasePeak(80.0);
+    e.setReleaseRms(150.0);
+    e.setKeyHighPass(80.0, 2.0);
+    e.makeupGain = 2.0;
+}
+
+const Setting settings[] = {
+    { "idle", Path::stereo, [](CompressorEngine& e) { e.setRatio(4.0, 1.4 / 4.0 - 0.2); } },
+    { "compressing", Path::stereo, compressing },
+    { "fastAttack", Path::stereo, [](CompressorEngine& e) { compressing(e); e.setAttack(0.5); } },
+    { "inertia1", Path::stereo, [](CompressorEngine& e) { compressing(e); e.detector.inertiaMode = 1; } },
+    { "inertia2", Path::stereo, [](CompressorEngine& e) { compressing(e); e.detector.inertiaMode = 2; } },
+    { "maxGR", Path::stereo,
+      [](CompressorEngine& e) {
+          compressing(e);
+          e.detector.maxGainReductionOn = true;
+          e.setMaxGainReduction(4.0);
+      } },
+    { "fdr", Path::stereo, [](CompressorEngine& e) { compressing(e); e.setFdr(true, 4, 1000.0, 0.6); } },
+    { "externalKey", Path::stereo, [](CompressorEngine& e) { compressing(e); e.externalKey = true; } },
+    { "externalMonoKey", Path::stereo,
+      [](CompressorEngine& e) {
+          compressing(e);
+          e.externalKey = true;
+          e.sidechainMono = true;
+      } },
+    { "yinYangDeltaMix", Path::stereo,
+      [](CompressorEngine& e) {
+          compressing(e);
+          e.detector.yinActive = e.detector.yangActive = true;
+          e.delta = true;
+          e.dryMixMode = 1;
+          e.dryWet = 0.3;
+      } },
+    { "bypassMix", Path::stereo,
+      [](CompressorEngine& e) {
+          compressing(e);
+          e.setDryMix(0.5);
+          e.setBypass(true);
+      } },
+    { "mono", Path::mono, compressing },
+    { "monoFdrKey", Path::mono,
+      [](CompressorEngine& e) {
+          compressing(e);
+          e.setFdr(true, 0, 300.0, -0.5);
+          e.externalKey = true;
+      } },
+    { "sumDiff", Path::sumDiff, [](CompressorEngine& e) { compressing(e); e.setAttack(0.2); } },
+};
+
+const Setting* setting(const std::string& name)
+{
+    for (const auto& s : settings)
+        if (name == s.name)
+            return &s;
+    return nullptr;
+}
+
+struct Outputs
+{
+    std::vector<double> a, b;
+    std::vector<double> meters; // after every block of 32
+};
+
+std::vector<double> meterValues(const CompressorEngine& e)
+{
+    return { e.fdrGainMeter.value,  e.peakGainMeter.value, e.rmsGainMeter.value,
+             e.peakLevelMeter.value, e.rmsLevelMeter.value, e.loudnessRatio,
+             e.fdrGainRatio };
+}
+
+std::unique_ptr<CompressorEngine> makeEngine(double rate, int quality, bool advanced, const Setting& s)
+{
+    auto e = std::make_unique<CompressorEngine>();
+    e->quality = quality;
+    e->prepare(rate);
+    e->detector.stereoLinkAdvanced = advanced;
+    s.apply(*e);
+    e->reset();
+    return e;
+}
+
+// The ticks, one per frame, as the processor called them.
+Outputs runTicks(CompressorEngine& e, const Input& in, Path path)
+{
+    Outputs out;
+    const size_t n = in.left.size();
+    out.a.resize(n);
+    out.b.resize(n);
+    const bool doubled = e.runsAtDoubledRate();
+    double pass = 0.0, g;
+    for (size_t i = 0; i < n; ++i)
+    {
+        double l = in.left[i], r = in.right[i];
+        if (path == Path::stereo)
+        {
+            if (doubled)
+                e.processStereoOversampled(&l, &r, &g, in.keyLeft[i], in.keyRight[i]);
+            else
+                e.processStereo(&l, &r, &g, in.keyLeft[i], in.keyRight[i]);
+        }
+        else
+        {
+            double* companion = path == Path::mono ? &pass : &r;
+            if (path == Path::mono)
+                r = 0.0;
+            if (doubled)
+                e.processMonoOversampled(&l, companion, &g, in.keyLeft[i]);
+            else
+                e.processMono(&l, companion, &g, in.keyLeft[i]);
+            if (path == Path::mono)
+                r = pass;
+        }
+        out.a[i] = l;
+        out.b[i] = r;
+        if ((i + 1) % 32 == 0 || i + 1 == n)
+        {
+            const auto m = meterValues(e);
+            out.meters.insert(out.meters.end(), m.begin(), m.end());
+        }
+    }
+    return out;
+}
+
+// The block path over consecutive blocks of the given sizes (cycled).
+Outputs runBlocks(CompressorEngine& e, const Input& in, Path path, const std::vector<int>& sizes)
+{
+    Outputs out;
+    const size_t n = in.left.size();
+    out.a = in.left;
+    out.b = in.right;
+    double pass = 0.0;
+    size_t start = 0, nextMeter = 32;
+    for (size_t k = 0; start < n; ++k)
+    {
+        const int len = (int) std::min<size_t>((size_t) sizes[k % sizes.size()], n - start);
+        double* a = out.a.data() + start;
+        double* b = out.b.data() + start;
+        if (path == Path::stereo)
+            e.processBlockStereo(a, b, in.keyLeft.data() + start, in.keyRight.data() + start, len);
+        else if (path == Path::sumDiff)
+            e.processBlockMono(a, b, in.keyLeft.data() + start, len, false);
+        else
+        {
+            b[0] = pass;
+            e.processBlockMono(a, b, in.keyLeft.data() + start, len, true);
+            pass = b[len - 1];
+        }
+        start += (size_t) len;
+        if (start == nextMeter || start == n)
+        {
+            const auto m = meterValues(e);
+            out.meters.insert(out.meters.end(), m.begin(), m.end());
+            nextMeter += 32;
+        }
+    }
+    return out;
+}
+
+// First index where two runs differ bit for bit, or -1.
+long firstDifference(const std::vector<double>& x, const std::vector<double>& y)
+{
+    if (x.size() != y.size())
+        return 0;
+    for (size_t i = 0; i < x.size(); ++i)
+        if (!(x[i] == y[i] || (std::isnan(x[i]) && std::isnan(y[i]))))
+            return (long) i;
+    return -1;
+}
+
+// Flush-to-zero and denormals-are-zero, as the processor runs the engine.
+struct ScopedFlushToZero
+{
+    unsigned saved = _mm_getcsr();
+    ScopedFlushToZero() { _mm_setcsr(saved | 0x8040); }
+    ~ScopedFlushToZero() { _mm_setcsr(saved); }
+};
+
+struct OracleCase
+{
+    int quality;
+    double rate;
+    bool advanced;
+    const Setting* setting;
+};
+
+std::string describe(const OracleCase& c)
+{
+    return std::string(qualityNames[c.quality]) + "_" + std::to_string((int) c.rate) + "_"
+           + (c.advanced ? "Advanced" : "Basic") + "_" + c.setting->name;
+}
+
+void PrintTo(const OracleCase& c, std::ostream* os) { *os << describe(c); }
+
+std::string caseName(const testing::TestParamInfo<OracleCase>& info) { return describe(info.param); }
+
+std::vector<OracleCase> oracleCases()
+{
+    std::vector<OracleCase> cases;
+    for (int q = 0; q < 4; ++q)
+        for (double rate : { 44100.0, 48000.0, 96000.0 })
+            for (bool advanced : { false, true })
+                for (const auto& s : settings)
+                    if (s.path == Path::stereo || !advanced) // the link matters to the stereo core only
+                        cases.push_back({ q, rate, advanced, &s });
+    return cases;
+}
+
+class BlockOracle : public testing::TestWithParam<OracleCase>
+{
+};
+} // namespace
+
+TEST_P(BlockOracle, EqualsTheTicksBitForBit)
+{
+    const auto& c = GetParam();
+    const ScopedFlushToZero ftz;
+    const Input in(c.rate);
+    auto oracle = makeEngine(c.rate, c.quality, c.advanced, *c.setting);
+    auto block = makeEngine(c.rate, c.quality, c.advanced, *c.setting);
+
+    const auto expected = runTicks(*oracle, in, c.setting->path);
+    const auto actual = runBlocks(*block, in, c.setting->path, { 32 });
+    EXPECT_EQ(firstDifference(expected.a, actual.a), -1);
+    EXPECT_EQ(firstDifference(expected.b, actual.b), -1);
+    EXPECT_EQ(firstDifference(expected.meters, actual.meters), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(QualityRateLinkSetting, BlockOracle, testing::ValuesIn(oracleCases()), caseName);
+
+TEST(BlockEngine, BlockSizesDoNotChangeTheResult)
+{
+    const ScopedFlushToZero ftz;
+    std::mt19937 rng(7);
+    std::vector<int> ragged(97);
+    for (auto& s : ragged)
+        s = 1 + (int) (rng() % 32);
+
+    for (int q = 0; q < 4; ++q)
+        for (const Setting* s : { setting("compressing"), setting("fdr"), setting("mono") })
+        {
+            SCOPED_TRACE(std::string(qualityNames[q]) + " " + s->name);
+            const Input in(48000.0);
+            auto reference = makeEngine(48000.0, q, true, *s);
+            const auto expected = runBlocks(*reference, in, s->path, { 32 });
+            for (const auto& sizes : { std::vector<int> { 1 }, std::vector<int> { 7 }, ragged })
+            {
+                auto e = makeEngine(48000.0, q, true, *s);
+                const auto actual = runBlocks(*e, in, s->path, sizes);
+                EXPECT_EQ(firstDifference(expected.a, actual.a), -1) << sizes.size();
+                EXPECT_EQ(firstDifference(expected.b, actual.b), -1) << sizes.size();
+            }
+        }
+}
+
+TEST(BlockEngine, IdleEntryAndExitFollowTheTicks)
+{
+    const ScopedFlushToZero ftz;
+    for (double peakCrest : { 3.0, -3.0, 16.0, -8.0 }) // both paths, RMS weighted, RMS alone, peak alone
+    {
+        const Setting atZeroDb { "thresholdZero", Path::stereo, [peakCrest](CompressorEngine& e) {
+                                    e.setThreshold(0.0);
+                                    e.setSoftKnee(1.0);
+                                    e.setRatio(4.0, 1.4 / 4.0 - 0.2);
+                                    e.setAttack(10.0);
+                                    e.setReleasePeak(80.0);
+                                    e.setReleaseRms(220.0);
+                                    e.detector.peakCrest = peakCrest;
+                                } };
+        for (int q = 0; q < 4; ++q)
+            for (double rate : { 44100.0, 96000.0 })
+                for (bool advanced : { false, true })
+                    for (Path path : { Path::stereo, Path::mono })
+                    {
+                        SCOPED_TRACE(std::string(qualityNames[q]) + " " + std::to_string((int) rate)
+                                     + (advanced ? " Advanced" : " Basic") + (path == Path::mono ? " mono" : " stereo")
+                                     + " crest " + std::to_string(peakCrest));
+                        const Input in = idleSequence(rate);
+                        auto oracle = makeEngine(rate, q, advanced, atZeroDb);
+                        auto block = makeEngine(rate, q, advanced, atZeroDb);
+                        const auto expected = runTicks(*oracle, in, path);
+                        const auto actual = runBlocks(*block, in, path, { 32 });
+                        EXPECT_EQ(firstDifference(expected.a, actual.a), -1);
+                        EXPECT_EQ(firstDifference(expected.b, actual.b), -1);
+                        EXPECT_EQ(firstDifference(expected.meters, actual.meters), -1);
+                    }
+    }
+}
+
+TEST(BlockEngine, EveryKernelSetGivesTheSameOutput)
+{
+    const ScopedFlushToZero ftz;
+    const Input in(44100.0);
+    for (int q = 0; q < 4; ++q)
+        for (const Setting* s : { setting("compressing"), setting("externalKey"), setting("mono") })
+        {
+            SCOPED_TRACE(std::string(qualityNames[q]) + " " + s->name);
+            auto reference = makeEngine(44100.0, q, true, *s);
+            reference->setKernelSet(KernelSet::sse2);
+            ASSERT_EQ(reference->kernelSet(), KernelSet::sse2);
+            const auto expected = runBlocks(*reference, in, s->path, { 32, 7 });
+            for (KernelSet set : { KernelSet::avx2 })
+            {
+                if (!FirKernels::available(set))
+                    continue;
+                auto e = makeEngine(44100.0, q, true, *s);
+                e->setKernelSet(set);
+                ASSERT_EQ(e->kernelSet(), set);
+                const auto actual = runBlocks(*e, in, s->path, { 32, 7 });
+                EXPECT_EQ(firstDifference(expected.a, actual.a), -1);
+                EXPECT_EQ(firstDifference(expected.b, actual.b), -1);
+            }
+        }
+}
