@@ -210,6 +210,23 @@ void drawKeyText (juce::Graphics& g,
     g.setFont (makeSemiBoldFont (12.5f * scale));
     g.drawFittedText (button.getButtonText(), area, juce::Justification::centred, 3, 0.0f);
 }
+/** A text button's text in its on colour, indented from top and bottom, at most two lines. */
+void drawIndentedButtonText (juce::Graphics& g, juce::TextButton& button, float fontHeight,
+                             juce::Justification justification)
+{
+    const int yIndent = buttonTextIndent (button.getHeight());
+
+    g.setFont (makeRegularFont (fontHeight));
+    g.setColour (button.findColour (juce::TextButton::textColourOnId, false));
+    g.drawFittedText (button.getButtonText(),
+                      1,
+                      yIndent,
+                      button.getWidth() - 2,
+                      button.getHeight() - 2 * yIndent,
+                      justification,
+                      2,
+                      0.0f);
+}
 } // namespace
 
 int buttonTextIndent (int buttonHeight) { return juce::jmin (4, juce::roundToInt (0.3f * (float) buttonHeight)); }
@@ -511,18 +528,7 @@ void LookAndFeelCustom3::drawButtonBackground (juce::Graphics& g, juce::Button& 
 
 void LookAndFeelCustom3::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
 {
-    const int yIndent = buttonTextIndent (button.getHeight());
-
-    g.setFont (makeRegularFont (14.0f * scale));
-    g.setColour (button.findColour (juce::TextButton::textColourOnId, false));
-    g.drawFittedText (button.getButtonText(),
-                      1,
-                      yIndent,
-                      button.getWidth() - 2,
-                      button.getHeight() - 2 * yIndent,
-                      juce::Justification::centred,
-                      2,
-                      0.0f);
+    drawIndentedButtonText (g, button, 14.0f * scale, juce::Justification::centred);
 }
 
 void LookAndFeelCustom3::drawLabel (juce::Graphics& g, juce::Label& label)
@@ -564,18 +570,7 @@ void LookAndFeelNakedButton::drawButtonBackground (juce::Graphics&, juce::Button
 
 void LookAndFeelNakedButton::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
 {
-    const int yIndent = buttonTextIndent (button.getHeight());
-
-    g.setFont (makeRegularFont (14.0f));
-    g.setColour (button.findColour (juce::TextButton::textColourOnId, false));
-    g.drawFittedText (button.getButtonText(),
-                      1,
-                      yIndent,
-                      button.getWidth() - 2,
-                      button.getHeight() - 2 * yIndent,
-                      juce::Justification::right,
-                      2,
-                      0.0f);
+    drawIndentedButtonText (g, button, 14.0f, juce::Justification::right);
 }
 
 void LookAndFeelNakedButton::drawLabel (juce::Graphics& g, juce::Label& label)
