@@ -190,6 +190,9 @@ Editor::VantrellLabsBrevastoCEAudioProcessorEditor (VantrellLabsBrevastoCEAudioP
 
 Editor::~VantrellLabsBrevastoCEAudioProcessorEditor()
 {
+    // No tick of this editor is posted while its members go.
+    timerThread.stopThread (5000);
+
     removeChildComponent (&loudnessButton);
     loudnessButton.setLookAndFeel (nullptr);
 
@@ -1163,7 +1166,10 @@ void Editor::updateControlStates()
     if (! inertia && ! dimAll)
     {
         maxGRSlider.setEnabled (true);
-        maxGRSlider.setTextBoxIsEditable (true);
+
+        if (! maxGRSlider.isTextBoxEditable())
+            maxGRSlider.setTextBoxIsEditable (true);
+
         maxGROnButton.setEnabled (true);
         setAlphaIfDifferent (maxGRSlider, alpha (! maxGROnButton.getToggleState()));
         setAlphaIfDifferent (maxGROnButton, 1.0f);

@@ -3,6 +3,8 @@
 
 #include "editor/ProductEditorSupport.h"
 
+#include <thread>
+
 using namespace ParameterTable;
 using edtest::HostRecorder;
 using edtest::ProductEditor;
@@ -295,7 +297,23 @@ TEST_F (ProductEditorInput, QualityMenuAndItsResults)
     // 10: every instance gets this one's quality, through its own parameter path.
     other.setParameterFromUi (qualityParam, other.getParam (qualityParam).toNormalised (3));
     HostRecorder otherHost (other);
+    bool registryFreeWhileHostCalled = false;
+    otherHost.onValue = [&]
+    {
+        // Another thread can take the registry lock: this one does not hold it.
+        std::thread probe (
+            [&]
+            {
+                if (liveProcessorRegistryLock().tryEnter())
+                {
+                    registryFreeWhileHostCalled = true;
+                    liveProcessorRegistryLock().exit();
+                }
+            });
+        probe.join();
+    };
     VantrellLabsBrevastoCEAudioProcessorEditor::onQualityMenuResult (10, &e);
+    EXPECT_TRUE (registryFreeWhileHostCalled);
     EXPECT_EQ (other.getParam (qualityParam).getIntValue(), 1);
     EXPECT_EQ (otherHost.count ("value " + std::to_string (qualityParam)), 1);
     EXPECT_EQ (quality.getIntValue(), 1);

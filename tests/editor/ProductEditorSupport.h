@@ -81,6 +81,8 @@ public:
     void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
     {
         events.push_back ("value " + std::to_string (index));
+        if (onValue)
+            onValue();
     }
 
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override { events.push_back ("changed"); }
@@ -110,6 +112,7 @@ public:
     juce::AudioProcessor& processor;
     std::vector<std::string> events;
     std::function<void (const std::string&)> onGesture;
+    std::function<void()> onValue;
 };
 
 /** A millisecond counter the test moves. */
