@@ -143,6 +143,18 @@ protected:
         return image;
     }
 
+    /** Takes the editor off the screen and lets the queued window messages run
+        before it goes: JUCE 7.0.5's X embedding (the LV2 host's) posts messages
+        that point at the embedding component without checking it still exists. */
+    static void close (std::unique_ptr<juce::AudioProcessorEditor>& editor)
+    {
+        editor->setVisible (false);
+        editor->removeFromDesktop();
+        pump (60);
+        editor = nullptr;
+        pump (10);
+    }
+
     std::unique_ptr<juce::AudioPluginFormat> format;
     juce::String identifier;
 };
@@ -184,8 +196,7 @@ TEST_P (HostedEditor, WindowSizeFollowsTheStoredScaleAndIsGrabbed)
         }
         std::printf ("[ grab     ] %s\n", file.getFullPathName().toRawUTF8());
 
-        editor = nullptr;
-        pump (50);
+        close (editor);
         instance = nullptr;
         pump (20);
     }
@@ -227,8 +238,7 @@ TEST_P (HostedEditor, OpenedAndClosedTwentyTimesWhileAudioRuns)
         editor->addToDesktop (0);
         editor->setVisible (true);
         pump (cycle % 5 == 0 ? 200 : 40);
-        editor = nullptr;
-        pump (10);
+        close (editor);
     }
 
     stop = true;
