@@ -5,6 +5,9 @@
 
 #include "editor/EditorSettings.h"
 
+#include <map>
+#include <string>
+
 using namespace ParameterTable;
 using edtest::ProductEditor;
 using Processor = VantrellLabsBrevastoCEAudioProcessor;
@@ -70,6 +73,131 @@ TEST_F (ProductEditorLayout, MembersAtEveryScale)
         for (int x = 0; x < row.w; x += 7)
             brightest = juce::jmax (brightest, guitest::brightness (shot, x, row.toolbar + row.h / 3));
         EXPECT_GT (brightest, 10.0f);
+    }
+}
+
+namespace
+{
+/** Every laid-out member by name. */
+std::map<std::string, juce::Component*> membersOf (VantrellLabsBrevastoCEAudioProcessorEditor& e)
+{
+    return {
+        { "thresholdSlider", &e.thresholdSlider },
+        { "peakCrestSlider", &e.peakCrestSlider },
+        { "kneeSlider", &e.kneeSlider },
+        { "maxGRSlider", &e.maxGRSlider },
+        { "maxGROnButton", &e.maxGROnButton },
+        { "ratioSlider", &e.ratioSlider },
+        { "makeupSlider", &e.makeupSlider },
+        { "dryMixSlider", &e.dryMixSlider },
+        { "dryWetSlider", &e.dryWetSlider },
+        { "attackSlider", &e.attackSlider },
+        { "releasePeakSlider", &e.releasePeakSlider },
+        { "releaseRMSSlider", &e.releaseRMSSlider },
+        { "outGainSlider", &e.outGainSlider },
+        { "loudnessButton", &e.loudnessButton },
+        { "scHPSlopeSlider", &e.scHPSlopeSlider },
+        { "scHPFreqSlider", &e.scHPFreqSlider },
+        { "scStereoDiffSlider", &e.scStereoDiffSlider },
+        { "scStereoLinkCombo", &e.scStereoLinkCombo },
+        { "fdrShapeCombo", &e.fdrShapeCombo },
+        { "fdrFreqSlider", &e.fdrFreqSlider },
+        { "fdrAmountSlider", &e.fdrAmountSlider },
+        { "stereoModeCombo", &e.stereoModeCombo },
+        { "qualityButton", &e.qualityButton },
+        { "sidechainModeCombo", &e.sidechainModeCombo },
+        { "inertiaButton", &e.inertiaButton },
+        { "invInertiaButton", &e.invInertiaButton },
+        { "yinButton", &e.yinButton },
+        { "yangButton", &e.yangButton },
+        { "fdrActiveButton", &e.fdrActiveButton },
+        { "fdrEditButton", &e.fdrEditButton },
+        { "trimButton", &e.trimButton },
+        { "loudnessCaption", &e.loudnessCaption },
+        { "readyLabel", &e.readyLabel },
+        { "deltaButton", &e.deltaButton },
+        { "bypassButton", &e.bypassButton },
+        { "reductionMeterDisplay", &e.reductionMeterDisplay },
+        { "lowRelaxDisplay", &e.lowRelaxDisplay },
+        { "stereoSensitivityDisplay", &e.stereoSensitivityDisplay },
+        { "fdrDisplay", &e.fdrDisplay },
+        { "releasePeakLED", &e.releasePeakLED },
+        { "releaseRMSLED", &e.releaseRMSLED },
+        { "equalLoudLED", &e.equalLoudLED },
+        { "background", &e.background },
+    };
+}
+} // namespace
+
+TEST_F (ProductEditorLayout, EveryMemberAtEveryScale)
+{
+    using Rect = juce::Rectangle<int>;
+
+    // Worked out from the layout table: floor (v x s + 0.5) plus the toolbar height.
+    struct Row
+    {
+        const char* name;
+        Rect at[3];
+    };
+
+    const Row table[] = {
+        { "thresholdSlider", { { 146, 61, 70, 92 }, { 183, 76, 88, 115 }, { 219, 92, 105, 138 } } },
+        { "peakCrestSlider", { { 230, 71, 52, 74 }, { 288, 89, 65, 93 }, { 345, 107, 78, 111 } } },
+        { "kneeSlider", { { 296, 71, 52, 21 }, { 370, 89, 65, 26 }, { 444, 107, 78, 32 } } },
+        { "maxGRSlider", { { 296, 124, 52, 21 }, { 370, 156, 65, 26 }, { 444, 187, 78, 32 } } },
+        { "maxGROnButton", { { 295, 96, 54, 26 }, { 369, 121, 68, 33 }, { 442, 145, 81, 39 } } },
+        { "ratioSlider", { { 361, 61, 70, 92 }, { 451, 76, 88, 115 }, { 542, 92, 105, 138 } } },
+        { "makeupSlider", { { 576, 61, 70, 92 }, { 720, 76, 88, 115 }, { 864, 92, 105, 138 } } },
+        { "dryMixSlider", { { 659, 71, 52, 74 }, { 824, 89, 65, 93 }, { 989, 107, 78, 111 } } },
+        { "dryWetSlider", { { 659, 71, 52, 74 }, { 824, 89, 65, 93 }, { 989, 107, 78, 111 } } },
+        { "attackSlider", { { 161, 200, 70, 92 }, { 201, 250, 88, 115 }, { 242, 300, 105, 138 } } },
+        { "releasePeakSlider", { { 255, 200, 70, 92 }, { 319, 250, 88, 115 }, { 383, 300, 105, 138 } } },
+        { "releaseRMSSlider", { { 345, 200, 70, 92 }, { 431, 250, 88, 115 }, { 518, 300, 105, 138 } } },
+        { "outGainSlider", { { 585, 185, 52, 74 }, { 731, 231, 65, 93 }, { 878, 278, 78, 111 } } },
+        { "loudnessButton", { { 584, 238, 52, 21 }, { 730, 297, 65, 26 }, { 876, 358, 78, 32 } } },
+        { "scHPSlopeSlider", { { 50, 163, 65, 23 }, { 63, 204, 81, 29 }, { 75, 245, 98, 35 } } },
+        { "scHPFreqSlider", { { 50, 187, 65, 23 }, { 63, 234, 81, 29 }, { 75, 281, 98, 35 } } },
+        { "scStereoDiffSlider", { { 50, 295, 65, 23 }, { 63, 369, 81, 29 }, { 75, 443, 98, 35 } } },
+        { "scStereoLinkCombo", { { 50, 319, 65, 23 }, { 63, 399, 81, 29 }, { 75, 479, 98, 35 } } },
+        { "fdrShapeCombo", { { 189, 267, 56, 23 }, { 236, 334, 70, 29 }, { 284, 401, 84, 35 } } },
+        { "fdrFreqSlider", { { 282, 267, 56, 23 }, { 353, 334, 70, 29 }, { 423, 401, 84, 35 } } },
+        { "fdrAmountSlider", { { 373, 267, 56, 23 }, { 466, 334, 70, 29 }, { 560, 401, 84, 35 } } },
+        { "stereoModeCombo", { { 480, 3, 55, 22 }, { 601, 4, 69, 28 }, { 718, 5, 83, 33 } } },
+        { "qualityButton", { { 424, 3, 55, 22 }, { 531, 4, 69, 28 }, { 634, 5, 83, 33 } } },
+        { "sidechainModeCombo", { { 536, 3, 55, 22 }, { 671, 4, 69, 28 }, { 803, 5, 83, 33 } } },
+        { "inertiaButton", { { 261, 317, 56, 26 }, { 326, 396, 70, 33 }, { 392, 476, 84, 39 } } },
+        { "invInertiaButton", { { 261, 317, 56, 26 }, { 326, 396, 70, 33 }, { 392, 476, 84, 39 } } },
+        { "yinButton", { { 150, 317, 56, 26 }, { 188, 396, 70, 33 }, { 225, 476, 84, 39 } } },
+        { "yangButton", { { 202, 317, 56, 26 }, { 253, 396, 70, 33 }, { 303, 476, 84, 39 } } },
+        { "fdrActiveButton", { { 320, 317, 56, 26 }, { 400, 396, 70, 33 }, { 480, 476, 84, 39 } } },
+        { "fdrEditButton", { { 372, 317, 56, 26 }, { 465, 396, 70, 33 }, { 558, 476, 84, 39 } } },
+        { "trimButton", { { 654, 236, 56, 26 }, { 818, 295, 70, 33 }, { 981, 354, 84, 39 } } },
+        { "loudnessCaption", { { 654, 156, 56, 66 }, { 818, 195, 70, 83 }, { 981, 234, 84, 99 } } },
+        { "readyLabel", { { 670, 202, 42, 26 }, { 838, 253, 53, 33 }, { 1005, 303, 63, 39 } } },
+        { "deltaButton", { { 582, 288, 56, 49 }, { 728, 360, 70, 61 }, { 873, 432, 84, 74 } } },
+        { "bypassButton", { { 654, 288, 56, 49 }, { 818, 360, 70, 61 }, { 981, 432, 84, 74 } } },
+        { "reductionMeterDisplay", { { 464, 48, 82, 285 }, { 580, 60, 103, 356 }, { 696, 72, 123, 428 } } },
+        { "lowRelaxDisplay", { { 14, 111, 99, 48 }, { 18, 139, 124, 60 }, { 21, 167, 149, 72 } } },
+        { "stereoSensitivityDisplay", { { 14, 243, 99, 48 }, { 18, 304, 124, 60 }, { 21, 365, 149, 72 } } },
+        { "fdrDisplay", { { 154, 201, 269, 58 }, { 193, 251, 336, 73 }, { 231, 302, 404, 87 } } },
+        { "releasePeakLED", { { 318, 176, 26, 26 }, { 398, 220, 32, 32 }, { 477, 264, 39, 39 } } },
+        { "releaseRMSLED", { { 329, 176, 26, 26 }, { 412, 220, 32, 32 }, { 494, 264, 39, 39 } } },
+        { "equalLoudLED", { { 652, 203, 26, 26 }, { 815, 254, 32, 32 }, { 978, 305, 39, 39 } } },
+        { "background", { { 0, 28, 734, 330 }, { 0, 35, 918, 413 }, { 0, 42, 1101, 495 } } },
+    };
+
+    const char* stored[] = { "1.0", "1.25", "1.5" };
+
+    for (int k = 0; k < 3; ++k)
+    {
+        writeSettings ({ { "ui_scale", "scale", stored[k] } });
+        Processor p;
+        ProductEditor e (p);
+        auto members = membersOf (e);
+        ASSERT_EQ (members.size(), std::size (table));
+
+        for (const auto& row : table)
+            EXPECT_EQ (members.at (row.name)->getBounds(), row.at[k]) << row.name << " at " << stored[k];
     }
 }
 
