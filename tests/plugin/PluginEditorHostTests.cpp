@@ -150,8 +150,20 @@ protected:
     {
         editor->setVisible (false);
         editor->removeFromDesktop();
-        pump (60);
-        editor = nullptr;
+        pump (300);
+
+        // Deleted from a message of its own: every message queued before it has run.
+        bool deleted = false;
+        juce::MessageManager::callAsync (
+            [&]
+            {
+                editor = nullptr;
+                deleted = true;
+            });
+
+        for (int i = 0; i < 200 && ! deleted; ++i)
+            pump (5);
+
         pump (10);
     }
 
