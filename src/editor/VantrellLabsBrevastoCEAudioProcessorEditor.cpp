@@ -177,8 +177,8 @@ Editor::VantrellLabsBrevastoCEAudioProcessorEditor (VantrellLabsBrevastoCEAudioP
     equalLoudState = 0;
 
     // Both curves are computed afresh for the first requests.
-    productProcessor.sendControl (0, {});
-    productProcessor.sendControl (1, {});
+    productProcessor.sendControl (keyFilterCurveControl, {});
+    productProcessor.sendControl (fdrCurveControl, {});
 
     addCaptions();
 
@@ -547,7 +547,7 @@ void Editor::tick()
 
     if (fdrActiveButton.getToggleState())
     {
-        double g = displayNumber (4);
+        double g = displayNumber (fdrGainId);
 
         if (g == 0.0)
             g = 1.0;
@@ -557,8 +557,8 @@ void Editor::tick()
     }
     else
     {
-        float a = (float) displayNumber (5);
-        float b = (float) displayNumber (6);
+        float a = (float) displayNumber (peakPathGainId);
+        float b = (float) displayNumber (rmsPathGainId);
         a = std::isfinite (a) ? a : 0.0f;
         b = std::isfinite (b) ? b : 0.0f;
         level = -juce::jmin (a, b);
@@ -874,8 +874,8 @@ void Editor::updateMeter (float L, float m, bool show)
 
 void Editor::updateReleaseLEDs()
 {
-    const auto a = (float) displayNumber (5);
-    const auto b = (float) displayNumber (6);
+    const auto a = (float) displayNumber (peakPathGainId);
+    const auto b = (float) displayNumber (rmsPathGainId);
     const auto c = (float) peakCrestSlider.getValue();
     auto fade = [] (float& level) { level = level > 0.01f ? level * 0.5f : 0.0f; };
 
@@ -916,11 +916,11 @@ void Editor::updateCurves()
     { return productProcessor.readReply (id, reply) && reply.isArray() && reply.size() == count; };
 
     if (lowRelaxDisplay.scaleDirty)
-        productProcessor.sendControl (0, {});
+        productProcessor.sendControl (keyFilterCurveControl, {});
 
     juce::var reply;
 
-    if (freshArray (9, numLowRelaxPoints, reply))
+    if (freshArray (keyFilterCurveId, numLowRelaxPoints, reply))
     {
         for (int k = 0; k < numLowRelaxPoints; ++k)
             lowRelaxCurve[(size_t) k] = std::log ((double) reply[k]) * dbPerLn;
@@ -938,9 +938,9 @@ void Editor::updateCurves()
         return;
 
     if (fdrDisplay.scaleDirty)
-        productProcessor.sendControl (1, {});
+        productProcessor.sendControl (fdrCurveControl, {});
 
-    if (freshArray (10, numFdrPoints, reply))
+    if (freshArray (fdrCurveId, numFdrPoints, reply))
     {
         for (int k = 0; k < numFdrPoints; ++k)
             fdrCurve[(size_t) k] = 1.0 - 1.0 / (double) reply[k];
@@ -959,7 +959,8 @@ void Editor::updateArcs (float level)
 {
     auto& threshold = param (thresholdParam);
     const auto range = (float) (threshold.getMaximum() - threshold.getMinimum());
-    const float t = juce::jlimit (0.0f, 1.0f, -(float) juce::jmax (displayNumber (7), displayNumber (8)) / range);
+    const float t = juce::jlimit (
+        0.0f, 1.0f, -(float) juce::jmax (displayNumber (firstLevelId), displayNumber (secondLevelId)) / range);
 
     if (thresholdSlider.levelStart != t || thresholdSlider.levelEnd != 1.0f)
     {
@@ -1002,11 +1003,11 @@ juce::Point<float> Editor::mouseScreenPosition() const
 void Editor::updateLoudness()
 {
     auto& outGain = param (outGainParam);
-    const auto slot = productProcessor.getReplySlot (3);
+    const auto slot = productProcessor.getReplySlot (loudnessRatioId);
     const double r = slot.isVoid() ? 0.0 : (double) slot;
     double trim = 0.0;
     const bool usable = trimGainFor (r, trim);
-    const bool bypassed = bypassButton.getToggleState() || displayFlag (2);
+    const bool bypassed = bypassButton.getToggleState() || displayFlag (hostBypassedId);
 
     // 1. Readout
     const auto text = usable ? juce::String (juce::jlimit (outGain.getMinimum(), outGain.getMaximum(), trim), 1) + " dB"
@@ -1121,18 +1122,18 @@ void Editor::updateLoudness()
 
 void Editor::requestNextDisplayValues()
 {
-    for (int d = 0; d <= 9; ++d)
+    for (int d = sidechainPresentId; d <= keyFilterCurveId; ++d)
         productProcessor.requestDisplayValue (d);
 
     if (param (fdrActiveParam).getBoolValue())
-        productProcessor.requestDisplayValue (10);
+        productProcessor.requestDisplayValue (fdrCurveId);
 }
 
 //==============================================================================
 void Editor::updateControlStates()
 {
-    const bool dimAll = bypassButton.getToggleState() || displayFlag (2);
-    const bool stereoOff = stereoModeCombo.getSelectedId() == 2 ? displayFlag (1) : true;
+    const bool dimAll = bypassButton.getToggleState() || displayFlag (hostBypassedId);
+    const bool stereoOff = stereoModeCombo.getSelectedId() == 2 ? displayFlag (mainMonoId) : true;
     const float dimmed = 0.3f;
     auto alpha = [dimmed] (bool dim) { return dim ? dimmed : 1.0f; };
 
@@ -1244,8 +1245,8 @@ void Editor::updateControlStates()
     }
 
     // 8, 9. Channel mode and side-chain selectors
-    setAlphaIfDifferent (stereoModeCombo, alpha (displayFlag (1)));
-    setAlphaIfDifferent (sidechainModeCombo, alpha (! displayFlag (0)));
+    setAlphaIfDifferent (stereoModeCombo, alpha (displayFlag (mainMonoId)));
+    setAlphaIfDifferent (sidechainModeCombo, alpha (! displayFlag (sidechainPresentId)));
 
     // 10. Captions follow their controls
     for (auto* label : controlLabels)
@@ -1386,8 +1387,8 @@ void Editor::buttonClicked (juce::Button* b)
         switchParam (fdrVisibleParam);
     else if (b == &trimButton)
     {
-        productProcessor.requestDisplayValue (3);
-        const auto slot = productProcessor.getReplySlot (3);
+        productProcessor.requestDisplayValue (loudnessRatioId);
+        const auto slot = productProcessor.getReplySlot (loudnessRatioId);
         double g = 0.0;
 
         if (slot.isVoid() || ! trimGainFor ((double) slot, g))
