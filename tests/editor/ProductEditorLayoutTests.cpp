@@ -73,6 +73,12 @@ TEST_F (ProductEditorLayout, MembersAtEveryScale)
         for (int x = 0; x < row.w; x += 7)
             brightest = juce::jmax (brightest, guitest::brightness (shot, x, row.toolbar + row.h / 3));
         EXPECT_GT (brightest, 10.0f);
+
+        // The FDR page with its frame, for people to look at.
+        p.getParam (fdrVisibleParam).setNormalised (true, Parameter::allConsumers, 1.0f);
+        e.tick();
+        guitest::saveArtefact (guitest::snapshot (e),
+                               "productEditorFdrPage" + juce::String (juce::roundToInt (row.scale * 100)));
     }
 }
 
