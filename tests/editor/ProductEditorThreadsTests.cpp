@@ -129,7 +129,7 @@ void compressHard (Processor& p)
 {
     auto setReal = [&p] (int index, double value)
     { p.setParameterFromUi (index, p.getParam (index).toNormalised (value)); };
-    setReal (thresholdParam, -20.0);
+    setReal (thresholdParam, -23.0);
     setReal (ratioParam, 4.0);
 }
 } // namespace
