@@ -17,3 +17,7 @@ target_link_libraries(vnx_gui
 set(VNX_UPDATE_SERVICE_URL "https://vantrell-labs.example" CACHE STRING "Base address of the version service")
 set(VNX_UPDATE_SERVICE_DEFINITION VNX_UPDATE_SERVICE_URL="${VNX_UPDATE_SERVICE_URL}")
 target_compile_definitions(vnx_gui PRIVATE ${VNX_UPDATE_SERVICE_DEFINITION})
+
+# The processor's createEditor lives here, so whatever links the processor links
+# the editor too (CMake repeats the two static libraries on the link line).
+target_link_libraries(vnx_processor INTERFACE vnx_gui)

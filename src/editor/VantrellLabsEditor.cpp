@@ -338,6 +338,46 @@ void VantrellLabsEditor::mouseDown (const juce::MouseEvent& e)
     }
 }
 
+namespace
+{
+/** The parameter index of a bound knob, -1 for any other slider. */
+int boundIndex (juce::Slider* slider)
+{
+    if (auto* knob = dynamic_cast<BetterSlider*> (slider))
+        return knob->parameterIndex;
+
+    return -1;
+}
+} // namespace
+
+void VantrellLabsEditor::sliderValueChanged (juce::Slider* slider)
+{
+    if (const int index = boundIndex (slider); index >= 0)
+        ownerProcessor.setParameterFromUi (index, (float) slider->getValue());
+}
+
+void VantrellLabsEditor::sliderDragStarted (juce::Slider* slider)
+{
+    sliderDragActive = true;
+
+    if (const int index = boundIndex (slider); index >= 0)
+    {
+        ownerProcessor.beginParameterGesture (index);
+        presetManager->beginGesture (index);
+    }
+}
+
+void VantrellLabsEditor::sliderDragEnded (juce::Slider* slider)
+{
+    sliderDragActive = false;
+
+    if (const int index = boundIndex (slider); index >= 0)
+    {
+        presetManager->endGesture (index);
+        ownerProcessor.endParameterGesture (index);
+    }
+}
+
 void VantrellLabsEditor::paint (juce::Graphics& g) { g.fillAll (juce::Colours::black); }
 
 int VantrellLabsEditor::getControlParameterIndex (juce::Component& c)

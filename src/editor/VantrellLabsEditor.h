@@ -80,7 +80,12 @@ public:
     /** The per-frame work, on the message thread once per tick message. */
     virtual void tick();
 
-    void sliderValueChanged (juce::Slider*) override {}
+    /** A bound knob's value goes to its parameter (undo, engine, host). */
+    void sliderValueChanged (juce::Slider*) override;
+    /** Opens the host gesture, then the undo gesture, of a bound knob. */
+    void sliderDragStarted (juce::Slider*) override;
+    /** Closes the undo gesture, then the host gesture, of a bound knob. */
+    void sliderDragEnded (juce::Slider*) override;
     void buttonClicked (juce::Button*) override {}
     void comboBoxChanged (juce::ComboBox*) override {}
     bool keyPressed (const juce::KeyPress&, juce::Component*) override { return false; }

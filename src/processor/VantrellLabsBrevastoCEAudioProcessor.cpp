@@ -168,11 +168,6 @@ double VantrellLabsBrevastoCEAudioProcessor::getTailLengthSeconds() const
     return engine.latencySamples() / preparedSampleRate;
 }
 
-juce::AudioProcessorEditor* VantrellLabsBrevastoCEAudioProcessor::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor (*this);
-}
-
 juce::int32 VantrellLabsBrevastoCEAudioProcessor::getAAXPluginIDForMainBusConfig (
     const juce::AudioChannelSet& mainInputLayout, const juce::AudioChannelSet& mainOutputLayout,
     bool idForAudioSuite) const

@@ -21,6 +21,8 @@ public:
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     double getTailLengthSeconds() const override;
 
+    // The product editor; defined with the editor (vnx_gui), so that the
+    // processor library itself does not depend on it.
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
 

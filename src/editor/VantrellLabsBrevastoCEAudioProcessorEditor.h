@@ -1,0 +1,221 @@
+#pragma once
+
+#include "controls/ComboSlider.h"
+#include "controls/CurveDisplays.h"
+#include "controls/LEDComponent.h"
+#include "controls/ReductionMeter.h"
+#include "controls/RotaryVUSlider.h"
+#include "controls/StereoSensitivityDisplay.h"
+#include "editor/VantrellLabsEditor.h"
+#include "lookandfeel/LookAndFeelCustom.h"
+#include "processor/VantrellLabsBrevastoCEAudioProcessor.h"
+
+#include <array>
+
+/** The compressor's own editor: one page of knobs, switches, selectors, the
+    gain-reduction meter, the three curve and XY displays and three lamps below
+    the toolbar, bound to the 36 parameters and refreshed once per tick. */
+class VantrellLabsBrevastoCEAudioProcessorEditor : public VantrellLabsEditor, public XYSlider::Listener
+{
+public:
+    /** The page artwork below the toolbar, with the FDR display's frame on demand. */
+    class Background : public ScalableComp
+    {
+    public:
+        Background() = default;
+        ~Background() override = default;
+
+        void paint (juce::Graphics&) override;
+
+        bool fdrFrameVisible = false;
+    };
+
+    /** The caption of one control; follows the control's bounds, alpha and visibility. */
+    class ControlLabel : public juce::Label
+    {
+    public:
+        ControlLabel() = default;
+        ~ControlLabel() override = default;
+
+        float scale = 1.0f;
+        bool sideCaption = false;
+        int margin = 10;
+        juce::Component* control = nullptr;
+    };
+
+    /** The processor's display values, by id. */
+    enum DisplayId
+    {
+        sidechainPresentId = 0, ///< a side-chain input is connected (flag)
+        mainMonoId, ///< the main input is mono (flag)
+        hostBypassedId, ///< the host bypasses the processor (flag)
+        loudnessRatioId, ///< output to input loudness, linear
+        fdrGainId, ///< meter gain while FDR is on, linear
+        peakPathGainId, ///< gain change of the peak path, dB
+        rmsPathGainId, ///< gain change of the RMS path, dB
+        firstLevelId, ///< the first of the two detector levels, dB
+        secondLevelId, ///< the second of the two detector levels, dB
+        keyFilterCurveId, ///< 90 magnitudes of the side-chain filter
+        fdrCurveId ///< 123 ratios of the frequency-dependent ratio
+    };
+
+    /** The processor's controls: compute a curve afresh for its next answer. */
+    enum ControlId
+    {
+        keyFilterCurveControl = 0,
+        fdrCurveControl = 1
+    };
+
+    static constexpr int numLowRelaxPoints = VantrellLabsBrevastoCEAudioProcessor::numKeyFilterPoints;
+    static constexpr int numFdrPoints = VantrellLabsBrevastoCEAudioProcessor::numFdrPoints;
+
+    explicit VantrellLabsBrevastoCEAudioProcessorEditor (VantrellLabsBrevastoCEAudioProcessor&);
+    ~VantrellLabsBrevastoCEAudioProcessorEditor() override;
+
+    //==============================================================================
+    void mouseDown (const juce::MouseEvent&) override;
+    /** Context menu as on mouse-down; a double-click on the small area right of
+        the dry knob's caption switches the dry mix mode. */
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    /** The per-frame refresh: display values, parameter pushes, meter, curves,
+        arcs, lamps and loudness readout, the next requests, then the base's work. */
+    void tick() override;
+
+    void buttonClicked (juce::Button*) override;
+    void comboBoxChanged (juce::ComboBox*) override;
+    void actionListenerCallback (const juce::String&) override;
+
+    /** Snaps the scale and sizes the window by the product's table. */
+    void setScale (float scale) override;
+    void rescaleControls() override;
+
+    /** Dims the controls that have no effect in the current situation. */
+    void updateControlStates() override;
+
+    /** The toolbar's areas, then one per product control. */
+    void registerHelpAreas (DynamicHelpOverlay*) override;
+
+    void xySliderValueChanged (XYSlider*) override;
+    void xySliderDragStarted (XYSlider*) override;
+    void xySliderDragEnded (XYSlider*) override;
+
+    /** The quality menu's result: 1..4 a quality, 10 this quality for every instance. */
+    static void onQualityMenuResult (int result, VantrellLabsBrevastoCEAudioProcessorEditor* editor);
+
+    /** Gives every live processor quality q, each through its own parameter path. */
+    static void setQualityForAllInstances (int q);
+
+    /** The quality menu as the quality button shows it (current mode ticked). */
+    juce::PopupMenu buildQualityMenu();
+
+    /** The TRIM button's output gain for a loudness ratio, and whether the
+        ratio is usable (finite and above 0). */
+    static bool trimGainFor (double ratio, double& gainDb);
+
+    //==============================================================================
+    VantrellLabsBrevastoCEAudioProcessor& productProcessor;
+
+    LookAndFeelCustom customLookAndFeel;
+    LookAndFeelSmallSlider smallSliderLookAndFeel;
+    LookAndFeelBigButton bigButtonLookAndFeel;
+    LookAndFeelCustom3 valueBoxLookAndFeel;
+    LookAndFeelNakedButton captionLookAndFeel;
+    juce::OwnedArray<ControlLabel> controlLabels;
+    Background background;
+    RotaryVUSlider thresholdSlider;
+    RotaryVUSlider peakCrestSlider;
+    BetterSlider kneeSlider;
+    BetterSlider maxGRSlider;
+    juce::ToggleButton maxGROnButton;
+    BetterSlider ratioSlider;
+    BetterSlider attackSlider;
+    BetterSlider releasePeakSlider;
+    BetterSlider releaseRMSSlider;
+    RotaryVUSlider makeupSlider;
+    BetterSlider dryMixSlider;
+    BetterSlider dryWetSlider;
+    BetterSlider scHPFreqSlider;
+    BetterSlider scHPSlopeSlider;
+    BetterSlider outGainSlider;
+    BetterSlider scStereoDiffSlider;
+    ComboSlider scStereoLinkCombo;
+    juce::TextButton loudnessButton;
+    juce::ToggleButton inertiaButton;
+    juce::ToggleButton invInertiaButton;
+    ComboSlider fdrShapeCombo;
+    BetterSlider fdrAmountSlider;
+    BetterSlider fdrFreqSlider;
+    juce::TextButton qualityButton;
+    juce::ComboBox stereoModeCombo;
+    juce::ToggleButton yinButton;
+    juce::ToggleButton yangButton;
+    juce::ToggleButton fdrActiveButton;
+    juce::ToggleButton fdrEditButton;
+    juce::TextButton trimButton;
+    juce::ToggleButton deltaButton;
+    juce::ToggleButton bypassButton;
+    ReductionMeterDisplay reductionMeterDisplay;
+    StereoSensitivityDisplay stereoSensitivityDisplay;
+    LowRelaxDisplay lowRelaxDisplay;
+    FdrDisplay fdrDisplay;
+    juce::ComboBox sidechainModeCombo;
+    juce::Label loudnessCaption;
+    juce::Label readyLabel;
+    LEDComponent releasePeakLED;
+    LEDComponent releaseRMSLED;
+    LEDComponent equalLoudLED;
+    float releasePeakLEDLevel = 0.0f;
+    float releaseRMSLEDLevel = 0.0f;
+    std::array<double, numLowRelaxPoints> lowRelaxCurve {};
+    std::array<double, numFdrPoints> fdrCurve {};
+    double previousLoudness = 0.0;
+    double latestLoudness = 0.0;
+    juce::uint32 lastLoudnessCheckMs = 0;
+    int equalLoudState = 0;
+
+    /** The x values of the two curves (Hz), as the processor computes them. */
+    std::array<double, numLowRelaxPoints> lowRelaxFrequencies {};
+    std::array<double, numFdrPoints> fdrFrequencies {};
+
+protected:
+    /** The mouse position on the screen; the loudness readout follows it. */
+    virtual juce::Point<float> mouseScreenPosition() const;
+
+private:
+    Parameter& param (int index);
+    double displayNumber (int id) const;
+    bool displayFlag (int id) const;
+
+    void addKnob (BetterSlider&,
+                  int index,
+                  const char* caption,
+                  juce::LookAndFeel&,
+                  juce::Slider::SliderStyle,
+                  int rulerIntervals,
+                  bool originMark,
+                  bool showRuler = true);
+    void addSwitch (juce::ToggleButton&, const char* text, juce::LookAndFeel&);
+    void addSelector (juce::ComboBox&, int index, const char* caption, juce::LookAndFeel&);
+    void addXYDisplay (XYSlider&, int xIndex, int yIndex, const char* caption);
+    void addLED (LEDComponent&, int colourIndex, bool setLevel);
+    void addCaptions();
+
+    void pushParameters();
+    void pushKnob (BetterSlider&, int index);
+    void pushSelector (juce::ComboBox&, int index);
+    float updateMaxGR();
+    void updateMeter (float level, float maxGrDb, bool showMaxGr);
+    void updateReleaseLEDs();
+    void updateCurves();
+    void updateArcs (float level);
+    void updateLoudness();
+    void requestNextDisplayValues();
+
+    /** The pad's two parameter indices; false for a pad of another editor. */
+    bool padParameters (XYSlider*, int& x, int& y) const;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantrellLabsBrevastoCEAudioProcessorEditor)
+};
