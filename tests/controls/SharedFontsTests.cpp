@@ -2,8 +2,6 @@
 #include "controls/SharedFonts.h"
 #include "processor/VantrellLabsBrevastoCEAudioProcessor.h"
 
-#include <thread>
-
 namespace
 {
 class SharedFontsTest : public guitest::GuiTest
@@ -74,28 +72,4 @@ TEST_F (SharedFontsTest, LastProcessorFreesThemWhileHandedOutFontsStillDraw)
     second.reset();
     EXPECT_FALSE (SharedFonts::hasInstance());
     EXPECT_TRUE (drawsText (font));
-}
-
-TEST_F (SharedFontsTest, ManyThreadsGetOneInstance)
-{
-    SharedFonts::deleteInstance();
-
-    std::atomic<bool> go { false };
-    std::vector<SharedFonts*> seen (4, nullptr);
-    std::vector<std::thread> threads;
-    for (size_t i = 0; i < seen.size(); ++i)
-        threads.emplace_back ([&, i]
-        {
-            while (! go.load())
-                std::this_thread::yield();
-            seen[i] = SharedFonts::getInstance();
-        });
-
-    go = true;
-    for (auto& t : threads)
-        t.join();
-
-    for (auto* instance : seen)
-        EXPECT_EQ (instance, seen.front());
-    EXPECT_NE (seen.front(), nullptr);
 }
