@@ -5,6 +5,7 @@
 #include "editor/EditorTestSupport.h"
 #include "overlays/EditInstanceNameOverlay.h"
 #include "overlays/PresetDialogs.h"
+#include "overlays/PromptRecorder.h"
 #include "overlays/UserPrompts.h"
 
 #include <thread>
@@ -533,4 +534,22 @@ TEST_F (Dialogs, PromptAnsweredByAClickAndLateAnswersDropped)
     EXPECT_EQ (findAlert(), nullptr);
 
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+
+TEST_F (Dialogs, ScriptedPromptsReplaceTheRealOnesWhileInstalled)
+{
+    guitest::PromptRecorder recorder;
+    juce::Component owner;
+    bool answer = false;
+    {
+        UserPrompts::ScopedOverride use (recorder);
+        recorder.answers = { true };
+        UserPrompts::get().askYesNo (owner, "Delete", "Sure?", "Yes", "No", [&] (bool yes) { answer = yes; });
+        UserPrompts::get().chooseFile (owner, true, "Export", {}, "*.zip", [&] (const juce::File& f) { EXPECT_EQ (f, juce::File()); });
+    }
+    EXPECT_TRUE (answer);
+    ASSERT_EQ (recorder.asked.size(), 2u);
+    EXPECT_EQ (recorder.asked[0].kind, "question");
+    EXPECT_EQ (recorder.asked[1].kind, "save");
+    EXPECT_NE (&UserPrompts::get(), &recorder);
 }
