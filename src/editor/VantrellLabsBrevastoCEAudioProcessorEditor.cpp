@@ -499,10 +499,10 @@ void Editor::setScale (float scale)
     if (banner != nullptr)
         banner->setScale (uiScale);
 
-    if (dialogWindow != nullptr)
+    if (dialog != nullptr)
     {
-        if (dialogWindow->scale != uiScale)
-            dialogWindow->setScale (uiScale);
+        if (dialog->scale != uiScale)
+            dialog->setScale (uiScale);
 
         if (dialogContent != nullptr)
             dialogContent->setScale (uiScale);

@@ -237,6 +237,9 @@ VantrellLabsEditor::VantrellLabsEditor (VantrellLabsAudioProcessor& p)
 
 VantrellLabsEditor::~VantrellLabsEditor()
 {
+    // The dialog window goes first: no answer of its overlay reaches this editor after here.
+    closeDialog();
+
     timerThread.stopThread (5000);
 
     // Ticks run on the message thread: one in progress while the destructor runs
@@ -257,8 +260,6 @@ VantrellLabsEditor::~VantrellLabsEditor()
     asyncUrl.listeners.remove (this);
     asyncUrl.stopThread (0);
 
-    dialogWindow = nullptr;
-    dialogContent = nullptr;
     closeHelpOverlay();
     closeBanner();
 
@@ -390,11 +391,8 @@ int VantrellLabsEditor::getControlParameterIndex (juce::Component& c)
 
 void VantrellLabsEditor::dialogClosed (VNXDialog* window)
 {
-    if (window != nullptr && window == dialogWindow.get())
-    {
-        dialogWindow = nullptr;
-        dialogContent = nullptr;
-    }
+    if (window != nullptr && window == dialog.get())
+        closeDialog();
 }
 
 void VantrellLabsEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
@@ -403,9 +401,8 @@ void VantrellLabsEditor::changeListenerCallback (juce::ChangeBroadcaster* source
         closeBanner();
     else if (helpOverlay != nullptr && source == helpOverlay.get())
         closeHelpOverlay();
-
-    dialogWindow = nullptr;
-    dialogContent = nullptr;
+    else if (dialogContent != nullptr && source == dialogContent)
+        closeDialog();
 }
 
 void VantrellLabsEditor::closeHelpOverlay()
@@ -452,20 +449,47 @@ void VantrellLabsEditor::showBanner (juce::Colour colour,
 
 void VantrellLabsEditor::openDialog (WindowOverlay* overlay)
 {
-    dialogWindow = nullptr;
-    dialogContent = overlay;
+    // Whatever happens next, the window owns the overlay from here on.
+    std::unique_ptr<WindowOverlay> owned (overlay);
+    closeDialog();
 
-    dialogWindow = std::make_unique<VNXDialog> (overlay->title, uiScale);
+    if (owned == nullptr)
+        return;
+
+    dialogContent = owned.get();
+
+    auto window = std::make_unique<VNXDialog> (overlay->title);
+    window->setResizable (false, false);
+    window->setScale (uiScale);
     overlay->setScale (uiScale);
     overlay->setBufferedToImage (true);
-    dialogWindow->setContentNonOwned (overlay, true);
-    dialogWindow->centreAroundComponent (this, dialogWindow->getWidth(), dialogWindow->getHeight());
-    dialogWindow->setVisible (true);
-    dialogWindow->enterModalState (true, nullptr, false);
+    window->setTitleBarTextCentred (false);
+    window->setUsingNativeTitleBar (false);
+    window->setContentOwned (owned.release(), true);
+    window->setResizable (false, false);
+    window->setDropShadowEnabled (true);
+    window->setOpaque (true);
+    window->setRepaintsOnMouseActivity (false);
+    window->setAlwaysOnTop (true);
+    window->centreWithSize (window->getWidth(), window->getHeight());
+    window->setVisible (true);
+    window->enterModalState (false, nullptr, false);
+
+    dialog = std::move (window);
+    dialog->centreAroundComponent (this, dialog->getWidth(), dialog->getHeight());
 
     overlay->addChangeListener (this);
     overlay->addActionListener (this);
-    dialogWindow->addListener (this);
+    dialog->removeListener (this);
+    dialog->addListener (this);
+}
+
+void VantrellLabsEditor::closeDialog()
+{
+    // Clear the slot first: nothing reaches the overlay while it goes.
+    auto window = std::move (dialog);
+    dialogContent = nullptr;
+    window = nullptr;
 }
 
 void VantrellLabsEditor::registerHelpAreas (DynamicHelpOverlay* overlay)
@@ -505,10 +529,10 @@ void VantrellLabsEditor::setScale (float scale)
     if (banner != nullptr)
         banner->setScale (uiScale);
 
-    if (dialogWindow != nullptr)
+    if (dialog != nullptr)
     {
-        if (dialogWindow->scale != uiScale)
-            dialogWindow->setScale (uiScale);
+        if (dialog->scale != uiScale)
+            dialog->setScale (uiScale);
 
         if (dialogContent != nullptr)
             dialogContent->setScale (uiScale);

@@ -91,7 +91,7 @@ public:
     bool keyPressed (const juce::KeyPress&, juce::Component*) override { return false; }
     using juce::Component::keyPressed;
 
-    /** Closes the banner or the help overlay that asked for it; closes the dialog window in any case. */
+    /** Closes whichever of the banner, the help overlay and the dialog's overlay asked for it. */
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void actionListenerCallback (const juce::String&) override {}
 
@@ -137,8 +137,11 @@ public:
     /** Removes, detaches and deletes the shown banner. */
     void closeBanner();
 
-    /** Shows the overlay in a new modal dialog window (replacing an open one). */
+    /** Shows the overlay in a new modal dialog window, which owns it from this
+        call on; a window still open is deleted first. */
     void openDialog (WindowOverlay* overlay);
+    /** Deletes the dialog window and its overlay, clearing both fields. */
+    void closeDialog();
 
     /** Starts a version request unless one runs. */
     void startUpdateCheck();
@@ -198,7 +201,7 @@ public:
     juce::ToggleButton editionButton;
     PresetComboBox presetBox;
     std::unique_ptr<DynamicHelpOverlay> helpOverlay;
-    std::unique_ptr<VNXDialog> dialogWindow;
+    std::unique_ptr<VNXDialog> dialog;
     WindowOverlay* dialogContent = nullptr;
     std::unique_ptr<InfoBanner> banner;
     bool bannerClosesOnPrepare = false;

@@ -10,9 +10,7 @@ SettingsOverlay::SettingsOverlay (const juce::String& windowTitle,
                                   VantrellLabsEditor* owner)
     : WindowOverlay (windowTitle), wrapperType (type), editor (owner), presetManager (manager)
 {
-    baseWidth = 460.5f;
-    baseHeight = 360.5f;
-    setSize ((int) baseWidth, (int) baseHeight);
+    setScaledSize (460.5f, 360.5f);
 
     updateStatusBox.setReadOnly (true);
     updateStatusBox.setMultiLine (true);
@@ -44,8 +42,16 @@ void SettingsOverlay::updateStatusText (const juce::String& error)
     }
 }
 
+void SettingsOverlay::setScale (float newScale)
+{
+    WindowOverlay::setScale (newScale);
+    setScaledSize (460.5f, 360.5f);
+}
+
 void SettingsOverlay::resized()
 {
+    WindowOverlay::resized();
+
     const int margin = (int) (14.5f * scale);
     auto area = getLocalBounds().reduced (margin);
     auto buttons = area.removeFromBottom ((int) (30.5f * scale));

@@ -22,6 +22,7 @@ public:
     void updateStatusText (const juce::String& error);
 
     void resized() override;
+    void setScale (float newScale) override;
 
     juce::TextEditor updateStatusBox;
     juce::TextButton checkUpdateButton { "Check for updates" };

@@ -1,37 +1,41 @@
 #include "overlays/VNXDialog.h"
 
-VNXDialog::VNXDialog (const juce::String& title, float uiScale)
-    : juce::DocumentWindow (title, juce::Colour (0xffeeeeee), juce::DocumentWindow::closeButton), scale (uiScale)
+VNXDialog::VNXDialog (const juce::String& title)
+    : juce::DocumentWindow (title, juce::Colour (0xffeeeeee), juce::DocumentWindow::closeButton, false)
 {
-    overlayLookAndFeel.scale = uiScale;
     setLookAndFeel (&overlayLookAndFeel);
     setUsingNativeTitleBar (false);
-    setTitleBarHeight (titleBarHeightFor (uiScale));
+    setResizable (false, false);
+    setAlwaysOnTop (true);
+    addToDesktop (getDesktopWindowStyleFlags());
 }
 
-VNXDialog::~VNXDialog() { setLookAndFeel (nullptr); }
+VNXDialog::~VNXDialog()
+{
+    juce::PopupMenu::dismissAllActiveMenus();
+    clearContentComponent();
+    setLookAndFeel (nullptr);
+}
 
 void VNXDialog::setScale (float newScale)
 {
+    if (newScale == scale)
+        return;
+
     scale = newScale;
     overlayLookAndFeel.scale = newScale;
     setTitleBarHeight (titleBarHeightFor (newScale));
     resized();
-    repaint (getTitleBarArea());
-    resized();
+}
+
+int VNXDialog::getDesktopWindowStyleFlags() const
+{
+    return juce::DocumentWindow::getDesktopWindowStyleFlags() & ~juce::ComponentPeer::windowAppearsOnTaskbar;
 }
 
 void VNXDialog::closeButtonPressed()
 {
-    // A listener may delete the window: call a copy of the list and stop once it is gone.
-    juce::Component::SafePointer<VNXDialog> self (this);
-    const auto targets = listeners.getListeners();
-
-    for (auto* l : targets)
-    {
-        if (self == nullptr)
-            return;
-
-        l->dialogClosed (this);
-    }
+    // The first listener usually deletes the window: stop as soon as it is gone.
+    const juce::Component::BailOutChecker checker (this);
+    listeners.callChecked (checker, [this] (Listener& l) { l.dialogClosed (this); });
 }

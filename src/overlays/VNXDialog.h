@@ -5,7 +5,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The editor's modal dialog window: background 0xFFEEEEEE, close button only,
-    a title bar of trunc (30.5 x scale) pixels. Deleting it closes the window. */
+    not resizable, always on top, no taskbar entry, a title bar of
+    trunc (30.5 x scale) pixels. It owns the overlay it shows. */
 class VNXDialog : public juce::DocumentWindow
 {
 public:
@@ -17,12 +18,17 @@ public:
         virtual void dialogClosed (VNXDialog*) = 0;
     };
 
-    VNXDialog (const juce::String& title, float uiScale);
+    /** Puts the window on the desktop at once, already always on top (on X11 a
+        later change would recreate the native window). */
+    explicit VNXDialog (const juce::String& title);
     ~VNXDialog() override;
 
-    /** Takes the scale (own and the look's), sets the title bar height and lays the window out. */
+    /** On a change of the scale: the title bar height, then the layout once more. */
     void setScale (float newScale);
 
+    /** The document window's flags without the taskbar entry. */
+    int getDesktopWindowStyleFlags() const override;
+    /** Tells the listeners, last added first, until the window is gone. */
     void closeButtonPressed() override;
 
     void addListener (Listener* l) { listeners.add (l); }
@@ -30,9 +36,13 @@ public:
 
     static int titleBarHeightFor (float uiScale) { return (int) (30.5f * uiScale); }
 
+    /** The title bar and close button's look, at the window's scale. */
     LookAndFeelOverlay overlayLookAndFeel;
-    float scale = 1.0f;
+    /** The scale last applied; 0 until the first setScale. */
+    float scale = 0.0f;
 
 private:
     juce::ListenerList<Listener> listeners;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VNXDialog)
 };

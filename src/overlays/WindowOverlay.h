@@ -2,19 +2,39 @@
 
 #include "overlays/AbstractOverlay.h"
 
-/** An overlay shown in the editor's dialog window, under its title. */
+/** Base of the dialog overlays shown in the editor's dialog window under their
+    title: a light window with a shadow band along its top edge and a layout
+    grid from the UI scale. Subclasses set their own size in setScale. */
 class WindowOverlay : public AbstractOverlay
 {
 public:
     explicit WindowOverlay (const juce::String& windowTitle);
     ~WindowOverlay() override;
 
-    /** Stores the scale and sets the size to the base size times it, each side cut toward zero. */
+    /** A press outside the window rectangle asks for the close; inside does nothing. */
+    void mouseDown (const juce::MouseEvent&) override;
+    /** paintWindow with the title. */
+    void paint (juce::Graphics&) override;
+    /** Recomputes the grid from the scale. */
+    void resized() override;
+    void buttonClicked (juce::Button*) override {}
+    /** The base behaviour, then (on every call) the scale of buttonLookAndFeel. */
     void setScale (float newScale) override;
 
-    /** Size at scale 1.0, before truncation. */
-    float baseWidth = 420.5f;
-    float baseHeight = 200.5f;
+    /** Background 0xFFEEEEEE and the shadow band; the title is not drawn. */
+    virtual void paintWindow (juce::Graphics&, const juce::String& windowTitle);
 
+    /** The scale's product v x scale, in single precision, truncated toward zero. */
+    int scaled (float v) const { return (int) (v * scale); }
+    /** Sets the size to the base size times the scale, each side truncated. */
+    void setScaledSize (float baseWidth, float baseHeight) { setSize (scaled (baseWidth), scaled (baseHeight)); }
+
+    int windowWidth = 0;
+    int windowX = 0;
+    int windowY = 0;
+    int contentInset = 0;
+    int contentWidth = 0;
+    int contentX = 0;
+    int contentY = 0;
     const juce::String title;
 };

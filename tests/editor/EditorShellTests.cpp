@@ -437,26 +437,23 @@ TEST_F (EditorShell, DialogTakesTheScale)
 {
     Processor p;
     TestEditor e (p);
-    auto* overlay = new WindowOverlay ("TITLE");
-    std::unique_ptr<WindowOverlay> owner (overlay);
 
     if (editorTestsHaveDisplay)
     {
+        auto* overlay = new SettingsOverlay ("SETTINGS", juce::AudioProcessor::wrapperType_Standalone, nullptr, &e);
         e.openDialog (overlay);
-        ASSERT_NE (e.dialogWindow, nullptr);
+        ASSERT_NE (e.dialog, nullptr);
         e.setScale (1.5f);
-        EXPECT_EQ (e.dialogWindow->getTitleBarHeight(), 45);
-        EXPECT_EQ (e.dialogWindow->overlayLookAndFeel.scale, 1.5f);
-        EXPECT_EQ (overlay->getWidth(), 630);
-        EXPECT_EQ (overlay->getHeight(), 300);
+        EXPECT_EQ (e.dialog->getTitleBarHeight(), 45);
+        EXPECT_EQ (e.dialog->overlayLookAndFeel.scale, 1.5f);
+        EXPECT_EQ (overlay->getWidth(), 690);
+        EXPECT_EQ (overlay->getHeight(), 540);
 
-        e.dialogWindow->closeButtonPressed();
-        EXPECT_EQ (e.dialogWindow, nullptr);
+        e.dialog->closeButtonPressed();
+        EXPECT_EQ (e.dialog, nullptr);
         EXPECT_EQ (e.dialogContent, nullptr);
     }
 
-    e.setScale (1.25f);
-    EXPECT_EQ (overlay->scale, editorTestsHaveDisplay ? 1.5f : 1.0f);
     EXPECT_EQ (VNXDialog::titleBarHeightFor (1.25f), 38);
     EXPECT_EQ (VNXDialog::titleBarHeightFor (1.0f), 30);
 }
