@@ -23,14 +23,33 @@ namespace
 constexpr int32_t zeroWindow = (int32_t) halfbandTaps;
 constexpr int32_t ecoZeroWindow = (int32_t) halfbandTaps;
 
-// The double up-sampler over a block: frame i gives sub-samples 2i and 2i + 1. Frames go in pairs
-// through one FIR kernel call; the arithmetic per output is that of StereoHalfbandResampler::up.
+// The double up-sampler over a block: frame i gives sub-samples 2i and 2i + 1. Frames go through
+// one FIR kernel call in fours, then pairs; the arithmetic per output is that of
+// StereoHalfbandResampler::up.
 void upBlock(StereoHalfbandResampler& r, const FirKernels& k, const double* left, const double* right, int n,
              double* outL, double* outR)
 {
     constexpr uint32_t c = halfbandTaps / 2;
     const double* taps = r.taps.coefficients.data();
     int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        for (int j = 0; j < 4; ++j)
+            r.history.push(left[i + j], right[i + j]);
+        const double* h = r.history.recent(); // frame i + 3 first, frame i three steps older
+        for (int j = 0; j < 4; ++j)
+        {
+            outL[2 * (i + j)] = r.centreGain * h[2 * (c + 3 - j)];
+            outR[2 * (i + j)] = r.centreGain * h[2 * (c + 3 - j) + 1];
+        }
+        double s[8];
+        k.framesQuad(taps, h, halfbandTaps, s);
+        for (int j = 0; j < 4; ++j)
+        {
+            outL[2 * (i + j) + 1] = s[2 * (3 - j)];
+            outR[2 * (i + j) + 1] = s[2 * (3 - j) + 1];
+        }
+    }
     for (; i + 2 <= n; i += 2)
     {
         r.history.push(left[i], right[i]);
@@ -67,9 +86,9 @@ void downBlock(StereoHalfbandResampler& r, StereoCentreTapDelay& centre, const F
     const double* taps = r.taps.coefficients.data();
     for (int i = 0; i < n;)
     {
-        const int count = i + 2 <= n ? 2 : 1;
-        double delayed[2][2];
-        bool zero[2];
+        const int count = i + 4 <= n ? 4 : (i + 2 <= n ? 2 : 1);
+        double delayed[4][2];
+        bool zero[4];
         for (int j = 0; j < count; ++j)
         {
             const int f = i + j;
@@ -87,8 +106,15 @@ void downBlock(StereoHalfbandResampler& r, StereoCentreTapDelay& centre, const F
         }
         // sums: sum[j] for frame i + j; the newest frame's history starts at recent()
         const double* h = r.history.recent();
-        double sum[2][2] = { { 0.0, 0.0 }, { 0.0, 0.0 } };
-        if (count == 2 && !zero[0] && !zero[1])
+        double sum[4][2] = { { 0.0, 0.0 }, { 0.0, 0.0 }, { 0.0, 0.0 }, { 0.0, 0.0 } };
+        if (count == 4 && !zero[0] && !zero[1] && !zero[2] && !zero[3])
+        {
+            double s[8];
+            k.framesQuad(taps, h, halfbandTaps, s);
+            for (int j = 0; j < 4; ++j)
+                sum[j][0] = s[2 * (3 - j)], sum[j][1] = s[2 * (3 - j) + 1];
+        }
+        else if (count == 2 && !zero[0] && !zero[1])
         {
             double s[4];
             k.framesPair(taps, h, halfbandTaps, s);

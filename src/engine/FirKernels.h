@@ -5,7 +5,7 @@
 namespace vnx::engine
 {
 
-// Instruction sets of the FIR kernels. Every set gives bit-identical results: each output lane
+// Instruction sets of the FIR and level kernels. Every set gives bit-identical results: each output lane
 // sees the same products added in the same order; only how many lanes run at once differs.
 enum class KernelSet
 {
@@ -20,11 +20,22 @@ struct FirKernels
     // older). Each output equals dotProductFrames(taps, h or h + 2, n); frames h[0 .. n] are read.
     void (*framesPair)(const double* taps, const double* h, uint32_t n, double* out);
 
+    // Four outputs the same way: out[2 j], out[2 j + 1] from the frames at h + 2 j (j frames
+    // older), each equal to dotProductFrames(taps, h + 2 j, n); frames h[0 .. n + 2] are read.
+    void (*framesQuad)(const double* taps, const double* h, uint32_t n, double* out);
+
     // The result of dotProduct.
     double (*dot)(const double* a, const double* b, uint32_t n);
 
     // Single precision: the result of dotProductFloat.
     float (*dotFloat)(const float* a, const float* b, uint32_t n);
+
+    // out[i] = peakDb(x[i]) and out[i] = rmsDb(x[i]) for i < n.
+    void (*peakDbs)(const double* x, double* out, int n);
+    void (*rmsDbs)(const double* x, double* out, int n);
+
+    // The result of expInPlace.
+    void (*exps)(double* x, int n);
 
     // The kernels of a set; a set the processor lacks falls back to sse2.
     static const FirKernels& of(KernelSet set);
