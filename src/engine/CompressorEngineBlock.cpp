@@ -191,8 +191,12 @@ void CompressorEngine::processBlockStereo(double* left, double* right, const dou
         {
             for (int i = 0; i < n; ++i)
             {
-                ecoMainUpLeft.up(left[i], b.xl[2 * i], b.xl[2 * i + 1], kernels->dotFloat);
-                ecoMainUpRight.up(right[i], b.xr[2 * i], b.xr[2 * i + 1], kernels->dotFloat);
+                const float* wl = ecoMainUpLeft.upBegin(left[i], b.xl[2 * i]);
+                const float* wr = ecoMainUpRight.upBegin(right[i], b.xr[2 * i]);
+                float f[2];
+                kernels->dotFloatPair(ecoMainUpLeft.taps.data(), wl, wr, ecoMainUpLeft.tapCount, f);
+                ecoMainUpLeft.upEnd(f[0], b.xl[2 * i + 1]);
+                ecoMainUpRight.upEnd(f[1], b.xr[2 * i + 1]);
             }
         }
         else
@@ -295,10 +299,20 @@ void CompressorEngine::processBlockStereo(double* left, double* right, const dou
             {
                 countZeros(ecoDownLeftZeroRun, b.wl[2 * i] == 0.0 && b.wl[2 * i + 1] == 0.0);
                 countZeros(ecoDownRightZeroRun, b.wr[2 * i] == 0.0 && b.wr[2 * i + 1] == 0.0);
-                b.hl[i] = ecoMainDownLeft.down(b.wl[2 * i], b.wl[2 * i + 1], ecoDownLeftZeroRun > ecoZeroWindow,
-                                                kernels->dotFloat);
-                b.hr[i] = ecoMainDownRight.down(b.wr[2 * i], b.wr[2 * i + 1], ecoDownRightZeroRun > ecoZeroWindow,
-                                                 kernels->dotFloat);
+                const bool zeroLeft = ecoDownLeftZeroRun > ecoZeroWindow;
+                const bool zeroRight = ecoDownRightZeroRun > ecoZeroWindow;
+                const float* hl = ecoMainDownLeft.downBegin(b.wl[2 * i]);
+                const float* hr = ecoMainDownRight.downBegin(b.wr[2 * i]);
+                const uint32_t taps = ecoMainDownLeft.tapCount;
+                float f[2] = { 0.0f, 0.0f };
+                if (!zeroLeft && !zeroRight)
+                    kernels->dotFloatPair(ecoMainDownLeft.taps.data(), hl, hr, taps, f);
+                else if (!zeroLeft)
+                    f[0] = kernels->dotFloat(ecoMainDownLeft.taps.data(), hl, taps);
+                else if (!zeroRight)
+                    f[1] = kernels->dotFloat(ecoMainDownRight.taps.data(), hr, taps);
+                b.hl[i] = ecoMainDownLeft.downEnd(f[0], b.wl[2 * i + 1]);
+                b.hr[i] = ecoMainDownRight.downEnd(f[1], b.wr[2 * i + 1]);
             }
         }
         else

@@ -116,6 +116,59 @@ __attribute__((target("avx2"))) float dotFloatAvx2(const float* a, const float* 
     return sum;
 }
 
+// Two of dotProductFloat's sums with shared taps, interleaved so that their chains overlap.
+void dotFloatPairSse2(const float* a, const float* b0, const float* b1, uint32_t n, float* out)
+{
+    uint32_t i = 0;
+    __m128 s0 = _mm_setzero_ps(), s1 = _mm_setzero_ps(), u0 = _mm_setzero_ps(), u1 = _mm_setzero_ps();
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m128 t0 = _mm_loadu_ps(a + i), t1 = _mm_loadu_ps(a + i + 4);
+        s0 = _mm_add_ps(s0, _mm_mul_ps(t0, _mm_loadu_ps(b0 + i)));
+        u0 = _mm_add_ps(u0, _mm_mul_ps(t0, _mm_loadu_ps(b1 + i)));
+        s1 = _mm_add_ps(s1, _mm_mul_ps(t1, _mm_loadu_ps(b0 + i + 4)));
+        u1 = _mm_add_ps(u1, _mm_mul_ps(t1, _mm_loadu_ps(b1 + i + 4)));
+    }
+    alignas(16) float l0[4], l1[4];
+    _mm_store_ps(l0, _mm_add_ps(s0, s1));
+    _mm_store_ps(l1, _mm_add_ps(u0, u1));
+    float sum0 = (l0[0] + l0[2]) + (l0[1] + l0[3]);
+    float sum1 = (l1[0] + l1[2]) + (l1[1] + l1[3]);
+    for (; i < n; ++i)
+    {
+        sum0 += a[i] * b0[i];
+        sum1 += a[i] * b1[i];
+    }
+    out[0] = sum0;
+    out[1] = sum1;
+}
+
+// The same as two of dotFloatAvx2's chains.
+__attribute__((target("avx2"))) void dotFloatPairAvx2(const float* a, const float* b0, const float* b1, uint32_t n,
+                                                      float* out)
+{
+    uint32_t i = 0;
+    __m256 s = _mm256_setzero_ps(), u = _mm256_setzero_ps();
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m256 t = _mm256_loadu_ps(a + i);
+        s = _mm256_add_ps(s, _mm256_mul_ps(t, _mm256_loadu_ps(b0 + i)));
+        u = _mm256_add_ps(u, _mm256_mul_ps(t, _mm256_loadu_ps(b1 + i)));
+    }
+    alignas(16) float l0[4], l1[4];
+    _mm_store_ps(l0, _mm_add_ps(_mm256_castps256_ps128(s), _mm256_extractf128_ps(s, 1)));
+    _mm_store_ps(l1, _mm_add_ps(_mm256_castps256_ps128(u), _mm256_extractf128_ps(u, 1)));
+    float sum0 = (l0[0] + l0[2]) + (l0[1] + l0[3]);
+    float sum1 = (l1[0] + l1[2]) + (l1[1] + l1[3]);
+    for (; i < n; ++i)
+    {
+        sum0 += a[i] * b0[i];
+        sum1 += a[i] * b1[i];
+    }
+    out[0] = sum0;
+    out[1] = sum1;
+}
+
 // dotProduct's four two-lane accumulators as two four-lane ones: lanes 0..3 hold its first and
 // second, lanes 4..7 its third and fourth; they are summed in its order.
 __attribute__((target("avx2"))) double dotAvx2(const double* a, const double* b, uint32_t n)
@@ -261,8 +314,8 @@ __attribute__((target("avx2"))) void expAvx2(double* x, int n)
     expInPlace(x + i, n - i);
 }
 
-const FirKernels sse2Kernels { framesPairSse2, framesQuadSse2, dotProduct, dotProductFloat, levelsDbSse2<false>, levelsDbSse2<true>, expInPlace };
-const FirKernels avx2Kernels { framesPairAvx2, framesQuadAvx2, dotAvx2, dotFloatAvx2, levelsDbAvx2<false>, levelsDbAvx2<true>, expAvx2 };
+const FirKernels sse2Kernels { framesPairSse2, framesQuadSse2, dotProduct, dotProductFloat, dotFloatPairSse2, levelsDbSse2<false>, levelsDbSse2<true>, expInPlace };
+const FirKernels avx2Kernels { framesPairAvx2, framesQuadAvx2, dotAvx2, dotFloatAvx2, dotFloatPairAvx2, levelsDbAvx2<false>, levelsDbAvx2<true>, expAvx2 };
 } // namespace
 
 bool FirKernels::available(KernelSet set)

@@ -30,6 +30,9 @@ struct FirKernels
     // Single precision: the result of dotProductFloat.
     float (*dotFloat)(const float* a, const float* b, uint32_t n);
 
+    // out[0] = dotFloat(a, b0, n), out[1] = dotFloat(a, b1, n) in one call.
+    void (*dotFloatPair)(const float* a, const float* b0, const float* b1, uint32_t n, float* out);
+
     // out[i] = peakDb(x[i]) and out[i] = rmsDb(x[i]) for i < n.
     void (*peakDbs)(const double* x, double* out, int n);
     void (*rmsDbs)(const double* x, double* out, int n);

@@ -456,6 +456,10 @@ TEST(FirKernels, EverySetEqualsThePlainHelpers)
                 EXPECT_EQ(quad[j], expected[j]) << j;
             EXPECT_EQ(k.dot(taps.data(), a.data(), n), dotProduct(taps.data(), a.data(), n));
             EXPECT_EQ(k.dotFloat(tf.data(), xf.data(), n), dotProductFloat(tf.data(), xf.data(), n));
+            float pairF[2];
+            k.dotFloatPair(tf.data(), xf.data(), xf.data() + 1, n, pairF);
+            EXPECT_EQ(pairF[0], dotProductFloat(tf.data(), xf.data(), n));
+            EXPECT_EQ(pairF[1], dotProductFloat(tf.data(), xf.data() + 1, n));
             std::vector<double> e(a.begin(), a.begin() + n), f(e);
             for (auto& v : e)
                 v *= 20.0;
