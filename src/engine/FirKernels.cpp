@@ -314,8 +314,92 @@ __attribute__((target("avx2"))) void expAvx2(double* x, int n)
     expInPlace(x + i, n - i);
 }
 
-const FirKernels sse2Kernels { framesPairSse2, framesQuadSse2, dotProduct, dotProductFloat, dotFloatPairSse2, levelsDbSse2<false>, levelsDbSse2<true>, expInPlace };
-const FirKernels avx2Kernels { framesPairAvx2, framesQuadAvx2, dotAvx2, dotFloatAvx2, dotFloatPairAvx2, levelsDbAvx2<false>, levelsDbAvx2<true>, expAvx2 };
+// ---- detector passes on four lanes: the SSE2 passes' operations per lane, in the same order
+
+__attribute__((target("avx2"))) inline __m256d blendWeight4(__m256d t)
+{
+    t = _mm256_min_pd(_mm256_set1_pd(1.0), _mm256_max_pd(_mm256_setzero_pd(), t));
+    const __m256d cube = _mm256_mul_pd(_mm256_mul_pd(t, t), t);
+    const __m256d inner = _mm256_add_pd(
+        _mm256_mul_pd(t, _mm256_sub_pd(_mm256_mul_pd(_mm256_set1_pd(6.0), t), _mm256_set1_pd(15.0))),
+        _mm256_set1_pd(10.0));
+    return _mm256_mul_pd(cube, inner);
+}
+
+__attribute__((target("avx2"))) inline __m256d kneeCurve4(__m256d level, double kneeStart, double K)
+{
+    const __m256d k = _mm256_set1_pd(K);
+    const __m256d v = _mm256_sub_pd(_mm256_sub_pd(level, _mm256_set1_pd(kneeStart)), k);
+    const __m256d q = _mm256_add_pd(
+        _mm256_add_pd(_mm256_mul_pd(k, _mm256_set1_pd(0.25)), _mm256_mul_pd(v, _mm256_set1_pd(0.5))),
+        _mm256_div_pd(_mm256_mul_pd(v, v), _mm256_set1_pd(4.0 * K)));
+    const __m256d below = _mm256_cmp_pd(v, _mm256_set1_pd(-K), _CMP_LT_OQ);
+    const __m256d inside = _mm256_cmp_pd(v, k, _CMP_LT_OQ);
+    const __m256d r = _mm256_or_pd(_mm256_and_pd(inside, q), _mm256_andnot_pd(inside, v));
+    return _mm256_andnot_pd(below, r);
+}
+
+__attribute__((target("avx2"))) int peakFeedAvx2(const FeedConstants& c, const double* P, const double* crest, int n,
+                                                 double* g, double* release, double* at)
+{
+    const __m256d slope = _mm256_set1_pd(c.slope);
+    const __m256d a = _mm256_set1_pd(c.releaseTime);
+    const __m256d ba = _mm256_set1_pd(10.0 - c.releaseTime);
+    const __m256d rate = _mm256_set1_pd(c.rate);
+    const __m256d one = _mm256_set1_pd(1.0), half = _mm256_set1_pd(0.5);
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        _mm256_storeu_pd(g + i, _mm256_mul_pd(kneeCurve4(_mm256_loadu_pd(P + i), c.kneeStart, c.knee), slope));
+        const __m256d t = _mm256_mul_pd(_mm256_sub_pd(_mm256_loadu_pd(crest + i), _mm256_set1_pd(4.0)), half);
+        const __m256d rt = _mm256_add_pd(a, _mm256_mul_pd(ba, blendWeight4(t)));
+        const __m256d u = _mm256_div_pd(_mm256_set1_pd(1000.0), _mm256_mul_pd(rt, rate));
+        _mm256_storeu_pd(release + i,
+                         _mm256_sub_pd(one, _mm256_mul_pd(u, _mm256_sub_pd(one, _mm256_mul_pd(u, half)))));
+        _mm256_storeu_pd(at + i, _mm256_set1_pd(c.attack));
+    }
+    return i;
+}
+
+__attribute__((target("avx2"))) int kneeGainsAvx2(const FeedConstants& c, const double* R, int n, double* g)
+{
+    const __m256d slope = _mm256_set1_pd(c.slope);
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        _mm256_storeu_pd(g + i, _mm256_mul_pd(kneeCurve4(_mm256_loadu_pd(R + i), c.kneeStart, c.knee), slope));
+    return i;
+}
+
+__attribute__((target("avx2"))) inline __m256d merge4(__m256d p, __m256d r)
+{
+    const __m256d d = _mm256_andnot_pd(_mm256_set1_pd(-0.0), _mm256_sub_pd(p, r));
+    const __m256d w = blendWeight4(_mm256_sub_pd(_mm256_set1_pd(0.5), _mm256_mul_pd(_mm256_set1_pd(4.0), d)));
+    return _mm256_add_pd(_mm256_min_pd(r, p), _mm256_mul_pd(d, w));
+}
+
+__attribute__((target("avx2"))) int mergeAvx2(double* gains, const double* peak, const double* peakRight,
+                                              const double* rms, int n, double factor)
+{
+    const __m256d f = _mm256_set1_pd(factor);
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m256d r = _mm256_loadu_pd(rms + i);
+        const __m256d gl = merge4(_mm256_loadu_pd(peak + i), r);
+        if (peakRight != nullptr)
+            _mm256_storeu_pd(gains + i, _mm256_mul_pd(_mm256_min_pd(merge4(_mm256_loadu_pd(peakRight + i), r), gl), f));
+        else
+            _mm256_storeu_pd(gains + i, _mm256_mul_pd(gl, f));
+    }
+    return i;
+}
+
+int noWidePass(const FeedConstants&, const double*, const double*, int, double*, double*, double*) { return 0; }
+int noWideKnee(const FeedConstants&, const double*, int, double*) { return 0; }
+int noWideMerge(double*, const double*, const double*, const double*, int, double) { return 0; }
+
+const FirKernels sse2Kernels { framesPairSse2, framesQuadSse2, dotProduct, dotProductFloat, dotFloatPairSse2, levelsDbSse2<false>, levelsDbSse2<true>, expInPlace, noWidePass, noWideKnee, noWideMerge };
+const FirKernels avx2Kernels { framesPairAvx2, framesQuadAvx2, dotAvx2, dotFloatAvx2, dotFloatPairAvx2, levelsDbAvx2<false>, levelsDbAvx2<true>, expAvx2, peakFeedAvx2, kneeGainsAvx2, mergeAvx2 };
 } // namespace
 
 bool FirKernels::available(KernelSet set)

@@ -13,6 +13,12 @@ enum class KernelSet
     avx2,
 };
 
+// The detector's settings that its feed passes read.
+struct FeedConstants
+{
+    double slope, releaseTime, rate, attack, kneeStart, knee;
+};
+
 struct FirKernels
 {
     // Two outputs of a FIR with shared taps over interleaved (left, right) frames, newest first:
@@ -39,6 +45,13 @@ struct FirKernels
 
     // The result of expInPlace.
     void (*exps)(double* x, int n);
+
+    // Leading parts of the detector's passes on wider lanes, each element as the SSE2 pass computes
+    // it; each returns how many leading elements it wrote (the SSE2 set: none).
+    int (*peakFeed)(const FeedConstants& c, const double* P, const double* crest, int n, double* g, double* release,
+                    double* at);
+    int (*kneeGains)(const FeedConstants& c, const double* R, int n, double* g);
+    int (*merge)(double* gains, const double* peak, const double* peakRight, const double* rms, int n, double factor);
 
     // The kernels of a set; a set the processor lacks falls back to sse2.
     static const FirKernels& of(KernelSet set);

@@ -787,7 +787,8 @@ inline __m128d kneeCurve2(__m128d level, double kneeStart, double K)
 void LevelDetector::peakFeedBlock(const double* P, const double* crest, int n, double* g, double* release,
                                   double* at) const
 {
-    int i = 0;
+    const FeedConstants c { gainSlope, releasePeakTime, detectorRate, attackCoef, kneeStart, knee };
+    int i = kernels->peakFeed(c, P, crest, n, g, release, at);
 #if defined(__SSE2__)
     const __m128d slope = _mm_set1_pd(gainSlope);
     const __m128d a = _mm_set1_pd(releasePeakTime);
@@ -814,7 +815,8 @@ void LevelDetector::peakFeedBlock(const double* P, const double* crest, int n, d
 // rmsFeed for a block, without inertia or the soft limit.
 void LevelDetector::rmsFeedBlock(const double* R, int n, double* g, double* release, double* at) const
 {
-    int i = 0;
+    const FeedConstants c { gainSlope, releasePeakTime, detectorRate, attackCoef, kneeStart, knee };
+    int i = kernels->kneeGains(c, R, n, g);
 #if defined(__SSE2__)
     const __m128d slope = _mm_set1_pd(gainSlope);
     for (; i + 2 <= n; i += 2)
@@ -834,7 +836,7 @@ void LevelDetector::rmsFeedBlock(const double* R, int n, double* g, double* rele
 template <bool linked>
 void LevelDetector::mergeBlock(double* gains, const double* peak, const double* peakRight, const double* rms, int n)
 {
-    int i = 0;
+    int i = kernels->merge(gains, peak, linked ? peakRight : nullptr, rms, n, gainFromDbFactor);
 #if defined(__SSE2__)
     const __m128d signBit = _mm_set1_pd(-0.0);
     const __m128d factor = _mm_set1_pd(gainFromDbFactor);
