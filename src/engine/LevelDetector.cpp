@@ -738,21 +738,34 @@ void LevelDetector::idleBlock(double* gains, const double* peaks, const double* 
     for (int i = 0; i < n; ++i)
         gains[i] = 1.0;
     peakPathGain = peakPathGainRight = rmsPathGain = 0.0;
+    // the frame ends' levels (and a partial frame's last) through the level kernels in one call each
+    constexpr int maxEnds = 64;
+    double peakIn[maxEnds], meanIn[maxEnds], peakOut[maxEnds], rmsOut[maxEnds];
+    int count = 0;
+    for (int i = stride - 1; i < n && count < maxEnds - 1; i += stride, ++count)
+    {
+        peakIn[count] = peaks[i];
+        meanIn[count] = meanSquares[i];
+    }
+    const bool partial = n % stride != 0;
+    if (partial)
+    {
+        peakIn[count] = peaks[n - 1];
+        meanIn[count] = meanSquares[n - 1];
+        ++count;
+    }
+    kernels->peakDbs(peakIn, peakOut, count);
+    kernels->rmsDbs(meanIn, rmsOut, count);
     const double pc = peakCrest;
-    const auto levelsAt = [&](int i) {
-        const double p = peakDb(peaks[i]);
-        const double r = rmsDb(meanSquares[i]);
+    for (int f = 0; f < count; ++f)
+    {
+        const double p = peakOut[f], r = rmsOut[f];
         crestFactor = p - r;
         peakLevel = pc < 0.0 ? p : p - pc;
         rmsLevel = pc < 0.0 ? r + pc : r;
-    };
-    for (int i = stride - 1; i < n; i += stride)
-    {
-        levelsAt(i);
-        recordFrameLevels(i / stride);
+        if (!(partial && f == count - 1))
+            recordFrameLevels(f);
     }
-    if (n % stride != 0)
-        levelsAt(n - 1);
 }
 
 namespace
