@@ -501,7 +501,7 @@ TEST(LevelDetector, LevelKernelsMatchScalarLevelsAndStdLog)
         { "belowFloor", 1e-12, 1e-8 }, { "nearFloor", 0.9e-8, 1.1e-8 }, { "audio", 1e-8, 4.0 },
         { "nearOne", 0.999, 1.001 },   { "loud", 1.0, 1e6 },
     };
-    const double specials[] = { 0.0, -0.0, 1e-8, 1.0, -1.0, 0.5, 2.0, 1e-300, 4.9e-324, 0.7071067811865476 };
+    const double edgeValues[] = { 0.0, -0.0, 1e-8, 1.0, -1.0, 0.5, 2.0, 1e-300, 4.9e-324, 0.7071067811865476 };
     const auto stdPeakDb = [](double x) {
         const double a = std::abs(x);
         return a < 1e-8 ? -160.0 : std::log(a) * levelDbFactor;
@@ -531,7 +531,7 @@ TEST(LevelDetector, LevelKernelsMatchScalarLevelsAndStdLog)
                     }
                     if (t == 0)
                         for (int i = 0; i < n && i < 10; ++i)
-                            x[(size_t) i] = specials[i], m[(size_t) i] = std::abs(specials[i]);
+                            x[(size_t) i] = edgeValues[i], m[(size_t) i] = std::abs(edgeValues[i]);
                     k.peakDbs(x.data(), p.data(), n);
                     k.rmsDbs(m.data(), r.data(), n);
                     for (int i = 0; i < n; ++i)
