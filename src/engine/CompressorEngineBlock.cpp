@@ -23,14 +23,33 @@ namespace
 constexpr int32_t zeroWindow = (int32_t) halfbandTaps;
 constexpr int32_t ecoZeroWindow = (int32_t) halfbandTaps;
 
-// The double up-sampler over a block: frame i gives sub-samples 2i and 2i + 1. Frames go in pairs
-// through one FIR kernel call; the arithmetic per output is that of StereoHalfbandResampler::up.
+// The double up-sampler over a block: frame i gives sub-samples 2i and 2i + 1. Frames go through
+// one FIR kernel call in fours, then pairs; the arithmetic per output is that of
+// StereoHalfbandResampler::up.
 void upBlock(StereoHalfbandResampler& r, const FirKernels& k, const double* left, const double* right, int n,
              double* outL, double* outR)
 {
     constexpr uint32_t c = halfbandTaps / 2;
     const double* taps = r.taps.coefficients.data();
     int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        for (int j = 0; j < 4; ++j)
+            r.history.push(left[i + j], right[i + j]);
+        const double* h = r.history.recent(); // frame i + 3 first, frame i three steps older
+        for (int j = 0; j < 4; ++j)
+        {
+            outL[2 * (i + j)] = r.centreGain * h[2 * (c + 3 - j)];
+            outR[2 * (i + j)] = r.centreGain * h[2 * (c + 3 - j) + 1];
+        }
+        double s[8];
+        k.framesQuad(taps, h, halfbandTaps, s);
+        for (int j = 0; j < 4; ++j)
+        {
+            outL[2 * (i + j) + 1] = s[2 * (3 - j)];
+            outR[2 * (i + j) + 1] = s[2 * (3 - j) + 1];
+        }
+    }
     for (; i + 2 <= n; i += 2)
     {
         r.history.push(left[i], right[i]);
@@ -67,9 +86,9 @@ void downBlock(StereoHalfbandResampler& r, StereoCentreTapDelay& centre, const F
     const double* taps = r.taps.coefficients.data();
     for (int i = 0; i < n;)
     {
-        const int count = i + 2 <= n ? 2 : 1;
-        double delayed[2][2];
-        bool zero[2];
+        const int count = i + 4 <= n ? 4 : (i + 2 <= n ? 2 : 1);
+        double delayed[4][2];
+        bool zero[4];
         for (int j = 0; j < count; ++j)
         {
             const int f = i + j;
@@ -87,8 +106,15 @@ void downBlock(StereoHalfbandResampler& r, StereoCentreTapDelay& centre, const F
         }
         // sums: sum[j] for frame i + j; the newest frame's history starts at recent()
         const double* h = r.history.recent();
-        double sum[2][2] = { { 0.0, 0.0 }, { 0.0, 0.0 } };
-        if (count == 2 && !zero[0] && !zero[1])
+        double sum[4][2] = { { 0.0, 0.0 }, { 0.0, 0.0 }, { 0.0, 0.0 }, { 0.0, 0.0 } };
+        if (count == 4 && !zero[0] && !zero[1] && !zero[2] && !zero[3])
+        {
+            double s[8];
+            k.framesQuad(taps, h, halfbandTaps, s);
+            for (int j = 0; j < 4; ++j)
+                sum[j][0] = s[2 * (3 - j)], sum[j][1] = s[2 * (3 - j) + 1];
+        }
+        else if (count == 2 && !zero[0] && !zero[1])
         {
             double s[4];
             k.framesPair(taps, h, halfbandTaps, s);
@@ -165,8 +191,12 @@ void CompressorEngine::processBlockStereo(double* left, double* right, const dou
         {
             for (int i = 0; i < n; ++i)
             {
-                ecoMainUpLeft.up(left[i], b.xl[2 * i], b.xl[2 * i + 1], kernels->dotFloat);
-                ecoMainUpRight.up(right[i], b.xr[2 * i], b.xr[2 * i + 1], kernels->dotFloat);
+                const float* wl = ecoMainUpLeft.upBegin(left[i], b.xl[2 * i]);
+                const float* wr = ecoMainUpRight.upBegin(right[i], b.xr[2 * i]);
+                float f[2];
+                kernels->dotFloatPair(ecoMainUpLeft.taps.data(), wl, wr, ecoMainUpLeft.tapCount, f);
+                ecoMainUpLeft.upEnd(f[0], b.xl[2 * i + 1]);
+                ecoMainUpRight.upEnd(f[1], b.xr[2 * i + 1]);
             }
         }
         else
@@ -269,10 +299,20 @@ void CompressorEngine::processBlockStereo(double* left, double* right, const dou
             {
                 countZeros(ecoDownLeftZeroRun, b.wl[2 * i] == 0.0 && b.wl[2 * i + 1] == 0.0);
                 countZeros(ecoDownRightZeroRun, b.wr[2 * i] == 0.0 && b.wr[2 * i + 1] == 0.0);
-                b.hl[i] = ecoMainDownLeft.down(b.wl[2 * i], b.wl[2 * i + 1], ecoDownLeftZeroRun > ecoZeroWindow,
-                                                kernels->dotFloat);
-                b.hr[i] = ecoMainDownRight.down(b.wr[2 * i], b.wr[2 * i + 1], ecoDownRightZeroRun > ecoZeroWindow,
-                                                 kernels->dotFloat);
+                const bool zeroLeft = ecoDownLeftZeroRun > ecoZeroWindow;
+                const bool zeroRight = ecoDownRightZeroRun > ecoZeroWindow;
+                const float* hl = ecoMainDownLeft.downBegin(b.wl[2 * i]);
+                const float* hr = ecoMainDownRight.downBegin(b.wr[2 * i]);
+                const uint32_t taps = ecoMainDownLeft.tapCount;
+                float f[2] = { 0.0f, 0.0f };
+                if (!zeroLeft && !zeroRight)
+                    kernels->dotFloatPair(ecoMainDownLeft.taps.data(), hl, hr, taps, f);
+                else if (!zeroLeft)
+                    f[0] = kernels->dotFloat(ecoMainDownLeft.taps.data(), hl, taps);
+                else if (!zeroRight)
+                    f[1] = kernels->dotFloat(ecoMainDownRight.taps.data(), hr, taps);
+                b.hl[i] = ecoMainDownLeft.downEnd(f[0], b.wl[2 * i + 1]);
+                b.hr[i] = ecoMainDownRight.downEnd(f[1], b.wr[2 * i + 1]);
             }
         }
         else

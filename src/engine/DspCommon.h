@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -153,28 +154,36 @@ inline void dotProductFrames(const double* taps, const double* frames, uint32_t 
 // exp of every element in place, two at a time: Cody-Waite reduction by ln 2 and a degree-13
 // polynomial; within about one unit in the last place of std::exp. Arguments are clamped to
 // [-708, 709], the range of normal results.
+namespace expDetail
+{
+constexpr double log2e = 1.4426950408889634;
+constexpr double ln2hi = 0.693147180369123816490, ln2lo = 1.90821492927058770002e-10;
+constexpr double lo = -708.0, hi = 709.0;
+constexpr double c[14] = { 1.0,
+                           1.0,
+                           1.0 / 2.0,
+                           1.0 / 6.0,
+                           1.0 / 24.0,
+                           1.0 / 120.0,
+                           1.0 / 720.0,
+                           1.0 / 5040.0,
+                           1.0 / 40320.0,
+                           1.0 / 362880.0,
+                           1.0 / 3628800.0,
+                           1.0 / 39916800.0,
+                           1.0 / 479001600.0,
+                           1.0 / 6227020800.0 };
+} // namespace expDetail
+
 inline void expInPlace(double* x, int n)
 {
     int i = 0;
 #if defined(__SSE2__)
-    const __m128d log2e = _mm_set1_pd(1.4426950408889634);
-    const __m128d ln2hi = _mm_set1_pd(0.693147180369123816490);
-    const __m128d ln2lo = _mm_set1_pd(1.90821492927058770002e-10);
-    const __m128d lo = _mm_set1_pd(-708.0), hi = _mm_set1_pd(709.0);
-    static constexpr double c[14] = { 1.0,
-                                      1.0,
-                                      1.0 / 2.0,
-                                      1.0 / 6.0,
-                                      1.0 / 24.0,
-                                      1.0 / 120.0,
-                                      1.0 / 720.0,
-                                      1.0 / 5040.0,
-                                      1.0 / 40320.0,
-                                      1.0 / 362880.0,
-                                      1.0 / 3628800.0,
-                                      1.0 / 39916800.0,
-                                      1.0 / 479001600.0,
-                                      1.0 / 6227020800.0 };
+    const __m128d log2e = _mm_set1_pd(expDetail::log2e);
+    const __m128d ln2hi = _mm_set1_pd(expDetail::ln2hi);
+    const __m128d ln2lo = _mm_set1_pd(expDetail::ln2lo);
+    const __m128d lo = _mm_set1_pd(expDetail::lo), hi = _mm_set1_pd(expDetail::hi);
+    const double* c = expDetail::c;
     for (; i + 2 <= n; i += 2)
     {
         __m128d v = _mm_min_pd(_mm_max_pd(_mm_loadu_pd(x + i), lo), hi);
@@ -193,6 +202,54 @@ inline void expInPlace(double* x, int n)
     for (; i < n; ++i)
         x[i] = std::exp(x[i]);
 }
+
+// Natural logarithm of a positive normal double: the exponent bits move the argument into
+// [sqrt(1/2), sqrt(2)) exactly, k ln 2 is added in two parts, and log(1 + f) comes from the
+// odd series in s = f / (2 + f); within one unit in the last place. logOf and logLanes run the
+// same operations in the same order, so every lane equals logOf of its element.
+namespace logDetail
+{
+constexpr double lg1 = 6.666666666666735130e-01, lg2 = 3.999999999940941908e-01;
+constexpr double lg3 = 2.857142874366239149e-01, lg4 = 2.222219843214978396e-01;
+constexpr double lg5 = 1.818357216161805012e-01, lg6 = 1.531383769920937332e-01;
+constexpr double lg7 = 1.479819860511658591e-01;
+constexpr double ln2hi = 6.93147180369123816490e-01, ln2lo = 1.90821492927058770002e-10;
+constexpr uint64_t shift = uint64_t(0x3ff00000 - 0x3fe6a09e) << 32;
+constexpr uint64_t mantissa = 0x000fffffffffffffULL;
+constexpr uint64_t base = uint64_t(0x3fe6a09e) << 32;
+} // namespace logDetail
+
+inline double logOf(double x)
+{
+    using namespace logDetail;
+    uint64_t u;
+    std::memcpy(&u, &x, sizeof u);
+    u += shift;
+    const double k = (double) ((int) (u >> 52) - 0x3ff);
+    u = (u & mantissa) + base;
+    double m;
+    std::memcpy(&m, &u, sizeof m);
+    const double f = m - 1.0;
+    const double hfsq = 0.5 * f * f;
+    const double s = f / (2.0 + f);
+    const double z = s * s;
+    const double w = z * z;
+    const double t1 = w * (lg2 + w * (lg4 + w * lg6));
+    const double t2 = z * (lg1 + w * (lg3 + w * (lg5 + w * lg7)));
+    const double r = t2 + t1;
+    return s * (hfsq + r) + k * ln2lo - hfsq + f + k * ln2hi;
+}
+
+// Levels in dB of a peak magnitude and of a mean square, with their floors below 1e-8.
+constexpr double levelDbFactor = 8.685889638065037; // 20 / ln 10
+
+inline double peakDb(double x)
+{
+    const double a = std::abs(x);
+    return a < 1e-8 ? -160.0 : logOf(a) * levelDbFactor;
+}
+
+inline double rmsDb(double m) { return m < 1e-8 ? -80.0 : logOf(m) * levelDbFactor * 0.5; }
 
 using DotProductFloat = float (*)(const float*, const float*, uint32_t);
 

@@ -60,7 +60,6 @@ constexpr std::array<double, N> mirrorKernel(const double (&half)[N / 2])
     return k;
 }
 
-constexpr double levelDbFactor = 8.685889638065037;      // 20 / ln 10
 constexpr double gainFromDbFactor = 0.11512925464970228; // ln 10 / 20
 
 inline double blendWeight(double t)
@@ -79,14 +78,6 @@ inline double saturate(double x)
     const double x6 = x4 * x2;
     return x * (x6 + 378.0 * x4 + 17325.0 * x2 + 135135.0) / (28.0 * x6 + 3150.0 * x4 + 62370.0 * x2 + 135135.0);
 }
-
-inline double peakDb(double x)
-{
-    const double a = std::abs(x);
-    return a < 1e-8 ? -160.0 : std::log(a) * levelDbFactor;
-}
-
-inline double rmsDb(double m) { return m < 1e-8 ? -80.0 : std::log(m) * levelDbFactor * 0.5; }
 
 inline double kneeCurve(double level, double kneeStart, double K)
 {
@@ -747,21 +738,34 @@ void LevelDetector::idleBlock(double* gains, const double* peaks, const double* 
     for (int i = 0; i < n; ++i)
         gains[i] = 1.0;
     peakPathGain = peakPathGainRight = rmsPathGain = 0.0;
+    // the frame ends' levels (and a partial frame's last) through the level kernels in one call each
+    constexpr int maxEnds = 64;
+    double peakIn[maxEnds], meanIn[maxEnds], peakOut[maxEnds], rmsOut[maxEnds];
+    int count = 0;
+    for (int i = stride - 1; i < n && count < maxEnds - 1; i += stride, ++count)
+    {
+        peakIn[count] = peaks[i];
+        meanIn[count] = meanSquares[i];
+    }
+    const bool partial = n % stride != 0;
+    if (partial)
+    {
+        peakIn[count] = peaks[n - 1];
+        meanIn[count] = meanSquares[n - 1];
+        ++count;
+    }
+    kernels->peakDbs(peakIn, peakOut, count);
+    kernels->rmsDbs(meanIn, rmsOut, count);
     const double pc = peakCrest;
-    const auto levelsAt = [&](int i) {
-        const double p = peakDb(peaks[i]);
-        const double r = rmsDb(meanSquares[i]);
+    for (int f = 0; f < count; ++f)
+    {
+        const double p = peakOut[f], r = rmsOut[f];
         crestFactor = p - r;
         peakLevel = pc < 0.0 ? p : p - pc;
         rmsLevel = pc < 0.0 ? r + pc : r;
-    };
-    for (int i = stride - 1; i < n; i += stride)
-    {
-        levelsAt(i);
-        recordFrameLevels(i / stride);
+        if (!(partial && f == count - 1))
+            recordFrameLevels(f);
     }
-    if (n % stride != 0)
-        levelsAt(n - 1);
 }
 
 namespace
@@ -796,7 +800,8 @@ inline __m128d kneeCurve2(__m128d level, double kneeStart, double K)
 void LevelDetector::peakFeedBlock(const double* P, const double* crest, int n, double* g, double* release,
                                   double* at) const
 {
-    int i = 0;
+    const FeedConstants c { gainSlope, releasePeakTime, detectorRate, attackCoef, kneeStart, knee };
+    int i = kernels->peakFeed(c, P, crest, n, g, release, at);
 #if defined(__SSE2__)
     const __m128d slope = _mm_set1_pd(gainSlope);
     const __m128d a = _mm_set1_pd(releasePeakTime);
@@ -823,7 +828,8 @@ void LevelDetector::peakFeedBlock(const double* P, const double* crest, int n, d
 // rmsFeed for a block, without inertia or the soft limit.
 void LevelDetector::rmsFeedBlock(const double* R, int n, double* g, double* release, double* at) const
 {
-    int i = 0;
+    const FeedConstants c { gainSlope, releasePeakTime, detectorRate, attackCoef, kneeStart, knee };
+    int i = kernels->kneeGains(c, R, n, g);
 #if defined(__SSE2__)
     const __m128d slope = _mm_set1_pd(gainSlope);
     for (; i + 2 <= n; i += 2)
@@ -843,7 +849,7 @@ void LevelDetector::rmsFeedBlock(const double* R, int n, double* g, double* rele
 template <bool linked>
 void LevelDetector::mergeBlock(double* gains, const double* peak, const double* peakRight, const double* rms, int n)
 {
-    int i = 0;
+    int i = kernels->merge(gains, peak, linked ? peakRight : nullptr, rms, n, gainFromDbFactor);
 #if defined(__SSE2__)
     const __m128d signBit = _mm_set1_pd(-0.0);
     const __m128d factor = _mm_set1_pd(gainFromDbFactor);
@@ -1055,15 +1061,13 @@ void LevelDetector::detectBlockMono(double* gains, const double* keys, int n, in
         idleBlock(gains, x, s.r, n, stride);
         return;
     }
-    for (int i = 0; i < n; ++i)
-        s.pl[i] = peakDb(x[i]);
-    for (int i = 0; i < n; ++i)
-        s.r[i] = rmsDb(s.r[i]);
+    kernels->peakDbs(x, s.pl, n);
+    kernels->rmsDbs(s.r, s.r, n);
 
     if (!fastAttack && inertiaMode == 0) // the mono core's inertia reads the smoother
     {
         smoothBlock<false>(gains, s.pl, nullptr, s.r, n, stride);
-        expInPlace(gains, n);
+        kernels->exps(gains, n);
         return;
     }
     int untilFrameEnd = stride, frame = 0;
@@ -1076,7 +1080,7 @@ void LevelDetector::detectBlockMono(double* gains, const double* keys, int n, in
             untilFrameEnd = stride;
         }
     }
-    expInPlace(gains, n);
+    kernels->exps(gains, n);
 }
 
 void LevelDetector::detectBlockStereoBasic(double* gains, const double* left, const double* right, int n, int stride)
@@ -1109,15 +1113,13 @@ void LevelDetector::detectBlockStereoBasic(double* gains, const double* left, co
         idleBlock(gains, s.pr, s.r, n, stride);
         return;
     }
-    for (int i = 0; i < n; ++i)
-        s.pl[i] = peakDb(s.pr[i]);
-    for (int i = 0; i < n; ++i)
-        s.r[i] = rmsDb(s.r[i]);
+    kernels->peakDbs(s.pr, s.pl, n);
+    kernels->rmsDbs(s.r, s.r, n);
 
     if (!fastAttack)
     {
         smoothBlock<false>(gains, s.pl, nullptr, s.r, n, stride);
-        expInPlace(gains, n);
+        kernels->exps(gains, n);
         return;
     }
     int untilFrameEnd = stride, frame = 0;
@@ -1130,7 +1132,7 @@ void LevelDetector::detectBlockStereoBasic(double* gains, const double* left, co
             untilFrameEnd = stride;
         }
     }
-    expInPlace(gains, n);
+    kernels->exps(gains, n);
 }
 
 void LevelDetector::detectBlockStereoLinked(double* gains, const double* left, const double* right, int n, int stride)
@@ -1158,17 +1160,14 @@ void LevelDetector::detectBlockStereoLinked(double* gains, const double* left, c
         idleBlock(gains, xl, s.r, n, stride); // the advanced link's levels are the left channel's
         return;
     }
-    for (int i = 0; i < n; ++i)
-        s.pl[i] = peakDb(xl[i]);
-    for (int i = 0; i < n; ++i)
-        s.pr[i] = peakDb(xr[i]);
-    for (int i = 0; i < n; ++i)
-        s.r[i] = rmsDb(s.r[i]);
+    kernels->peakDbs(xl, s.pl, n);
+    kernels->peakDbs(xr, s.pr, n);
+    kernels->rmsDbs(s.r, s.r, n);
 
     if (!fastAttack)
     {
         smoothBlock<true>(gains, s.pl, s.pr, s.r, n, stride);
-        expInPlace(gains, n);
+        kernels->exps(gains, n);
         return;
     }
     const double pc = peakCrest;
@@ -1223,7 +1222,7 @@ void LevelDetector::detectBlockStereoLinked(double* gains, const double* left, c
             untilFrameEnd = stride;
         }
     }
-    expInPlace(gains, n);
+    kernels->exps(gains, n);
 }
 
 void LevelDetector::detectBlockStereo(double* gains, const double* left, const double* right, int n, int stride)
@@ -1339,8 +1338,8 @@ void LevelDetector::processBlockMono(int quality, double* gains, const double* k
     decimateGains(quality, gains, s.g, m);
 }
 
-// The interpolator over a block: keys go in pairs through one FIR kernel call per branch; the
-// arithmetic per output is that of StereoFirInterpolator::process.
+// The interpolator over a block: keys go in fours, then pairs, through one FIR kernel call per
+// branch; the arithmetic per output is that of StereoFirInterpolator::process.
 void LevelDetector::interpolateStereoBlock(StereoFirInterpolator& interpolator, int factor, const double* keyLeft,
                                            const double* keyRight, int m, double* subL, double* subR)
 {
@@ -1349,6 +1348,34 @@ void LevelDetector::interpolateStereoBlock(StereoFirInterpolator& interpolator, 
     if (history.length > 0 && (int) interpolator.branches.size() == factor)
     {
         const uint32_t centre = interpolator.branches[0].tapCount / 2;
+        for (; j + 4 <= m; j += 4)
+        {
+            for (int q = 0; q < 4; ++q)
+                history.push(keyLeft[j + q], keyRight[j + q]);
+            const double* h = history.recent(); // key j + 3 first, key j three steps older
+            int first = 0;
+            if (interpolator.centreOnly)
+            {
+                const double g = interpolator.centreGain;
+                for (int q = 0; q < 4; ++q)
+                {
+                    subL[factor * (j + q)] = g * h[2 * (centre + 3 - q)];
+                    subR[factor * (j + q)] = g * h[2 * (centre + 3 - q) + 1];
+                }
+                first = 1;
+            }
+            for (int p = first; p < factor; ++p)
+            {
+                const auto& branch = interpolator.branches[(size_t) p];
+                double s[8];
+                kernels->framesQuad(branch.coefficients.data(), h, branch.tapCount, s);
+                for (int q = 0; q < 4; ++q)
+                {
+                    subL[factor * (j + q) + p] = s[2 * (3 - q)];
+                    subR[factor * (j + q) + p] = s[2 * (3 - q) + 1];
+                }
+            }
+        }
         for (; j + 2 <= m; j += 2)
         {
             history.push(keyLeft[j], keyRight[j]);

@@ -192,7 +192,7 @@ static void designHalfband(Resampler& r, const double* p, double gain)
             t[n / 2] = gain * p[n];
     }
     r.taps.setTaps(t, halfbandTaps);
-    r.history.allocate(halfbandTaps);
+    r.history.allocate(halfbandTaps + 2); // four frames per FIR call read halfbandTaps + 3 frames
 }
 
 void HalfbandResampler::design(const double* p, double gain) { designHalfband(*this, p, gain); }
@@ -286,7 +286,8 @@ FirInterpolator::FirInterpolator(const double* taps, uint32_t count, uint32_t fa
 
 StereoFirInterpolator::StereoFirInterpolator(const double* taps, uint32_t count, uint32_t factor, double gain)
 {
-    history.allocate((count + factor - 1) / factor);
+    const uint32_t n = (count + factor - 1) / factor;
+    history.allocate(n > 0 ? n + 2 : 0); // four keys per FIR call read n + 3 frames
     buildBranches(branches, centreOnly, centreGain, taps, count, factor, gain);
 }
 

@@ -242,7 +242,9 @@ struct PolyphaseResampler
     void init(const double* table);
     void reset();
 
-    inline void up(double x, double& sub0, double& sub1, DotProductFloat dot = dotProductFloat)
+    // up in two halves around its dot product, so that two resamplers can share one kernel call:
+    // upBegin returns the history the dot product reads, upEnd takes its result.
+    inline const float* upBegin(double x, double& sub0)
     {
         const float v = (float) (x + x);
         float* h = history.data();
@@ -255,21 +257,36 @@ struct PolyphaseResampler
         ringPosition = ringPosition == 0 ? (int32_t) ringLength - 1 : ringPosition - 1;
         r[ringPosition] = 0.0f;
         r[ringPosition + (int32_t) ringLength] = 0.0f;
-        const float f = dot(taps.data(), h + historyPosition, tapCount);
-        sub1 = (double) (f + centreTap * r[ringPosition + (int32_t) centreOffset]);
+        return h + historyPosition;
+    }
+
+    inline void upEnd(float f, double& sub1)
+    {
+        sub1 = (double) (f + centreTap * ring[(size_t) (ringPosition + (int32_t) centreOffset)]);
         historyPosition = historyPosition == 0 ? (int32_t) tapCount - 1 : historyPosition - 1;
         ringPosition -= 1;
     }
 
-    // zeroHistory: the caller knows that the history holds zeros only (the sum is then +0).
-    inline double down(double w0, double w1, bool zeroHistory = false, DotProductFloat dot = dotProductFloat)
+    inline void up(double x, double& sub0, double& sub1, DotProductFloat dot = dotProductFloat)
     {
-        float* h = history.data();
+        const float* window = upBegin(x, sub0);
+        upEnd(dot(taps.data(), window, tapCount), sub1);
+    }
+
+    // down in two halves the same way; the dot product reads the history before downEnd's step.
+    inline const float* downBegin(double w0)
+    {
         float* r = ring.data();
         const float v0 = (float) w0;
         r[ringPosition] = v0;
         r[ringPosition + (int32_t) ringLength] = v0;
-        const float f = zeroHistory ? 0.0f : dot(taps.data(), h + historyPosition, tapCount);
+        return history.data() + historyPosition;
+    }
+
+    inline double downEnd(float f, double w1)
+    {
+        float* h = history.data();
+        float* r = ring.data();
         const float c = centreTap * r[ringPosition + (int32_t) centreOffset];
         historyPosition = historyPosition == 0 ? (int32_t) tapCount - 1 : historyPosition - 1;
         const float v1 = (float) w1;
@@ -280,6 +297,14 @@ struct PolyphaseResampler
         r[ringPosition + (int32_t) ringLength] = v1;
         ringPosition -= 1;
         return (double) (f + c);
+    }
+
+    // zeroHistory: the caller knows that the history holds zeros only (the sum is then +0).
+    inline double down(double w0, double w1, bool zeroHistory = false, DotProductFloat dot = dotProductFloat)
+    {
+        const float* window = downBegin(w0);
+        const float f = zeroHistory ? 0.0f : dot(taps.data(), window, tapCount);
+        return downEnd(f, w1);
     }
 };
 

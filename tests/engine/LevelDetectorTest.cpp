@@ -487,3 +487,70 @@ TEST(LevelDetector, VectorExpMatchesStdExp)
     EXPECT_EQ(unity[0], 1.0); // no reduction stays exactly unity gain
     EXPECT_EQ(unity[1], 1.0);
 }
+
+// The level kernels of every instruction set against the scalar levels (bit for bit) and against
+// the same formulas on std::log (within two units in the last place), on ragged lengths.
+TEST(LevelDetector, LevelKernelsMatchScalarLevelsAndStdLog)
+{
+    struct Range
+    {
+        const char* name;
+        double low, high; // magnitudes, spread log-uniformly
+    };
+    const Range ranges[] = {
+        { "belowFloor", 1e-12, 1e-8 }, { "nearFloor", 0.9e-8, 1.1e-8 }, { "audio", 1e-8, 4.0 },
+        { "nearOne", 0.999, 1.001 },   { "loud", 1.0, 1e6 },
+    };
+    const double edgeValues[] = { 0.0, -0.0, 1e-8, 1.0, -1.0, 0.5, 2.0, 1e-300, 4.9e-324, 0.7071067811865476 };
+    const auto stdPeakDb = [](double x) {
+        const double a = std::abs(x);
+        return a < 1e-8 ? -160.0 : std::log(a) * levelDbFactor;
+    };
+    const auto stdRmsDb = [](double m) { return m < 1e-8 ? -80.0 : std::log(m) * levelDbFactor * 0.5; };
+
+    for (KernelSet set : { KernelSet::sse2, KernelSet::avx2 })
+    {
+        if (!FirKernels::available(set))
+            continue;
+        const FirKernels& k = FirKernels::of(set);
+        for (const Range& range : ranges)
+        {
+            SCOPED_TRACE(range.name);
+            Noise noise;
+            double worst = 0.0;
+            for (int n : { 1, 2, 3, 7, 64, 257 })
+            {
+                std::vector<double> x((size_t) n), m((size_t) n), p((size_t) n), r((size_t) n);
+                for (int t = 0; t < 200; ++t)
+                {
+                    for (int i = 0; i < n; ++i)
+                    {
+                        const double u = 0.5 * (noise.next() + 1.0);
+                        m[(size_t) i] = range.low * std::pow(range.high / range.low, u);
+                        x[(size_t) i] = noise.next() < 0.0 ? -m[(size_t) i] : m[(size_t) i];
+                    }
+                    if (t == 0)
+                        for (int i = 0; i < n && i < 10; ++i)
+                            x[(size_t) i] = edgeValues[i], m[(size_t) i] = std::abs(edgeValues[i]);
+                    k.peakDbs(x.data(), p.data(), n);
+                    k.rmsDbs(m.data(), r.data(), n);
+                    for (int i = 0; i < n; ++i)
+                    {
+                        ASSERT_EQ(p[(size_t) i], peakDb(x[(size_t) i])) << x[(size_t) i];
+                        ASSERT_EQ(r[(size_t) i], rmsDb(m[(size_t) i])) << m[(size_t) i];
+                        const double sp = stdPeakDb(x[(size_t) i]), sr = stdRmsDb(m[(size_t) i]);
+                        if (sp != 0.0)
+                            worst = std::max(worst, std::abs(p[(size_t) i] - sp) / std::abs(sp));
+                        else
+                            EXPECT_EQ(p[(size_t) i], 0.0);
+                        if (sr != 0.0)
+                            worst = std::max(worst, std::abs(r[(size_t) i] - sr) / std::abs(sr));
+                        else
+                            EXPECT_EQ(r[(size_t) i], 0.0);
+                    }
+                }
+            }
+            EXPECT_LT(worst, 4.5e-16);
+        }
+    }
+}

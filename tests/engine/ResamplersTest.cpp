@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <complex>
+#include <string>
 
 using namespace vnx::engine;
 using namespace vnx::engine::test;
@@ -415,4 +416,58 @@ TEST(AllpassPair, BlockAndSingleStepsAgreeAndFormQuadrature)
     // A^2 + B^2 follows the squared envelope
     for (size_t i = 4000; i < x.size(); ++i)
         EXPECT_NEAR(A[i] * A[i] + B[i] * B[i], 1.0, 0.02) << i;
+}
+
+// Every kernel of every instruction set against the plain SSE2 helpers, bit for bit, on lengths
+// with and without a tail after the groups of four.
+TEST(FirKernels, EverySetEqualsThePlainHelpers)
+{
+    Noise noise;
+    const uint32_t lengths[] = { 1, 3, 4, 7, 16, 17, 176, 179 };
+    std::vector<double> taps(200), frames(2 * 210), a(200);
+    std::vector<float> tf(200), xf(200);
+    for (auto& v : taps)
+        v = noise.next();
+    for (auto& v : frames)
+        v = noise.next();
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        a[i] = noise.next();
+        tf[i] = (float) noise.next();
+        xf[i] = (float) noise.next();
+    }
+    for (KernelSet set : { KernelSet::sse2, KernelSet::avx2 })
+    {
+        if (!FirKernels::available(set))
+            continue;
+        const FirKernels& k = FirKernels::of(set);
+        for (uint32_t n : lengths)
+        {
+            SCOPED_TRACE("set " + std::to_string((int) set) + " n " + std::to_string(n));
+            double expected[8];
+            for (int j = 0; j < 4; ++j)
+                dotProductFrames(taps.data(), frames.data() + 2 * j, n, expected[2 * j], expected[2 * j + 1]);
+            double pair[4], quad[8];
+            k.framesPair(taps.data(), frames.data(), n, pair);
+            k.framesQuad(taps.data(), frames.data(), n, quad);
+            for (int j = 0; j < 4; ++j)
+                EXPECT_EQ(pair[j], expected[j]) << j;
+            for (int j = 0; j < 8; ++j)
+                EXPECT_EQ(quad[j], expected[j]) << j;
+            EXPECT_EQ(k.dot(taps.data(), a.data(), n), dotProduct(taps.data(), a.data(), n));
+            EXPECT_EQ(k.dotFloat(tf.data(), xf.data(), n), dotProductFloat(tf.data(), xf.data(), n));
+            float pairF[2];
+            k.dotFloatPair(tf.data(), xf.data(), xf.data() + 1, n, pairF);
+            EXPECT_EQ(pairF[0], dotProductFloat(tf.data(), xf.data(), n));
+            EXPECT_EQ(pairF[1], dotProductFloat(tf.data(), xf.data() + 1, n));
+            std::vector<double> e(a.begin(), a.begin() + n), f(e);
+            for (auto& v : e)
+                v *= 20.0;
+            f = e;
+            expInPlace(e.data(), (int) n);
+            k.exps(f.data(), (int) n);
+            for (uint32_t i = 0; i < n; ++i)
+                EXPECT_EQ(f[i], e[i]) << i;
+        }
+    }
 }
