@@ -79,40 +79,13 @@ void AddUserPresetOverlay::buttonClicked (juce::Button* b)
 
 void AddUserPresetOverlay::paint (juce::Graphics& g)
 {
-    paintWindow (g, title);
-    drawSingleLineTextWithShadow (
-        g, introduction, contentX, contentY + scaled (30.5f), getWidth() - scaled (30.5f), textColour);
-    drawFittedTextWithShadow (g,
-                              "New preset name:",
-                              contentX,
-                              contentY + scaled (67.5f),
-                              scaled (110.5f),
-                              scaled (21.5f),
-                              false,
-                              juce::Justification::centredLeft,
-                              true,
-                              textColour,
-                              14.0f * scale);
+    paintNameDialog (g, introduction, "New preset name:", textColour);
 }
 
 void AddUserPresetOverlay::resized()
 {
     WindowOverlay::resized();
-
-    const int w = getWidth();
-    const int h = getHeight();
-    const int inset = contentInset;
-
-    nameEditor.setBounds (w - inset - scaled (232.5f), scaled (66.5f), scaled (230.5f), scaled (20.5f));
-    confirmButton.setBounds (
-        w - inset - scaled (120.5f), h - scaled (13.5f) - scaled (25.5f), scaled (120.5f), scaled (26.5f));
-    cancelButton.setBounds (confirmButton.getX() - scaled (2.5f) - scaled (80.5f),
-                            confirmButton.getY(),
-                            scaled (80.5f),
-                            scaled (26.5f));
-
-    overlayLookAndFeel.scale = scale;
-    nameEditor.setFont (makeRegularFont (14.0f * scale));
+    layOutNameDialog (nameEditor, confirmButton, cancelButton);
 }
 
 void AddUserPresetOverlay::setScale (float newScale)

@@ -1,5 +1,7 @@
 #include "overlays/WindowOverlay.h"
 
+#include "controls/SharedFonts.h"
+
 WindowOverlay::WindowOverlay (const juce::String& windowTitle) : title (windowTitle) {}
 
 WindowOverlay::~WindowOverlay() = default;
@@ -55,4 +57,37 @@ void WindowOverlay::paintWindow (juce::Graphics& g, const juce::String&)
 
     g.setColour (juce::Colour (0xeeffffff));
     g.drawLine (0.0f, 0.5f, w, 0.5f);
+}
+
+void WindowOverlay::paintNameDialog (juce::Graphics& g, const juce::String& introduction,
+                                     const juce::String& fieldCaption, juce::Colour textColour)
+{
+    paintWindow (g, title);
+    drawSingleLineTextWithShadow (
+        g, introduction, contentX, contentY + scaled (30.5f), getWidth() - scaled (30.5f), textColour);
+    drawFittedTextWithShadow (g,
+                              fieldCaption,
+                              contentX,
+                              contentY + scaled (67.5f),
+                              scaled (110.5f),
+                              scaled (21.5f),
+                              false,
+                              juce::Justification::centredLeft,
+                              true,
+                              textColour,
+                              14.0f * scale);
+}
+
+void WindowOverlay::layOutNameDialog (juce::TextEditor& nameField, juce::Button& confirm, juce::Button& cancel)
+{
+    const int w = getWidth();
+    const int h = getHeight();
+
+    nameField.setBounds (w - contentInset - scaled (232.5f), scaled (66.5f), scaled (230.5f), scaled (20.5f));
+    confirm.setBounds (
+        w - contentInset - scaled (120.5f), h - scaled (13.5f) - scaled (25.5f), scaled (120.5f), scaled (26.5f));
+    cancel.setBounds (confirm.getX() - scaled (2.5f) - scaled (80.5f), confirm.getY(), scaled (80.5f), scaled (26.5f));
+
+    overlayLookAndFeel.scale = scale;
+    nameField.setFont (makeRegularFont (14.0f * scale));
 }

@@ -29,6 +29,12 @@ public:
     /** Sets the size to the base size times the scale, each side truncated. */
     void setScaledSize (float baseWidth, float baseHeight) { setSize (scaled (baseWidth), scaled (baseHeight)); }
 
+    /** The name dialogs' window: title, one-line introduction and the field's caption. */
+    void paintNameDialog (juce::Graphics&, const juce::String& introduction, const juce::String& fieldCaption,
+                          juce::Colour textColour);
+    /** The name dialogs' layout: name field, confirm and cancel buttons. */
+    void layOutNameDialog (juce::TextEditor& nameField, juce::Button& confirm, juce::Button& cancel);
+
     int windowWidth = 0;
     int windowX = 0;
     int windowY = 0;
