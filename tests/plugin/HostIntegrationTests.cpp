@@ -450,6 +450,7 @@ void expectWorkingInstance (Processor& p)
     }
 
     juce::AudioBuffer<float> audio (4, 2048);
+    audio.clear(); // the side-chain channels stay silent
     fillSignal (audio, 44100.0, 0.5f);
     run (p, audio, 512);
     EXPECT_TRUE (allFinite (audio));
