@@ -2,14 +2,6 @@
 
 namespace
 {
-#if JUCE_MAC
-const char* const copyText = "Copy State (Cmd+C)";
-const char* const pasteText = "Paste State (Cmd+V)";
-#else
-const char* const copyText = "Copy State (Ctrl+C)";
-const char* const pasteText = "Paste State (Ctrl+V)";
-#endif
-
 void ignoreResult (int, juce::Component*) {}
 } // namespace
 
@@ -52,7 +44,7 @@ juce::PopupMenu PresetComboBox::buildPresetMenu()
     {
         menu.addSeparator();
         menu.addItem (saveAsNewUserPreset, "Save As New Global User Preset...");
-        menu.addItem (overwriteOrRenameUserPreset, "Overwrite/Rename Selected User Preset...");
+        menu.addItem (overwriteOrRenameUserPreset, "Overwrite/Rename Selected User Preset...", userPresetStored);
         menu.addItem (deleteUserPreset, "Delete Selected User Preset", userPresetStored);
 
         menu.addSeparator();
@@ -60,8 +52,8 @@ juce::PopupMenu PresetComboBox::buildPresetMenu()
         menu.addItem (revertDefaultState, "Revert Default State To Factory Setting", defaultPresetStored);
 
         menu.addSeparator();
-        menu.addItem (copyState, copyText);
-        menu.addItem (pasteState, pasteText);
+        menu.addItem (copyState, copyStateText);
+        menu.addItem (pasteState, pasteStateText);
         menu.addItem (shareState, "Share State...");
     }
 

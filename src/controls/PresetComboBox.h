@@ -24,6 +24,15 @@ public:
         revertDefaultState = 9
     };
 
+    /** The copy and paste items with this platform's shortcut. */
+#if JUCE_MAC
+    static constexpr const char* copyStateText = "Copy State (Cmd+C)";
+    static constexpr const char* pasteStateText = "Paste State (Cmd+V)";
+#else
+    static constexpr const char* copyStateText = "Copy State (Ctrl+C)";
+    static constexpr const char* pasteStateText = "Paste State (Ctrl+V)";
+#endif
+
     using MenuResultCallback = void (*) (int result, juce::Component* parent);
 
     PresetComboBox();

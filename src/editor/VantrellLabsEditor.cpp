@@ -183,6 +183,7 @@ VantrellLabsEditor::VantrellLabsEditor (VantrellLabsAudioProcessor& p)
     presetBox.setJustificationType (juce::Justification::centredLeft);
     fillPresetBox();
     presetBox.addListener (this);
+    presetBox.menuResultCallback = &VantrellLabsEditor::menuResultCallback;
     {
         const juce::ScopedLock sl (presetManager->getLock());
         presetBox.setSelectedId (presetManager->getParamManager().currentIndex + 1, juce::dontSendNotification);

@@ -86,17 +86,49 @@ public:
     void sliderDragStarted (juce::Slider*) override;
     /** Closes the undo gesture, then the host gesture, of a bound knob. */
     void sliderDragEnded (juce::Slider*) override;
-    void buttonClicked (juce::Button*) override {}
-    void comboBoxChanged (juce::ComboBox*) override {}
-    bool keyPressed (const juce::KeyPress&, juce::Component*) override { return false; }
+    /** The toolbar: undo, redo, preset steps, A/B states and copies, the edition page. */
+    void buttonClicked (juce::Button*) override;
+    /** The preset box selects the chosen preset. */
+    void comboBoxChanged (juce::ComboBox*) override;
+    /** Command+C copies the state, Command+V pastes one; other keys are not handled. */
+    bool keyPressed (const juce::KeyPress&, juce::Component*) override;
     using juce::Component::keyPressed;
 
     /** Closes whichever of the banner, the help overlay and the dialog's overlay asked for it. */
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
-    void actionListenerCallback (const juce::String&) override {}
+    /** The commands of the dialogs and the banner. */
+    void actionListenerCallback (const juce::String&) override;
 
-    /** Fills and shows the context menu for a popup-menu click on the editor. */
-    virtual void showContextMenu (const juce::MouseEvent&, juce::PopupMenu&) {}
+    /** Fills and shows the context menu for a popup-menu click on the editor:
+        the given items, then UI scale, instance name and the state commands. */
+    virtual void showContextMenu (const juce::MouseEvent&, juce::PopupMenu&);
+    /** The context menu: a copy of given with the editor's items after its own. */
+    juce::PopupMenu buildContextMenu (const juce::PopupMenu& given);
+
+    /** Menu results of the context menu and the preset box, bound to the editor
+        that opened the menu; nothing when it is gone or not an editor. */
+    static void menuResultCallback (int result, juce::Component* component);
+    /** Runs the command of a menu item id or opens its dialog; unknown ids do nothing. */
+    virtual void handleMenuResult (int result, juce::Component* component);
+
+    /** The current state as one line of text, on the clipboard. */
+    virtual void copyStateToClipboard();
+    /** The clipboard's text through applyPastedState. */
+    virtual void pasteStateFromClipboard();
+    /** Applies a pasted state text (one undo entry, host told) and makes the user
+        preset it names; a refused text changes nothing and shows why. */
+    virtual void applyPastedState (const juce::String& text);
+    /** The current state as the one-line state text. */
+    juce::String makeStateText();
+
+    /** Context-menu item ids beside the preset box's (PresetComboBox::MenuItem). */
+    enum ContextMenuItem
+    {
+        scale100Item = 20,
+        scale125Item = 21,
+        scale150Item = 22,
+        instanceNameItem = 99
+    };
 
     /** Snaps the scale (exactly 1.25 or 1.5, else 1.0), rescales, resizes,
         stores it and hands it to the shown overlays. */
@@ -217,6 +249,9 @@ private:
     std::unique_ptr<juce::SharedResourcePointer<DesktopDefaultLook>> desktopDefaultLook;
 
     void readVersionBookkeeping();
+    void showNotice (const juce::String& title, const juce::String& message);
+    bool currentUserPresetIs (int slot);
+    void openPresetDialog (int result);
     void fillPresetBox();
     void closeHelpOverlay();
     void updateToolbarStates();

@@ -467,6 +467,13 @@ void PresetHistoryManager::applyStateElement (const juce::XmlElement& element)
     refreshMarks();
 }
 
+void PresetHistoryManager::pasteStateElement (const juce::XmlElement& element)
+{
+    const juce::ScopedLock sl (lock);
+    recordPresetValues();
+    applyStateElement (element);
+}
+
 void PresetHistoryManager::restoreConstructedState()
 {
     const juce::ScopedLock sl (lock);

@@ -96,6 +96,9 @@ public:
     // Host state: reads a state element and applies it to the parameters
     // (attributes it lacks keep their values). Records nothing.
     void applyStateElement (const juce::XmlElement& element);
+    // Pasted state: one undo entry of the values before (as a revert makes), then
+    // the element read as host state is.
+    void pasteStateElement (const juce::XmlElement& element);
     // Host state that cannot be read: back to the presets a new instance starts
     // with, slot 0 current, A and B linked. Records nothing.
     void restoreConstructedState();

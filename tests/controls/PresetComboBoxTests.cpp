@@ -63,8 +63,8 @@ TEST_F (PresetComboBoxTest, MenuItemsFollowTheFlags)
 
     const Row rows[] = {
         { "no user slots: reset only", true, true, false, true, { 1 }, { 1 } },
-        { "nothing changed: reset, delete and revert disabled", false, false, true, false,
-          { 1, 0, 2, 3, 4, 0, 8, 9, 0, 5, 6, 7 }, { 2, 3, 8, 5, 6, 7 } },
+        { "nothing changed: reset, overwrite, delete and revert disabled", false, false, true, false,
+          { 1, 0, 2, 3, 4, 0, 8, 9, 0, 5, 6, 7 }, { 2, 8, 5, 6, 7 } },
         { "all flags", true, true, true, true, { 1, 0, 2, 3, 4, 0, 8, 9, 0, 5, 6, 7 }, { 1, 2, 3, 4, 8, 9, 5, 6, 7 } },
     };
 

@@ -184,6 +184,12 @@ TEST_F (ManagerTest, UndoAndRedoRestoreEveryEarlierStateExactly)
         { "revert the preset", [&] { m->revertCurrentPreset(); } },
         { "switch to B", [&] { m->selectStateB(); } },
         { "copy A to B while B is live", [&] { m->copyAToB(); } },
+        { "paste a state", [&] {
+              juce::XmlElement pasted ("VNXBrevastoCE");
+              pasted.setAttribute ("gainParam", "-12.5");
+              pasted.setAttribute ("crestParam", "4.0");
+              m->pasteStateElement (pasted);
+          } },
     };
 
     std::vector<Snapshot> states { snapshot() };

@@ -1,0 +1,393 @@
+// The editor's commands: toolbar, preset box, keys, dialog commands, the
+// context menu and menu results, and the state text on the clipboard.
+
+#include "editor/VantrellLabsEditor.h"
+
+#include "editor/Clipboard.h"
+#include "editor/ExternalLauncher.h"
+#include "editor/StateText.h"
+#include "editor/WebAddresses.h"
+#include "overlays/EditInstanceNameOverlay.h"
+#include "overlays/PresetDialogs.h"
+#include "overlays/SettingsOverlay.h"
+#include "overlays/SharePresetOverlay.h"
+#include "overlays/UserPrompts.h"
+
+namespace
+{
+const char* const pasteTitle = "Paste State";
+const char* const presetTitle = "User Preset";
+} // namespace
+
+//==============================================================================
+void VantrellLabsEditor::buttonClicked (juce::Button* b)
+{
+    auto& manager = *presetManager;
+
+    // Undo, redo and preset steps tell the host only when they changed something.
+    auto afterStep = [this] (bool changed)
+    {
+        if (changed)
+        {
+            ownerProcessor.flushMetaParameters();
+            ownerProcessor.applyChangesAndNotifyHost();
+        }
+    };
+
+    if (b == &undoButton)
+        afterStep (manager.undo());
+    else if (b == &redoButton)
+        afterStep (manager.redo());
+    else if (b == &previousPresetButton)
+        afterStep (manager.selectPreviousPreset());
+    else if (b == &nextPresetButton)
+        afterStep (manager.selectNextPreset());
+    else if (b == &stateAButton) // shown while A is active: switches to B
+    {
+        manager.selectStateB();
+        ownerProcessor.flushMetaParameters();
+    }
+    else if (b == &stateBButton)
+    {
+        manager.selectStateA();
+        ownerProcessor.flushMetaParameters();
+    }
+    else if (b == &copyAToBButton)
+    {
+        manager.copyAToB();
+        ownerProcessor.flushMetaParameters();
+    }
+    else if (b == &copyBToAButton)
+    {
+        manager.copyBToA();
+        ownerProcessor.flushMetaParameters();
+    }
+    else if (b == &editionButton)
+    {
+        ExternalLauncher::get().open (WebAddresses::productPage, *this);
+    }
+}
+
+void VantrellLabsEditor::comboBoxChanged (juce::ComboBox* box)
+{
+    if (box != &presetBox)
+        return;
+
+    if (const int id = presetBox.getSelectedId(); id != 0)
+    {
+        presetManager->selectPreset (id - 1);
+        ownerProcessor.flushMetaParameters();
+        ownerProcessor.applyChangesAndNotifyHost();
+    }
+}
+
+bool VantrellLabsEditor::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    if (! key.getModifiers().isCommandDown())
+        return false;
+
+    if (key.getKeyCode() == 'C')
+    {
+        copyStateToClipboard();
+        return true;
+    }
+
+    if (key.getKeyCode() == 'V')
+    {
+        pasteStateFromClipboard();
+        return true;
+    }
+
+    return false;
+}
+
+//==============================================================================
+void VantrellLabsEditor::showNotice (const juce::String& title, const juce::String& message)
+{
+    UserPrompts::get().showMessage (*this, title, message, "Ok", nullptr);
+}
+
+bool VantrellLabsEditor::currentUserPresetIs (int slot)
+{
+    const juce::ScopedLock sl (presetManager->getLock());
+    const auto& pm = presetManager->getParamManager();
+    return slot == pm.currentIndex && pm.isUserSlot (slot) && pm.workingRecords[(size_t) slot].saved;
+}
+
+void VantrellLabsEditor::actionListenerCallback (const juce::String& command)
+{
+    auto& manager = *presetManager;
+
+    if (command == "addUserPresetOverlay_add")
+    {
+        auto* d = dynamic_cast<AddUserPresetOverlay*> (dialogContent);
+
+        if (d == nullptr)
+            return;
+
+        const auto name = d->resultName;
+
+        if (manager.createUserPreset (name) < 0)
+            openDialog (new CannotCreatePresetOverlay ("ALL USER PRESET SLOTS IN USE"));
+        else
+            ownerProcessor.applyChangesAndNotifyHost();
+    }
+    else if (command == "overwriteUserPresetOverlay_add")
+    {
+        auto* d = dynamic_cast<OverwriteUserPresetOverlay*> (dialogContent);
+
+        if (d == nullptr)
+            return;
+
+        const auto slot = d->presetIndex;
+        const auto name = d->resultName;
+
+        if (! currentUserPresetIs (slot))
+        {
+            showNotice (presetTitle, "The preset was not saved: the user preset the dialog was opened for is no longer selected.");
+            return;
+        }
+
+        juce::String currentName;
+        {
+            const juce::ScopedLock sl (manager.getLock());
+            currentName = manager.getParamManager().workingRecords[(size_t) slot].name;
+        }
+
+        const bool renamed = name != currentName;
+
+        if (renamed)
+            manager.renamePreset (slot, name);
+
+        if (! manager.saveCurrentPreset())
+            showNotice (presetTitle, "The preset could not be saved: the settings file cannot be written.");
+
+        if (renamed)
+            ownerProcessor.applyChangesAndNotifyHost();
+    }
+    else if (command == "deleteUserPresetOverlay_delete")
+    {
+        auto* d = dynamic_cast<DeleteUserPresetOverlay*> (dialogContent);
+
+        if (d == nullptr)
+            return;
+
+        if (! currentUserPresetIs (d->presetIndex))
+        {
+            showNotice (presetTitle, "Nothing was deleted: the user preset the dialog was opened for is no longer selected.");
+            return;
+        }
+
+        manager.deleteCurrentUserPreset();
+        ownerProcessor.flushMetaParameters();
+        ownerProcessor.applyChangesAndNotifyHost();
+    }
+    else if (command == "revertDefaultPresetOverlay_revert")
+    {
+        if (dynamic_cast<RevertDefaultPresetOverlay*> (dialogContent) == nullptr)
+            return;
+
+        manager.revertDefaultPreset();
+        ownerProcessor.flushMetaParameters();
+    }
+    else if (command == "overwriteDefaultPresetOverlay_overwrite")
+    {
+        if (dynamic_cast<OverwriteDefaultPresetOverlay*> (dialogContent) == nullptr)
+            return;
+
+        if (! manager.saveDefaultPreset())
+            showNotice (presetTitle, "The default state could not be saved: the settings file cannot be written.");
+    }
+    else if (command == "infoOverlay_checkForUpdate")
+    {
+        if (dynamic_cast<SettingsOverlay*> (dialogContent) != nullptr)
+            startUpdateCheck();
+    }
+    else if (command == "updateNotificationBanner_download")
+    {
+        ExternalLauncher::get().open (WebAddresses::productPage, *this);
+    }
+}
+
+//==============================================================================
+void VantrellLabsEditor::showContextMenu (const juce::MouseEvent& e, juce::PopupMenu& given)
+{
+    const auto at = e.getMouseDownScreenPosition();
+    buildContextMenu (given).showMenuAsync (
+        juce::PopupMenu::Options().withTargetScreenArea ({ at.x, at.y, 0, 0 }),
+        juce::ModalCallbackFunction::forComponent (&VantrellLabsEditor::menuResultCallback,
+                                                   static_cast<juce::Component*> (this)));
+}
+
+juce::PopupMenu VantrellLabsEditor::buildContextMenu (const juce::PopupMenu& given)
+{
+    juce::PopupMenu menu (given);
+    menu.setLookAndFeel (&contextMenuLookAndFeel);
+
+    menu.addSectionHeader ("User Interface Scale");
+    menu.addItem (scale100Item, "100%", true, uiScale == 1.0f);
+    menu.addItem (scale125Item, "125%", true, uiScale == 1.25f);
+    menu.addItem (scale150Item, "150%", true, uiScale == 1.5f);
+
+    menu.addSeparator();
+    menu.addItem (instanceNameItem, "Instance: " + ownerProcessor.getInstanceName());
+
+    menu.addSeparator();
+    menu.addItem (PresetComboBox::copyState, PresetComboBox::copyStateText);
+    menu.addItem (PresetComboBox::pasteState, PresetComboBox::pasteStateText);
+    menu.addItem (PresetComboBox::shareState, "Share State...");
+    return menu;
+}
+
+void VantrellLabsEditor::menuResultCallback (int result, juce::Component* component)
+{
+    if (auto* editor = dynamic_cast<VantrellLabsEditor*> (component))
+        editor->handleMenuResult (result, component);
+}
+
+void VantrellLabsEditor::handleMenuResult (int result, juce::Component*)
+{
+    switch (result)
+    {
+        case PresetComboBox::resetToOriginal:
+            presetManager->revertCurrentPreset();
+            ownerProcessor.flushMetaParameters();
+            ownerProcessor.applyChangesAndNotifyHost();
+            break;
+
+        case PresetComboBox::copyState:
+            copyStateToClipboard();
+            break;
+
+        case PresetComboBox::pasteState:
+            pasteStateFromClipboard();
+            break;
+
+        case PresetComboBox::saveAsNewUserPreset:
+        case PresetComboBox::overwriteOrRenameUserPreset:
+        case PresetComboBox::deleteUserPreset:
+        case PresetComboBox::shareState:
+        case PresetComboBox::saveAsDefaultState:
+        case PresetComboBox::revertDefaultState:
+        case instanceNameItem:
+            openPresetDialog (result);
+            break;
+
+        case scale100Item:
+            setScale (1.0f);
+            break;
+
+        case scale125Item:
+            setScale (1.25f);
+            break;
+
+        case scale150Item:
+            setScale (1.5f);
+            break;
+
+        default:
+            break;
+    }
+}
+
+void VantrellLabsEditor::openPresetDialog (int result)
+{
+    auto& manager = *presetManager;
+
+    switch (result)
+    {
+        case PresetComboBox::saveAsNewUserPreset:
+            if (manager.findFreeUserPresetSlot() < 0)
+                openDialog (new CannotCreatePresetOverlay ("ALL USER PRESET SLOTS IN USE"));
+            else
+                openDialog (new AddUserPresetOverlay ("CREATE USER PRESET", presetManager));
+            break;
+
+        case PresetComboBox::overwriteOrRenameUserPreset:
+            if (currentUserPresetIs (manager.getCurrentPresetIndex()))
+                openDialog (new OverwriteUserPresetOverlay ("OVERWRITE USER PRESET", presetManager));
+            else
+                showNotice (presetTitle, "Select a stored user preset to overwrite or rename it.");
+            break;
+
+        case PresetComboBox::deleteUserPreset:
+        {
+            const auto index = manager.getCurrentPresetIndex();
+
+            if (currentUserPresetIs (index))
+                openDialog (new DeleteUserPresetOverlay ("DELETE USER PRESET", manager.getPresetName (index), index));
+            else
+                showNotice (presetTitle, "Select a stored user preset to delete it.");
+            break;
+        }
+
+        case PresetComboBox::shareState:
+        {
+            auto* share = new SharePresetOverlay ("SHARE PRESET");
+            share->setStateText (makeStateText());
+            openDialog (share);
+            break;
+        }
+
+        case PresetComboBox::saveAsDefaultState:
+            openDialog (new OverwriteDefaultPresetOverlay ("OVERWRITE DEFAULT PRESET"));
+            break;
+
+        case PresetComboBox::revertDefaultState:
+            openDialog (new RevertDefaultPresetOverlay ("REVERT DEFAULT PRESET"));
+            break;
+
+        case instanceNameItem:
+            openDialog (new EditInstanceNameOverlay ("RENAME INSTANCE", &ownerProcessor));
+            break;
+
+        default:
+            break;
+    }
+}
+
+//==============================================================================
+juce::String VantrellLabsEditor::makeStateText()
+{
+    juce::XmlElement element (StateText::tagFor (VantrellLabsAudioProcessor::productName));
+    presetManager->writeCurrentState (element);
+    return StateText::write (element);
+}
+
+void VantrellLabsEditor::copyStateToClipboard() { Clipboard::get().copyText (makeStateText()); }
+
+void VantrellLabsEditor::pasteStateFromClipboard() { applyPastedState (Clipboard::get().getText()); }
+
+void VantrellLabsEditor::applyPastedState (const juce::String& text)
+{
+    auto pasted = StateText::read (text, VantrellLabsAudioProcessor::productName);
+
+    if (pasted.element == nullptr)
+    {
+        showNotice (pasteTitle, pasted.error + "\nNothing was changed.");
+        return;
+    }
+
+    auto& element = *pasted.element;
+    const bool namesPreset = element.hasAttribute (StateText::presetNameAttribute);
+    const auto name = StateText::cleanPresetName (element.getStringAttribute (StateText::presetNameAttribute));
+    element.removeAttribute (StateText::presetNameAttribute);
+
+    presetManager->pasteStateElement (element);
+    ownerProcessor.flushMetaParameters();
+    ownerProcessor.applyChangesAndNotifyHost();
+
+    if (! namesPreset)
+        return;
+
+    const juce::String applied ("The pasted state was applied, but no user preset was made: ");
+
+    if (name.isEmpty())
+        showNotice (pasteTitle, applied + "its name holds none of the characters a preset name may have.");
+    else if (presetManager->presetNameExists (name, true))
+        showNotice (pasteTitle, applied + "a preset named \"" + name + "\" exists already.");
+    else if (presetManager->createUserPreset (name) < 0)
+        showNotice (pasteTitle, applied + "all user preset slots are in use.");
+    else
+        ownerProcessor.applyChangesAndNotifyHost();
+}

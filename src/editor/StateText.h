@@ -1,0 +1,47 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+/** The plug-in state as one line of text (clipboard, share code) and the
+    checks that pasted text passes before any of it is read. */
+namespace StateText
+{
+/** The state element's tag: the product's display name without spaces. */
+juce::String tagFor (const juce::String& productName);
+
+/** The element as one line: no declaration, no line breaks. */
+juce::String write (const juce::XmlElement& element);
+
+/** Pasted text longer than this (in UTF-8 bytes) is refused unread. */
+constexpr int maxPastedBytes = 64 * 1024;
+
+/** Elements may nest this deep (the state element and its "logical" child). */
+constexpr int maxNesting = 2;
+
+/** A pasted text read into a state element, or why it was refused. */
+struct Pasted
+{
+    std::unique_ptr<juce::XmlElement> element;
+    juce::String error;
+};
+
+/** Reads the state element out of pasted text. Only the span from the first
+    '<' to the last '>' is looked at (the e-mail marker lines fall away);
+    declarations, DOCTYPEs and processing instructions, nesting deeper than
+    maxNesting and texts over maxPastedBytes are refused before parsing, and
+    the root must be the state element of productName. */
+Pasted read (const juce::String& text, const juce::String& productName);
+
+/** The deepest element nesting of an XML text, or -1 when a '<' stands
+    inside a tag or the tags do not pair up. Quoted attribute values are skipped. */
+int nestingDepth (juce::StringRef xml);
+
+/** A preset name from a pasted text: only the typed-name characters, at most
+    32 of them, without leading and trailing spaces. */
+juce::String cleanPresetName (const juce::String& raw);
+
+/** The attribute a share code names its preset with. */
+constexpr const char* presetNameAttribute = "_preset_name";
+} // namespace StateText
