@@ -172,7 +172,8 @@ void LookAndFeelContextMenu::drawButtonText (juce::Graphics& g, juce::TextButton
     g.setColour (textShadow);
     g.drawFittedText (text, area.translated (1, 1), Justification::centred, 2, 0.0f);
 
-    auto colour = button.findColour (button.getToggleState() ? TextButton::textColourOnId : TextButton::textColourOffId);
+    auto colour =
+        button.findColour (button.getToggleState() ? TextButton::textColourOnId : TextButton::textColourOffId);
     if (! button.isEnabled())
         colour = colour.withMultipliedAlpha (0.5f);
 

@@ -167,7 +167,8 @@ TEST_F (ContextMenuLook, ControlFontsIgnoreTheScaleAndComboTextFillsTheBox)
         EXPECT_TRUE (fontIs (look.getLabelFont (label), fonts->regular, 14.0f));
         EXPECT_TRUE (fontIs (look.getPopupMenuFont(), fonts->regular, 14.0f * scale));
 
-        const auto rec = guitest::record (80, 24, [&] (juce::Graphics& g) { look.drawButtonText (g, button, false, false); });
+        const auto rec =
+            guitest::record (80, 24, [&] (juce::Graphics& g) { look.drawButtonText (g, button, false, false); });
         ASSERT_FALSE (rec.texts.empty());
         for (const auto& t : rec.texts)
             EXPECT_TRUE (fontIs (t.font, fonts->regular, 14.0f));
@@ -218,7 +219,8 @@ TEST_F (ContextMenuLook, ButtonTextShadowDisabledAlphaAndEdgeIndents)
     for (bool enabled : { true, false })
     {
         button.setEnabled (enabled);
-        const auto rec = guitest::record (100, 24, [&] (juce::Graphics& g) { look.drawButtonText (g, button, false, false); });
+        const auto rec =
+            guitest::record (100, 24, [&] (juce::Graphics& g) { look.drawButtonText (g, button, false, false); });
         ASSERT_EQ (rec.texts.size(), 4u);
         EXPECT_EQ (rec.texts[0].colour.getARGB(), 0x55000000u) << enabled;
         EXPECT_EQ (rec.texts[2].colour.getARGB(), enabled ? 0xffffffffu : 0x80ffffffu) << enabled;
@@ -282,7 +284,10 @@ TEST_F (ContextMenuLook, ToggleTextAndWidthToFit)
     auto drawToggle = [&]
     {
         return guitest::drawn (
-            100, 30, [&] (juce::Graphics& g) { look.drawToggleButton (g, toggle, false, false); }, Colours::transparentBlack);
+            100,
+            30,
+            [&] (juce::Graphics& g) { look.drawToggleButton (g, toggle, false, false); },
+            Colours::transparentBlack);
     };
     const auto enabledImage = drawToggle();
     juce::Component parent;
@@ -335,7 +340,7 @@ TEST_F (ContextMenuLook, IdealItemSizes)
         float fontHeight;
     };
     const Row rows[] = {
-        { 1.0f, 0, 21, 14.0f },          { 1.25f, 0, 26, 17.5f }, { 1.5f, 0, 32, 21.0f },
+        { 1.0f, 0, 21, 14.0f },         { 1.25f, 0, 26, 17.5f }, { 1.5f, 0, 32, 21.0f },
         { 1.5f, 20, 23, 20.0f / 1.3f }, { 1.0f, 30, 21, 14.0f }, { 1.0f, -1, 21, 14.0f },
     };
     for (auto r : rows)
@@ -380,14 +385,17 @@ TEST_F (ContextMenuLook, BackgroundAndSeparatorRows)
         const auto image = guitest::drawn (
             60,
             10,
-            [&] (juce::Graphics& g)
-            { look.drawPopupMenuItem (g, { 0, 0, 60, 10 }, true, true, false, false, false, {}, {}, nullptr, nullptr); },
+            [&] (juce::Graphics& g) {
+                look.drawPopupMenuItem (g, { 0, 0, 60, 10 }, true, true, false, false, false, {}, {}, nullptr, nullptr);
+            },
             grey);
 
         for (int x : { 4, 30, 55 })
         {
-            EXPECT_TRUE (guitest::near (image.getPixelAt (x, 4), dark)) << x << guitest::describe (image.getPixelAt (x, 4));
-            EXPECT_TRUE (guitest::near (image.getPixelAt (x, 5), light)) << x << guitest::describe (image.getPixelAt (x, 5));
+            EXPECT_TRUE (guitest::near (image.getPixelAt (x, 4), dark))
+                << x << guitest::describe (image.getPixelAt (x, 4));
+            EXPECT_TRUE (guitest::near (image.getPixelAt (x, 5), light))
+                << x << guitest::describe (image.getPixelAt (x, 5));
             EXPECT_EQ (image.getPixelAt (x, 3), grey) << x;
             EXPECT_EQ (image.getPixelAt (x, 6), grey) << x;
         }
@@ -512,14 +520,22 @@ TEST_F (ContextMenuLook, ItemFontFollowsTheItemHeight)
         SCOPED_TRACE (juce::String (r.scale) + " in " + juce::String (r.areaHeight));
         look.scale = r.scale;
 
-        const auto rec = guitest::record (
-            240,
-            r.areaHeight,
-            [&] (juce::Graphics& g)
-            {
-                look.drawPopupMenuItem (
-                    g, { 0, 0, 240, r.areaHeight }, false, true, false, false, false, "Copy", "Ctrl+C", nullptr, nullptr);
-            });
+        const auto rec = guitest::record (240,
+                                          r.areaHeight,
+                                          [&] (juce::Graphics& g)
+                                          {
+                                              look.drawPopupMenuItem (g,
+                                                                      { 0, 0, 240, r.areaHeight },
+                                                                      false,
+                                                                      true,
+                                                                      false,
+                                                                      false,
+                                                                      false,
+                                                                      "Copy",
+                                                                      "Ctrl+C",
+                                                                      nullptr,
+                                                                      nullptr);
+                                          });
         ASSERT_EQ (rec.texts.size(), 10u);
         for (size_t i = 0; i < 4; ++i)
             EXPECT_TRUE (fontIs (rec.texts[i].font, fonts->regular, r.textHeight));
@@ -535,7 +551,8 @@ TEST_F (ContextMenuLook, ScrollArrowIsTheStandardOneInBlack)
 {
     LookAndFeelContextMenu look;
     look.scale = 1.5f;
-    const auto rec = guitest::record (100, 20, [&] (juce::Graphics& g) { look.drawPopupMenuUpDownArrow (g, 100, 20, false); });
+    const auto rec =
+        guitest::record (100, 20, [&] (juce::Graphics& g) { look.drawPopupMenuUpDownArrow (g, 100, 20, false); });
     ASSERT_EQ (rec.fills.size(), 2u);
     EXPECT_TRUE (rec.fills[0].gradient);
     EXPECT_EQ (rec.fills[0].colour, Colours::white);
