@@ -36,7 +36,7 @@ public:
     std::vector<float> xs;
 };
 
-/** The x of the first glyph of the main (second, unshadowed) pass of a button text of n glyphs. */
+/** The x of the first glyph of a button text's main pass (the one after the shadow). */
 float textStart (LookAndFeelContextMenu& look, juce::TextButton& button)
 {
     guitest::Recorded rec;
@@ -60,7 +60,7 @@ int darkPixels (const juce::Image& image)
     return n;
 }
 
-/** Columns right of x0 or rows below y0 that carry more than faint ink. */
+/** True when a column from x0 on carries more than faint ink. */
 bool inkRightOf (const juce::Image& image, int x0)
 {
     for (int y = 0; y < image.getHeight(); ++y)
