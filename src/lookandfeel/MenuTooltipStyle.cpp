@@ -22,10 +22,26 @@ MenuTooltipStyle MenuTooltipStyle::forScale (float scale)
 
 juce::Font MenuTooltipStyle::menuFont() const { return makeFont (menuFontHeight); }
 
-juce::Font MenuTooltipStyle::shortcutFont() const
+juce::Font MenuTooltipStyle::limitedMenuFont (float itemHeight) const
 {
-    auto f = makeFont (shortcutFontHeight);
-    f.setHorizontalScale (1.0f);
+    auto f = menuFont();
+
+    if (fontLimitDivisor > 0.0f && f.getHeight() > itemHeight / fontLimitDivisor)
+        f.setHeight (itemHeight / fontLimitDivisor);
+
+    return f;
+}
+
+juce::Font MenuTooltipStyle::shortcutFont (const juce::Font& itemFont) const
+{
+    auto f = itemFont;
+
+    if (shortcutHeightFactor > 0.0f)
+        f.setHeight (itemFont.getHeight() * shortcutHeightFactor);
+    else
+        f = makeFont (shortcutFontHeight);
+
+    f.setHorizontalScale (shortcutHorizontalScale);
     return f;
 }
 
@@ -90,7 +106,7 @@ void drawItem (juce::Graphics& g,
     if (! isActive)
         g.setOpacity (s.disabledItemOpacity);
 
-    const auto font = s.menuFont();
+    const auto font = s.limitedMenuFont ((float) area.getHeight());
     g.setFont (font);
 
     const int iconWidth = juce::jmin (r.getWidth(), (r.getHeight() * 5) / 4);
@@ -110,7 +126,7 @@ void drawItem (juce::Graphics& g,
 
     if (hasSubMenu)
     {
-        const float size = s.submenuArrowFactor * font.getAscent();
+        const float size = s.submenuArrowFactor * s.menuFont().getAscent();
         const auto strip = r.removeFromRight (juce::jmin (r.getWidth(), (int) size));
         const float x = (float) strip.getX();
         const float cy = (float) (r.getY() + r.getHeight() / 2);
@@ -125,7 +141,7 @@ void drawItem (juce::Graphics& g,
 
     if (shortcutKeyText.isNotEmpty())
     {
-        g.setFont (s.shortcutFont());
+        g.setFont (s.shortcutFont (font));
         g.drawText (shortcutKeyText, r.toFloat(), juce::Justification::centredRight, true);
     }
 }
@@ -144,8 +160,12 @@ void getIdealItemSize (const MenuTooltipStyle& s,
         return;
     }
 
-    idealHeight = s.useStandardItemHeight && standardMenuItemHeight > 0 ? standardMenuItemHeight : s.idealItemHeight();
-    idealWidth = (int) std::ceil (s.menuFont().getStringWidthFloat (text)) + s.idealWidthExtraItems * idealHeight;
+    const bool standard = standardMenuItemHeight > 0;
+    const auto font = standard ? s.limitedMenuFont ((float) standardMenuItemHeight) : s.menuFont();
+
+    idealHeight = s.useStandardItemHeight && standard ? standardMenuItemHeight
+                                                      : juce::roundToInt (s.itemHeightFactor * font.getHeight());
+    idealWidth = (int) std::ceil (font.getStringWidthFloat (text)) + s.idealWidthExtraItems * idealHeight;
 }
 
 void drawUpDownArrow (juce::Graphics& g, const juce::LookAndFeel& lf, int width, int height, bool isScrollUpArrow)

@@ -13,6 +13,9 @@ struct MenuTooltipStyle
     // Popup menus
     float menuFontHeight = 14.0f;
     float shortcutFontHeight = 11.0f;
+    float shortcutHeightFactor = 0.0f; // above 0: the shortcut is this times the item font's height
+    float shortcutHorizontalScale = 1.0f;
+    float fontLimitDivisor = 0.0f; // above 0: the item font is at most the item (or standard) height over this
     float itemHeightFactor = 1.5f;
     int idealWidthExtraItems = 2; // ideal width adds this many ideal item heights
     int separatorIdealWidth = 50;
@@ -41,7 +44,12 @@ struct MenuTooltipStyle
     juce::Font (*makeFont) (float height) = nullptr;
 
     juce::Font menuFont() const;
-    juce::Font shortcutFont() const;
+
+    /** The menu font, no higher than itemHeight / fontLimitDivisor when that divisor is set. */
+    juce::Font limitedMenuFont (float itemHeight) const;
+
+    /** The shortcut font next to an item drawn in itemFont. */
+    juce::Font shortcutFont (const juce::Font& itemFont) const;
     juce::Font tooltipFont() const;
     int idealItemHeight() const;
 };
