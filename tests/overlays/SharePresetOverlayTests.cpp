@@ -262,3 +262,54 @@ TEST_F (ShareDialog, PicturesAtTheThreeScales)
         EXPECT_GT (ink, 100) << s;
     }
 }
+
+TEST_F (ShareDialog, InTheEditorsDialogWindowTheButtonsReachClipboardAndLauncher)
+{
+    if (! editorTestsHaveDisplay)
+        GTEST_SKIP() << "no display";
+
+    const auto click = [] (juce::Component& target)
+    {
+        auto* peer = target.getPeer();
+        ASSERT_NE (peer, nullptr);
+        const auto pos = peer->getComponent().getLocalPoint (&target, target.getLocalBounds().getCentre().toFloat());
+        const auto t = juce::Time::currentTimeMillis();
+        using Source = juce::MouseInputSource;
+        peer->handleMouseEvent (Source::InputSourceType::mouse, pos, {}, 0.0f, 0.0f, t);
+        peer->handleMouseEvent (Source::InputSourceType::mouse,
+                                pos,
+                                juce::ModifierKeys::leftButtonModifier,
+                                Source::defaultPressure,
+                                0.0f,
+                                t + 1);
+        peer->handleMouseEvent (Source::InputSourceType::mouse, pos, {}, 0.0f, 0.0f, t + 2);
+    };
+
+    FakeClipboard clipboard;
+    const Clipboard::ScopedOverride clipboardOverride (clipboard);
+    RecordingLauncher launcher;
+    const ExternalLauncher::ScopedOverride launcherOverride (launcher);
+
+    Processor p;
+    edtest::TestEditor e (p);
+    e.setScale (1.25f);
+
+    const auto state = stateTextOf (p);
+    auto* o = new SharePresetOverlay ("SHARE PRESET");
+    o->setStateText (state);
+    e.openDialog (o);
+    ASSERT_EQ (e.dialogContent, o);
+    EXPECT_EQ (o->getWidth(), 550);
+    EXPECT_EQ (o->getHeight(), 463);
+    EXPECT_EQ (o->codeBox.getText(), state);
+
+    click (o->copyButton);
+    click (o->mailButton);
+    pump (50);
+
+    EXPECT_EQ (clipboard.copied, juce::StringArray (state));
+    ASSERT_EQ (launcher.targets.size(), 1);
+    EXPECT_EQ (launcher.targets[0], SharePresetOverlay::mailtoLink (state));
+    EXPECT_EQ (launcher.owners[0], o);
+    EXPECT_EQ (e.dialogContent, o); // neither button closes the dialog
+}
