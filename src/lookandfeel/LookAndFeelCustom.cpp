@@ -3,6 +3,7 @@
 #include "VnxBinaryData.h"
 #include "controls/DrawingRoutines.h"
 #include "controls/SharedFonts.h"
+#include "lookandfeel/ExtraColourIds.h"
 
 using juce::Colour;
 
@@ -119,8 +120,8 @@ const ColourTableEntry customColourTable[98] = {
     { 0x1005003, 0x80ffff00 },
     { 0x1005004, 0xffb6b600 },
     { 0x1005005, 0xff000000 },
-    { 0x1005006, 0xffd3d3d3 },
-    { 0x1005007, 0xff000000 },
+    { ExtraColourIds::keyboardUpDownButtonBackground, 0xffd3d3d3 },
+    { ExtraColourIds::keyboardUpDownButtonArrow, 0xff000000 },
     // Code editor
     { 0x1004500, 0xffffffff },
     { 0x1004502, 0xffaaaaaa },

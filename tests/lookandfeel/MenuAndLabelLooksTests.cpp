@@ -44,6 +44,12 @@ TEST_F (MenuAndLabelLooksTest, EveryControlLookCarriesTheWholeColourTable)
     juce::LookAndFeel_V4 stock;
     EXPECT_EQ (lf.findColour (juce::TableHeaderComponent::textColourId),
                stock.findColour (juce::TableHeaderComponent::textColourId));
+
+    // The keyboard's up/down button ids have their own numbers in this framework
+    // version; the one after the text label id is the keyboard's shadow.
+    EXPECT_EQ (lf.findColour (0x1004000).getARGB(), 0xffd3d3d3u);
+    EXPECT_EQ (lf.findColour (0x1004001).getARGB(), 0xff000000u);
+    EXPECT_EQ (lf.findColour (0x1005006), stock.findColour (0x1005006));
 }
 
 TEST_F (MenuAndLabelLooksTest, EveryFontUsesTheSharedRegularTypefaceAndNoShadowIsMade)
