@@ -111,7 +111,8 @@ void LookAndFeelOverlayCheckbox::drawTickBox (juce::Graphics& g,
 {
     // The shift of the box and the glyph offsets are fixed pixels at every scale.
     const juce::Rectangle<float> box (x, y + 3.0f, w, h);
-    drawButtonShape (g, box.getX(), box.getY(), box.getWidth(), box.getHeight(), highlighted, down, component.isEnabled());
+    drawButtonShape (
+        g, box.getX(), box.getY(), box.getWidth(), box.getHeight(), highlighted, down, component.isEnabled());
 
     if (! ticked)
         return;

@@ -16,9 +16,9 @@ juce::Colour dimmedWhenDisabled (juce::Colour colour, const juce::Component& c)
 /** The text-button text colour for the button's toggle state, looked up on the button. */
 juce::Colour glyphColour (const juce::Button& button)
 {
-    return dimmedWhenDisabled (
-        button.findColour (button.getToggleState() ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId),
-        button);
+    return dimmedWhenDisabled (button.findColour (button.getToggleState() ? juce::TextButton::textColourOnId
+                                                                          : juce::TextButton::textColourOffId),
+                               button);
 }
 
 int glyphIndent (const juce::Component& c) { return juce::jmin (4, juce::roundToInt ((float) c.getHeight() * 0.3f)); }

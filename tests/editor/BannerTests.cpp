@@ -91,7 +91,7 @@ TEST_F (Banner, FillIsTwoThirdsTowardWhiteWithTheAlphaKept)
         { 0xffcdff80, 0xffeeffd4 }, // the latency banner
         { 0xff000000, 0xffaaaaaa }, // 0 -> 170
         { 0xff808080, 0xffd4d4d4 }, // 0x80 -> 212
-        { 0xffffffff, 0xffffffff },
+        { 0xffffffff, 0xffffffff }, // 255 stays
         { 0x40010203, 0x40aaaaab }, // alpha kept; 1 and 2 -> 170, 3 -> 171
         { 0x00000000, 0x00aaaaaa },
     };
@@ -150,7 +150,8 @@ TEST_F (Banner, GeometryTextAndCrossAtTheThreeScales)
         }
 
         auto& b = *e.banner;
-        const auto rec = guitest::record (b.getWidth(), b.getHeight(), [&] (juce::Graphics& g) { b.paintEntireComponent (g, true); });
+        const auto rec = guitest::record (
+            b.getWidth(), b.getHeight(), [&] (juce::Graphics& g) { b.paintEntireComponent (g, true); });
         int textGlyphs = 0, crossGlyphs = 0;
         for (auto& t : rec.texts)
         {
@@ -242,7 +243,8 @@ TEST_F (Banner, ClicksThroughTheWindow)
     e->setVisible (true);
 
     // Text of the update banner: its command opens the product page, the banner stays.
-    e->showBanner (juce::Colours::yellowgreen, "Version 9 now available!", "updateNotificationBanner_download", 0, false);
+    e->showBanner (
+        juce::Colours::yellowgreen, "Version 9 now available!", "updateNotificationBanner_download", 0, false);
     clickAt (*e->banner, { 100.0f, 10.0f });
     ASSERT_TRUE (pumpUntil ([&] { return ! launcher.opened.isEmpty(); }, 3000));
     EXPECT_EQ (launcher.opened, juce::StringArray ({ WebAddresses::productPage }));

@@ -28,7 +28,10 @@ struct Glyph
 class GlyphRecorder : public LowLevelGraphicsSoftwareRenderer
 {
 public:
-    GlyphRecorder (const Image& target, std::vector<Glyph>& out) : LowLevelGraphicsSoftwareRenderer (target), glyphs (out) {}
+    GlyphRecorder (const Image& target, std::vector<Glyph>& out)
+        : LowLevelGraphicsSoftwareRenderer (target), glyphs (out)
+    {
+    }
 
     void setFill (const FillType& f) override
     {
@@ -148,7 +151,11 @@ TEST_F (CheckboxLook, TickGlyphsLandOnTheGrownBoxAtEachScale)
     };
     const Row rows[] = {
         { 1.0f, { 0, 2, 15, 15 }, { -8, -6, 35, 35 }, { -9, -7, 35, 35 }, 13.0f },
-        { 1.25f, { 0, 2, 18.75f, 18.75f }, { -10.5f, -8.5f, 43.75f, 43.75f }, { -11.5f, -9.5f, 43.75f, 43.75f }, 16.25f },
+        { 1.25f,
+          { 0, 2, 18.75f, 18.75f },
+          { -10.5f, -8.5f, 43.75f, 43.75f },
+          { -11.5f, -9.5f, 43.75f, 43.75f },
+          16.25f },
         { 1.5f, { 0, 2, 22.5f, 22.5f }, { -13, -11, 52.5f, 52.5f }, { -14, -12, 52.5f, 52.5f }, 19.5f },
     };
 
@@ -164,8 +171,16 @@ TEST_F (CheckboxLook, TickGlyphsLandOnTheGrownBoxAtEachScale)
             return glyphsOf (
                 [&] (Graphics& g)
                 {
-                    look.drawTickBox (
-                        g, t, r.box.getX(), r.box.getY(), r.box.getWidth(), r.box.getHeight(), ticked, true, false, false);
+                    look.drawTickBox (g,
+                                      t,
+                                      r.box.getX(),
+                                      r.box.getY(),
+                                      r.box.getWidth(),
+                                      r.box.getHeight(),
+                                      ticked,
+                                      true,
+                                      false,
+                                      false);
                 });
         };
 
@@ -206,7 +221,9 @@ TEST_F (CheckboxLook, BoxIsTheButtonBodyThreePixelsLowerEnabledAsTheComponentIs)
         const auto got = guitest::drawn (
             30, 30, [&] (Graphics& g) { look.drawTickBox (g, t, 2, 2, 15, 15, false, true, highlighted, down); });
         const auto want = guitest::drawn (
-            30, 30, [&] (Graphics& g) { reference.drawButtonShape (g, 2, 5, 15, 15, highlighted, down, parentEnabled); });
+            30,
+            30,
+            [&] (Graphics& g) { reference.drawButtonShape (g, 2, 5, 15, 15, highlighted, down, parentEnabled); });
         EXPECT_EQ (looktest::differingPixels (got, want, 0), 0);
     }
 }
@@ -268,8 +285,9 @@ TEST_F (SymbolLook, ButtonGlyphIndentsAndCopies)
         bool down;
         int y, textHeight;
     };
-    const Row rows[] = { { 10, false, 3, 4 }, { 10, true, 4, 4 }, { 11, false, 3, 5 },
-                         { 12, false, 4, 4 }, { 30, true, 5, 22 } };
+    const Row rows[] = {
+        { 10, false, 3, 4 }, { 10, true, 4, 4 }, { 11, false, 3, 5 }, { 12, false, 4, 4 }, { 30, true, 5, 22 }
+    };
 
     for (const auto& r : rows)
     {
@@ -342,8 +360,12 @@ TEST_F (SymbolLook, ToggleGlyphOnceSmallerForArrowsAndCarets)
 
     // text -> glyph height at 1.5
     const std::pair<String, float> rows[] = {
-        { glyph (0xf0d7), 15.0f },           { glyph (0xf0d8), 15.0f }, { glyph (0xf060), 15.0f },
-        { glyph (0xf063), 15.0f },           { glyph (0xf00d), 16.5f }, { glyph (0xf0d8) + "x", 16.5f },
+        { glyph (0xf0d7), 15.0f },
+        { glyph (0xf0d8), 15.0f },
+        { glyph (0xf060), 15.0f },
+        { glyph (0xf063), 15.0f },
+        { glyph (0xf00d), 16.5f },
+        { glyph (0xf0d8) + "x", 16.5f },
         { glyph (0xf0d8) + glyph (0xf0d8), 16.5f },
     };
 
