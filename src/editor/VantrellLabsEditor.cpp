@@ -433,19 +433,24 @@ void VantrellLabsEditor::showBanner (juce::Colour colour,
                                      bool closesOnPrepare)
 {
     auto next = std::make_unique<InfoBanner> (colour, message, action);
+
+    // A negative duration counts as none, like 0: no time limit.
+    if (durationMs > 0)
+        next->startTimer (durationMs);
+
     next->setBounds (0, 0, getWidth(), toolbarHeight);
+
+    // The old banner goes without a change message, so an open dialog stays.
     closeBanner();
 
-    next->addChangeListener (this);
-    next->addActionListener (this);
-    next->setScale (uiScale);
-    addAndMakeVisible (*next);
-
     banner = std::move (next);
+    banner->addChangeListener (this);
+    banner->addActionListener (this);
     bannerClosesOnPrepare = closesOnPrepare;
 
-    if (durationMs > 0)
-        banner->startCloseTimer (durationMs);
+    banner->setScale (uiScale);
+    banner->resized();
+    addAndMakeVisible (*banner);
 }
 
 void VantrellLabsEditor::openDialog (WindowOverlay* overlay)

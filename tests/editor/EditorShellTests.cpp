@@ -336,7 +336,8 @@ TEST_F (EditorShell, LatencyNoticeByWrapper)
     };
     const Row rows[] = { { juce::AudioProcessor::wrapperType_VST3, 2000, false },
                          { juce::AudioProcessor::wrapperType_AudioUnit, 6000, true },
-                         { juce::AudioProcessor::wrapperType_LV2, 6000, true } };
+                         { juce::AudioProcessor::wrapperType_LV2, 6000, true },
+                         { juce::AudioProcessor::wrapperType_Standalone, 6000, true } };
 
     for (auto r : rows)
     {
@@ -355,7 +356,7 @@ TEST_F (EditorShell, LatencyNoticeByWrapper)
         const juce::String first ("The plugin latency has been changed to 512 samples.");
         EXPECT_EQ (e.banner->message,
                    r.restart ? first + " Please restart playback to refresh DAW latency compensation." : first);
-        EXPECT_EQ (e.banner->durationMs, r.duration);
+        EXPECT_EQ (e.banner->getTimerInterval(), r.duration);
         EXPECT_EQ (e.bannerClosesOnPrepare, r.restart);
         EXPECT_EQ (e.banner->getBounds(), juce::Rectangle<int> (0, 0, 734, 28));
         EXPECT_EQ (p.getLatencySamples(), r.restart ? 0 : 512);
@@ -420,7 +421,7 @@ TEST_F (EditorShell, UpdateBannerAtMostOncePerDay)
             EXPECT_EQ (e.banner->colour.getARGB(), 0xff9acd32u);
             EXPECT_EQ (e.banner->message, "Version 1.7.0 now available! Click here to open the product page.");
             EXPECT_EQ (e.banner->action, "updateNotificationBanner_download");
-            EXPECT_EQ (e.banner->durationMs, 0);
+            EXPECT_FALSE (e.banner->isTimerRunning());
             EXPECT_EQ (storedValue ("last_update_check", "last_popup_time"), juce::String (now));
             EXPECT_FALSE (e.updateAvailable);
         }
