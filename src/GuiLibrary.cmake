@@ -13,6 +13,15 @@ target_link_libraries(vnx_gui
     PUBLIC vnx_juce vnx_params vnx_processor vnx_resource_data
     PRIVATE vnx_warnings)
 
+# The maker's web site and support address: one place for the program's links
+# (WebAddresses.h includes the generated header) and the plug-in's company
+# website and e-mail (src/plugin/CMakeLists.txt).
+set(VNX_COMPANY_WEBSITE "https://vantrell-labs.invalid")
+set(VNX_SUPPORT_EMAIL "support@vantrell-labs.invalid")
+set(VNX_GENERATED_DIR "${CMAKE_BINARY_DIR}/generated")
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/editor/CompanyInfo.h.in "${VNX_GENERATED_DIR}/VnxCompanyInfo.h" @ONLY)
+target_include_directories(vnx_gui PUBLIC "${VNX_GENERATED_DIR}")
+
 # The maker's version service (the update check asks "<url>/api/version.php").
 set(VNX_UPDATE_SERVICE_URL "https://vantrell-labs.example" CACHE STRING "Base address of the version service")
 set(VNX_UPDATE_SERVICE_DEFINITION VNX_UPDATE_SERVICE_URL="${VNX_UPDATE_SERVICE_URL}")

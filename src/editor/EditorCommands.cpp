@@ -4,7 +4,9 @@
 #include "editor/VantrellLabsEditor.h"
 
 #include "editor/Clipboard.h"
+#include "editor/EditorSettings.h"
 #include "editor/ExternalLauncher.h"
+#include "editor/SettingsTexts.h"
 #include "editor/StateText.h"
 #include "editor/WebAddresses.h"
 #include "overlays/EditInstanceNameOverlay.h"
@@ -62,10 +64,60 @@ void VantrellLabsEditor::buttonClicked (juce::Button* b)
         manager.copyBToA();
         ownerProcessor.flushMetaParameters();
     }
+    else if (b == &settingsButton)
+    {
+        openSettingsDialog();
+    }
     else if (b == &editionButton)
     {
         ExternalLauncher::get().open (WebAddresses::productPage, *this);
     }
+}
+
+void VantrellLabsEditor::openSettingsDialog()
+{
+    auto configValue = [this] (const char* section, const char* key)
+    {
+        juce::String value;
+        presetManager->getConfigValue (section, key, {}, value);
+        return value;
+    };
+
+    const auto incrementMode = EditorSettings::leadingInteger (configValue ("sliderIncrement", "mode"));
+    const int latency = ownerProcessor.latencyNoticePending.load() ? ownerProcessor.dspLatency.load()
+                                                                    : ownerProcessor.getLatencySamples();
+    auto& globals = ownerProcessor.getGlobalSettings();
+
+    auto* d = new SettingsOverlay ("SETTINGS", ownerProcessor.wrapperType, presetManager, this);
+    const auto quiet = juce::dontSendNotification;
+
+    if (const int mode = globals.getParam (0).getIntValue(); mode == 0 || mode == 1)
+    {
+        d->linearToggle.setToggleState (mode == 1, quiet);
+        d->velocityToggle.setToggleState (mode == 0, quiet);
+    }
+
+    d->scale100Toggle.setToggleState (uiScale == 1.0f, quiet);
+    d->scale125Toggle.setToggleState (uiScale == 1.25f, quiet);
+    d->scale150Toggle.setToggleState (uiScale == 1.5f, quiet);
+    d->mousePicture.setToggleState (incrementMode == 0, quiet);
+    d->invertToggle.setToggleState (incrementMode != 0, quiet);
+    d->sensitivitySlider.setValue (globals.getParam (1).getIntValue(), quiet);
+    d->dailyCheckToggle.setToggleState (globals.getParam (3).getValue() >= 0.5, quiet);
+    d->highestQualityToggle.setToggleState (ownerProcessor.alwaysHighestQuality.load(), quiet);
+    d->forceOldStepModeToggle.setToggleState (configValue ("on_load", "AAX_stepped_force_old_behavior") == "1", quiet);
+    d->legacyPluginIdToggle.setToggleState (configValue ("on_load", "AAX_useLegacyPluginID") == "1", quiet);
+
+    d->latencySamples = latency;
+    d->sampleRate = ownerProcessor.getSampleRate();
+    d->aboutTextEditor.setText (SettingsTexts::aboutText (ownerProcessor.wrapperType), true);
+    d->processingInfo.setText (SettingsTexts::latencyText (d->latencySamples, d->sampleRate), false);
+
+    d->updateStatusText ({});
+    evaluateUpdate();
+    d->updateMarker.setVisible (updateAvailable);
+
+    openDialog (d);
 }
 
 void VantrellLabsEditor::comboBoxChanged (juce::ComboBox* box)
@@ -118,7 +170,14 @@ void VantrellLabsEditor::actionListenerCallback (const juce::String& command)
 {
     auto& manager = *presetManager;
 
-    if (command == "addUserPresetOverlay_add")
+    auto* settings = dynamic_cast<SettingsOverlay*> (dialogContent);
+
+    if (command.startsWith ("changeSettings_"))
+    {
+        if (settings != nullptr)
+            applySettingsCommand (command, *settings);
+    }
+    else if (command == "addUserPresetOverlay_add")
     {
         auto* d = dynamic_cast<AddUserPresetOverlay*> (dialogContent);
 
@@ -200,12 +259,69 @@ void VantrellLabsEditor::actionListenerCallback (const juce::String& command)
     }
     else if (command == "infoOverlay_checkForUpdate")
     {
-        if (dynamic_cast<SettingsOverlay*> (dialogContent) != nullptr)
+        if (settings != nullptr)
             startUpdateCheck();
     }
     else if (command == "updateNotificationBanner_download")
     {
         ExternalLauncher::get().open (WebAddresses::productPage, *this);
+    }
+}
+
+void VantrellLabsEditor::applySettingsCommand (const juce::String& command, SettingsOverlay& d)
+{
+    auto& globals = ownerProcessor.getGlobalSettings();
+
+    // A global setting through its own law, every change flag raised, then saved.
+    auto setGlobal = [&globals] (int index, double value)
+    {
+        auto& param = globals.getParam (index);
+        param.setNormalised (true, 0xffff, param.toNormalised (value));
+    };
+
+    if (command == "changeSettings_scale")
+    {
+        setScale (d.scale125Toggle.getToggleState() ? 1.25f : d.scale150Toggle.getToggleState() ? 1.5f : 1.0f);
+    }
+    else if (command == "changeSettings_framerate")
+    {
+        const int rate = juce::jlimit (5, 100, (int) d.frameRateSlider.getValue());
+
+        // The dialog reports a finished drag or a new whole value; an equal rate needs no restart.
+        if (rate != frameRate)
+        {
+            frameRate = rate;
+            restartTimerThread();
+        }
+    }
+    else if (command == "changeSettings_sliderMode")
+    {
+        setGlobal (0, d.linearToggle.getToggleState() ? 1.0 : 0.0);
+        globals.save();
+    }
+    else if (command == "changeSettings_sliderIncrementMode")
+    {
+        presetManager->setConfigValue ("sliderIncrement", "mode", d.invertToggle.getToggleState() ? "1" : "0");
+        mouseSettingsPending = true;
+    }
+    else if (command == "changeSettings_mouseSensitivity")
+    {
+        setGlobal (1, (double) (int) d.sensitivitySlider.getValue());
+        globals.save();
+    }
+    else if (command == "changeSettings_checkForUpdate")
+    {
+        const double on = d.dailyCheckToggle.getToggleState() ? 1.0 : 0.0;
+        setGlobal (3, on);
+        setGlobal (4, on);
+        globals.save();
+    }
+    else if (command == "changeSettings_useHighestQualityRendering")
+    {
+        // The file first: a preparation that reads it after this keeps the new flag.
+        const bool on = d.highestQualityToggle.getToggleState();
+        presetManager->setConfigValue ("rendering", "always_highest_quality", on ? "yes" : "no");
+        ownerProcessor.alwaysHighestQuality = on;
     }
 }
 

@@ -77,7 +77,13 @@ bool ExternalLauncher::isAllowed (const juce::String& target)
         if (target == juce::String (address))
             return true;
 
-    return isShareMailLink (target);
+    return target == supportMailLink() || isShareMailLink (target);
+}
+
+juce::String ExternalLauncher::supportMailLink()
+{
+    return "mailto:" + juce::String (WebAddresses::supportEmail)
+           + "?subject=" + juce::URL::addEscapeChars (supportMailSubject, true);
 }
 
 juce::File ExternalLauncher::findLauncher()

@@ -36,6 +36,8 @@ public:
 
     /** The subject of the share e-mail, before escaping. */
     static constexpr const char* shareMailSubject = "VNX Brevasto CE Preset";
+    /** The subject of the support e-mail, before escaping. */
+    static constexpr const char* supportMailSubject = "Technical support for VNX Brevasto CE";
     /** The longest share e-mail link that is accepted. */
     static constexpr int maxMailLinkLength = 64 * 1024;
     /** How long the worker waits for xdg-open to exit before taking the launch as done. */
@@ -49,7 +51,11 @@ public:
         still exists. A target that isAllowed refuses is reported and never run. */
     virtual void open (const juce::String& target, juce::Component& owner);
 
-    /** True for the addresses of WebAddresses and for a share e-mail link:
+    /** The support e-mail: "mailto:" the support address, "?subject=" and the
+        escaped supportMailSubject (spaces as %20). */
+    static juce::String supportMailLink();
+
+    /** True for the addresses of WebAddresses, the support e-mail link and a share e-mail link:
         "mailto:?subject=" and the escaped shareMailSubject, "&body=" and a body
         of letters, digits, "_-.~()" and %XX escapes only, at most
         maxMailLinkLength characters in all. */

@@ -17,6 +17,8 @@
 #include <atomic>
 #include <memory>
 
+class SettingsOverlay;
+
 /** The product-independent base of the plug-in editor: the toolbar (undo and
     redo, presets, A/B states, help, settings, edition), its looks, the tooltip
     window, the curtain that hides the editor while it builds, the tick thread
@@ -86,7 +88,7 @@ public:
     void sliderDragStarted (juce::Slider*) override;
     /** Closes the undo gesture, then the host gesture, of a bound knob. */
     void sliderDragEnded (juce::Slider*) override;
-    /** The toolbar: undo, redo, preset steps, A/B states and copies, the edition page. */
+    /** The toolbar: undo, redo, preset steps, A/B states and copies, settings, the edition page. */
     void buttonClicked (juce::Button*) override;
     /** The preset box selects the chosen preset. */
     void comboBoxChanged (juce::ComboBox*) override;
@@ -195,7 +197,12 @@ public:
     static juce::Colour updateBannerColour() { return juce::Colours::yellowgreen; }
 
     /** Stops the tick thread and starts it again at the frame rate. */
-    void restartTimerThread();
+    virtual void restartTimerThread();
+
+    /** Builds the settings dialog with the current settings and opens it. */
+    void openSettingsDialog();
+    /** The "changeSettings_" commands of the open settings dialog. */
+    void applySettingsCommand (const juce::String& command, SettingsOverlay& dialog);
 
     //==============================================================================
     VantrellLabsAudioProcessor& ownerProcessor;

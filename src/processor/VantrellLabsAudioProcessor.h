@@ -166,7 +166,8 @@ public:
     std::vector<int> metaParameterIndices;
     std::atomic<int> dspLatency { 0 };
     std::atomic<bool> latencyNoticePending { false };
-    bool alwaysHighestQuality = false;
+    // Written on the message thread (settings dialog), read in prepareToPlay on the host's thread.
+    std::atomic<bool> alwaysHighestQuality { false };
 
 protected:
     // Applies every changed meta parameter (they go before the others).

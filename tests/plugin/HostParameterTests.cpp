@@ -177,7 +177,7 @@ TEST (BaseProcessor, AlwaysHighestQualityIsExactlyYes)
             ASSERT_TRUE (writer.getPresetManager().setConfigValue ("rendering", "always_highest_quality", c.stored));
         }
         Processor p;
-        EXPECT_EQ (p.alwaysHighestQuality, c.expected);
+        EXPECT_EQ (p.alwaysHighestQuality.load(), c.expected);
         juce::String value;
         ASSERT_TRUE (p.getPresetManager().getConfigValue ("rendering", "always_highest_quality", {}, value));
         EXPECT_EQ (value, c.afterwards);
