@@ -74,7 +74,9 @@ void VantrellLabsEditor::buttonClicked (juce::Button* b)
     }
 }
 
-void VantrellLabsEditor::openSettingsDialog()
+void VantrellLabsEditor::openSettingsDialog() { openDialog (buildSettingsDialog().release()); }
+
+std::unique_ptr<SettingsOverlay> VantrellLabsEditor::buildSettingsDialog()
 {
     auto configValue = [this] (const char* section, const char* key)
     {
@@ -88,7 +90,7 @@ void VantrellLabsEditor::openSettingsDialog()
                                                                     : ownerProcessor.getLatencySamples();
     auto& globals = ownerProcessor.getGlobalSettings();
 
-    auto* d = new SettingsOverlay ("SETTINGS", ownerProcessor.wrapperType, presetManager, this);
+    auto d = std::make_unique<SettingsOverlay> ("SETTINGS", ownerProcessor.wrapperType, presetManager, this);
     const auto quiet = juce::dontSendNotification;
 
     if (const int mode = globals.getParam (0).getIntValue(); mode == 0 || mode == 1)
@@ -116,8 +118,7 @@ void VantrellLabsEditor::openSettingsDialog()
     d->updateStatusText ({});
     evaluateUpdate();
     d->updateMarker.setVisible (updateAvailable);
-
-    openDialog (d);
+    return d;
 }
 
 void VantrellLabsEditor::comboBoxChanged (juce::ComboBox* box)

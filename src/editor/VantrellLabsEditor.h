@@ -199,8 +199,11 @@ public:
     /** Stops the tick thread and starts it again at the frame rate. */
     virtual void restartTimerThread();
 
-    /** Builds the settings dialog with the current settings and opens it. */
+    /** Opens the dialog of buildSettingsDialog. */
     void openSettingsDialog();
+    /** A new settings dialog with its controls set from the current settings, its
+        about, latency and update texts filled and its update marker set. */
+    std::unique_ptr<SettingsOverlay> buildSettingsDialog();
     /** The "changeSettings_" commands of the open settings dialog. */
     void applySettingsCommand (const juce::String& command, SettingsOverlay& dialog);
 

@@ -543,6 +543,11 @@ void SettingsOverlay::buttonClicked (juce::Button* button)
         }
     }
 
+    // Switching a radio toggle on switches the other one off with a click of its
+    // own; only the one switched on is the user's choice.
+    if (button->getRadioGroupId() != 0 && ! button->getToggleState())
+        return;
+
     auto open = [this] (const juce::String& target) { ExternalLauncher::get().open (target, *this); };
 
     if (button == &linearToggle || button == &velocityToggle)
