@@ -48,7 +48,10 @@ void makeFlushTextBlock (juce::TextEditor& editor, juce::LookAndFeel& look)
     editor.setIndents (0, 0);
 }
 
-void makeValueSlider (juce::Slider& slider, double maximum, double returnValue, const juce::String& suffix,
+void makeValueSlider (juce::Slider& slider,
+                      double maximum,
+                      double returnValue,
+                      const juce::String& suffix,
                       juce::LookAndFeel& look)
 {
     slider.setLookAndFeel (&look);
@@ -165,7 +168,8 @@ void MouseToggleButton::paintButton (juce::Graphics& g, bool, bool)
     g.setColour (juce::Colours::black);
     labels (h / 3);
 
-    const juce::Rectangle<float> area ((float) (int) (0.2f * (float) w), 0.0f, (float) (int) (0.6f * (float) w), (float) h);
+    const juce::Rectangle<float> area (
+        (float) (int) (0.2f * (float) w), 0.0f, (float) (int) (0.6f * (float) w), (float) h);
     g.setColour (juce::Colour (0xff202020));
     g.fillPath (mousePath, mousePath.getTransformToScaleToFit (area, true));
 }
@@ -296,7 +300,8 @@ SettingsOverlay::SettingsOverlay (const juce::String& windowTitle,
     updates.addAndMakeVisible (updateStatusBox);
     addHeading (automaticLookupsLabel, "Automatic Lookups", buttonLookAndFeel, updates);
 
-    for (auto* button : std::initializer_list<juce::Button*> { &downloadUpdateButton, &checkUpdateButton, &dailyCheckToggle })
+    for (auto* button :
+         std::initializer_list<juce::Button*> { &downloadUpdateButton, &checkUpdateButton, &dailyCheckToggle })
     {
         button->setLookAndFeel (&checkboxLookAndFeel);
         button->addListener (this);
@@ -420,10 +425,8 @@ void SettingsOverlay::resized()
         ++slot;
     }
 
-    updateMarker.setBounds (scaled (66.5f),
-                            tabButtons[updatesPage].getY() + scaled (6.5f),
-                            scaled (10.5f),
-                            scaled (10.5f));
+    updateMarker.setBounds (
+        scaled (66.5f), tabButtons[updatesPage].getY() + scaled (6.5f), scaled (10.5f), scaled (10.5f));
 
     pageContainer.setBounds (
         scaled (120.5f), scaled (15.5f), getWidth() - scaled (135.5f), getHeight() - scaled (20.5f));

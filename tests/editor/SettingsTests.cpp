@@ -176,7 +176,7 @@ TEST_F (SettingsOpening, ControlsStartFromTheSettings)
         const char* name;
         int sliderMode;
         const char* increment; // null: missing
-        const char* onLoad;    // both on_load keys
+        const char* onLoad; // both on_load keys
         float scale;
         int sensitivity;
         bool checkForUpdate, highestQuality;
@@ -278,8 +278,12 @@ TEST_F (SettingsOpening, LatencyText)
         { -3, 44100.0, "Plugin Latency: -3 samples (0.000 ms)\n\nI/O Sample-Rate: 44100 Hz" },
         { 64, 0.0, "Plugin Latency: 64 samples (0.000 ms)\n\nI/O Sample-Rate: 0 Hz" },
         { 64, -48000.0, "Plugin Latency: 64 samples (0.000 ms)\n\nI/O Sample-Rate: -48000 Hz" },
-        { 64, std::numeric_limits<double>::infinity(), "Plugin Latency: 64 samples (0.000 ms)\n\nI/O Sample-Rate: inf Hz" },
-        { 64, std::numeric_limits<double>::quiet_NaN(), "Plugin Latency: 64 samples (0.000 ms)\n\nI/O Sample-Rate: nan Hz" },
+        { 64,
+          std::numeric_limits<double>::infinity(),
+          "Plugin Latency: 64 samples (0.000 ms)\n\nI/O Sample-Rate: inf Hz" },
+        { 64,
+          std::numeric_limits<double>::quiet_NaN(),
+          "Plugin Latency: 64 samples (0.000 ms)\n\nI/O Sample-Rate: nan Hz" },
     };
 
     for (const auto& row : rows)
@@ -322,7 +326,8 @@ TEST_F (SettingsOpening, UpdateStatusWithAFakeClock)
     {
         SCOPED_TRACE (row.text);
         if (row.age == std::numeric_limits<juce::int64>::min())
-            writeSettings ({ { "current_version", "version", "1.6.6" }, { "last_update_check", "version", row.version } });
+            writeSettings (
+                { { "current_version", "version", "1.6.6" }, { "last_update_check", "version", row.version } });
         else
             writeSettings ({ { "current_version", "version", "1.6.6" },
                              { "last_update_check", "version", row.version },
@@ -410,19 +415,27 @@ TEST_F (SettingsWindow, EachControlGivesItsSettingAndTheEditorsReaction)
     }
 
     EXPECT_EQ (e.commands.joinIntoString (" "),
-               juce::StringArray ({ "changeSettings_sliderMode", "changeSettings_sliderMode",
-                                    "changeSettings_sliderIncrementMode", "changeSettings_sliderIncrementMode",
-                                    "changeSettings_scale", "changeSettings_scale",
+               juce::StringArray ({ "changeSettings_sliderMode",
+                                    "changeSettings_sliderMode",
+                                    "changeSettings_sliderIncrementMode",
+                                    "changeSettings_sliderIncrementMode",
+                                    "changeSettings_scale",
+                                    "changeSettings_scale",
                                     "changeSettings_useHighestQualityRendering",
-                                    "changeSettings_useHighestQualityRendering", "changeSettings_checkForUpdate",
-                                    "changeSettings_checkForUpdate", "changeSettings_sliderMode" })
+                                    "changeSettings_useHighestQualityRendering",
+                                    "changeSettings_checkForUpdate",
+                                    "changeSettings_checkForUpdate",
+                                    "changeSettings_sliderMode" })
                    .joinIntoString (" "));
 
     // The same commands with no settings dialog open change nothing.
     e.closeDialog();
     const auto scaleBefore = e.uiScale;
-    for (auto* c : { "changeSettings_scale", "changeSettings_sliderMode", "changeSettings_framerate",
-                     "changeSettings_checkForUpdate", "changeSettings_useHighestQualityRendering" })
+    for (auto* c : { "changeSettings_scale",
+                     "changeSettings_sliderMode",
+                     "changeSettings_framerate",
+                     "changeSettings_checkForUpdate",
+                     "changeSettings_useHighestQualityRendering" })
         e.actionListenerCallback (c);
     EXPECT_EQ (e.uiScale, scaleBefore);
     EXPECT_EQ (globals.getParam (0).getIntValue(), 1);
@@ -492,12 +505,17 @@ TEST_F (SettingsWindow, LinksOpenThroughTheLauncher)
     d.downloadUpdateButton.setEnabled (true);
     click (d.downloadUpdateButton);
 
-    const juce::String support ("mailto:support@vantrell-labs.invalid?subject=Technical%20support%20for%20VNX%20Brevasto%20CE");
+    const juce::String support (
+        "mailto:support@vantrell-labs.invalid?subject=Technical%20support%20for%20VNX%20Brevasto%20CE");
     juce::StringArray expected;
-    for (const auto& target : { juce::String (WebAddresses::userManual), juce::String (WebAddresses::videoTutorial),
-                                       juce::String (WebAddresses::bugReport), support,
-                                       juce::String (WebAddresses::productPage), juce::String (WebAddresses::facebookPage),
-                                       juce::String (WebAddresses::twitterPage), juce::String (WebAddresses::productPage) })
+    for (const auto& target : { juce::String (WebAddresses::userManual),
+                                juce::String (WebAddresses::videoTutorial),
+                                juce::String (WebAddresses::bugReport),
+                                support,
+                                juce::String (WebAddresses::productPage),
+                                juce::String (WebAddresses::facebookPage),
+                                juce::String (WebAddresses::twitterPage),
+                                juce::String (WebAddresses::productPage) })
         expected.add (target);
     EXPECT_EQ (launcher.opened, expected);
 
@@ -577,14 +595,15 @@ TEST_F (SettingsThreads, QualityToggleWhileAnotherThreadPrepares)
     e.dialogContent = d.get();
 
     std::atomic<bool> stop { false };
-    std::thread host ([&]
-                      {
-                          while (! stop.load())
-                          {
-                              p.prepareToPlay (44100.0, 256);
-                              p.releaseResources();
-                          }
-                      });
+    std::thread host (
+        [&]
+        {
+            while (! stop.load())
+            {
+                p.prepareToPlay (44100.0, 256);
+                p.releaseResources();
+            }
+        });
 
     bool on = false;
     for (int i = 0; i < 200; ++i)

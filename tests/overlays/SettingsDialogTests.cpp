@@ -26,7 +26,8 @@ protected:
     ~SettingsDialog() override { SettingsOverlay::lastSettingsPage = 0; }
 
     static std::unique_ptr<SettingsOverlay> make (WT type = juce::AudioProcessor::wrapperType_VST3,
-                                                  PresetHistoryManager* manager = nullptr, float scale = 1.0f)
+                                                  PresetHistoryManager* manager = nullptr,
+                                                  float scale = 1.0f)
     {
         auto d = std::make_unique<SettingsOverlay> ("SETTINGS", type, manager, nullptr);
         d->setScale (scale);
@@ -106,11 +107,15 @@ TEST_F (SettingsDialog, PageLayout)
         return out.joinIntoString (" ");
     };
 
-    EXPECT_EQ (ys ({ &d->helpTitleLabel, &d->manualButton, &d->videoTutorialButton, &d->bugReportButton,
-                     &d->supportButton }),
-               "0 34 58 92 116");
-    EXPECT_EQ (ys ({ &d->updatesTitleLabel, &d->updateStatusBox, &d->checkUpdateButton, &d->downloadUpdateButton,
-                     &d->automaticLookupsLabel, &d->dailyCheckToggle }),
+    EXPECT_EQ (
+        ys ({ &d->helpTitleLabel, &d->manualButton, &d->videoTutorialButton, &d->bugReportButton, &d->supportButton }),
+        "0 34 58 92 116");
+    EXPECT_EQ (ys ({ &d->updatesTitleLabel,
+                     &d->updateStatusBox,
+                     &d->checkUpdateButton,
+                     &d->downloadUpdateButton,
+                     &d->automaticLookupsLabel,
+                     &d->dailyCheckToggle }),
                "0 34 79 103 137 161");
     EXPECT_EQ (d->updateStatusBox.getHeight(), 35);
     EXPECT_EQ (d->aboutTextEditor.getBounds(), r (0, 34, 325, 311));
@@ -121,13 +126,22 @@ TEST_F (SettingsDialog, PageLayout)
     EXPECT_EQ (d->productNameLabel.getBounds(), r (32, 1, 241, 22));
     EXPECT_EQ (d->logoButton.getBounds(), r (0, 0, 26, 25));
 
-    EXPECT_EQ (ys ({ &d->sliderModeLabel, &d->velocityToggle, &d->sensitivityLabel, &d->sensitivitySlider,
-                     &d->mouseConfigLabel, &d->invertToggle, &d->mousePicture }),
+    EXPECT_EQ (ys ({ &d->sliderModeLabel,
+                     &d->velocityToggle,
+                     &d->sensitivityLabel,
+                     &d->sensitivitySlider,
+                     &d->mouseConfigLabel,
+                     &d->invertToggle,
+                     &d->mousePicture }),
                "0 34 68 102 136 170 204");
     EXPECT_EQ (d->linearToggle.getBounds(), r (110, 34, 64, 22));
     EXPECT_EQ (d->mousePicture.getBounds(), r (0, 204, 192, 56));
     EXPECT_EQ (d->sensitivitySlider.getBounds(), r (0, 102, 60, 18));
-    EXPECT_EQ (ys ({ &d->scaleLabel, &d->scale100Toggle, &d->scale125Toggle, &d->scale150Toggle, &d->frameRateLabel,
+    EXPECT_EQ (ys ({ &d->scaleLabel,
+                     &d->scale100Toggle,
+                     &d->scale125Toggle,
+                     &d->scale150Toggle,
+                     &d->frameRateLabel,
                      &d->frameRateSlider }),
                "0 34 62 90 134 168");
     EXPECT_EQ (ys ({ &d->processingLabel, &d->processingInfo, &d->highestQualityToggle }), "0 34 89");
@@ -202,7 +216,8 @@ TEST_F (SettingsDialog, FrameRateSliderStartsFromTheStoredRate)
         Processor p;
         auto d = make (juce::AudioProcessor::wrapperType_VST3, &p.getPresetManager());
         EXPECT_EQ (d->frameRateSlider.getValue(), row.shown);
-        EXPECT_EQ (d->frameRateSlider.getTextFromValue (d->frameRateSlider.getValue()), juce::String (row.shown) + " FPS");
+        EXPECT_EQ (d->frameRateSlider.getTextFromValue (d->frameRateSlider.getValue()),
+                   juce::String (row.shown) + " FPS");
     }
 
     // The dialog built without settings shows the slider's bottom.
@@ -240,7 +255,8 @@ TEST_F (SettingsDialog, SlidersReportAFinishedDragOnceAndOtherChangesAtOnce)
         steps.push_back (10.0 + i);
 
     const Row rows[] = {
-        { "frame rate: 50 steps", &SettingsOverlay::frameRateSlider,
+        { "frame rate: 50 steps",
+          &SettingsOverlay::frameRateSlider,
           [&] (juce::Slider& s)
           {
               d->sliderDragStarted (&s);
@@ -248,12 +264,22 @@ TEST_F (SettingsDialog, SlidersReportAFinishedDragOnceAndOtherChangesAtOnce)
                   s.setValue (v, juce::sendNotificationSync);
               d->sliderDragEnded (&s);
           },
-          { "changeSettings_framerate" }, "60" },
-        { "frame rate: a drag back to its start", &SettingsOverlay::frameRateSlider,
-          [&] (juce::Slider& s) { drag (s, { 70.0, 45.0, 60.0 }); }, {}, "60" },
-        { "frame rate: typed", &SettingsOverlay::frameRateSlider,
-          [&] (juce::Slider& s) { s.setValue (3.0, juce::sendNotificationSync); }, { "changeSettings_framerate" }, "3" },
-        { "sensitivity: 50 steps", &SettingsOverlay::sensitivitySlider,
+          { "changeSettings_framerate" },
+          "60" },
+        { "frame rate: a drag back to its start",
+          &SettingsOverlay::frameRateSlider,
+          [&] (juce::Slider& s) {
+              drag (s, { 70.0, 45.0, 60.0 });
+          },
+          {},
+          "60" },
+        { "frame rate: typed",
+          &SettingsOverlay::frameRateSlider,
+          [&] (juce::Slider& s) { s.setValue (3.0, juce::sendNotificationSync); },
+          { "changeSettings_framerate" },
+          "3" },
+        { "sensitivity: 50 steps",
+          &SettingsOverlay::sensitivitySlider,
           [&] (juce::Slider& s)
           {
               d->sliderDragStarted (&s);
@@ -261,7 +287,8 @@ TEST_F (SettingsDialog, SlidersReportAFinishedDragOnceAndOtherChangesAtOnce)
                   s.setValue (v + 100.0, juce::sendNotificationSync);
               d->sliderDragEnded (&s);
           },
-          { "changeSettings_mouseSensitivity" }, "3" },
+          { "changeSettings_mouseSensitivity" },
+          "3" },
     };
 
     for (const auto& row : rows)
@@ -321,11 +348,16 @@ TEST_F (SettingsDialog, MouseOutlineMarkerAndLogo)
     EXPECT_TRUE (mouse.isUsingNonZeroWinding());
 
     // Filled: the 20-unit outline and the cable; holes: wheel, buttons, lower body.
-    for (auto [x, y, filled] : { std::tuple { 10.0f, 300.0f, true }, std::tuple { 127.0f, 224.0f, true },
-                                 std::tuple { 127.0f, 100.0f, true }, std::tuple { 127.0f, 60.0f, true },
-                                 std::tuple { 188.0f, 10.0f, true }, std::tuple { 127.0f, 150.0f, false },
-                                 std::tuple { 60.0f, 150.0f, false }, std::tuple { 200.0f, 150.0f, false },
-                                 std::tuple { 127.0f, 350.0f, false }, std::tuple { 60.0f, 40.0f, false } })
+    for (auto [x, y, filled] : { std::tuple { 10.0f, 300.0f, true },
+                                 std::tuple { 127.0f, 224.0f, true },
+                                 std::tuple { 127.0f, 100.0f, true },
+                                 std::tuple { 127.0f, 60.0f, true },
+                                 std::tuple { 188.0f, 10.0f, true },
+                                 std::tuple { 127.0f, 150.0f, false },
+                                 std::tuple { 60.0f, 150.0f, false },
+                                 std::tuple { 200.0f, 150.0f, false },
+                                 std::tuple { 127.0f, 350.0f, false },
+                                 std::tuple { 60.0f, 40.0f, false } })
         EXPECT_EQ (mouse.contains (x, y), filled) << x << ", " << y;
 
     // The marker: a blue disc with a white mark in its middle.
@@ -339,7 +371,7 @@ TEST_F (SettingsDialog, MouseOutlineMarkerAndLogo)
     const auto logo = SettingsOverlay::makeLogoPath();
     EXPECT_FALSE (logo.isEmpty());
     EXPECT_FALSE (logo.contains (50.0f, 85.0f)); // inside the ring
-    EXPECT_TRUE (logo.contains (50.0f, 4.0f));    // the ring
+    EXPECT_TRUE (logo.contains (50.0f, 4.0f)); // the ring
 }
 
 TEST_F (SettingsDialog, PicturesOfEveryPageAtTheThreeScales)
@@ -361,13 +393,15 @@ TEST_F (SettingsDialog, PicturesOfEveryPageAtTheThreeScales)
         {
             d->selectPage (k);
             const auto image = guitest::snapshot (*d);
-            guitest::saveArtefact (image,
-                                   juce::String ("settings_") + juce::String (SettingsOverlay::SettingsPageNames[(size_t) k]).removeCharacters (" ")
-                                       + "_" + juce::String (juce::roundToInt (scale * 100.0f)));
+            guitest::saveArtefact (
+                image,
+                juce::String ("settings_")
+                    + juce::String (SettingsOverlay::SettingsPageNames[(size_t) k]).removeCharacters (" ") + "_"
+                    + juce::String (juce::roundToInt (scale * 100.0f)));
 
             // The window's background, and something drawn on every page but the two later ones.
-            EXPECT_TRUE (guitest::near (image.getPixelAt (d->getWidth() - 3, d->getHeight() - 3),
-                                        juce::Colour (0xffeeeeee), 1));
+            EXPECT_TRUE (
+                guitest::near (image.getPixelAt (d->getWidth() - 3, d->getHeight() - 3), juce::Colour (0xffeeeeee), 1));
             const auto page = d->pageContainer.getBounds();
             int marks = 0;
             for (int y = page.getY(); y < page.getY() + (int) (60 * scale); ++y)
