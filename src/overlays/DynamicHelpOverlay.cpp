@@ -6,6 +6,7 @@
 #include "processor/EmbeddedResources.h"
 
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -304,8 +305,20 @@ void DynamicHelpOverlay::loadHelpSources()
     const juce::File userFile (ParamList::makeDataPath (userHelpFileName));
     const auto read = readUserHelpFile (userFile, userHelpJson);
 
-    if (read.failed())
-        UserPrompts::get().showMessage (*this, "Help.json Error", read.getErrorMessage(), "Ok", nullptr);
+    pendingHelpFileError = read.failed() ? read.getErrorMessage() : juce::String();
+    showPendingHelpFileError();
+}
+
+void DynamicHelpOverlay::parentHierarchyChanged() { showPendingHelpFileError(); }
+
+void DynamicHelpOverlay::showPendingHelpFileError()
+{
+    // The box is placed over the overlay, so it waits until the overlay has a parent.
+    if (pendingHelpFileError.isEmpty() || getParentComponent() == nullptr)
+        return;
+
+    const auto message = std::exchange (pendingHelpFileError, juce::String());
+    UserPrompts::get().showMessage (*this, "Help.json Error", message, "Ok", nullptr);
 }
 
 juce::Result DynamicHelpOverlay::readUserHelpFile (const juce::File& file, juce::var& result)
@@ -407,9 +420,9 @@ void DynamicHelpOverlay::lookupHelpText()
 
         auto* entryObject = entry.getDynamicObject();
         title = entryObject->hasProperty ("title") ? asText (entryObject->getProperty ("title"))
-                                                    : juce::String ("Error: title");
+                                                   : juce::String ("Error: title");
         description = entryObject->hasProperty ("description") ? asText (entryObject->getProperty ("description"))
-                                                                : juce::String ("Error: description");
+                                                               : juce::String ("Error: description");
     }
 
     if (title.isEmpty())

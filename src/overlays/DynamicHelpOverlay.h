@@ -54,9 +54,7 @@ public:
     every 100 ms it looks for the first area under the mouse and shows the tip
     for it, after a short delay or at once. A click, a wheel move, a drag, leaving
     all areas or losing focus hides the tip. */
-class DynamicHelpOverlay :
-    public AbstractOverlay,
-    public juce::Timer
+class DynamicHelpOverlay : public AbstractOverlay, public juce::Timer
 {
 public:
     /** Loads the help sources, puts the tip on the desktop and starts the timer. */
@@ -93,9 +91,13 @@ public:
     void lookupHelpText();
 
     /** Reads the embedded documents and the user help file "VNX Brevasto CE_help.json"
-        in the maker's data folder. A user file that cannot be used brings up
-        "Help.json Error" and is left out. */
+        in the maker's data folder. A user file that cannot be used is left out
+        and brings up "Help.json Error" over the overlay, as soon as the overlay
+        has a parent. */
     void loadHelpSources();
+
+    /** Shows a pending "Help.json Error" once the overlay is in its editor. */
+    void parentHierarchyChanged() override;
 
     /** Reads a user help file: at most maxUserHelpBytes, UTF-8, nesting at
         most maxUserHelpNesting deep, then JSON. A missing file or a folder gives
@@ -130,7 +132,10 @@ public:
     HelpHoverInput* input = &HelpHoverInput::real();
 
 private:
+    juce::String pendingHelpFileError;
+
     void hideTip();
+    void showPendingHelpFileError();
     /** The tip window's bounds on the screen for the current layout. */
     juce::Rectangle<int> tipWindowBounds();
 

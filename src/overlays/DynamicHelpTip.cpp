@@ -81,12 +81,29 @@ juce::Rectangle<int> DynamicHelpTip::layoutForArea()
 
     switch (side)
     {
-        case below:       x = centredX;       y = ay + ah + g;     break;
-        case left:        x = ax - w - g;     y = besideY;         break;
-        case above:       x = centredX;       y = ay - h - g + 1;  break;
-        case right:       x = ax + aw + g;    y = besideY;         break;
-        case belowCentre: x = centredX;       y = ay + ah / 2 + g; break;
-        default:          side = noSide;                           break;
+        case below:
+            x = centredX;
+            y = ay + ah + g;
+            break;
+        case left:
+            x = ax - w - g;
+            y = besideY;
+            break;
+        case above:
+            x = centredX;
+            y = ay - h - g + 1;
+            break;
+        case right:
+            x = ax + aw + g;
+            y = besideY;
+            break;
+        case belowCentre:
+            x = centredX;
+            y = ay + ah / 2 + g;
+            break;
+        default:
+            side = noSide;
+            break;
     }
 
     const juce::Rectangle<int> preferred (x, y, w, h);

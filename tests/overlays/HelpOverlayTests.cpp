@@ -22,14 +22,16 @@ protected:
 
     juce::File userFile() const { return folder.getChildFile (DynamicHelpOverlay::userHelpFileName); }
 
-    /** A new overlay (its timer stopped) with the scripted input. */
+    /** A new overlay (its timer stopped) with the scripted input, in a 734 x 358 editor at the origin. */
     std::unique_ptr<DynamicHelpOverlay> makeOverlay()
     {
         auto o = std::make_unique<DynamicHelpOverlay>();
         o->stopTimer();
         o->input = &input;
         o->tip.displays = &displays;
-        o->setBounds (0, 0, 734, 358);
+        editor.setBounds (0, 0, 734, 358);
+        o->setBounds (editor.getLocalBounds());
+        editor.addAndMakeVisible (*o);
         return o;
     }
 
@@ -46,6 +48,7 @@ protected:
     UserPrompts::ScopedOverride promptOverride { prompts };
     FakeHoverInput input;
     FixedDisplays displays { { 0, 0, 1920, 1080 } };
+    juce::Component editor;
 };
 
 #define NEEDS_DISPLAY()                                                                                                \
@@ -286,9 +289,16 @@ TEST_F (HelpOverlay, ParserErrorTextReachesTheBox)
     NEEDS_DISPLAY();
 
     userFile().replaceWithText ("{\"help\": x}");
-    auto o = makeOverlay();
+
+    // The box waits until the overlay is in its editor, so it can sit over it.
+    DynamicHelpOverlay o;
+    EXPECT_TRUE (prompts.asked.empty());
+    editor.addAndMakeVisible (o);
     ASSERT_EQ (prompts.asked.size(), 1u);
     EXPECT_EQ (prompts.asked[0].message, "1:10: error: Syntax error");
+    editor.removeChildComponent (&o);
+    editor.addAndMakeVisible (o);
+    EXPECT_EQ (prompts.asked.size(), 1u);
 }
 
 //==============================================================================
