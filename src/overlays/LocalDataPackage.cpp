@@ -646,8 +646,15 @@ bool LocalDataPackage::isDeletableDataFolder (const juce::String& path)
         if (real == realPathOf (juce::File::getSpecialLocation (location).getFullPathName()))
             return false;
 
-    const auto home = juce::SystemStats::getEnvironmentVariable ("HOME", {});
-    return home.isEmpty() || real != realPathOf (home);
+    for (auto* variable : { "HOME", "XDG_CONFIG_HOME" })
+    {
+        const auto location = juce::SystemStats::getEnvironmentVariable (variable, {});
+
+        if (location.isNotEmpty() && real == realPathOf (location))
+            return false;
+    }
+
+    return true;
 }
 
 void LocalDataPackage::reloadLiveSettings()

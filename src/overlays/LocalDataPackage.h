@@ -98,7 +98,7 @@ public:
 
     /** The data folder as the deletion takes it: exactly makeDataPath ({}),
         named "Vantrell Labs", no link, and not the root, the home or the user
-        application-data folder. */
+        application-data folder (also as HOME and XDG_CONFIG_HOME name them). */
     static bool isDeletableDataFolder (const juce::String& path);
 
     /** Reloads the global settings of every live processor from the new
