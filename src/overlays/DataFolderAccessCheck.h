@@ -19,9 +19,9 @@ public:
     struct Finding
     {
         juce::String folder;
-        bool created = false;   // the folder was missing and has been made
-        bool repaired = false;  // write bits were added
-        bool writable = false;  // a probe could be written at the end
+        bool created = false; // the folder was missing and has been made
+        bool repaired = false; // write bits were added
+        bool writable = false; // a probe could be written at the end
         bool ownerDiffers = false;
         juce::String ownerName, currentName; // login names, when ownerDiffers
     };

@@ -10,13 +10,13 @@ HostCacheCleaner* installedCleaner = nullptr;
 
 juce::String HostCacheCleaner::cacheFilePath()
 {
-   #if JUCE_MAC
+#if JUCE_MAC
     return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
         .getChildFile ("Preferences/Avid/Pro Tools/InstalledAAXPlugIns")
         .getFullPathName();
-   #else
+#else
     return {};
-   #endif
+#endif
 }
 
 bool HostCacheCleaner::removeRegularFile (const juce::String& path)

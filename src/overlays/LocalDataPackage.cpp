@@ -41,7 +41,7 @@ juce::String realPathOf (const juce::String& path)
 {
     char resolved[PATH_MAX];
     return ::realpath (path.toRawUTF8(), resolved) != nullptr ? juce::String (juce::CharPointer_UTF8 (resolved))
-                                                               : juce::String();
+                                                              : juce::String();
 }
 
 void tell (juce::Component& owner, const juce::String& title, const juce::String& text)
@@ -255,7 +255,8 @@ bool readEntry (juce::ZipFile& zip, int i, const RawEntry& raw, juce::MemoryBloc
 
     while (done < declared)
     {
-        const auto n = in->read ((char*) data.getData() + done, (int) juce::jmin ((juce::int64) 65536, declared - done));
+        const auto n =
+            in->read ((char*) data.getData() + done, (int) juce::jmin ((juce::int64) 65536, declared - done));
 
         if (n <= 0)
             return false;
@@ -388,7 +389,9 @@ void writeExport (juce::Component& owner, const juce::File& target, const Limits
 
     if (isInsideDataFolder (target))
     {
-        tell (owner, exportFailedTitle, "The package can't be written into the local data folder. Please choose another place.");
+        tell (owner,
+              exportFailedTitle,
+              "The package can't be written into the local data folder. Please choose another place.");
         return;
     }
 
@@ -406,7 +409,8 @@ void writeExport (juce::Component& owner, const juce::File& target, const Limits
         total += f.status.size;
 
     if ((int) files.size() > limits.maxEntries
-        || std::any_of (files.begin(), files.end(), [&] (const auto& f) { return f.status.size > limits.maxEntryBytes; })
+        || std::any_of (
+            files.begin(), files.end(), [&] (const auto& f) { return f.status.size > limits.maxEntryBytes; })
         || total > limits.maxTotalBytes)
     {
         tell (owner,
@@ -446,7 +450,8 @@ void writeExport (juce::Component& owner, const juce::File& target, const Limits
         }
 
         hasGlobal = hasGlobal || f.relativeName == GlobalParamList::globalFileName;
-        builder.addEntry (new juce::MemoryInputStream (std::move (bytes)), 0, f.relativeName, juce::Time (f.status.modifiedMs));
+        builder.addEntry (
+            new juce::MemoryInputStream (std::move (bytes)), 0, f.relativeName, juce::Time (f.status.modifiedMs));
     }
 
     if (! hasGlobal)
@@ -455,8 +460,8 @@ void writeExport (juce::Component& owner, const juce::File& target, const Limits
         return;
     }
 
-    const bool written =
-        fs.writeFileReplacing (target, [&builder] (juce::OutputStream& out) { return builder.writeToStream (out, nullptr); });
+    const bool written = fs.writeFileReplacing (
+        target, [&builder] (juce::OutputStream& out) { return builder.writeToStream (out, nullptr); });
 
     if (! written)
     {
@@ -709,7 +714,8 @@ void LocalDataPackage::exportData (juce::Component& owner)
 
             UserPrompts::get().askYesNo (*safe,
                                          "File already exists",
-                                         "\"" + target.getFullPathName() + "\" already exists. Do you want to replace it?",
+                                         "\"" + target.getFullPathName()
+                                             + "\" already exists. Do you want to replace it?",
                                          "Replace",
                                          "Cancel",
                                          [safe, target, l] (bool replace)
@@ -764,29 +770,28 @@ void LocalDataPackage::deleteData (juce::Component& owner)
     const auto user = fs.getFullName (fs.getCurrentUser());
     SafeOwner safe (&owner);
 
-    UserPrompts::get().askYesNo (
-        owner,
-        "Deletion of local data",
-        "All settings and presets of all Vantrell Labs plug-ins associated with the user \"" + user
-            + "\" are about to be deleted.\n\nDo you really want to proceed?",
-        "Yes",
-        "Cancel",
-        [safe] (bool yes)
-        {
-            if (! yes || safe == nullptr)
-                return;
+    UserPrompts::get().askYesNo (owner,
+                                 "Deletion of local data",
+                                 "All settings and presets of all Vantrell Labs plug-ins associated with the user \""
+                                     + user + "\" are about to be deleted.\n\nDo you really want to proceed?",
+                                 "Yes",
+                                 "Cancel",
+                                 [safe] (bool yes)
+                                 {
+                                     if (! yes || safe == nullptr)
+                                         return;
 
-            UserPrompts::get().askYesNo (*safe,
-                                         "Confirm deletion of local data",
-                                         "You are absolutely sure?",
-                                         "Yes, totally!",
-                                         "Cancel",
-                                         [safe] (bool sure)
-                                         {
-                                             if (sure && safe != nullptr)
-                                                 runDelete (*safe);
-                                         });
-        });
+                                     UserPrompts::get().askYesNo (*safe,
+                                                                  "Confirm deletion of local data",
+                                                                  "You are absolutely sure?",
+                                                                  "Yes, totally!",
+                                                                  "Cancel",
+                                                                  [safe] (bool sure)
+                                                                  {
+                                                                      if (sure && safe != nullptr)
+                                                                          runDelete (*safe);
+                                                                  });
+                                 });
 }
 
 void LocalDataPackage::showFolder (juce::Component& owner)

@@ -51,12 +51,12 @@ public:
     enum class Check
     {
         ok,
-        unreadable,   // not a zip archive, or no entries
-        badName,      // empty, absolute, ".", "..", backslash, NUL or not UTF-8
-        link,         // a symbolic-link entry
-        clash,        // a duplicate, or a file that is also a folder of another
-        tooLarge,     // more entries or bytes than the limits allow
-        noSettings,   // no regular top-level "global.conf", or settings that do not parse
+        unreadable, // not a zip archive, or no entries
+        badName, // empty, absolute, ".", "..", backslash, NUL or not UTF-8
+        link, // a symbolic-link entry
+        clash, // a duplicate, or a file that is also a folder of another
+        tooLarge, // more entries or bytes than the limits allow
+        noSettings, // no regular top-level "global.conf", or settings that do not parse
         extractFailed // an entry could not be read or written, or was longer or shorter than declared
     };
 
@@ -76,9 +76,9 @@ public:
     /** Where the data are after an import. */
     enum class ImportOutcome
     {
-        imported,        // the new data are live
-        failedOldKept,   // nothing changed, or the old data were put back
-        failedOldMoved   // the old data could not be put back: they are at backupPath
+        imported, // the new data are live
+        failedOldKept, // nothing changed, or the old data were put back
+        failedOldMoved // the old data could not be put back: they are at backupPath
     };
 
     /** The result of swapping a prepared folder in. */

@@ -200,8 +200,8 @@ bool LocalFileSystem::readFile (const juce::String& path, juce::int64 maxBytes, 
 
         while (done < data.getSize())
         {
-            const auto n = retryOnInterrupt ([&]
-                                             { return ::read (fd, (char*) data.getData() + done, data.getSize() - done); });
+            const auto n =
+                retryOnInterrupt ([&] { return ::read (fd, (char*) data.getData() + done, data.getSize() - done); });
 
             if (n <= 0)
                 break;
@@ -261,23 +261,25 @@ bool LocalFileSystem::writeFileReplacing (const juce::File& target,
 bool LocalFileSystem::getLoginName (uid_t user, juce::String& name)
 {
     return lookUpUser (user,
-                       [&] (const passwd& entry)
-                       { name = entry.pw_name != nullptr ? juce::String (juce::CharPointer_UTF8 (entry.pw_name)) : ""; });
+                       [&] (const passwd& entry) {
+                           name = entry.pw_name != nullptr ? juce::String (juce::CharPointer_UTF8 (entry.pw_name)) : "";
+                       });
 }
 
 juce::String LocalFileSystem::getFullName (uid_t user)
 {
     juce::String name;
 
-    lookUpUser (user,
-                [&] (const passwd& entry)
-                {
-                    if (entry.pw_gecos != nullptr)
-                        name = juce::String (juce::CharPointer_UTF8 (entry.pw_gecos)).upToFirstOccurrenceOf (",", false, false);
+    lookUpUser (
+        user,
+        [&] (const passwd& entry)
+        {
+            if (entry.pw_gecos != nullptr)
+                name = juce::String (juce::CharPointer_UTF8 (entry.pw_gecos)).upToFirstOccurrenceOf (",", false, false);
 
-                    if (name.trim().isEmpty() && entry.pw_name != nullptr)
-                        name = juce::String (juce::CharPointer_UTF8 (entry.pw_name));
-                });
+            if (name.trim().isEmpty() && entry.pw_name != nullptr)
+                name = juce::String (juce::CharPointer_UTF8 (entry.pw_name));
+        });
 
     return name;
 }

@@ -54,7 +54,8 @@ protected:
 //==============================================================================
 TEST_F (AccessCheck, TableOfFolderStates)
 {
-    const auto ownerBox = [] (const juce::String& m) { return m.startsWith ("Warning: The config directory is currently owned by"); };
+    const auto ownerBox = [] (const juce::String& m)
+    { return m.startsWith ("Warning: The config directory is currently owned by"); };
     const juce::String unwritableBox = "Can't get write access to config directory: ";
 
     struct Case
@@ -74,13 +75,37 @@ TEST_F (AccessCheck, TableOfFolderStates)
     const Case cases[] = {
         { "writable", [this] { data.createDirectory(); }, true, false, false, false },
         { "missing", [] {}, true, true, false, false },
-        { "an old .tmp", [this] { data.createDirectory(); data.getChildFile (".tmp").replaceWithText ("the user's"); }, true, false, false,
+        { "an old .tmp",
+          [this]
+          {
+              data.createDirectory();
+              data.getChildFile (".tmp").replaceWithText ("the user's");
+          },
+          true,
+          false,
+          false,
           false },
         { "owned but read-only", [&] { readOnlyOwnedBy (1000); }, true, false, false, false },
         { "another owner", [&] { readOnlyOwnedBy (2000); }, false, false, true, true },
-        { "two empty names", [&] { readOnlyOwnedBy (2000); fs.loginNames = { { 1000, "" }, { 2000, "" } }; }, false,
-          false, false, true },
-        { "no user entry", [&] { readOnlyOwnedBy (2000); fs.loginNames = { { 1000, "bob" } }; }, false, false, false,
+        { "two empty names",
+          [&]
+          {
+              readOnlyOwnedBy (2000);
+              fs.loginNames = { { 1000, "" }, { 2000, "" } };
+          },
+          false,
+          false,
+          false,
+          true },
+        { "no user entry",
+          [&]
+          {
+              readOnlyOwnedBy (2000);
+              fs.loginNames = { { 1000, "bob" } };
+          },
+          false,
+          false,
+          false,
           true },
     };
 
@@ -117,7 +142,8 @@ TEST_F (AccessCheck, TableOfFolderStates)
         EXPECT_EQ (prompts.asked.size(), (size_t) (c.ownerBoxShown + c.unwritableBoxShown));
 
         // The folder is shown only when it stays unwritable.
-        EXPECT_EQ (launcher.targets, c.unwritableBoxShown ? juce::StringArray (data.getFullPathName()) : juce::StringArray());
+        EXPECT_EQ (launcher.targets,
+                   c.unwritableBoxShown ? juce::StringArray (data.getFullPathName()) : juce::StringArray());
 
         // Probes leave nothing; the user's ".tmp" stays as it was.
         EXPECT_EQ (data.getChildFile (".tmp").loadFileAsString(), tmpBefore);
@@ -159,8 +185,13 @@ TEST_F (AccessCheck, RepairAddsTheOwnersWriteBitOnlyToWhatTheUserOwnsAndNeverThr
     theirs.getChildFile ("file").create();
     ASSERT_TRUE (outside.createSymbolicLink (data.getChildFile ("link"), true));
 
-    for (auto f : { outside.getChildFile ("file"), outside, mine.getChildFile ("file"), mine,
-                    theirs.getChildFile ("file"), theirs, data })
+    for (auto f : { outside.getChildFile ("file"),
+                    outside,
+                    mine.getChildFile ("file"),
+                    mine,
+                    theirs.getChildFile ("file"),
+                    theirs,
+                    data })
         ::chmod (f.getFullPathName().toRawUTF8(), f.isDirectory() ? 0555 : 0444);
     fs.owners[theirs.getFullPathName()] = 2000;
     fs.owners[theirs.getChildFile ("file").getFullPathName()] = 2000;
@@ -221,7 +252,10 @@ TEST (AccessCheckChild, ExamineAsThisUser)
     ParamList::setDataFolderOverride ({});
 
     juce::File (out).getChildFile ("finding").replaceWithText (
-        juce::StringArray { f.writable ? "1" : "0", f.ownerDiffers ? "1" : "0", f.ownerName, f.currentName,
+        juce::StringArray { f.writable ? "1" : "0",
+                            f.ownerDiffers ? "1" : "0",
+                            f.ownerName,
+                            f.currentName,
                             DataFolderAccessCheck::describeOwnerMismatch (f) }
             .joinIntoString ("\n"));
 }
@@ -246,12 +280,15 @@ TEST_F (AccessCheck, RealRunAsAnUnprivilegedUser)
     const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
     juce::ChildProcess child;
     ASSERT_TRUE (child.start (juce::StringArray { "/usr/bin/env",
-                                                  "-u", "DISPLAY",
+                                                  "-u",
+                                                  "DISPLAY",
                                                   "HOME=" + out.getFullPathName(),
                                                   "VNX_ACCESS_CHILD_FOLDER=" + data.getFullPathName(),
                                                   "VNX_ACCESS_CHILD_OUT=" + out.getFullPathName(),
                                                   setpriv.getFullPathName(),
-                                                  "--reuid=65534", "--regid=65534", "--clear-groups",
+                                                  "--reuid=65534",
+                                                  "--regid=65534",
+                                                  "--clear-groups",
                                                   self.getFullPathName(),
                                                   "--gtest_filter=AccessCheckChild.*" }));
     const auto log = child.readAllProcessOutput();
@@ -264,7 +301,8 @@ TEST_F (AccessCheck, RealRunAsAnUnprivilegedUser)
     EXPECT_EQ (lines[1], "1");
     EXPECT_EQ (lines[2], "root");
     EXPECT_EQ (lines[3], "nobody");
-    EXPECT_TRUE (out.getChildFile ("finding").loadFileAsString().contains ("sudo chown -- 'nobody' '" + data.getFullPathName() + "'"));
+    EXPECT_TRUE (out.getChildFile ("finding").loadFileAsString().contains ("sudo chown -- 'nobody' '"
+                                                                           + data.getFullPathName() + "'"));
 
     // Nothing changed: no owner, mode or content was touched, and nothing escalated.
     EXPECT_EQ (modeOf (data), 0555u);

@@ -29,16 +29,23 @@ public:
         juce::String patterns;
     };
 
-    void showMessage (juce::Component&, const juce::String& title, const juce::String& message,
-                      const juce::String& button, std::function<void()> done) override
+    void showMessage (juce::Component&,
+                      const juce::String& title,
+                      const juce::String& message,
+                      const juce::String& button,
+                      std::function<void()> done) override
     {
         asked.push_back ({ "message", title, message, { button }, {}, {} });
         if (done)
             done();
     }
 
-    void askYesNo (juce::Component&, const juce::String& title, const juce::String& message, const juce::String& yes,
-                   const juce::String& no, std::function<void (bool)> answer) override
+    void askYesNo (juce::Component&,
+                   const juce::String& title,
+                   const juce::String& message,
+                   const juce::String& yes,
+                   const juce::String& no,
+                   std::function<void (bool)> answer) override
     {
         asked.push_back ({ "question", title, message, { yes, no }, {}, {} });
         const bool reply = ! answers.empty() && answers.front();
@@ -48,8 +55,12 @@ public:
             answer (reply);
     }
 
-    void chooseFile (juce::Component&, bool forSaving, const juce::String& title, const juce::File& start,
-                     const juce::String& patterns, std::function<void (const juce::File&)> chosen) override
+    void chooseFile (juce::Component&,
+                     bool forSaving,
+                     const juce::String& title,
+                     const juce::File& start,
+                     const juce::String& patterns,
+                     std::function<void (const juce::File&)> chosen) override
     {
         asked.push_back ({ forSaving ? "save" : "open", title, {}, {}, start, patterns });
         juce::File file;
@@ -73,7 +84,7 @@ public:
     const Asked& last() const { return asked.back(); }
 
     std::vector<Asked> asked;
-    std::deque<bool> answers;     // none left answers no
+    std::deque<bool> answers; // none left answers no
     std::deque<juce::File> files; // none left cancels
 };
 
@@ -150,8 +161,7 @@ public:
         return ! fails ("writeNewFile") && LocalFileSystem::writeNewFile (path, data, size);
     }
 
-    bool writeFileReplacing (const juce::File& target,
-                             const std::function<bool (juce::OutputStream&)>& writer) override
+    bool writeFileReplacing (const juce::File& target, const std::function<bool (juce::OutputStream&)>& writer) override
     {
         if (! fails ("writeFileReplacing"))
             return LocalFileSystem::writeFileReplacing (target, writer);
@@ -254,7 +264,8 @@ inline Snapshot snapshotOf (const juce::File& folder)
     if (! fs::exists (fs::symlink_status (root, ec)))
         return result;
 
-    for (auto it = fs::recursive_directory_iterator (root, ec); it != fs::recursive_directory_iterator(); it.increment (ec))
+    for (auto it = fs::recursive_directory_iterator (root, ec); it != fs::recursive_directory_iterator();
+         it.increment (ec))
     {
         const auto status = it->symlink_status();
         const auto relative = it->path().lexically_relative (root).string();
@@ -265,8 +276,7 @@ inline Snapshot snapshotOf (const juce::File& folder)
         else if (fs::is_directory (status))
             result[relative] = "folder " + mode;
         else
-            result[relative] = "file " + mode + " "
-                               + juce::File (it->path().string()).loadFileAsString().toStdString();
+            result[relative] = "file " + mode + " " + juce::File (it->path().string()).loadFileAsString().toStdString();
     }
 
     return result;
@@ -286,7 +296,8 @@ inline std::map<std::string, std::string> filesOf (const juce::File& folder)
 inline std::set<std::string> namesIn (const juce::File& folder)
 {
     std::set<std::string> names;
-    for (auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
+    for (auto& f :
+         folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
         names.insert (f.getFileName().toStdString());
     return names;
 }

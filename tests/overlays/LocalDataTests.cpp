@@ -91,10 +91,10 @@ protected:
 TEST_F (LocalData, EntryNamesAreCheckedComponentByComponent)
 {
     const std::pair<const char*, bool> cases[] = {
-        { "global.conf", true },     { "a/b/c.txt", true },  { "folder/", true },   { ".hidden", true },
-        { "..hidden", true },        { "", false },          { "/abs", false },     { "../x", false },
-        { "a/../b", false },         { "a/./b", false },     { "./a", false },      { "a//b", false },
-        { "a\\b", false },           { "..", false },        { "a/..", false },     { "/", false },
+        { "global.conf", true }, { "a/b/c.txt", true }, { "folder/", true }, { ".hidden", true },
+        { "..hidden", true },    { "", false },         { "/abs", false },   { "../x", false },
+        { "a/../b", false },     { "a/./b", false },    { "./a", false },    { "a//b", false },
+        { "a\\b", false },       { "..", false },       { "a/..", false },   { "/", false },
     };
 
     for (auto& [name, accepted] : cases)
@@ -144,32 +144,61 @@ TEST_F (LocalData, HostileArchivesAreRefusedAndTheDataFolderStaysAsItWas)
         { "backslash", ldtest::makeZip ({ globalEntry, { "a\\b", "x" } }), roomy, Check::badName, invalidTitle },
         { "dot", ldtest::makeZip ({ globalEntry, { "a/./b", "x" } }), roomy, Check::badName, invalidTitle },
         { "NUL", withNul, roomy, Check::badName, invalidTitle },
-        { "duplicate", ldtest::makeZip ({ globalEntry, { "a", "1" }, { "a", "2" } }), roomy, Check::clash, invalidTitle },
-        { "file and folder", ldtest::makeZip ({ globalEntry, { "a", "1" }, { "a/b", "2" } }), roomy, Check::clash,
+        { "duplicate",
+          ldtest::makeZip ({ globalEntry, { "a", "1" }, { "a", "2" } }),
+          roomy,
+          Check::clash,
+          invalidTitle },
+        { "file and folder",
+          ldtest::makeZip ({ globalEntry, { "a", "1" }, { "a/b", "2" } }),
+          roomy,
+          Check::clash,
           invalidTitle },
         { "link entry", ldtest::makeZip ({ globalEntry }, { { "link", link } }), roomy, Check::link, invalidTitle },
         { "linked global.conf", ldtest::makeZip ({}, { { "global.conf", link } }), roomy, Check::link, invalidTitle },
-        { "global.conf in a folder", ldtest::makeZip ({ { "Vantrell Labs/global.conf", validGlobal } }), roomy,
-          Check::noSettings, invalidTitle },
-        { "global.conf a folder", ldtest::makeZip ({ { "global.conf/x", validGlobal } }), roomy, Check::noSettings,
+        { "global.conf in a folder",
+          ldtest::makeZip ({ { "Vantrell Labs/global.conf", validGlobal } }),
+          roomy,
+          Check::noSettings,
           invalidTitle },
-        { "too many entries", ldtest::makeZip ({ globalEntry, { "a", "" }, { "b", "" }, { "c", "" }, { "d", "" } }),
-          { 4, 1024, 4096 }, Check::tooLarge, invalidTitle },
-        { "oversized entry", ldtest::makeZip ({ globalEntry, { "big", juce::String::repeatedString ("x", 1025) } }),
-          { 16, 1024, 1024 * 1024 }, Check::tooLarge, invalidTitle },
-        { "too much in all", ldtest::makeZip ({ globalEntry, { "a", juce::String::repeatedString ("x", 900) },
-                                                { "b", juce::String::repeatedString ("x", 900) } }),
-          { 16, 1024, 1500 }, Check::tooLarge, invalidTitle },
+        { "global.conf a folder",
+          ldtest::makeZip ({ { "global.conf/x", validGlobal } }),
+          roomy,
+          Check::noSettings,
+          invalidTitle },
+        { "too many entries",
+          ldtest::makeZip ({ globalEntry, { "a", "" }, { "b", "" }, { "c", "" }, { "d", "" } }),
+          { 4, 1024, 4096 },
+          Check::tooLarge,
+          invalidTitle },
+        { "oversized entry",
+          ldtest::makeZip ({ globalEntry, { "big", juce::String::repeatedString ("x", 1025) } }),
+          { 16, 1024, 1024 * 1024 },
+          Check::tooLarge,
+          invalidTitle },
+        { "too much in all",
+          ldtest::makeZip ({ globalEntry,
+                             { "a", juce::String::repeatedString ("x", 900) },
+                             { "b", juce::String::repeatedString ("x", 900) } }),
+          { 16, 1024, 1500 },
+          Check::tooLarge,
+          invalidTitle },
         { "understated size", understated, roomy, Check::extractFailed, "Opening file failed" },
         { "truncated", truncated, roomy, Check::unreadable, invalidTitle },
-        { "not a zip", juce::MemoryBlock ("just some text, no archive at all", 33), roomy, Check::unreadable,
+        { "not a zip",
+          juce::MemoryBlock ("just some text, no archive at all", 33),
+          roomy,
+          Check::unreadable,
           invalidTitle },
         { "empty file", juce::MemoryBlock(), roomy, Check::unreadable, invalidTitle },
         { "archive without entries", ldtest::makeZip ({}), roomy, Check::unreadable, invalidTitle },
         { "DOCTYPE", ldtest::makeZip ({ { "global.conf", doctype } }), roomy, Check::noSettings, invalidTitle },
         { "50,000 deep", ldtest::makeZip ({ { "global.conf", nested } }), roomy, Check::noSettings, invalidTitle },
-        { "product settings with DOCTYPE", ldtest::makeZip ({ globalEntry, { "VNX Brevasto CE.conf", doctype } }),
-          roomy, Check::noSettings, invalidTitle },
+        { "product settings with DOCTYPE",
+          ldtest::makeZip ({ globalEntry, { "VNX Brevasto CE.conf", doctype } }),
+          roomy,
+          Check::noSettings,
+          invalidTitle },
     };
 
     const auto before = ldtest::snapshotOf (root);
@@ -261,8 +290,11 @@ TEST_F (LocalData, ExportAndImportGiveBackTheSameFilesAndKeepATrueCopyOfTheOldDa
         names.insert (e.name);
     }
     EXPECT_EQ (names,
-               (std::set<std::string> { ".hidden", "Other Product/.cache/state", "Other Product/presets.xml",
-                                        "VNX Brevasto CE.conf", "global.conf" }));
+               (std::set<std::string> { ".hidden",
+                                        "Other Product/.cache/state",
+                                        "Other Product/presets.xml",
+                                        "VNX Brevasto CE.conf",
+                                        "global.conf" }));
 
     // The data change, then the package comes back.
     data.getChildFile ("stale.txt").replaceWithText ("only in the data before the import");
@@ -459,7 +491,8 @@ TEST_F (LocalData, ExportTargetsAndLinks)
 
     // Targets in the data folder, also through a link to it, are refused.
     const auto before = ldtest::snapshotOf (root);
-    for (auto target : { data.getChildFile ("x.zip"), data.getChildFile ("Other Product/x.zip"),
+    for (auto target : { data.getChildFile ("x.zip"),
+                         data.getChildFile ("Other Product/x.zip"),
                          root.getChildFile ("data link/x.zip") })
     {
         const auto box = exportTo (target);
@@ -476,7 +509,13 @@ TEST_F (LocalData, ExportTargetsAndLinks)
         EXPECT_EQ (exportTo (package).title, "Local data export failed");
     }
     EXPECT_EQ (package.loadFileAsString(), "the old target");
-    EXPECT_EQ (ldtest::snapshotOf (root), [&] { auto s = before; s["out.zip"] = ldtest::snapshotOf (root)["out.zip"]; return s; }());
+    EXPECT_EQ (ldtest::snapshotOf (root),
+               [&]
+               {
+                   auto s = before;
+                   s["out.zip"] = ldtest::snapshotOf (root)["out.zip"];
+                   return s;
+               }());
 
     // Data a package could not carry back are not exported.
     auto box = exportTo (root.getChildFile ("limited.zip"), { 3, 1024, 4096 });
@@ -594,7 +633,8 @@ TEST_F (LocalData, DeletionGuardRefusesLinksHomeAndTheApplicationDataFolder)
 
         EXPECT_EQ (LocalDataPackage::isDeletableDataFolder (c.folder.getFullPathName()), c.deletable);
         // Only the path makeDataPath gives is ever taken.
-        EXPECT_FALSE (LocalDataPackage::isDeletableDataFolder (root.getChildFile ("x/Vantrell Labs").getFullPathName()));
+        EXPECT_FALSE (
+            LocalDataPackage::isDeletableDataFolder (root.getChildFile ("x/Vantrell Labs").getFullPathName()));
 
         if (c.deletable)
             continue;
@@ -622,8 +662,11 @@ TEST_F (LocalData, ShowFolderOpensTheExistingDataFolderAsOneArgument)
     EXPECT_EQ (launcher.targets, juce::StringArray (data.getFullPathName()));
 
     EXPECT_TRUE (ExternalLauncher::isAllowed (data.getFullPathName()));
-    for (auto other : { data.getFullPathName() + "/", root.getFullPathName(), data.getFullPathName() + "/..",
-                        "file://" + data.getFullPathName(), juce::String ("Vantrell Labs") })
+    for (auto other : { data.getFullPathName() + "/",
+                        root.getFullPathName(),
+                        data.getFullPathName() + "/..",
+                        "file://" + data.getFullPathName(),
+                        juce::String ("Vantrell Labs") })
         EXPECT_FALSE (ExternalLauncher::isAllowed (other)) << other;
 }
 
