@@ -277,7 +277,11 @@ TEST_F (AccessCheck, RealRunAsAnUnprivilegedUser)
     ::chmod (root.getFullPathName().toRawUTF8(), 0755);
     const auto before = ldtest::snapshotOf (data);
 
-    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    // The child runs a copy of this binary from the test's own folder: the build
+    // tree may lie under folders the unprivileged user cannot enter.
+    const auto self = root.getChildFile ("access-child");
+    ASSERT_TRUE (juce::File::getSpecialLocation (juce::File::currentExecutableFile).copyFileTo (self));
+    ::chmod (self.getFullPathName().toRawUTF8(), 0755);
     juce::ChildProcess child;
     ASSERT_TRUE (child.start (juce::StringArray { "/usr/bin/env",
                                                   "-u",
