@@ -64,6 +64,29 @@ void VantrellLabsEditor::buttonClicked (juce::Button* b)
         manager.copyBToA();
         ownerProcessor.flushMetaParameters();
     }
+    else if (b == &helpButton)
+    {
+        if (helpButton.getToggleState())
+        {
+            auto overlay = std::make_unique<DynamicHelpOverlay>();
+            registerHelpAreas (overlay.get());
+            overlay->setScale (uiScale);
+
+            closeHelpOverlay();
+            helpOverlay = std::move (overlay);
+            helpOverlay->addChangeListener (this);
+            helpOverlay->addActionListener (this);
+            helpOverlay->setScale (uiScale);
+            helpOverlay->setBounds (0, 0, getWidth(), getHeight());
+            addAndMakeVisible (*helpOverlay);
+            helpOverlay->toFront (false);
+            tooltipWindow.setEnabled (false);
+        }
+        else
+        {
+            closeHelpOverlay();
+        }
+    }
     else if (b == &settingsButton)
     {
         openSettingsDialog();

@@ -2,6 +2,7 @@
 
 #include "editor/WebAddresses.h"
 #include "overlays/UserPrompts.h"
+#include "params/ParamList.h"
 
 #include <algorithm>
 
@@ -71,13 +72,20 @@ ExternalLauncher::ScopedOverride::ScopedOverride (ExternalLauncher& launcher) : 
 
 ExternalLauncher::ScopedOverride::~ScopedOverride() { installedLauncher = previous; }
 
+bool ExternalLauncher::isDataFolder (const juce::String& target)
+{
+    // makeDataPath is absolute, so the argument can never read as an option.
+    const auto folder = ParamList::makeDataPath ({});
+    return target == folder && juce::File::isAbsolutePath (folder) && juce::File (folder).isDirectory();
+}
+
 bool ExternalLauncher::isAllowed (const juce::String& target)
 {
     for (auto* address : WebAddresses::all)
         if (target == juce::String (address))
             return true;
 
-    return target == supportMailLink() || isShareMailLink (target);
+    return target == supportMailLink() || isShareMailLink (target) || isDataFolder (target);
 }
 
 juce::String ExternalLauncher::supportMailLink()
@@ -155,7 +163,8 @@ void ExternalLauncher::describeFailure (const juce::String& target,
                                         juce::String& message)
 {
     const bool mail = target.startsWith ("mailto:");
-    title = mail ? "Can't open the mail client" : "Can't open the web page";
+    const bool folder = target.startsWith ("/");
+    title = mail ? "Can't open the mail client" : folder ? "Can't show the folder" : "Can't open the web page";
 
     switch (result.outcome)
     {
@@ -175,7 +184,9 @@ void ExternalLauncher::describeFailure (const juce::String& target,
             return;
     }
 
-    if (! mail)
+    if (folder)
+        message << "\n\nThe folder is " << target;
+    else if (! mail)
         message << "\n\nThe address is " << target;
 }
 

@@ -7,9 +7,10 @@
 #include <memory>
 #include <vector>
 
-/** Opens one of the program's fixed web addresses in the default browser, or a
-    share e-mail in the mail client, by running xdg-open with the target as its
-    one argument (an argument vector, no shell). Anything else is refused.
+/** Opens one of the program's fixed web addresses in the default browser, a
+    share e-mail in the mail client, or the existing maker data folder in the
+    file manager, by running xdg-open with the target as its one argument (an
+    argument vector, no shell). Anything else is refused.
 
     open() never blocks the message thread: the launch runs on the process-wide
     Worker, and a failure comes back as a message box attached to the owner (only
@@ -58,8 +59,13 @@ public:
     /** True for the addresses of WebAddresses, the support e-mail link and a share e-mail link:
         "mailto:?subject=" and the escaped shareMailSubject, "&body=" and a body
         of letters, digits, "_-.~()" and %XX escapes only, at most
-        maxMailLinkLength characters in all. */
+        maxMailLinkLength characters in all; and for the maker data folder
+        (isDataFolder). */
     static bool isAllowed (const juce::String& target);
+
+    /** True when target is exactly ParamList::makeDataPath ({}), an absolute
+        path, and that folder exists now. */
+    static bool isDataFolder (const juce::String& target);
 
     /** The blocking core: refuses a target isAllowed rejects, finds xdg-open on
         PATH (launcherMissing when absent), runs it with target as one argument

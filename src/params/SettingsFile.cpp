@@ -16,10 +16,76 @@ namespace SettingsFile
 {
     std::unique_ptr<juce::XmlElement> parse (const juce::File& file)
     {
-        if (! file.existsAsFile())
+        if (! file.existsAsFile() || file.getSize() > maxFileBytes)
             return {};
 
-        return juce::XmlDocument::parse (file);
+        return parseText (file.loadFileAsString());
+    }
+
+    int nestingDepth (const juce::String& text)
+    {
+        int depth = 0, deepest = 0;
+
+        for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        {
+            if (p.getAndAdvance() != '<')
+                continue;
+
+            const auto first = *p;
+            juce::juce_wchar previous = 0, quote = 0;
+
+            // To the end of the tag; a ">" inside a quoted value does not end it.
+            for (;;)
+            {
+                if (p.isEmpty())
+                    return -1;
+
+                const auto c = p.getAndAdvance();
+
+                if (quote != 0)
+                {
+                    if (c == quote)
+                        quote = 0;
+                }
+                else if (c == '"' || c == '\'')
+                {
+                    quote = c;
+                }
+                else if (c == '>')
+                {
+                    break;
+                }
+
+                previous = c;
+            }
+
+            if (first == '/')
+                --depth;
+            else if (first != '?' && first != '!' && previous != '/')
+                deepest = juce::jmax (deepest, ++depth);
+        }
+
+        return deepest;
+    }
+
+    std::unique_ptr<juce::XmlElement> parseText (const juce::String& text)
+    {
+        // A DOCTYPE could declare entities; a deep nest overflows the parser's stack.
+        if (text.contains ("<!"))
+            return {};
+
+        const auto depth = nestingDepth (text);
+
+        if (depth < 0 || depth > maxNesting)
+            return {};
+
+        juce::XmlDocument document (text);
+        auto root = document.getDocumentElement();
+
+        if (root == nullptr || ! hasSettingsRoot (*root))
+            return {};
+
+        return root;
     }
 
     bool hasSettingsRoot (const juce::XmlElement& root)
