@@ -7,7 +7,11 @@
 #include "editor/UpdateCheck.h"
 #include "editor/VantrellLabsEditor.h"
 #include "editor/WebAddresses.h"
+#include "overlays/DataFolderAccessCheck.h"
+#include "overlays/HostCacheCleaner.h"
 #include "overlays/IconGlyph.h"
+#include "overlays/UserPrompts.h"
+#include "params/ParamList.h"
 
 namespace
 {
@@ -278,8 +282,32 @@ SettingsOverlay::SettingsOverlay (const juce::String& windowTitle,
     highestQualityToggle.addListener (this);
     processing.addAndMakeVisible (highestQualityToggle);
 
-    forceOldStepModeToggle.setLookAndFeel (&checkboxLookAndFeel);
-    legacyPluginIdToggle.setLookAndFeel (&checkboxLookAndFeel);
+    // AAX Config: built under every wrapper, placed only under AAX.
+    auto& aax = pageComponents[aaxConfigPage];
+    addHeading (aaxTitleLabel, "AAX Configuration", buttonLookAndFeel, aax);
+
+    for (auto [text, content] :
+         { std::pair { &aaxNoteText,
+                       juce::String ("These settings are meant to troubleshoot AAX specific issues. Use only if "
+                                     "advised to do so.") },
+           std::pair { &legacyPluginIdText,
+                       "Fix an AAX Plugin ID issue preventing Protools from identifying "
+                           + juce::String (UpdateCheck::productName) + " on recall." },
+           std::pair { &oldStepModeText,
+                       juce::String ("Enable compatibility with automations created by early AAX versions of "
+                                     "this plugin.") } })
+    {
+        makeFlushTextBlock (*text, textEditorLookAndFeel);
+        text->setText (content, false);
+        aax.addAndMakeVisible (*text);
+    }
+
+    for (auto* toggle : { &legacyPluginIdToggle, &forceOldStepModeToggle })
+    {
+        toggle->setLookAndFeel (&checkboxLookAndFeel);
+        toggle->addListener (this);
+        aax.addAndMakeVisible (*toggle);
+    }
 
     // Help
     auto& help = pageComponents[helpPage];
@@ -306,6 +334,70 @@ SettingsOverlay::SettingsOverlay (const juce::String& windowTitle,
         button->setLookAndFeel (&checkboxLookAndFeel);
         button->addListener (this);
         updates.addAndMakeVisible (*button);
+    }
+
+    // Local Data
+    {
+        const juce::String maker (ParamList::makerFolderName);
+        auto& local = pageComponents[localDataPage];
+
+        for (auto [label, text] : { std::pair { &localDataTitleLabel, "Local Data Management" },
+                                    std::pair { &importTitleLabel, "Local Data Import" },
+                                    std::pair { &exportTitleLabel, "Local Data Export" } })
+        {
+            label->setLookAndFeel (&buttonLookAndFeel);
+            label->setBorderSize (juce::BorderSize<int> (0));
+            label->setText (text, juce::dontSendNotification);
+        }
+
+        for (auto [text, content] :
+             { std::pair { &localDataIntroText,
+                           "User preferences and presets are saved on this computer as configuration files. The "
+                           "local data manager allows browsing, exporting and importing this data.\n\nPlease note "
+                           "that these operations affect *all* "
+                               + maker + " plug-ins, not just " + UpdateCheck::productName },
+               std::pair { &importDescriptionText,
+                           juce::String ("Imports a zipped local data package. This operation overwrites any "
+                                         "previously present local data.") },
+               std::pair { &exportDescriptionText,
+                           "Creates a zip file with your local data of all " + maker
+                               + " plug-ins: preferences and presets." } })
+        {
+            makeFlushTextBlock (*text, textEditorLookAndFeel);
+            text->setScrollbarsShown (false);
+            text->setText (content, false);
+        }
+
+        for (auto* button : { &importButton, &exportButton })
+            button->setLookAndFeel (&checkboxLookAndFeel);
+
+        deleteLocalDataButton.setLookAndFeel (&symbolLookAndFeel);
+        deleteLocalDataButton.setButtonText (glyph (0xf1f8));
+        deleteLocalDataButton.setTooltip ("Deletes the local data of all " + maker
+                                          + " plug-ins, preferences and user presets included: everything.");
+
+        revealLocalDataButton.setLookAndFeel (&symbolLookAndFeel);
+        revealLocalDataButton.setButtonText (glyph (0xf07c));
+#if JUCE_LINUX
+        revealLocalDataButton.setTooltip ("View the local data directory in the file manager.");
+#else
+        revealLocalDataButton.setTooltip ("View the local data directory in Finder/Explorer.");
+#endif
+
+        for (auto* button : { &importButton, &exportButton, &deleteLocalDataButton, &revealLocalDataButton })
+            button->addListener (this);
+
+        for (auto* control : std::initializer_list<juce::Component*> { &localDataTitleLabel,
+                                                                       &localDataIntroText,
+                                                                       &importTitleLabel,
+                                                                       &importDescriptionText,
+                                                                       &exportTitleLabel,
+                                                                       &exportDescriptionText,
+                                                                       &importButton,
+                                                                       &exportButton,
+                                                                       &deleteLocalDataButton,
+                                                                       &revealLocalDataButton })
+            local.addAndMakeVisible (control);
     }
 
     // About
@@ -357,6 +449,9 @@ SettingsOverlay::SettingsOverlay (const juce::String& windowTitle,
     addAndMakeVisible (pageContainer);
     setScaledSize (460.5f, 360.5f);
     selectPage (lastSettingsPage);
+
+    // The opener shows the dialog before this runs.
+    DataFolderAccessCheck::post (*this);
 }
 
 SettingsOverlay::~SettingsOverlay()
@@ -367,9 +462,6 @@ SettingsOverlay::~SettingsOverlay()
 
     for (auto& tab : tabButtons)
         tab.setLookAndFeel (nullptr);
-
-    forceOldStepModeToggle.setLookAndFeel (nullptr);
-    legacyPluginIdToggle.setLookAndFeel (nullptr);
 }
 
 //==============================================================================
@@ -438,6 +530,11 @@ void SettingsOverlay::resized()
     layOutGraphicsPage (w);
     layOutProcessingPage (w);
     layOutUpdatesPage (w);
+    layOutLocalDataPage (w);
+
+    if (wrapperType == juce::AudioProcessor::wrapperType_AAX)
+        layOutAaxConfigPage (w);
+
     layOutHelpPage (w);
     layOutAboutPage (w, h);
 
@@ -502,6 +599,55 @@ void SettingsOverlay::layOutUpdatesPage (int w)
 
     updateStatusBox.setFont (makeRegularFont (14.0f * scale));
     updateStatusBox.applyFontToAllText (makeRegularFont (14.0f * scale));
+}
+
+void SettingsOverlay::layOutLocalDataPage (int w)
+{
+    const int h = scaled (22.5f);
+    const int glyphWidth = scaled (26.5f);
+
+    deleteLocalDataButton.setBounds (w - scaled (56.5f), 0, glyphWidth, h);
+    revealLocalDataButton.setBounds (w - scaled (28.5f), 0, glyphWidth, h);
+    localDataTitleLabel.setBounds (0, 0, w, h);
+    localDataIntroText.setBounds (0, scaled (34.5f), w, scaled (85.5f));
+
+    // Export above import.
+    const int y1 = scaled (34.5f) + scaled (98.5f);
+    const int y2 = y1 + scaled (24.5f);
+    const int y3 = y2 + scaled (35.5f);
+    const int y4 = y3 + scaled (34.5f);
+    const int y5 = y4 + scaled (24.5f);
+
+    exportTitleLabel.setBounds (0, y1, scaled (240.5f), h);
+    exportDescriptionText.setBounds (0, y2, w, scaled (30.5f));
+    exportButton.setBounds (0, y3, w - scaled (100.5f), h);
+    importTitleLabel.setBounds (0, y4, w, h);
+    importDescriptionText.setBounds (0, y5, w, scaled (30.5f));
+    importButton.setBounds (0, y5 + scaled (35.5f), w, h);
+
+    for (auto* text : { &localDataIntroText, &exportDescriptionText, &importDescriptionText })
+    {
+        text->setFont (makeRegularFont (14.0f * scale));
+        text->applyFontToAllText (makeRegularFont (14.0f * scale));
+    }
+}
+
+void SettingsOverlay::layOutAaxConfigPage (int w)
+{
+    const int r = scaled (34.5f);
+    const int h = scaled (22.5f);
+
+    aaxTitleLabel.setBounds (0, 0, w, h);
+    aaxNoteText.setBounds (0, r, w, scaled (35.5f));
+    legacyPluginIdText.setBounds (0, 2 * r + scaled (24.5f), w, scaled (35.5f));
+    legacyPluginIdToggle.setBounds (0, 3 * r + scaled (24.5f), w, h);
+
+    // The old step mode switch has no place yet; its text gets its font all the same.
+    for (auto* text : { &aaxNoteText, &legacyPluginIdText, &oldStepModeText })
+    {
+        text->setFont (makeRegularFont (14.0f * scale));
+        text->applyFontToAllText (makeRegularFont (14.0f * scale));
+    }
 }
 
 void SettingsOverlay::layOutHelpPage (int w)
@@ -616,6 +762,80 @@ void SettingsOverlay::buttonClicked (juce::Button* button)
     {
         open (WebAddresses::twitterPage);
     }
+    else if (button == &importButton)
+    {
+        importLocalData();
+    }
+    else if (button == &exportButton)
+    {
+        exportLocalData();
+    }
+    else if (button == &deleteLocalDataButton)
+    {
+        deleteLocalData();
+    }
+    else if (button == &revealLocalDataButton)
+    {
+        revealLocalData();
+    }
+    else if (button == &legacyPluginIdToggle)
+    {
+        setOnLoadFlag (legacyPluginIdToggle,
+                       "AAX_useLegacyPluginID",
+                       true,
+                       "Legacy Plugin ID support",
+                       "Please restart Pro Tools and reload the affected session.");
+    }
+    else if (button == &forceOldStepModeToggle)
+    {
+        setOnLoadFlag (forceOldStepModeToggle,
+                       "AAX_stepped_force_old_behavior",
+                       false,
+                       "Old step mode",
+                       "Please reload the affected session.");
+    }
+}
+
+void SettingsOverlay::importLocalData() { localData.importData (*this); }
+
+void SettingsOverlay::exportLocalData() { localData.exportData (*this); }
+
+void SettingsOverlay::deleteLocalData() { localData.deleteData (*this); }
+
+void SettingsOverlay::revealLocalData() { localData.showFolder (*this); }
+
+void SettingsOverlay::setOnLoadFlag (juce::ToggleButton& toggle,
+                                     const char* key,
+                                     bool clearCache,
+                                     const juce::String& subject,
+                                     const juce::String& advice)
+{
+    const bool on = toggle.getToggleState();
+
+    if (presetManager == nullptr || ! presetManager->setConfigValue ("on_load", key, on ? "1" : "0"))
+    {
+        // The file keeps the old value: so does the toggle.
+        toggle.setToggleState (! on, juce::dontSendNotification);
+        UserPrompts::get().showMessage (*this,
+                                        "Flag not updated",
+                                        subject + " could not be changed: the settings file could not be written.",
+                                        "OK",
+                                        nullptr);
+        return;
+    }
+
+    const auto text = subject + " is now " + (on ? "active" : "inactive") + ". " + advice;
+    juce::Component::SafePointer<juce::Component> safe (this);
+    const auto tell = [safe, text]
+    {
+        if (safe != nullptr)
+            UserPrompts::get().showMessage (*safe, "Flag updated", text, "OK", nullptr);
+    };
+
+    if (clearCache)
+        HostCacheCleaner::get().clean (*this, [tell] (bool) { tell(); });
+    else
+        tell();
 }
 
 void SettingsOverlay::sliderDragStarted (juce::Slider* slider)

@@ -3,6 +3,7 @@
 #include "lookandfeel/LookAndFeelOverlay.h"
 #include "lookandfeel/LookAndFeelOverlayCheckbox.h"
 #include "lookandfeel/LookAndFeelOverlaySymbol.h"
+#include "overlays/LocalDataPackage.h"
 #include "overlays/WindowOverlay.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -47,9 +48,13 @@ public:
     The editor builds a new dialog for every opening and sets the initial states
     of the controls right after construction. Most controls only send a
     "changeSettings_" command; the editor reads the control back and stores the
-    setting. The dialog itself writes the frame rate (refreshRate/fps). The two
-    sliders report only a finished drag or a changed whole value, so a drag
-    writes and restarts the tick thread once. */
+    setting. The dialog itself writes the frame rate (refreshRate/fps) and the
+    on_load switches of the "AAX Config" page. The two sliders report only a
+    finished drag or a changed whole value, so a drag writes and restarts the
+    tick thread once.
+
+    Once the dialog is shown, a posted DataFolderAccessCheck makes sure the
+    maker data folder can be written. */
 class SettingsOverlay : public WindowOverlay, public juce::Slider::Listener
 {
 public:
@@ -107,6 +112,13 @@ public:
     /** The maker's logo, built in code. */
     static juce::Path makeLogoPath();
 
+    /** The buttons of the "Local Data" page: each runs its operation on the
+        maker data folder, with its prompts attached to this dialog. */
+    void importLocalData();
+    void exportLocalData();
+    void deleteLocalData();
+    void revealLocalData();
+
     //==============================================================================
     LfTextEditor textEditorLookAndFeel;
     LookAndFeelOverlayCheckbox checkboxLookAndFeel;
@@ -136,10 +148,6 @@ public:
     juce::TextEditor processingInfo;
     juce::ToggleButton highestQualityToggle { "Highest quality rendering" };
 
-    // AAX Config: set by the opener; their page places them under the AAX wrapper.
-    juce::ToggleButton forceOldStepModeToggle { "Force old step mode" };
-    juce::ToggleButton legacyPluginIdToggle { "Force legacy plugin ID compatibility" };
-
     // Updates
     juce::Label updatesTitleLabel;
     juce::TextEditor updateStatusBox;
@@ -147,6 +155,27 @@ public:
     juce::TextButton downloadUpdateButton { "Download latest version" };
     juce::Label automaticLookupsLabel;
     juce::ToggleButton dailyCheckToggle { "Check for updates (once per day)" };
+
+    // Local Data
+    juce::Label localDataTitleLabel;
+    juce::TextEditor localDataIntroText;
+    juce::Label importTitleLabel;
+    juce::TextEditor importDescriptionText;
+    juce::Label exportTitleLabel;
+    juce::TextEditor exportDescriptionText;
+    juce::TextButton importButton { "Import Zip" };
+    juce::TextButton exportButton { "Export Zip" };
+    juce::TextButton deleteLocalDataButton;
+    juce::TextButton revealLocalDataButton;
+
+    // AAX Config: laid out only under the AAX wrapper; the opener sets both toggles.
+    juce::Label aaxTitleLabel;
+    juce::TextEditor aaxNoteText;
+    juce::TextEditor legacyPluginIdText;
+    juce::ToggleButton legacyPluginIdToggle { "Force legacy plugin ID compatibility" };
+    /** Built and listened to, but never placed. */
+    juce::TextEditor oldStepModeText;
+    juce::ToggleButton forceOldStepModeToggle { "Force old step mode" };
 
     // Help
     juce::Label helpTitleLabel;
@@ -169,6 +198,7 @@ public:
 
     const juce::AudioProcessor::WrapperType wrapperType;
     PresetHistoryManager* presetManager = nullptr;
+    LocalDataPackage localData;
 
     juce::Component pageContainer;
     std::array<juce::Component, numPages> pageComponents;
@@ -182,8 +212,17 @@ private:
     void layOutGraphicsPage (int w);
     void layOutProcessingPage (int w);
     void layOutUpdatesPage (int w);
+    void layOutLocalDataPage (int w);
+    void layOutAaxConfigPage (int w);
     void layOutHelpPage (int w);
     void layOutAboutPage (int w, int h);
+    /** Writes an on_load switch; "Flag updated" follows only a successful write,
+        after the host-cache clean-up when clearCache is set. */
+    void setOnLoadFlag (juce::ToggleButton& toggle,
+                        const char* key,
+                        bool clearCache,
+                        const juce::String& subject,
+                        const juce::String& advice);
 
     juce::Slider* draggedSlider = nullptr;
     int dragStartValue = 0;

@@ -399,7 +399,7 @@ TEST_F (SettingsDialog, PicturesOfEveryPageAtTheThreeScales)
                     + juce::String (SettingsOverlay::SettingsPageNames[(size_t) k]).removeCharacters (" ") + "_"
                     + juce::String (juce::roundToInt (scale * 100.0f)));
 
-            // The window's background, and something drawn on every page but the two later ones.
+            // The window's background, and something drawn at the top of every page.
             EXPECT_TRUE (
                 guitest::near (image.getPixelAt (d->getWidth() - 3, d->getHeight() - 3), juce::Colour (0xffeeeeee), 1));
             const auto page = d->pageContainer.getBounds();
@@ -407,8 +407,7 @@ TEST_F (SettingsDialog, PicturesOfEveryPageAtTheThreeScales)
             for (int y = page.getY(); y < page.getY() + (int) (60 * scale); ++y)
                 for (int x = page.getX(); x < page.getRight(); x += 2)
                     marks += guitest::near (image.getPixelAt (x, y), juce::Colour (0xffeeeeee), 8) ? 0 : 1;
-            const bool empty = k == SettingsOverlay::aaxConfigPage || k == SettingsOverlay::localDataPage;
-            EXPECT_EQ (marks == 0, empty) << k << " at " << scale;
+            EXPECT_GT (marks, 0) << k << " at " << scale;
         }
     }
 }
