@@ -859,18 +859,32 @@ TEST_F (EditorWindow, RightOrControlClickOpensTheMenuAndAChoiceRunsIt)
            std::tuple { "right click, 125%", juce::ModifierKeys::rightButtonModifier, juce::ModifierKeys(), 2, 1.25f } })
     {
         SCOPED_TRACE (name);
-        press (at, juce::ModifierKeys (button), held);
-        ASSERT_TRUE (pumpUntil ([] { return menuWindow() != nullptr; }, 3000));
-        pump (300); // the menu ignores input in its first moments
-        guitest::saveArtefact (guitest::snapshot (*menuWindow()),
-                               "contextMenu_" + juce::String (juce::roundToInt (base().uiScale * 100.0f)));
 
-        for (int i = 0; i < keys; ++i)
-            keyToMenu (juce::KeyPress::downKey);
-        keyToMenu (juce::KeyPress::returnKey);
+        // Other programs on a shared X server can take the focus, which closes
+        // a menu before it is used: a few attempts, each through the real path.
+        bool chosen = false;
 
-        EXPECT_TRUE (pumpUntil ([&] { return base().uiScale == scale; }, 3000));
-        EXPECT_TRUE (pumpUntil ([] { return menuWindow() == nullptr; }, 3000));
+        for (int attempt = 0; attempt < 3 && ! chosen; ++attempt)
+        {
+            press (at, juce::ModifierKeys (button), held);
+            if (! pumpUntil ([] { return menuWindow() != nullptr; }, 3000))
+                continue;
+
+            pump (300); // the menu ignores input in its first moments
+            if (auto* m = menuWindow())
+                guitest::saveArtefact (guitest::snapshot (*m),
+                                       "contextMenu_" + juce::String (juce::roundToInt (base().uiScale * 100.0f)));
+
+            for (int i = 0; i < keys; ++i)
+                keyToMenu (juce::KeyPress::downKey);
+            keyToMenu (juce::KeyPress::returnKey);
+
+            chosen = pumpUntil ([&] { return base().uiScale == scale; }, 3000);
+            pumpUntil ([] { return menuWindow() == nullptr; }, 3000);
+        }
+
+        EXPECT_TRUE (chosen);
+        EXPECT_EQ (menuWindow(), nullptr);
     }
 
     // A left click alone opens nothing.
