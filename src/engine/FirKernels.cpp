@@ -692,6 +692,13 @@ const FirKernels& FirKernels::of(KernelSet set)
     return sse2Kernels;
 }
 
-KernelSet FirKernels::best() { return available(KernelSet::avx2) ? KernelSet::avx2 : KernelSet::sse2; }
+// AVX-512 where the processor has it: in engine_bench on an AMD EPYC (Zen) it ran the compressing
+// loads 4-20 % faster than AVX2 and the idle ones as fast.
+KernelSet FirKernels::best()
+{
+    if (available(KernelSet::avx512))
+        return KernelSet::avx512;
+    return available(KernelSet::avx2) ? KernelSet::avx2 : KernelSet::sse2;
+}
 
 } // namespace vnx::engine
