@@ -112,12 +112,16 @@ void BM_Detector(benchmark::State& state)
 }
 
 
-// quality, load (0 idle, 1 compressing), path (0 ticks, 1 block)
+const char* const kernelSetNames[] = { "SSE2", "AVX2", "AVX-512" };
+
+// quality, load (0 idle, 1 compressing), path (0 ticks, 1 block), kernel set of the block path
+// (-1: the one prepare() chooses)
 void BM_Engine(benchmark::State& state)
 {
     const int quality = (int) state.range(0);
     const bool compressing = state.range(1) != 0;
     const bool block = state.range(2) != 0;
+    const int forcedSet = state.range(3) < 0 ? -1 : (int) state.range(3);
 
     VantrellLabsBrevastoCEAudioProcessor processor;
     setText(processor, ParameterTable::qualityParam, qualityNames[quality]);
@@ -131,6 +135,15 @@ void BM_Engine(benchmark::State& state)
     processor.prepareToPlay(hostRate, blockFrames);
     // The benchmark drives the processor's own engine, with the settings it applied.
     auto& e = const_cast<CompressorEngine&>(processor.getEngine());
+    if (forcedSet >= 0)
+    {
+        if (!FirKernels::available((KernelSet) forcedSet))
+        {
+            state.SkipWithError("kernel set not available");
+            return;
+        }
+        e.setKernelSet((KernelSet) forcedSet);
+    }
 
     const unsigned savedCsr = _mm_getcsr();
     _mm_setcsr(savedCsr | 0x8040); // flush-to-zero and denormals-are-zero, as the block loop does
@@ -172,12 +185,15 @@ void BM_Engine(benchmark::State& state)
     state.counters["rt_factor"] = benchmark::Counter((double) blockFrames / hostRate,
                                                      benchmark::Counter::kIsIterationInvariantRate);
     state.SetLabel(std::string(qualityNames[quality]) + (compressing ? " compressing" : " idle")
-                   + (block ? " block" : " ticks") + " @48k stereo");
+                   + (block ? " block" : " ticks") + " @48k stereo "
+                   + kernelSetNames[(int) e.kernelSet()]);
 }
 } // namespace
 
 BENCHMARK(BM_Detector)->ArgsProduct({ { 0, 1, 2, 3 }, { 0, 1 } });
-BENCHMARK(BM_Engine)->ArgsProduct({ { 0, 1, 2, 3 }, { 0, 1 }, { 0, 1 } });
+BENCHMARK(BM_Engine)->ArgsProduct({ { 0, 1, 2, 3 }, { 0, 1 }, { 0, 1 }, { -1 } });
+// The block path with each kernel set forced in turn.
+BENCHMARK(BM_Engine)->ArgsProduct({ { 0, 1, 2, 3 }, { 0, 1 }, { 1 }, { 0, 1, 2 } });
 
 int main(int argc, char** argv)
 {

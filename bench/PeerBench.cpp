@@ -224,12 +224,14 @@ int main (int argc, char** argv)
 
     const double audioSeconds = (double) blocksPerRun * blockSize / rate;
     std::printf ("%s\n", ownBundle.toRawUTF8());
-    std::printf ("48 kHz stereo, %d-frame blocks, pink noise -12 dBFS RMS, %d x %.2f s, median thread CPU time\n",
+    std::printf ("48 kHz stereo, %d-frame blocks, pink noise -12 dBFS RMS, %d x %.2f s, thread CPU time "
+                 "(median; best run in the last two columns)\n",
                  blockSize, repetitions, audioSeconds);
-    std::printf ("%-12s %-8s %12s %10s %12s\n", "load", "subject", "rt factor", "vs LSP", "out dB RMS");
+    std::printf ("%-12s %-8s %12s %10s %12s %12s %10s\n", "load", "subject", "rt factor", "vs LSP", "out dB RMS",
+                 "best rt", "best vs");
     for (const bool compressing : { false, true })
     {
-        double lspFactor = 0.0;
+        double lspFactor = 0.0, lspBest = 0.0;
         for (auto& s : subjects)
         {
             if (s.compressing != compressing)
@@ -237,10 +239,11 @@ int main (int argc, char** argv)
             auto t = s.seconds;
             std::sort (t.begin(), t.end());
             const double factor = audioSeconds / t[t.size() / 2];
+            const double best = audioSeconds / t.front();
             if (s.quality < 0)
-                lspFactor = factor;
-            std::printf ("%-12s %-8s %11.1fx %9.3fx %12.2f\n", compressing ? "compressing" : "idle",
-                         s.label.toRawUTF8(), factor, factor / lspFactor, s.outputDb);
+                lspFactor = factor, lspBest = best;
+            std::printf ("%-12s %-8s %11.1fx %9.3fx %12.2f %11.1fx %9.3fx\n", compressing ? "compressing" : "idle",
+                         s.label.toRawUTF8(), factor, factor / lspFactor, s.outputDb, best, best / lspBest);
         }
     }
     return 0;

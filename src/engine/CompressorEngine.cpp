@@ -632,57 +632,62 @@ void CompressorEngine::updateGainComputer()
 
 void CompressorEngine::setThreshold(double db)
 {
-    thresholdDb = db;
+    thresholdDb = current.thresholdDb = db;
     updateGainComputer();
 }
 
 void CompressorEngine::setSoftKnee(double db)
 {
-    kneeDb = db;
+    kneeDb = current.softKneeDb = db;
     updateGainComputer();
 }
 
 void CompressorEngine::setRatio(double ratioValue, double slopeValue)
 {
-    ratio = ratioValue;
-    slope = slopeValue;
+    ratio = current.ratio = ratioValue;
+    slope = current.slope = slopeValue;
     updateGainComputer();
     designFdr();
 }
 
 void CompressorEngine::setMaxGainReduction(double db)
 {
-    detector.maxGainReduction = db;
+    detector.maxGainReduction = current.maxGainReductionDb = db;
     detector.limitKnee = std::max(std::min(db, detector.knee), 0.05);
 }
 
 void CompressorEngine::setAttack(double ms)
 {
+    current.attackMs = ms;
     detector.attackTime = ms / timeUnitMs;
     detector.updateTimeConstants();
 }
 
 void CompressorEngine::setReleasePeak(double ms)
 {
+    current.releasePeakMs = ms;
     detector.releasePeakTime = ms / timeUnitMs;
     detector.updateTimeConstants();
 }
 
 void CompressorEngine::setReleaseRms(double ms)
 {
+    current.releaseRmsMs = ms;
     detector.releaseRmsTime = ms / timeUnitMs;
     detector.updateTimeConstants();
 }
 
 void CompressorEngine::setKeyHighPass(double frequencyHz, double slopeGain)
 {
+    current.keyHPFrequency = frequencyHz;
     keyHPFrequency = (double) (float) frequencyHz;
-    keyHPSlopeGain = slopeGain;
+    keyHPSlopeGain = current.keyHPSlopeGain = slopeGain;
     designKeyFilters();
 }
 
 void CompressorEngine::setKeyBalance(double n)
 {
+    current.keyBalance = n;
     const double d = 2.0 * n;
     keyBalanceLeft = d < 1.0 ? 1.0 : 2.0 - d;
     keyBalanceRight = std::min(d, 1.0);
@@ -690,18 +695,76 @@ void CompressorEngine::setKeyBalance(double n)
 
 void CompressorEngine::setBypass(bool on)
 {
-    bypass = on;
+    bypass = current.bypass = on;
     if (on)
         bypassOutGain = outGain;
 }
 
 void CompressorEngine::setFdr(bool active, int32_t type, double frequencyHz, double amount)
 {
-    fdrActive = active;
-    fdrType = type;
-    fdrFrequency = frequencyHz;
-    fdrAmount = amount;
+    fdrActive = current.fdrActive = active;
+    fdrType = current.fdrType = type;
+    fdrFrequency = current.fdrFrequency = frequencyHz;
+    fdrAmount = current.fdrAmount = amount;
     designFdr();
+}
+
+void CompressorEngine::applySettings(const Settings& s)
+{
+    const Settings& c = current;
+    if (s.thresholdDb != c.thresholdDb)
+        setThreshold(s.thresholdDb);
+    if (s.peakCrestDb != c.peakCrestDb)
+        setPeakCrest(s.peakCrestDb);
+    if (s.softKneeDb != c.softKneeDb)
+        setSoftKnee(s.softKneeDb);
+    if (s.maxGainReductionDb != c.maxGainReductionDb)
+        setMaxGainReduction(s.maxGainReductionDb);
+    if (s.maxGainReductionOn != c.maxGainReductionOn)
+        setMaxGainReductionOn(s.maxGainReductionOn);
+    if (s.ratio != c.ratio || s.slope != c.slope)
+        setRatio(s.ratio, s.slope);
+    if (s.attackMs != c.attackMs)
+        setAttack(s.attackMs);
+    if (s.releasePeakMs != c.releasePeakMs)
+        setReleasePeak(s.releasePeakMs);
+    if (s.releaseRmsMs != c.releaseRmsMs)
+        setReleaseRms(s.releaseRmsMs);
+    if (s.inertia != c.inertia)
+        setInertia(s.inertia);
+    if (s.makeupGain != c.makeupGain)
+        setMakeup(s.makeupGain);
+    if (s.dryMixGain != c.dryMixGain)
+        setDryMix(s.dryMixGain);
+    if (s.dryWet != c.dryWet)
+        setDryWet(s.dryWet);
+    if (s.dryMixMode != c.dryMixMode)
+        setDryMixMode(s.dryMixMode);
+    if (s.outGain != c.outGain)
+        setOutGain(s.outGain);
+    if (s.keyHPFrequency != c.keyHPFrequency || s.keyHPSlopeGain != c.keyHPSlopeGain)
+        setKeyHighPass(s.keyHPFrequency, s.keyHPSlopeGain);
+    if (s.keyStereoDiff != c.keyStereoDiff)
+        setKeyStereoDiff(s.keyStereoDiff);
+    if (s.stereoLinkAdvanced != c.stereoLinkAdvanced)
+        setStereoLinkAdvanced(s.stereoLinkAdvanced);
+    if (s.keyBalance != c.keyBalance)
+        setKeyBalance(s.keyBalance);
+    if (s.fdrActive != c.fdrActive || s.fdrType != c.fdrType || s.fdrFrequency != c.fdrFrequency
+        || s.fdrAmount != c.fdrAmount)
+        setFdr(s.fdrActive, s.fdrType, s.fdrFrequency, s.fdrAmount);
+    if (s.yin != c.yin)
+        setYin(s.yin);
+    if (s.yang != c.yang)
+        setYang(s.yang);
+    if (s.delta != c.delta)
+        setDelta(s.delta);
+    if (s.bypass != c.bypass)
+        setBypass(s.bypass);
+    if (s.externalKey != c.externalKey)
+        setExternalKey(s.externalKey);
+    if (s.sidechainMono != c.sidechainMono)
+        setSidechainMono(s.sidechainMono);
 }
 
 bool CompressorEngine::setQuality(int32_t q)

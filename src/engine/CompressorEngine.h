@@ -64,9 +64,48 @@ struct MeterSmoother
     }
 };
 
+// Every control of the engine in the units its setters take; the defaults are the engine's
+// state after construction.
+struct EngineSettings
+{
+    double thresholdDb = 0.0;
+    double peakCrestDb = 0.0;
+    double softKneeDb = 0.0;
+    double maxGainReductionDb = 60.0;
+    bool maxGainReductionOn = false;
+    double ratio = 1.1;
+    double slope = 1.0; // 1 - the ratio's normalised position
+    double attackMs = 20.0;
+    double releasePeakMs = 20.0;
+    double releaseRmsMs = 40.0;
+    int32_t inertia = 0;
+    double makeupGain = 1.0;
+    double dryMixGain = 0.0;
+    double dryWet = 0.0;
+    int32_t dryMixMode = 0;
+    double outGain = 1.0;
+    double keyHPFrequency = 30.0;
+    double keyHPSlopeGain = 3.0;
+    double keyStereoDiff = 0.0;
+    bool stereoLinkAdvanced = false;
+    double keyBalance = 0.5; // normalised position, 0.5 centre
+    bool fdrActive = false;
+    int32_t fdrType = 0;
+    double fdrFrequency = 0.0;
+    double fdrAmount = 0.0;
+    bool yin = false;
+    bool yang = false;
+    bool delta = false;
+    bool bypass = false;
+    bool externalKey = false;
+    bool sidechainMono = false;
+};
+
 // The whole compressor: key filters, detector, FDR, resamplers, delays, output stage and meters.
 struct CompressorEngine
 {
+    using Settings = EngineSettings;
+
     CompressorEngine();
     ~CompressorEngine();
     CompressorEngine(const CompressorEngine&) = delete;
@@ -169,7 +208,14 @@ struct CompressorEngine
     double fdrRatioAt(double frequencyHz, double sampleRate) const;
     void applyFdrStereo(double* left, double* right, double gain);
 
-    // ---- settings with their follow-up redesigns (for the processor's parameter application)
+    // ---- settings
+    // Applies every control that differs from settings(), through the setters below in the order
+    // of the fields (an unchanged control is not applied again). Allocates and locks nothing.
+    void applySettings(const Settings& s);
+    // The controls as the setters and applySettings() last set them.
+    const Settings& settings() const { return current; }
+
+    // ---- settings with their follow-up redesigns, one control at a time
     void setThreshold(double db);
     void setSoftKnee(double db);
     void setRatio(double ratioValue, double slopeValue); // slope = 1 - normalised ratio position
@@ -185,23 +231,25 @@ struct CompressorEngine
     bool setQuality(int32_t q);
     // The quality the next prepare() designs for.
     void chooseQuality(int32_t q) { quality = q; }
-    void setPeakCrest(double db) { detector.peakCrest = db; }
-    void setMaxGainReductionOn(bool on) { detector.maxGainReductionOn = on; }
-    void setInertia(int32_t mode) { detector.inertiaMode = mode; }
-    void setStereoLinkAdvanced(bool on) { detector.stereoLinkAdvanced = on; }
-    void setYin(bool on) { detector.yinActive = on; }
-    void setYang(bool on) { detector.yangActive = on; }
-    void setMakeup(double gain) { makeupGain = gain; }
-    void setDryMix(double gain) { dryMixGain = gain; }
-    void setDryWet(double amount) { dryWet = amount; }
-    void setDryMixMode(int32_t mode) { dryMixMode = mode; }
-    void setOutGain(double gain) { outGain = gain; }
-    void setKeyStereoDiff(double amount) { keyStereoDiff = amount; }
-    void setDelta(bool on) { delta = on; }
-    void setExternalKey(bool on) { externalKey = on; }
-    void setSidechainMono(bool on) { sidechainMono = on; }
+    void setPeakCrest(double db) { detector.peakCrest = current.peakCrestDb = db; }
+    void setMaxGainReductionOn(bool on) { detector.maxGainReductionOn = current.maxGainReductionOn = on; }
+    void setInertia(int32_t mode) { detector.inertiaMode = current.inertia = mode; }
+    void setStereoLinkAdvanced(bool on) { detector.stereoLinkAdvanced = current.stereoLinkAdvanced = on; }
+    void setYin(bool on) { detector.yinActive = current.yin = on; }
+    void setYang(bool on) { detector.yangActive = current.yang = on; }
+    void setMakeup(double gain) { makeupGain = current.makeupGain = gain; }
+    void setDryMix(double gain) { dryMixGain = current.dryMixGain = gain; }
+    void setDryWet(double amount) { dryWet = current.dryWet = amount; }
+    void setDryMixMode(int32_t mode) { dryMixMode = current.dryMixMode = mode; }
+    void setOutGain(double gain) { outGain = current.outGain = gain; }
+    void setKeyStereoDiff(double amount) { keyStereoDiff = current.keyStereoDiff = amount; }
+    void setDelta(bool on) { delta = current.delta = on; }
+    void setExternalKey(bool on) { externalKey = current.externalKey = on; }
+    void setSidechainMono(bool on) { sidechainMono = current.sidechainMono = on; }
 
 private:
+    Settings current;
+
     using MonoVariant = void (LevelDetector::*)(double*, double);
     using StereoVariant = void (LevelDetector::*)(double*, double, double);
     MonoVariant monoVariant = &LevelDetector::processMonoPrecise;

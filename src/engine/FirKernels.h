@@ -11,6 +11,7 @@ enum class KernelSet
 {
     sse2,
     avx2,
+    avx512,
 };
 
 // The detector's settings that its feed passes read.

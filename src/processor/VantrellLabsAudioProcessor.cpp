@@ -358,9 +358,15 @@ void VantrellLabsAudioProcessor::process (juce::AudioBuffer<float>& buffer, juce
 //==============================================================================
 void VantrellLabsAudioProcessor::applyChangedMetaParameters()
 {
+    bool any = false;
     for (int index : metaParameterIndices)
         if (getParam (index).consumeChangeFlags (Parameter::changedForDsp))
+        {
             applyParameter (index);
+            any = true;
+        }
+    if (any)
+        parametersApplied();
 }
 
 void VantrellLabsAudioProcessor::pushChangedParametersToDsp()
@@ -391,6 +397,7 @@ void VantrellLabsAudioProcessor::pushChangedParametersToDsp()
 
         if (applied == before)
             break;
+        parametersApplied();
     }
 }
 
@@ -400,7 +407,10 @@ void VantrellLabsAudioProcessor::syncParameters() noexcept
 
     const int i = advanceSyncCounter (syncCounter, numOwnParameters);
     if (i >= 0 && getParam (i).consumeChangeFlags (Parameter::changedForDsp))
+    {
         applyParameter (i);
+        parametersApplied();
+    }
 
     serviceAtSyncPoint();
 }

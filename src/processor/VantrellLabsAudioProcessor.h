@@ -140,6 +140,10 @@ public:
     // Converts parameter index into engine settings (callback lock held).
     virtual void applyParameter (int index) = 0;
 
+    // Called after each run of applyParameter calls (callback lock held): the product hands the
+    // settings it collected to its engine.
+    virtual void parametersApplied() {}
+
     // Applies changed parameters to the DSP; the caller holds the callback lock.
     // While audio runs at most one parameter per 32 samples of block size.
     void pushChangedParametersToDsp();

@@ -126,7 +126,10 @@ void VantrellLabsBrevastoCEAudioProcessor::prepareToPlay (double sampleRate, int
         const auto& sidechain = layout.getChannelSet (true, 1);
         sidechainPresent = sidechain.size() > 0;
         if (sidechain.size() > 0)
-            engine.setSidechainMono (sidechain == monoSet);
+        {
+            engineSettings.sidechainMono = sidechain == monoSet;
+            engine.applySettings (engineSettings);
+        }
     }
     else
     {
@@ -143,6 +146,7 @@ void VantrellLabsBrevastoCEAudioProcessor::prepareToPlay (double sampleRate, int
         for (int i = 0; i < getNumOwnParameters(); ++i)
             if (getParam (i).consumeChangeFlags (Parameter::changedForDsp))
                 applyParameter (i);
+        parametersApplied();
     }
 
     // Offline rendering in the highest quality, after the flush so that a
@@ -228,57 +232,56 @@ void VantrellLabsBrevastoCEAudioProcessor::markRateDependentChanged()
 void VantrellLabsBrevastoCEAudioProcessor::applyParameter (int index)
 {
     auto& p = getParam (index);
+    auto& s = engineSettings;
 
     switch (index)
     {
-        case thresholdParam:        engine.setThreshold (p.getValue()); break;
-        case peakCrestParam:        engine.setPeakCrest (p.getValue()); break;
-        case softKneeParam:         engine.setSoftKnee (p.getValue()); break;
-        case maxGRParam:            engine.setMaxGainReduction (p.getValue()); break;
-        case maxGROnParam:          engine.setMaxGainReductionOn (p.getBoolValue()); break;
+        case thresholdParam:        s.thresholdDb = p.getValue(); break;
+        case peakCrestParam:        s.peakCrestDb = p.getValue(); break;
+        case softKneeParam:         s.softKneeDb = p.getValue(); break;
+        case maxGRParam:            s.maxGainReductionDb = p.getValue(); break;
+        case maxGROnParam:          s.maxGainReductionOn = p.getBoolValue(); break;
         case ratioParam:
         {
             const double v = p.getValue();
-            const float n = ratioLaw.toNormalised (v);
-            engine.setRatio (v, 1.0 - (double) n);
+            s.ratio = v;
+            s.slope = 1.0 - (double) ratioLaw.toNormalised (v);
             break;
         }
-        case attackParam:           engine.setAttack (p.getValue()); break;
-        case releasePeakParam:      engine.setReleasePeak (p.getValue()); break;
-        case releaseRMSParam:       engine.setReleaseRms (p.getValue()); break;
-        case inertiaParam:          engine.setInertia (p.getIntValue()); break;
-        case makeUpParam:           engine.setMakeup (p.getProcessValue()); break;
-        case dryMixParam:           engine.setDryMix (p.getNormalised() == 0.0f ? 0.0 : p.getProcessValue()); break;
-        case dryWetParam:           engine.setDryWet ((double) p.getNormalised()); break;
-        case dryMixModeParam:       engine.setDryMixMode (p.getIntValue()); break;
-        case outGainParam:          engine.setOutGain (p.getProcessValue()); break;
-        case keyHPFrequencyParam:   engine.setKeyHighPass (p.getValue(), engine.keyHPSlopeGain); break;
-        case keyHPSlopeParam:       engine.setKeyHighPass (engine.keyHPFrequency, p.getProcessValue()); break;
-        case keyStereoDiffParam:    engine.setKeyStereoDiff ((double) p.getNormalised()); break;
-        case keyStereoLinkParam:    engine.setStereoLinkAdvanced (p.getIntValue() == 1); break;
-        case keyStereoBalanceParam: engine.setKeyBalance ((double) p.getNormalised()); break;
-        case fdrActiveParam:
-            engine.setFdr (p.getBoolValue(), engine.fdrType, engine.fdrFrequency, engine.fdrAmount);
+        case attackParam:           s.attackMs = p.getValue(); break;
+        case releasePeakParam:      s.releasePeakMs = p.getValue(); break;
+        case releaseRMSParam:       s.releaseRmsMs = p.getValue(); break;
+        case inertiaParam:          s.inertia = p.getIntValue(); break;
+        case makeUpParam:           s.makeupGain = p.getProcessValue(); break;
+        case dryMixParam:           s.dryMixGain = p.getNormalised() == 0.0f ? 0.0 : p.getProcessValue(); break;
+        case dryWetParam:           s.dryWet = (double) p.getNormalised(); break;
+        case dryMixModeParam:       s.dryMixMode = p.getIntValue(); break;
+        case outGainParam:          s.outGain = p.getProcessValue(); break;
+        case keyHPFrequencyParam:   s.keyHPFrequency = p.getValue(); break;
+        case keyHPSlopeParam:       s.keyHPSlopeGain = p.getProcessValue(); break;
+        case keyStereoDiffParam:    s.keyStereoDiff = (double) p.getNormalised(); break;
+        case keyStereoLinkParam:    s.stereoLinkAdvanced = p.getIntValue() == 1; break;
+        case keyStereoBalanceParam: s.keyBalance = (double) p.getNormalised(); break;
+        case fdrActiveParam:        s.fdrActive = p.getBoolValue(); break;
+        case fdrTypeParam:          s.fdrType = p.getIntValue(); break;
+        case fdrFrequencyParam:     s.fdrFrequency = p.getValue(); break;
+        case fdrAmountParam:        s.fdrAmount = p.getProcessValue() / 100.0; break;
+        case yingParam:             s.yin = p.getBoolValue(); break;
+        case yangParam:             s.yang = p.getBoolValue(); break;
+        case deltaParam:            s.delta = p.getBoolValue(); break;
+        case bypassParam:           s.bypass = p.getBoolValue(); break;
+        case qualityParam:
+            // The controls before it reach the engine before the quality change resets it.
+            engine.applySettings (s);
+            applyQuality();
             break;
-        case fdrTypeParam:
-            engine.setFdr (engine.fdrActive, p.getIntValue(), engine.fdrFrequency, engine.fdrAmount);
-            break;
-        case fdrFrequencyParam:
-            engine.setFdr (engine.fdrActive, engine.fdrType, p.getValue(), engine.fdrAmount);
-            break;
-        case fdrAmountParam:
-            engine.setFdr (engine.fdrActive, engine.fdrType, engine.fdrFrequency, p.getProcessValue() / 100.0);
-            break;
-        case yingParam:             engine.setYin (p.getBoolValue()); break;
-        case yangParam:             engine.setYang (p.getBoolValue()); break;
-        case deltaParam:            engine.setDelta (p.getBoolValue()); break;
-        case bypassParam:           engine.setBypass (p.getBoolValue()); break;
-        case qualityParam:          applyQuality(); break;
         case modeParam:             channelMode = p.getIntValue(); break;
-        case sidechainModeParam:    engine.setExternalKey (p.getIntValue() == 1); break;
+        case sidechainModeParam:    s.externalKey = p.getIntValue() == 1; break;
         default:                    break; // editor-only parameters and the host's bypass
     }
 }
+
+void VantrellLabsBrevastoCEAudioProcessor::parametersApplied() { engine.applySettings (engineSettings); }
 
 //==============================================================================
 double VantrellLabsBrevastoCEAudioProcessor::keyFilterFrequency (int point) noexcept
@@ -419,8 +422,11 @@ void VantrellLabsBrevastoCEAudioProcessor::process (juce::AudioBuffer<double>& b
 
             mainMono = ! stereoMain;
             sidechainPresent = withSidechain;
-            if (withSidechain)
-                engine.setSidechainMono (sidechainChannels == 1);
+            if (withSidechain && engineSettings.sidechainMono != (sidechainChannels == 1))
+            {
+                engineSettings.sidechainMono = sidechainChannels == 1;
+                engine.applySettings (engineSettings);
+            }
 
             if (bypassed)
             {

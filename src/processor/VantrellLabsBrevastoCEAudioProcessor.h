@@ -34,6 +34,7 @@ public:
     using VantrellLabsAudioProcessor::process;
     void process (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi, bool bypassed) override;
     void applyParameter (int index) override;
+    void parametersApplied() override;
 
     // Display values for the editor: 0..2 side chain, mono main and host
     // bypass flags; 3 loudness ratio; 4..8 meters; 9 the key-filter curve over
@@ -92,6 +93,8 @@ private:
     static void writeOutputs (const double* main, const double* other, double* outL, double* outR, int n);
 
     vnx::engine::CompressorEngine engine;
+    // The engine's controls as the parameters set them; applied after each run of parameters.
+    vnx::engine::CompressorEngine::Settings engineSettings;
     // The ratio law that turns the ratio into the gain computer's slope.
     RatioParameter ratioLaw { "ratioLaw", "Ratio", 1.0 };
     int channelMode = 1;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <xmmintrin.h>
 
 using namespace vnx::engine;
@@ -377,7 +378,7 @@ TEST(BlockEngine, EveryKernelSetGivesTheSameOutput)
             reference->setKernelSet(KernelSet::sse2);
             ASSERT_EQ(reference->kernelSet(), KernelSet::sse2);
             const auto expected = runBlocks(*reference, in, s->path, { 32, 7 });
-            for (KernelSet set : { KernelSet::avx2 })
+            for (KernelSet set : { KernelSet::avx2, KernelSet::avx512 })
             {
                 if (!FirKernels::available(set))
                     continue;
@@ -389,4 +390,180 @@ TEST(BlockEngine, EveryKernelSetGivesTheSameOutput)
                 EXPECT_EQ(firstDifference(expected.b, actual.b), -1);
             }
         }
+}
+
+namespace
+{
+// The reference for the settings struct: every control through its own setter, in the order the
+// processor applied its parameters.
+void applyBySetters(CompressorEngine& e, const CompressorEngine::Settings& s)
+{
+    e.setThreshold(s.thresholdDb);
+    e.setPeakCrest(s.peakCrestDb);
+    e.setSoftKnee(s.softKneeDb);
+    e.setMaxGainReduction(s.maxGainReductionDb);
+    e.setMaxGainReductionOn(s.maxGainReductionOn);
+    e.setRatio(s.ratio, s.slope);
+    e.setAttack(s.attackMs);
+    e.setReleasePeak(s.releasePeakMs);
+    e.setReleaseRms(s.releaseRmsMs);
+    e.setInertia(s.inertia);
+    e.setMakeup(s.makeupGain);
+    e.setDryMix(s.dryMixGain);
+    e.setDryWet(s.dryWet);
+    e.setDryMixMode(s.dryMixMode);
+    e.setOutGain(s.outGain);
+    e.setKeyHighPass(s.keyHPFrequency, s.keyHPSlopeGain);
+    e.setKeyStereoDiff(s.keyStereoDiff);
+    e.setStereoLinkAdvanced(s.stereoLinkAdvanced);
+    e.setKeyBalance(s.keyBalance);
+    e.setFdr(s.fdrActive, s.fdrType, s.fdrFrequency, s.fdrAmount);
+    e.setYin(s.yin);
+    e.setYang(s.yang);
+    e.setDelta(s.delta);
+    e.setBypass(s.bypass);
+    e.setExternalKey(s.externalKey);
+    e.setSidechainMono(s.sidechainMono);
+}
+
+CompressorEngine::Settings compressingSettings()
+{
+    CompressorEngine::Settings s;
+    s.thresholdDb = -30.0;
+    s.peakCrestDb = 3.0;
+    s.softKneeDb = 6.0;
+    s.ratio = 4.0;
+    s.slope = 1.4 / 4.0 - 0.2;
+    s.attackMs = 5.0;
+    s.releasePeakMs = 80.0;
+    s.releaseRmsMs = 150.0;
+    s.makeupGain = 2.0;
+    s.keyHPFrequency = 123.4; // not a float: the engine rounds it
+    s.keyHPSlopeGain = 2.0;
+    s.stereoLinkAdvanced = true;
+    return s;
+}
+
+auto fieldsOf(const CompressorEngine::Settings& s)
+{
+    return std::make_tuple(s.thresholdDb, s.peakCrestDb, s.softKneeDb, s.maxGainReductionDb, s.maxGainReductionOn,
+                           s.ratio, s.slope, s.attackMs, s.releasePeakMs, s.releaseRmsMs, s.inertia, s.makeupGain,
+                           s.dryMixGain, s.dryWet, s.dryMixMode, s.outGain, s.keyHPFrequency, s.keyHPSlopeGain,
+                           s.keyStereoDiff, s.stereoLinkAdvanced, s.keyBalance, s.fdrActive, s.fdrType,
+                           s.fdrFrequency, s.fdrAmount, s.yin, s.yang, s.delta, s.bypass, s.externalKey,
+                           s.sidechainMono);
+}
+} // namespace
+
+// One call with the struct equals the setters, from a fresh engine and from one that already
+// runs other settings: the same recorded settings and bit-identical outputs and meters.
+TEST(EngineSettings, ApplyingTheStructEqualsTheSetters)
+{
+    const ScopedFlushToZero ftz;
+    using Settings = CompressorEngine::Settings;
+    struct Row
+    {
+        const char* name;
+        Path path;
+        std::function<void(Settings&)> change;
+    };
+    const Row rows[] = {
+        { "defaults", Path::stereo, [](Settings& s) { s = Settings {}; } },
+        { "compressing", Path::stereo, [](Settings&) {} },
+        { "maxGrInertiaBalance", Path::stereo,
+          [](Settings& s) {
+              s.maxGainReductionOn = true;
+              s.maxGainReductionDb = 4.0;
+              s.inertia = 2;
+              s.keyBalance = 0.3;
+              s.keyStereoDiff = 0.4;
+          } },
+        { "fdrMixOutput", Path::stereo,
+          [](Settings& s) {
+              s.fdrActive = true;
+              s.fdrType = 4;
+              s.fdrFrequency = 1000.0;
+              s.fdrAmount = 0.6;
+              s.dryMixGain = 0.5;
+              s.dryWet = 0.3;
+              s.dryMixMode = 1;
+              s.outGain = 0.7;
+              s.yin = s.yang = s.delta = true;
+          } },
+        { "bypassed", Path::stereo, [](Settings& s) { s.outGain = 0.5, s.bypass = true; } },
+        { "externalMonoKey", Path::mono,
+          [](Settings& s) {
+              s.externalKey = s.sidechainMono = true;
+              s.fdrActive = true;
+              s.fdrFrequency = 300.0;
+              s.fdrAmount = -0.5;
+          } },
+    };
+    const Input in(48000.0);
+    for (int q = 0; q < 4; ++q)
+        for (const Row& row : rows)
+            for (bool fromOther : { false, true })
+            {
+                SCOPED_TRACE(std::string(qualityNames[q]) + " " + row.name + (fromOther ? " after others" : ""));
+                Settings s = compressingSettings();
+                row.change(s);
+                CompressorEngine bySetters, byStruct;
+                for (CompressorEngine* e : { &bySetters, &byStruct })
+                {
+                    e->quality = q;
+                    e->prepare(48000.0);
+                    if (fromOther)
+                    {
+                        Settings other = compressingSettings();
+                        other.thresholdDb = -10.0;
+                        other.fdrActive = true;
+                        other.dryWet = 0.5;
+                        other.attackMs = 1.0;
+                        applyBySetters(*e, other);
+                    }
+                }
+                applyBySetters(bySetters, s);
+                byStruct.applySettings(s);
+                bySetters.reset();
+                byStruct.reset();
+                EXPECT_TRUE(fieldsOf(bySetters.settings()) == fieldsOf(byStruct.settings()));
+                EXPECT_TRUE(fieldsOf(byStruct.settings()) == fieldsOf(s));
+                EXPECT_EQ(byStruct.keyHPFrequency, (double) (float) s.keyHPFrequency);
+                EXPECT_EQ(byStruct.bypassOutGain, bySetters.bypassOutGain);
+                const auto expected = runBlocks(bySetters, in, row.path, { 32 });
+                const auto actual = runBlocks(byStruct, in, row.path, { 32 });
+                EXPECT_EQ(firstDifference(expected.a, actual.a), -1);
+                EXPECT_EQ(firstDifference(expected.b, actual.b), -1);
+                EXPECT_EQ(firstDifference(expected.meters, actual.meters), -1);
+            }
+}
+
+// Controls that did not change are not applied again: no curve is redrawn, and the bypassed output
+// gain stays the one captured when bypass was switched on.
+TEST(EngineSettings, UnchangedControlsAreNotAppliedAgain)
+{
+    CompressorEngine e;
+    e.prepare(44100.0);
+    auto s = compressingSettings();
+    s.fdrActive = true;
+    s.outGain = 0.5;
+    s.bypass = true;
+    e.applySettings(s);
+    EXPECT_EQ(e.bypassOutGain, 0.5);
+    e.fdrCurveChanged = e.keyMidFilter.curveChanged = false;
+
+    e.applySettings(s);
+    EXPECT_FALSE(e.fdrCurveChanged);
+    EXPECT_FALSE(e.keyMidFilter.curveChanged);
+
+    s.outGain = 2.0;
+    e.applySettings(s);
+    EXPECT_EQ(e.outGain, 2.0);
+    EXPECT_EQ(e.bypassOutGain, 0.5);
+    EXPECT_FALSE(e.fdrCurveChanged);
+
+    s.fdrAmount = 0.25;
+    e.applySettings(s);
+    EXPECT_TRUE(e.fdrCurveChanged);
+    EXPECT_FALSE(e.keyMidFilter.curveChanged);
 }

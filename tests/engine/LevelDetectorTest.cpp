@@ -508,7 +508,7 @@ TEST(LevelDetector, LevelKernelsMatchScalarLevelsAndStdLog)
     };
     const auto stdRmsDb = [](double m) { return m < 1e-8 ? -80.0 : std::log(m) * levelDbFactor * 0.5; };
 
-    for (KernelSet set : { KernelSet::sse2, KernelSet::avx2 })
+    for (KernelSet set : { KernelSet::sse2, KernelSet::avx2, KernelSet::avx512 })
     {
         if (!FirKernels::available(set))
             continue;

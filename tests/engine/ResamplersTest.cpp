@@ -423,7 +423,7 @@ TEST(AllpassPair, BlockAndSingleStepsAgreeAndFormQuadrature)
 TEST(FirKernels, EverySetEqualsThePlainHelpers)
 {
     Noise noise;
-    const uint32_t lengths[] = { 1, 3, 4, 7, 16, 17, 176, 179 };
+    const uint32_t lengths[] = { 1, 3, 4, 7, 8, 12, 15, 16, 17, 176, 179 };
     std::vector<double> taps(200), frames(2 * 210), a(200);
     std::vector<float> tf(200), xf(200);
     for (auto& v : taps)
@@ -436,7 +436,7 @@ TEST(FirKernels, EverySetEqualsThePlainHelpers)
         tf[i] = (float) noise.next();
         xf[i] = (float) noise.next();
     }
-    for (KernelSet set : { KernelSet::sse2, KernelSet::avx2 })
+    for (KernelSet set : { KernelSet::sse2, KernelSet::avx2, KernelSet::avx512 })
     {
         if (!FirKernels::available(set))
             continue;
