@@ -1,10 +1,5 @@
 #include "editor/Clipboard.h"
 
-namespace
-{
-Clipboard* installedClipboard = nullptr;
-}
-
 void Clipboard::copyText (const juce::String& text)
 {
     juce::SystemClipboard::copyTextToClipboard (text);
@@ -18,19 +13,3 @@ void Clipboard::copyText (const juce::String& text)
 }
 
 juce::String Clipboard::getText() { return juce::SystemClipboard::getTextFromClipboard(); }
-
-Clipboard& Clipboard::get()
-{
-    if (installedClipboard != nullptr)
-        return *installedClipboard;
-
-    static Clipboard realClipboard;
-    return realClipboard;
-}
-
-Clipboard::ScopedOverride::ScopedOverride (Clipboard& clipboard) : previous (installedClipboard)
-{
-    installedClipboard = &clipboard;
-}
-
-Clipboard::ScopedOverride::~ScopedOverride() { installedClipboard = previous; }

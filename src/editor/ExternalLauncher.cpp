@@ -10,7 +10,6 @@
 
 namespace
 {
-ExternalLauncher* installedLauncher = nullptr;
 
 constexpr int pollSliceMs = 10;
 
@@ -55,22 +54,6 @@ bool isShareMailLink (const juce::String& target)
 ExternalLauncher::ExternalLauncher() : worker (std::make_unique<juce::SharedResourcePointer<Worker>>()) {}
 
 ExternalLauncher::~ExternalLauncher() = default;
-
-ExternalLauncher& ExternalLauncher::get()
-{
-    if (installedLauncher != nullptr)
-        return *installedLauncher;
-
-    static ExternalLauncher realLauncher;
-    return realLauncher;
-}
-
-ExternalLauncher::ScopedOverride::ScopedOverride (ExternalLauncher& launcher) : previous (installedLauncher)
-{
-    installedLauncher = &launcher;
-}
-
-ExternalLauncher::ScopedOverride::~ScopedOverride() { installedLauncher = previous; }
 
 bool ExternalLauncher::isDataFolder (const juce::String& target)
 {

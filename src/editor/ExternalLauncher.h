@@ -1,5 +1,7 @@
 #pragma once
 
+#include "overlays/ReplaceableService.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <deque>
@@ -16,7 +18,7 @@
     Worker, and a failure comes back as a message box attached to the owner (only
     while the owner still exists). Tests install a recording launcher through
     ScopedOverride. */
-class ExternalLauncher
+class ExternalLauncher : public ReplaceableService<ExternalLauncher>
 {
 public:
     enum class Outcome
@@ -88,20 +90,6 @@ public:
 
     /** xdg-open in the first absolute folder of PATH that holds it as an executable file. */
     static juce::File findLauncher();
-
-    /** The launcher in force: an installed override, else the real one. */
-    static ExternalLauncher& get();
-
-    /** Installs a launcher for its lifetime. */
-    class ScopedOverride
-    {
-    public:
-        explicit ScopedOverride (ExternalLauncher& launcher);
-        ~ScopedOverride();
-
-    private:
-        ExternalLauncher* previous;
-    };
 
     /** The process-wide thread that runs launches one after another. Held through
         juce::SharedResourcePointer by the real launcher (and by anyone else who

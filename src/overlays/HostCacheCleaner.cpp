@@ -3,11 +3,6 @@
 #include "overlays/LocalFileSystem.h"
 #include "overlays/UserPrompts.h"
 
-namespace
-{
-HostCacheCleaner* installedCleaner = nullptr;
-}
-
 juce::String HostCacheCleaner::cacheFilePath()
 {
 #if JUCE_MAC
@@ -54,19 +49,3 @@ void HostCacheCleaner::clean (juce::Component& owner, std::function<void (bool r
                                          done (removed);
                                  });
 }
-
-HostCacheCleaner& HostCacheCleaner::get()
-{
-    if (installedCleaner != nullptr)
-        return *installedCleaner;
-
-    static HostCacheCleaner realCleaner;
-    return realCleaner;
-}
-
-HostCacheCleaner::ScopedOverride::ScopedOverride (HostCacheCleaner& cleaner) : previous (installedCleaner)
-{
-    installedCleaner = &cleaner;
-}
-
-HostCacheCleaner::ScopedOverride::~ScopedOverride() { installedCleaner = previous; }

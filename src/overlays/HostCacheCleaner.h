@@ -1,5 +1,7 @@
 #pragma once
 
+#include "overlays/ReplaceableService.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -11,7 +13,7 @@
     only while it is a regular file (never a link or a folder). Elsewhere
     there is no AAX host and nothing happens. Tests install a recording
     cleaner through ScopedOverride. */
-class HostCacheCleaner
+class HostCacheCleaner : public ReplaceableService<HostCacheCleaner>
 {
 public:
     virtual ~HostCacheCleaner() = default;
@@ -26,18 +28,4 @@ public:
 
     /** Removes path when lstat finds a regular file there; true when removed. */
     static bool removeRegularFile (const juce::String& path);
-
-    /** The cleaner in force: an installed override, else the real one. */
-    static HostCacheCleaner& get();
-
-    /** Installs a cleaner for its lifetime. */
-    class ScopedOverride
-    {
-    public:
-        explicit ScopedOverride (HostCacheCleaner& cleaner);
-        ~ScopedOverride();
-
-    private:
-        HostCacheCleaner* previous;
-    };
 };

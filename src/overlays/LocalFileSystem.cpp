@@ -13,7 +13,6 @@
 
 namespace
 {
-LocalFileSystem* installedFileSystem = nullptr;
 
 const char* raw (const juce::String& path) { return path.toRawUTF8(); }
 
@@ -411,19 +410,3 @@ juce::String LocalFileSystem::makeFreeName (const juce::String& prefix)
 
     return {};
 }
-
-LocalFileSystem& LocalFileSystem::get()
-{
-    if (installedFileSystem != nullptr)
-        return *installedFileSystem;
-
-    static LocalFileSystem realFileSystem;
-    return realFileSystem;
-}
-
-LocalFileSystem::ScopedOverride::ScopedOverride (LocalFileSystem& fileSystem) : previous (installedFileSystem)
-{
-    installedFileSystem = &fileSystem;
-}
-
-LocalFileSystem::ScopedOverride::~ScopedOverride() { installedFileSystem = previous; }

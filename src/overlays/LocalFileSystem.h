@@ -1,5 +1,7 @@
 #pragma once
 
+#include "overlays/ReplaceableService.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
@@ -11,7 +13,7 @@
     status is lstat, walks never descend through a link, files are opened with
     O_NOFOLLOW. Tests derive from it and fail chosen calls; the operations use
     the one in force (get), which an override replaces. */
-class LocalFileSystem
+class LocalFileSystem : public ReplaceableService<LocalFileSystem>
 {
 public:
     /** lstat of one path. */
@@ -109,18 +111,4 @@ public:
 
     /** A name beside prefix that does not exist yet: prefix, "-" and random hex. */
     juce::String makeFreeName (const juce::String& prefix);
-
-    /** The file system in force: an installed override, else the real one. */
-    static LocalFileSystem& get();
-
-    /** Installs a file system for its lifetime. */
-    class ScopedOverride
-    {
-    public:
-        explicit ScopedOverride (LocalFileSystem& fileSystem);
-        ~ScopedOverride();
-
-    private:
-        LocalFileSystem* previous;
-    };
 };

@@ -1,26 +1,5 @@
 #include "overlays/UserPrompts.h"
 
-namespace
-{
-UserPrompts* installedPrompts = nullptr;
-}
-
-UserPrompts& UserPrompts::get()
-{
-    if (installedPrompts != nullptr)
-        return *installedPrompts;
-
-    static UserPrompts realPrompts;
-    return realPrompts;
-}
-
-UserPrompts::ScopedOverride::ScopedOverride (UserPrompts& prompts) : previous (installedPrompts)
-{
-    installedPrompts = &prompts;
-}
-
-UserPrompts::ScopedOverride::~ScopedOverride() { installedPrompts = previous; }
-
 void UserPrompts::showMessage (juce::Component& owner,
                                const juce::String& title,
                                const juce::String& message,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "overlays/ReplaceableService.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -8,7 +10,7 @@
     Every prompt is asynchronous and attached to a component; its answer runs
     only while that component still exists. Tests install a recorder with
     scripted answers through ScopedOverride. */
-class UserPrompts
+class UserPrompts : public ReplaceableService<UserPrompts>
 {
 public:
     virtual ~UserPrompts() = default;
@@ -35,20 +37,6 @@ public:
                              const juce::File& start,
                              const juce::String& patterns,
                              std::function<void (const juce::File&)> chosen);
-
-    /** The prompts in force: an installed override, else the real ones. */
-    static UserPrompts& get();
-
-    /** Installs prompts for its lifetime. */
-    class ScopedOverride
-    {
-    public:
-        explicit ScopedOverride (UserPrompts& prompts);
-        ~ScopedOverride();
-
-    private:
-        UserPrompts* previous;
-    };
 
 private:
     std::unique_ptr<juce::FileChooser> chooser;
