@@ -187,11 +187,8 @@ TEST_F (EditorCommands, ShareCodeAndMailBodyPasteIntoAnotherInstanceWithThePrese
 
 TEST_F (EditorCommands, HostilePastesChangeNothingOrOnlyWhatTheyMayAndSayWhy)
 {
-    juce::String deep;
-    for (int i = 0; i < 50000; ++i)
-        deep << "<a>";
-    for (int i = 0; i < 50000; ++i)
-        deep << "</a>";
+    // Built in one go: 100,000 appends to a juce::String copy it each time.
+    const auto deep = juce::String::repeatedString ("<a>", 50000) + juce::String::repeatedString ("</a>", 50000);
 
     const juce::String good ("<VNXBrevastoCE thresholdParam=\"-12.0\"/>");
     const juce::String longName ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn"); // 40 characters
