@@ -233,6 +233,7 @@ TEST_F (KnobDrawingTest, RulerFadesTowardsTheLeftByDefault)
     RotaryRuler ruler;
     ruler.setBounds (0, 0, 60, 60);
     const auto rec = guitest::record (60, 60, [&] (juce::Graphics& g) { ruler.paint (g); });
+    EXPECT_EQ (rec.fills[1].countClosedSubPaths(), 49) << "48 intervals by default";
     EXPECT_TRUE (rec.fills[1].gradient);
     EXPECT_EQ (rec.fills[1].colour, juce::Colour (0x16ffffff)) << "faint tick colour at the left";
     EXPECT_EQ (rec.fills[0].colour, juce::Colour (0x08000000)) << "faint shadow colour at the left";
@@ -317,6 +318,21 @@ TEST_F (KnobDrawingTest, LevelArcCoversOnlyItsSpan)
             }
         }
     }
+}
+
+TEST_F (KnobDrawingTest, KnobWhoseLevelsAreNeverWrittenShowsNoArc)
+{
+    ArcKnob knob;
+    knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    knob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    knob.setBounds (0, 0, 100, 100);
+
+    const auto image = guitest::snapshot (knob);
+    int red = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            red += isArcRed (image.getPixelAt (x, y)) ? 1 : 0;
+    EXPECT_EQ (red, 0);
 }
 
 TEST_F (KnobDrawingTest, LevelArcRepaintsOnlyChangedEnds)
