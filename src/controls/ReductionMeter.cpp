@@ -246,7 +246,12 @@ ReductionMeterDisplay::~ReductionMeterDisplay() = default;
 
 const int* ReductionMeterDisplay::tableFor (int mode) { return mode == 1 ? totalGainPixelsPerDb : grPixelsPerDb; }
 
-float ReductionMeterDisplay::drawableDb (float db) { return std::isfinite (db) ? db : 0.0f; }
+float ReductionMeterDisplay::drawableDb (float db)
+{
+    // Kept well inside the range where pixel positions (dB times pixels per dB,
+    // and the renderer's 1/256-pixel steps) still fit an int.
+    return std::isfinite (db) ? juce::jlimit (-maxDrawableDb, maxDrawableDb, db) : 0.0f;
+}
 
 double ReductionMeterDisplay::staticGainDb() const
 {
@@ -258,7 +263,7 @@ double ReductionMeterDisplay::staticGainDb() const
         gain = (double) makeupDb + (double) outGainDb;
 
     // The scale's row offset is made an integer from it.
-    return std::isfinite (gain) ? gain : 0.0;
+    return std::isfinite (gain) ? juce::jlimit (-(double) maxDrawableDb, (double) maxDrawableDb, gain) : 0.0;
 }
 
 float ReductionMeterDisplay::spanFactor() const { return displayMode == 1 ? 0.7f : 1.0f; }

@@ -95,7 +95,8 @@ public:
     static const int* tableFor (int mode);
 
     /** Static gain in dB of total-gain mode: makeup and dry mix summed when the
-        dry mix is on (above -60 dB), plus the output gain. Non-finite is 0. */
+        dry mix is on (above -60 dB), plus the output gain. Non-finite is 0;
+        magnitudes stop at maxDrawableDb. */
     double staticGainDb() const;
 
     /** Whether a zoom-in keeps the current level inside the visible span, so
@@ -110,8 +111,11 @@ public:
     bool zoomOutIfNeeded();
 
     /** The dB value drawn and compared for a level, hold or max-GR value:
-        a non-finite value counts as 0 dB. */
+        a non-finite value counts as 0 dB, and magnitudes stop at maxDrawableDb. */
     static float drawableDb (float db);
+
+    /** Far beyond any visible span; keeps every drawn position a safe integer. */
+    static constexpr float maxDrawableDb = 1000.0f;
 
     ReductionMeter meter;
     ReductionMeterScale meterScale;

@@ -327,6 +327,11 @@ TEST_F (ReductionMeterTest, ZoomInTableAtOtherScalesAndInTotalGain)
         d.meter.level = row.level;
 
         EXPECT_EQ (d.canZoomIn(), row.allowed) << row.s << " mode " << row.mode << " level " << row.level;
+
+        // The hover hint follows the same rule.
+        d.mouseMove (mouseAt (d, 50.0f, (float) d.meter.getY() + 5.0f));
+        EXPECT_EQ (d.meter.hintHover, row.allowed ? -1 : 0) << row.s << " mode " << row.mode << " level " << row.level;
+
         d.mouseDown (mouseAt (d, 50.0f, (float) d.meter.getY() + 5.0f, widgettest::left));
         EXPECT_EQ (d.rangeIndex, row.allowed ? 2 : 3);
 
@@ -582,6 +587,60 @@ TEST_F (ReductionMeterTest, NonFiniteValuesDrawAsZeroDb)
         EXPECT_TRUE (display.canZoomIn()) << "a NaN level counts as 0 dB";
         EXPECT_FALSE (display.levelExceedsRange());
     }
+}
+
+TEST_F (ReductionMeterTest, HugeValuesDrawLikeValuesJustBeyondTheBar)
+{
+    // Far past the bar, a value must still draw as "past the bar": the pixel
+    // positions it gives stay in integer range for the renderer.
+    layOut (1.5f, 345);
+    display.rangeIndex = 0; // 108 pixels per dB: the largest positions
+    display.updateRange();
+    auto& bar = display.meter;
+
+    struct Row
+    {
+        const char* name;
+        float level, low, high;
+        float refLevel, refLow, refHigh;
+    };
+    const Row rows[] = {
+        { "level", 1.0e30f, 0.0f, 0.0f, 100.0f, 0.0f, 0.0f },
+        { "largest level", 3.0e38f, 0.0f, 0.0f, 100.0f, 0.0f, 0.0f },
+        { "high hold", 0.0f, 0.0f, 1.0e30f, 0.0f, 0.0f, 100.0f },
+        { "low hold below", 0.0f, -1.0e30f, 0.0f, 0.0f, -100.0f, 0.0f },
+        { "low hold far down", 0.0f, 1.0e30f, 1.0e30f, 0.0f, 100.0f, 100.0f },
+    };
+
+    for (int mode : { 0, 1 })
+    {
+        display.setMode (mode, false);
+        for (const auto& row : rows)
+        {
+            bar.level = row.refLevel;
+            bar.holdLow = row.refLow;
+            bar.holdHigh = row.refHigh;
+            const auto expected = guitest::snapshot (bar);
+
+            bar.level = row.level;
+            bar.holdLow = row.low;
+            bar.holdHigh = row.high;
+            EXPECT_TRUE (widgettest::samePixels (guitest::snapshot (bar), expected)) << row.name << ", mode " << mode;
+        }
+
+        bar.level = 1.0e30f;
+        display.rangeIndex = 3;
+        display.updateRange();
+        EXPECT_FALSE (display.canZoomIn()) << "mode " << mode;
+        EXPECT_TRUE (display.levelExceedsRange()) << "mode " << mode;
+        display.rangeIndex = 0;
+        display.updateRange();
+    }
+
+    // The scale's row offset from a huge static gain stays an integer too.
+    display.makeupDb = 1.0e30f;
+    display.dryMixDb = -60.0f;
+    EXPECT_EQ (display.staticGainDb(), (double) ReductionMeterDisplay::maxDrawableDb);
 }
 
 TEST_F (ReductionMeterTest, TotalGainBarDrawsALevelLine)
