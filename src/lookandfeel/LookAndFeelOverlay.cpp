@@ -487,7 +487,8 @@ juce::AlertWindow* LookAndFeelOverlay::createAlertWindow (const juce::String& ti
                                                           juce::Component* associatedComponent)
 {
     auto* aw = new AlertWindow (title, message, iconType, associatedComponent);
-    // The rounded panel leaves the corners unpainted.
+    // The rounded panel leaves the corners unpainted. On X11 without a
+    // compositing manager the window has no alpha, so they show black there.
     aw->setOpaque (false);
 
     const KeyPress letter1 ((int) CharacterFunctions::toLowerCase (button1[0]), 0, 0);

@@ -66,7 +66,6 @@ protected:
     static juce::Component* closeButtonOf (VNXDialog& window) { return window.getCloseButton(); }
 };
 
-const char* const names[] = { "", "   ", "warm", "Warm", "Vocal", "  New one  ", "WARM", "Fresh" };
 } // namespace
 
 //==============================================================================
@@ -107,8 +106,6 @@ TEST_F (Dialogs, NameRulesOfCreateAndOverwrite)
         EXPECT_EQ (create.confirmButton.isEnabled(), c.create) << c.name;
         EXPECT_EQ (overwrite.confirmButton.isEnabled(), c.overwrite) << c.name;
     }
-
-    juce::ignoreUnused (names);
 }
 
 TEST_F (Dialogs, OverwriteOfAnEmptyOrTakenSelectedNameCannotBeConfirmed)
@@ -131,8 +128,10 @@ TEST_F (Dialogs, TypingAndPastingKeepOnlyAllowedCharactersUpToThirtyTwo)
     Processor p;
     AddUserPresetOverlay d ("CREATE USER PRESET", &p.getPresetManager());
 
-    d.nameEditor.insertTextAtCaret ("abcdefghij0123456789ABCDEFGHIJ()-+, xyz");
-    EXPECT_EQ (d.nameEditor.getText(), juce::String ("abcdefghij0123456789ABCDEFGHIJ()-+, xyz").substring (0, 32));
+    const juce::String forty ("abcdefghij0123456789ABCDEFGHIJ()-+, wxyz");
+    ASSERT_EQ (forty.length(), 40);
+    d.nameEditor.insertTextAtCaret (forty);
+    EXPECT_EQ (d.nameEditor.getText(), forty.substring (0, 32));
 
     d.nameEditor.setText ({}, false);
     d.nameEditor.insertTextAtCaret ("a/b:c d");
@@ -215,8 +214,8 @@ TEST_F (Dialogs, GeometryAtTheThreeScales)
     };
     const Expected grid[] = {
         { 1.0f, 420, 14, 392, { 114, 66, 230, 20 }, { 226, 102, 120, 26 }, { 144, 102, 80, 26 } },
-        { 1.25f, 525, 18, 489, {}, {}, {} },
-        { 1.5f, 630, 21, 588, {}, {}, {} },
+        { 1.25f, 525, 18, 489, { 142, 83, 288, 25 }, { 282, 128, 150, 33 }, { 179, 128, 100, 33 } },
+        { 1.5f, 630, 21, 588, { 171, 99, 345, 30 }, { 339, 152, 180, 39 }, { 216, 152, 120, 39 } },
     };
 
     for (const auto& e : grid)
@@ -228,31 +227,34 @@ TEST_F (Dialogs, GeometryAtTheThreeScales)
         EXPECT_EQ (d.contentWidth, e.contentWidth);
         EXPECT_EQ (d.buttonLookAndFeel.scale, e.scale);
         EXPECT_EQ (d.overlayLookAndFeel.scale, e.scale);
-        if (! e.field.isEmpty())
-        {
-            // at 1.0
-            EXPECT_EQ (d.nameEditor.getBounds(), e.field);
-            EXPECT_EQ (d.confirmButton.getBounds(), e.confirm);
-            EXPECT_EQ (d.cancelButton.getBounds(), e.cancel);
-        }
+        EXPECT_EQ (d.nameEditor.getBounds(), e.field) << e.scale;
+        EXPECT_EQ (d.confirmButton.getBounds(), e.confirm) << e.scale;
+        EXPECT_EQ (d.cancelButton.getBounds(), e.cancel) << e.scale;
         // The buttons keep their distance from the right and bottom edges.
         EXPECT_EQ (d.getWidth() - d.confirmButton.getRight(), e.inset);
     }
 
-    const std::tuple<std::function<std::unique_ptr<PresetQuestionOverlay>()>, juce::Point<int>, juce::Point<int>,
-                     juce::Rectangle<int>, juce::Rectangle<int>>
-        family[] = {
-            { [] { return std::make_unique<OverwriteDefaultPresetOverlay> ("OVERWRITE DEFAULT PRESET"); },
-              { 330, 140 }, { 495, 210 }, { 196, 102, 120, 26 }, { 114, 102, 80, 26 } },
-            { [] { return std::make_unique<DeleteUserPresetOverlay> ("DELETE USER PRESET", "x"); },
-              { 320, 110 }, { 480, 165 }, { 201, 73, 110, 26 }, { 119, 73, 80, 26 } },
-            { [] { return std::make_unique<RevertDefaultPresetOverlay> ("REVERT DEFAULT PRESET"); },
-              { 360, 140 }, { 540, 210 }, { 241, 103, 110, 26 }, { 159, 103, 80, 26 } },
-            { [] { return std::make_unique<CannotCreatePresetOverlay> ("ALL USER PRESET SLOTS IN USE"); },
-              { 320, 110 }, { 480, 165 }, {}, { 226, 74, 80, 22 } },
-        };
+    struct Family
+    {
+        std::function<std::unique_ptr<PresetQuestionOverlay>()> make;
+        juce::Point<int> at100, at150;
+        juce::Rectangle<int> yes, no, yes150, no150;
+    };
+    const Family family[] = {
+        { [] { return std::make_unique<OverwriteDefaultPresetOverlay> ("OVERWRITE DEFAULT PRESET"); },
+          { 330, 140 }, { 495, 210 }, { 196, 102, 120, 26 }, { 114, 102, 80, 26 },
+          { 294, 152, 180, 39 }, { 171, 152, 120, 39 } },
+        { [] { return std::make_unique<DeleteUserPresetOverlay> ("DELETE USER PRESET", "x"); },
+          { 320, 110 }, { 480, 165 }, { 201, 73, 110, 26 }, { 119, 73, 80, 26 },
+          { 301, 109, 165, 39 }, { 178, 109, 120, 39 } },
+        { [] { return std::make_unique<RevertDefaultPresetOverlay> ("REVERT DEFAULT PRESET"); },
+          { 360, 140 }, { 540, 210 }, { 241, 103, 110, 26 }, { 159, 103, 80, 26 },
+          { 361, 154, 165, 39 }, { 238, 154, 120, 39 } },
+        { [] { return std::make_unique<CannotCreatePresetOverlay> ("ALL USER PRESET SLOTS IN USE"); },
+          { 320, 110 }, { 480, 165 }, {}, { 226, 74, 80, 22 }, {}, { 339, 111, 120, 33 } },
+    };
 
-    for (const auto& [make, at100, at150, yes, no] : family)
+    for (const auto& [make, at100, at150, yes, no, yes150, no150] : family)
     {
         auto d = make();
         d->setScale (1.0f);
@@ -267,6 +269,12 @@ TEST_F (Dialogs, GeometryAtTheThreeScales)
         d->setScale (1.5f);
         EXPECT_EQ (d->getWidth(), at150.x) << d->title;
         EXPECT_EQ (d->getHeight(), at150.y) << d->title;
+        if (d->confirmButton != nullptr)
+        {
+            EXPECT_EQ (d->confirmButton->getBounds(), yes150) << d->title;
+        }
+        EXPECT_EQ (d->cancelButton.getBounds(), no150) << d->title;
+        EXPECT_EQ (d->overlayLookAndFeel.scale, 1.5f) << d->title; // texts at the buttons' scale
     }
 
     EditInstanceNameOverlay rename ("RENAME INSTANCE", &p);
@@ -312,6 +320,8 @@ TEST_F (Dialogs, PaintWindowBand)
         EXPECT_TRUE (guitest::near (image.getPixelAt (w / 2, 20), juce::Colour (0xffeeeeee)));
         // At 1.0 four lines, else five: row 4 is the background only at 1.0.
         EXPECT_EQ (guitest::near (image.getPixelAt (w / 2, 4), juce::Colour (0xffeeeeee)), s == 1.0f);
+        // At 1.0 the lines start at x 0, else at x 1: column 0 below the highlight is background only then.
+        EXPECT_EQ (guitest::near (image.getPixelAt (0, 1), juce::Colour (0xffeeeeee)), s != 1.0f);
     }
 }
 
@@ -463,6 +473,34 @@ TEST_F (Dialogs, SecondOpeningAndForeignChangeMessages)
     second->sendChangeMessage();
     second->sendChangeMessage();
     ASSERT_TRUE (pumpUntil ([&] { return e.dialog == nullptr; }, 3000));
+}
+
+TEST_F (Dialogs, RescalingWhileOpenResizesTheWindowInPlace)
+{
+    if (! editorTestsHaveDisplay)
+        GTEST_SKIP() << "no display";
+
+    Processor p;
+    RecordingEditor e (p);
+    auto* d = new EditInstanceNameOverlay ("RENAME INSTANCE", &p);
+    e.openDialog (d);
+    ASSERT_NE (e.dialog, nullptr);
+    pump (50);
+    const auto position = e.dialog->getPosition();
+
+    const std::tuple<float, int, int, int> rows[] = { { 1.25f, 38, 450, 175 }, { 1.5f, 45, 540, 210 }, { 1.0f, 30, 360, 140 } };
+    for (const auto& [scale, bar, w, h] : rows)
+    {
+        e.setScale (scale);
+        EXPECT_EQ (e.dialog->getTitleBarHeight(), bar) << scale;
+        EXPECT_EQ (d->getWidth(), w) << scale;
+        EXPECT_EQ (d->getHeight(), h) << scale;
+        // The window follows its content and stays where it is.
+        EXPECT_EQ (e.dialog->getHeight(), h + bar + e.dialog->getBorderThickness().getTopAndBottom()) << scale;
+        EXPECT_EQ (e.dialog->getPosition(), position) << scale;
+        EXPECT_EQ (d->getWidth() - d->confirmButton.getRight(), d->contentInset) << scale;
+    }
+    e.closeDialog();
 }
 
 TEST_F (Dialogs, EditorDeletedWhileADialogIsOpen)

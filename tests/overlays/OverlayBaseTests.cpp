@@ -2,6 +2,7 @@
 // close-request contract and the press rule.
 
 #include "controls/GuiTestSupport.h"
+#include "controls/SharedFonts.h"
 #include "overlays/WindowOverlay.h"
 
 namespace
@@ -105,4 +106,59 @@ TEST_F (OverlayBase, ShadowedTexts)
     };
     EXPECT_TRUE (inkInRows (8, 22));
     EXPECT_TRUE (inkInRows (24, 40));
+}
+
+TEST_F (OverlayBase, ShadowCopiesLieOnePixelLowerInTheirOwnColours)
+{
+    CountingOverlay o;
+    o.setScale (1.25f);
+    const juce::String text ("Shadow text");
+    const juce::Colour clear (juce::Colours::transparentBlack);
+
+    auto topInk = [] (const juce::Image& image)
+    {
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt (x, y).getAlpha() > 0)
+                    return y;
+        return -1;
+    };
+
+    // With a transparent text colour only the shadow copy is left.
+    const auto fittedShadow = guitest::drawn (
+        120, 40,
+        [&] (juce::Graphics& g)
+        { o.drawFittedTextWithShadow (g, text, 0, 5, 120, 20, true, juce::Justification::centredLeft, true, clear, 14.0f); },
+        clear);
+    const auto fittedText = guitest::drawn (
+        120, 40,
+        [&] (juce::Graphics& g)
+        {
+            g.setFont (makeSemiBoldFont (14.0f));
+            g.setColour (juce::Colours::white);
+            g.drawText (text, juce::Rectangle<float> (0.0f, 5.0f, 120.0f, 20.0f), juce::Justification::centredLeft, true);
+        },
+        clear);
+    EXPECT_EQ (topInk (fittedShadow), topInk (fittedText) + 1);
+
+    const auto wrappedShadow = guitest::drawn (
+        120, 40, [&] (juce::Graphics& g) { o.drawSingleLineTextWithShadow (g, text, 0, 25, 120, clear); }, clear);
+    const auto wrappedText = guitest::drawn (
+        120, 40,
+        [&] (juce::Graphics& g)
+        {
+            g.setFont (makeRegularFont (14.0f * 1.25f));
+            g.setColour (juce::Colours::white);
+            g.drawMultiLineText (text, 0, 25, 120);
+        },
+        clear);
+    EXPECT_EQ (topInk (wrappedShadow), topInk (wrappedText) + 1);
+
+    // The wrapped text: a 0x99 white copy, then the colour, both Regular at 14 x scale.
+    const auto rec = guitest::record (120, 40, [&] (juce::Graphics& g)
+                                      { o.drawSingleLineTextWithShadow (g, "ab", 0, 25, 120, juce::Colours::red); });
+    ASSERT_EQ (rec.texts.size(), 4u);
+    EXPECT_EQ (rec.texts.front().colour.getARGB(), 0x99ffffffu);
+    EXPECT_EQ (rec.texts.back().colour, juce::Colours::red);
+    EXPECT_FLOAT_EQ (rec.texts.back().font.getHeight(), 17.5f);
 }

@@ -123,6 +123,8 @@ TEST_F (OverlayLooks, TickBoxAndToggleTextAtTheThreeScales)
 TEST_F (OverlayLooks, AlertHeaderAndButtonShortcuts)
 {
     const float headerHeight[] = { 40.0f, 50.0f, 60.0f };
+    const int gradientFrom[] = { 8, 10, 11 };
+    const int gradientTo[] = { 34, 42, 50 };
 
     for (int i = 0; i < 3; ++i)
     {
@@ -140,6 +142,16 @@ TEST_F (OverlayLooks, AlertHeaderAndButtonShortcuts)
         for (auto& f : rec.fills)
             header = header || (f.gradient && std::abs (f.bounds.getHeight() - headerHeight[i]) < 0.6f && f.bounds.getY() == 3.0f);
         EXPECT_TRUE (header) << threeScales[i];
+
+        // The header's gradient runs from 0xEEEEEE at row gradientFrom to 0xD1D1D1 at row gradientTo.
+        const auto image = guitest::drawn (300, 150, [&] (Graphics& g) { look.drawAlertBox (g, *alert, { 10, 50, 200, 40 }, layout); });
+        const float from = (float) gradientFrom[i], to = (float) gradientTo[i];
+        for (int y : { gradientFrom[i] - 1, gradientFrom[i] + 6, gradientTo[i] - 7, gradientTo[i] - 1 })
+        {
+            const float t = jlimit (0.0f, 1.0f, ((float) y + 0.5f - from) / (to - from));
+            const int level = roundToInt (0xee + t * (0xd1 - 0xee));
+            EXPECT_NEAR (image.getPixelAt (150, y).getGreen(), level, 1) << threeScales[i] << " row " << y;
+        }
 
         // Both texts begin with y: only the first button gets the letter.
         ASSERT_EQ (alert->getNumButtons(), 2);
