@@ -3,6 +3,8 @@
 
 #include "editor/EditorTestSupport.h"
 
+#include <algorithm>
+
 using edtest::TestEditor;
 
 namespace
@@ -121,6 +123,38 @@ TEST_F (EditorThreads, TwoEditorsTickIndependently)
     const int before = second.ticksSeen.load();
     ASSERT_TRUE (pumpUntil ([&] { return second.ticksSeen >= before + 3; }));
     EXPECT_EQ (second.curtain.getParentComponent(), nullptr);
+}
+
+TEST_F (EditorThreads, PostWithinAMillisecondOfTheLastTickWaitsTwoMore)
+{
+    // The counter is frozen at the last delivery, so every post of the watched
+    // tick thread falls in the same millisecond as the other editor's tick. Its
+    // last reading of the counter comes right before the extra wait and the
+    // post: from there to the tick takes at least the 2 ms.
+    static std::atomic<juce::Thread*> watched { nullptr };
+    static std::atomic<double> watchedRead { 0.0 };
+    EditorClock::setMillisecondCounter (
+        []() -> juce::uint32
+        {
+            if (juce::Thread::getCurrentThread() == watched.load())
+                watchedRead = juce::Time::getMillisecondCounterHiRes();
+            return 5000;
+        });
+
+    writeSettings ({ { "refreshRate", "fps", "100" } });
+    Processor p1, p2;
+    TestEditor first (p1), second (p2);
+    watched = &second.timerThread;
+
+    // From the second delivery on both threads have stored the frozen value.
+    ASSERT_TRUE (pumpUntil ([&] { return first.ticksSeen >= 2 && second.ticksSeen >= 2; }));
+    juce::Array<double> gaps;
+    second.onTick = [&] { gaps.add (juce::Time::getMillisecondCounterHiRes() - watchedRead.load()); };
+    ASSERT_TRUE (pumpUntil ([&] { return gaps.size() >= 10; }));
+    watched = nullptr;
+
+    EXPECT_GE (*std::min_element (gaps.begin(), gaps.end()), 1.95);
+    EXPECT_GE (first.ticksSeen.load(), 3);
 }
 
 TEST_F (EditorThreads, OpenCloseCyclesWhileAudioRuns)
