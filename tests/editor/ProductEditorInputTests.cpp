@@ -113,6 +113,29 @@ TEST_F (ProductEditorInput, KnobDragHostGestureEnclosesOneUndoEntry)
     EXPECT_EQ (entriesAtHostEnd, entries + 1); // the undo gesture was closed first
 }
 
+TEST_F (ProductEditorInput, UnboundSlidersOnlyMarkTheDrag)
+{
+    ScriptedProcessor p;
+    ProductEditor e (p);
+    HostRecorder host (p);
+    const int entries = undoEntries (p);
+    juce::Slider plain;
+    BetterSlider unbound; // no parameter attached
+
+    for (juce::Slider* s : std::initializer_list<juce::Slider*> { &plain, &unbound })
+    {
+        s->setValue (0.7, juce::dontSendNotification);
+        e.sliderDragStarted (s);
+        EXPECT_TRUE (e.sliderDragActive);
+        e.sliderValueChanged (s);
+        e.sliderDragEnded (s);
+        EXPECT_FALSE (e.sliderDragActive);
+    }
+
+    EXPECT_TRUE (host.events.empty());
+    EXPECT_EQ (undoEntries (p), entries);
+}
+
 TEST_F (ProductEditorInput, PadDragMovesTwoParametersInsideTheirGestures)
 {
     ScriptedProcessor p;

@@ -408,3 +408,105 @@ TEST_F (ProductEditorHelp, HelpOverlayGetsTheAreasEveryTick)
     e.ticks (3);
     EXPECT_EQ (e.helpOverlay->helpAreas.size(), 38u);
 }
+
+TEST_F (ProductEditorHelp, EveryRowOnBothPages)
+{
+    writeSettings ({ { "ui_scale", "scale", "1.25" } });
+    Processor p;
+    ProductEditor e (p);
+    DynamicHelpOverlay overlay;
+
+    struct Row
+    {
+        const char* id;
+        juce::Component* control;
+        int dx, dy, dw, dh; // pixels at every scale
+        int placement;
+    };
+
+    const auto knob = [] (const char* id, juce::Component& c, int above, int extra, int placement = -1)
+    { return Row { id, &c, 0, -above, 0, extra, placement }; };
+    const auto side = [] (const char* id, juce::Component& c) { return Row { id, &c, -60, 0, 60, 0, -1 }; };
+    const auto bounds = [] (const char* id, juce::Component& c, int placement)
+    { return Row { id, &c, 0, 0, 0, 0, placement }; };
+    const auto fdrControl = [] (const char* id, juce::Component& c) { return Row { id, &c, -35, 0, 30, 0, 0 }; };
+
+    const std::vector<Row> head = {
+        knob ("threshold", e.thresholdSlider, 21, 28),
+        knob ("ratio", e.ratioSlider, 21, 28),
+        knob ("peakCrest", e.peakCrestSlider, 27, 36),
+        knob ("knee", e.kneeSlider, 27, 36),
+        bounds ("maxGR", e.maxGRSlider, -1),
+        bounds ("maxGROn", e.maxGROnButton, -1),
+        knob ("makeup", e.makeupSlider, 23, 28),
+        knob ("dryMix", e.dryMixSlider, 21, 28),
+        knob ("outGain", e.outGainSlider, 21, 28),
+        side ("scHPSlope", e.scHPSlopeSlider),
+        side ("scHPFreq", e.scHPFreqSlider),
+        side ("scStereoDiff", e.scStereoDiffSlider),
+        side ("scStereoLink", e.scStereoLinkCombo),
+        bounds ("bypass", e.bypassButton, -1),
+        bounds ("delta", e.deltaButton, -1),
+        bounds ("quality", e.qualityButton, 0),
+        knob ("gainReduction", e.reductionMeterDisplay, 24, 32),
+        bounds ("inertia", e.inertiaButton, 0),
+        bounds ("yin", e.yinButton, 0),
+        bounds ("yang", e.yangButton, 0),
+        bounds ("fdrActive", e.fdrActiveButton, 0),
+        bounds ("fdrEdit", e.fdrEditButton, 0),
+    };
+    const std::vector<Row> releasePage = {
+        knob ("attack", e.attackSlider, 21, 28, 2),
+        knob ("releasePeak", e.releasePeakSlider, 21, 28, 2),
+        knob ("releaseRMS", e.releaseRMSSlider, 21, 28, 2),
+        Row { "releaseState", nullptr, 0, 0, 0, 0, 2 }, // both release LEDs
+    };
+    const std::vector<Row> fdrPage = {
+        fdrControl ("fdrShape", e.fdrShapeCombo),
+        fdrControl ("fdrFreq", e.fdrFreqSlider),
+        fdrControl ("fdrAmount", e.fdrAmountSlider),
+        bounds ("fdrDisplay", e.fdrDisplay, 0),
+    };
+    const std::vector<Row> tail = {
+        bounds ("lowRelaxDisplay", e.lowRelaxDisplay, -1),
+        bounds ("stereoSensitivityDisplay", e.stereoSensitivityDisplay, -1),
+        bounds ("elTrim", e.trimButton, -1),
+        Row { "elLED", &e.equalLoudLED, 0, -12, 40, 16, -1 },
+        bounds ("stereoMode", e.stereoModeCombo, 0),
+        bounds ("sidechainModeCombo", e.sidechainModeCombo, 0),
+    };
+
+    for (bool fdrPageShown : { false, true })
+    {
+        SCOPED_TRACE (fdrPageShown ? "FDR page" : "release page");
+        p.setParameterFromUi (fdrVisibleParam, fdrPageShown ? 1.0f : 0.0f);
+        e.tick();
+        e.registerHelpAreas (&overlay);
+
+        std::vector<Row> rows = head;
+        const auto& page = fdrPageShown ? fdrPage : releasePage;
+        rows.insert (rows.end(), page.begin(), page.end());
+        rows.insert (rows.end(), tail.begin(), tail.end());
+        ASSERT_EQ (rows.size(), 32u);
+        ASSERT_EQ (overlay.helpAreas.size(), 6u + 32u);
+
+        for (size_t i = 0; i < rows.size(); ++i)
+        {
+            const auto& row = rows[i];
+            const auto& area = overlay.helpAreas[6 + i];
+            juce::Rectangle<int> expected;
+
+            if (row.control == nullptr)
+                expected = e.releasePeakLED.getBounds().getUnion (e.releaseRMSLED.getBounds());
+            else
+            {
+                const auto b = row.control->getBounds();
+                expected = { b.getX() + row.dx, b.getY() + row.dy, b.getWidth() + row.dw, b.getHeight() + row.dh };
+            }
+
+            EXPECT_EQ (area.helpId, row.id) << "row " << i + 1;
+            EXPECT_EQ (area.area, expected) << row.id;
+            EXPECT_EQ (area.placement, row.placement) << row.id;
+        }
+    }
+}

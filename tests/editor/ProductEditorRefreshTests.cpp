@@ -398,6 +398,23 @@ TEST_F (ProductEditorRefresh, CurvesOnlyFromFreshRepliesOfTheFullLength)
     }
 }
 
+TEST_F (ProductEditorRefresh, CurveIsNotTakenAgainFromAnOldReply)
+{
+    ScriptedProcessor p;
+    p.setCurve (9, std::vector<double> (90, 0.5));
+    ProductEditor e (p);
+    e.ticks (3);
+    auto& layer = e.lowRelaxDisplay.curveLayer;
+    ASSERT_FALSE (layer.hasNoData);
+
+    // The processor stops answering: its last reply stays in the slot, but is not fresh.
+    p.setCurve (9, {});
+    const std::vector<double> other (90, -3.0);
+    ASSERT_TRUE (layer.setCurveData (e.lowRelaxFrequencies.data(), other.data(), 90));
+    e.ticks (3);
+    EXPECT_EQ (layer.pointValues, other);
+}
+
 TEST_F (ProductEditorRefresh, DirtyDisplayAsksForItsCurveUntilItArrives)
 {
     ScriptedProcessor p;
