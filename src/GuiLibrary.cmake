@@ -12,6 +12,7 @@ target_include_directories(vnx_gui PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(vnx_gui
     PUBLIC vnx_juce vnx_params vnx_processor vnx_resource_data
     PRIVATE vnx_warnings)
+vnx_unity_build(vnx_gui)
 
 # The maker's web site and support address: one place for the program's links
 # (WebAddresses.h includes the generated header) and the plug-in's company

@@ -7,9 +7,9 @@ using widgettest::mouseAt;
 
 namespace
 {
-constexpr float scales[] = { 1.0f, 1.25f, 1.5f };
+using widgettest::scales;
 
-int scaled (float v, float s) { return (int) (v * s + 0.5f); }
+using widgettest::scaled;
 
 /** The editor's 90 low-relax frequencies: 10 * 10^(k / 40). */
 struct LowRelaxTable

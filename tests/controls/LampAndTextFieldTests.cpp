@@ -4,7 +4,7 @@
 
 namespace
 {
-constexpr float scales[] = { 1.0f, 1.25f, 1.5f };
+using widgettest::scales;
 
 class LEDComponentTest : public guitest::GuiTest
 {

@@ -48,7 +48,7 @@ class PresetComboBoxTest : public guitest::GuiTest
 {
 };
 
-constexpr auto left = juce::ModifierKeys::leftButtonModifier;
+constexpr auto leftButton = juce::ModifierKeys::leftButtonModifier;
 } // namespace
 
 TEST_F (PresetComboBoxTest, MenuItemsFollowTheFlags)
@@ -63,8 +63,13 @@ TEST_F (PresetComboBoxTest, MenuItemsFollowTheFlags)
 
     const Row rows[] = {
         { "no user slots: reset only", true, true, false, true, { 1 }, { 1 } },
-        { "nothing changed: reset, overwrite, delete and revert disabled", false, false, true, false,
-          { 1, 0, 2, 3, 4, 0, 8, 9, 0, 5, 6, 7 }, { 2, 8, 5, 6, 7 } },
+        { "nothing changed: reset, overwrite, delete and revert disabled",
+          false,
+          false,
+          true,
+          false,
+          { 1, 0, 2, 3, 4, 0, 8, 9, 0, 5, 6, 7 },
+          { 2, 8, 5, 6, 7 } },
         { "all flags", true, true, true, true, { 1, 0, 2, 3, 4, 0, 8, 9, 0, 5, 6, 7 }, { 1, 2, 3, 4, 8, 9, 5, 6, 7 } },
     };
 
@@ -123,9 +128,13 @@ TEST_F (PresetComboBoxTest, ClicksOpenListOrMenu)
     };
 
     const Row rows[] = {
-        { "plain click opens the preset list", juce::ModifierKeys (left), true, 0, 1 },
+        { "plain click opens the preset list", juce::ModifierKeys (leftButton), true, 0, 1 },
         { "right click opens the menu", juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), true, 1, 0 },
-        { "Ctrl click opens the menu only", juce::ModifierKeys (left | juce::ModifierKeys::ctrlModifier), true, 1, 0 },
+        { "Ctrl click opens the menu only",
+          juce::ModifierKeys (leftButton | juce::ModifierKeys::ctrlModifier),
+          true,
+          1,
+          0 },
         { "disabled parent: no menu", juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), false, 0, 0 },
     };
 

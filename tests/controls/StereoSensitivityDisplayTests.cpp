@@ -5,9 +5,9 @@ using widgettest::mouseAt;
 
 namespace
 {
-constexpr float scales[] = { 1.0f, 1.25f, 1.5f };
+using widgettest::scales;
 
-int scaled (float v, float s) { return (int) (v * s + 0.5f); }
+using widgettest::scaled;
 
 /** Records image draws with the whole transform of the context at the time. */
 class ImagePlacements : public juce::LowLevelGraphicsSoftwareRenderer

@@ -11,10 +11,10 @@
 
 namespace
 {
-constexpr float scales[] = { 1.0f, 1.25f, 1.5f };
+using widgettest::scales;
 const juce::Colour backdrop (0xff2a2d31);
 
-int scaled (float v, float s) { return (int) (v * s + 0.5f); }
+using widgettest::scaled;
 
 juce::String percent (float s) { return juce::String (juce::roundToInt (s * 100.0f)); }
 

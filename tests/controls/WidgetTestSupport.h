@@ -14,6 +14,12 @@
 
 namespace widgettest
 {
+/** The three UI scales. */
+constexpr float scales[] = { 1.0f, 1.25f, 1.5f };
+
+/** A length at scale 1.0 scaled and rounded to whole pixels. */
+inline int scaled (float v, float s) { return (int) (v * s + 0.5f); }
+
 /** A press, drag or release at the position (component coordinates), pressed there. */
 inline juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> position, juce::ModifierKeys mods = {})
 {

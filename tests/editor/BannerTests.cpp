@@ -3,6 +3,7 @@
 // timer, the close at the host's next prepare, and that none of its endings
 // touches an open dialog window.
 
+#include "editor/RecordingLauncher.h"
 #include "controls/SharedFonts.h"
 #include "editor/EditorTestSupport.h"
 #include "editor/ExternalLauncher.h"
@@ -31,12 +32,7 @@ public:
     juce::StringArray commands;
 };
 
-class RecordingLauncher : public ExternalLauncher
-{
-public:
-    void open (const juce::String& target, juce::Component&) override { opened.add (target); }
-    juce::StringArray opened;
-};
+using guitest::RecordingLauncher;
 
 class Banner : public edtest::EditorFixture
 {

@@ -2,6 +2,7 @@
 // hostile pastes, toolbar buttons, the preset box, keys, dialog commands and
 // menu results; the context menu and keys through a real window under Xvfb.
 
+#include "editor/RecordingLauncher.h"
 #include "editor/Clipboard.h"
 #include "editor/ExternalLauncher.h"
 #include "editor/ProductEditorSupport.h"
@@ -28,12 +29,7 @@ public:
     juce::String text;
 };
 
-class RecordingLauncher : public ExternalLauncher
-{
-public:
-    void open (const juce::String& target, juce::Component&) override { opened.add (target); }
-    juce::StringArray opened;
-};
+using guitest::RecordingLauncher;
 
 /** Installs the fakes and reads the processor's history and presets. */
 class EditorCommands : public edtest::EditorFixture
@@ -198,9 +194,9 @@ TEST_F (EditorCommands, HostilePastesChangeNothingOrOnlyWhatTheyMayAndSayWhy)
         const char* name;
         juce::String text;
         bool fillUserSlots;
-        bool applies;                 // threshold becomes -12.0, one undo entry
-        juce::StringArray presets;    // user presets made
-        const char* message;          // part of the message shown, empty for none
+        bool applies; // threshold becomes -12.0, one undo entry
+        juce::StringArray presets; // user presets made
+        const char* message; // part of the message shown, empty for none
     };
 
     const Row rows[] = {
@@ -211,27 +207,68 @@ TEST_F (EditorCommands, HostilePastesChangeNothingOrOnlyWhatTheyMayAndSayWhy)
         { "another tag", "<Other thresholdParam=\"-12.0\"/>", false, false, {}, "not a state of VNX Brevasto CE" },
         { "entities",
           "<!DOCTYPE VNXBrevastoCE [<!ENTITY a \"-12.0\"><!ENTITY b \"&a;&a;\">]><VNXBrevastoCE thresholdParam=\"&b;\"/>",
-          false, false, {}, "declarations" },
+          false,
+          false,
+          {},
+          "declarations" },
         { "self-referencing entity",
           "<!DOCTYPE VNXBrevastoCE [<!ENTITY a \"&a;\">]><VNXBrevastoCE thresholdParam=\"&a;\"/>",
-          false, false, {}, "declarations" },
+          false,
+          false,
+          {},
+          "declarations" },
         { "processing instruction", "<?xml version=\"1.0\"?>" + good, false, false, {}, "declarations" },
         { "nested 50,000 deep", deep, false, false, {}, "longer" },
-        { "nested 9,000 deep", deep.substring (0, 27000) + deep.substring (deep.length() - 36000), false, false, {},
+        { "nested 9,000 deep",
+          deep.substring (0, 27000) + deep.substring (deep.length() - 36000),
+          false,
+          false,
+          {},
           "not a state text" },
-        { "nested three deep", "<VNXBrevastoCE><logical><x/></logical></VNXBrevastoCE>", false, false, {}, "not a state text" },
+        { "nested three deep",
+          "<VNXBrevastoCE><logical><x/></logical></VNXBrevastoCE>",
+          false,
+          false,
+          {},
+          "not a state text" },
         { "broken XML", "<VNXBrevastoCE thresholdParam=\"-12.0\">", false, false, {}, "not a state text" },
         { "unknown attributes", "<VNXBrevastoCE colour=\"red\" thresholdParam=\"-12.0\"/>", false, true, {}, "" },
         { "tag in other letter case", "<vnxbrevastoce thresholdParam=\"-12.0\"/>", false, true, {}, "" },
-        { "name with a path", "<VNXBrevastoCE _preset_name=\"../x\" thresholdParam=\"-12.0\"/>", false, true, { "x" }, "" },
-        { "name with markup", "<VNXBrevastoCE _preset_name=\"&lt;b&gt;\" thresholdParam=\"-12.0\"/>", false, true, { "b" }, "" },
-        { "name of 40 characters", "<VNXBrevastoCE _preset_name=\"" + longName + "\" thresholdParam=\"-12.0\"/>", false,
-          true, { longName.substring (0, 32) }, "" },
-        { "name of spaces", "<VNXBrevastoCE _preset_name=\"   \" thresholdParam=\"-12.0\"/>", false, true, {},
+        { "name with a path",
+          "<VNXBrevastoCE _preset_name=\"../x\" thresholdParam=\"-12.0\"/>",
+          false,
+          true,
+          { "x" },
+          "" },
+        { "name with markup",
+          "<VNXBrevastoCE _preset_name=\"&lt;b&gt;\" thresholdParam=\"-12.0\"/>",
+          false,
+          true,
+          { "b" },
+          "" },
+        { "name of 40 characters",
+          "<VNXBrevastoCE _preset_name=\"" + longName + "\" thresholdParam=\"-12.0\"/>",
+          false,
+          true,
+          { longName.substring (0, 32) },
+          "" },
+        { "name of spaces",
+          "<VNXBrevastoCE _preset_name=\"   \" thresholdParam=\"-12.0\"/>",
+          false,
+          true,
+          {},
           "none of the characters" },
-        { "name taken", "<VNXBrevastoCE _preset_name=\"FACTORY-ONE\" thresholdParam=\"-12.0\"/>", false, true, {},
+        { "name taken",
+          "<VNXBrevastoCE _preset_name=\"FACTORY-ONE\" thresholdParam=\"-12.0\"/>",
+          false,
+          true,
+          {},
           "exists already" },
-        { "all slots used", "<VNXBrevastoCE _preset_name=\"One More\" thresholdParam=\"-12.0\"/>", true, true, {},
+        { "all slots used",
+          "<VNXBrevastoCE _preset_name=\"One More\" thresholdParam=\"-12.0\"/>",
+          true,
+          true,
+          {},
           "all user preset slots are in use" },
     };
 
@@ -336,8 +373,8 @@ TEST_F (EditorCommands, ToolbarButtons)
         std::function<void (VantrellLabsAudioProcessor&)> setUp;
         juce::ToggleButton VantrellLabsEditor::*button;
         std::function<bool (VantrellLabsAudioProcessor&)> check;
-        bool valuesToHost;   // flushMetaParameters ran with something to report
-        bool hostChanged;    // applyChangesAndNotifyHost ran
+        bool valuesToHost; // flushMetaParameters ran with something to report
+        bool hostChanged; // applyChangesAndNotifyHost ran
     };
 
     auto threshold = [] (VantrellLabsAudioProcessor& p) { return p.getParam (thresholdParam).getText(); };
@@ -349,20 +386,52 @@ TEST_F (EditorCommands, ToolbarButtons)
     };
 
     const Row rows[] = {
-        { "undo with nothing to undo", nullptr, &VantrellLabsEditor::undoButton,
-          [&] (auto& p) { return threshold (p) == "0.0"; }, false, false },
-        { "undo", [&] (auto& p) { setText (p, thresholdParam, "-9.0"); }, &VantrellLabsEditor::undoButton,
-          [&] (auto& p) { return threshold (p) == "0.0"; }, true, true },
-        { "redo with nothing to redo", [&] (auto& p) { setText (p, thresholdParam, "-9.0"); },
-          &VantrellLabsEditor::redoButton, [&] (auto& p) { return threshold (p) == "-9.0"; }, false, false },
-        { "redo", [&] (auto& p) { setText (p, thresholdParam, "-9.0"); p.getPresetManager().undo(); },
-          &VantrellLabsEditor::redoButton, [&] (auto& p) { return threshold (p) == "-9.0"; }, true, true },
-        { "previous at the first preset", nullptr, &VantrellLabsEditor::previousPresetButton,
-          [&] (auto& p) { return current (p) == 0; }, false, false },
-        { "next", nullptr, &VantrellLabsEditor::nextPresetButton, [&] (auto& p) { return current (p) == 1; }, true,
+        { "undo with nothing to undo",
+          nullptr,
+          &VantrellLabsEditor::undoButton,
+          [&] (auto& p) { return threshold (p) == "0.0"; },
+          false,
+          false },
+        { "undo",
+          [&] (auto& p) { setText (p, thresholdParam, "-9.0"); },
+          &VantrellLabsEditor::undoButton,
+          [&] (auto& p) { return threshold (p) == "0.0"; },
+          true,
           true },
-        { "State A shown: selects B", [&] (auto& p) { setText (p, thresholdParam, "-9.0"); },
-          &VantrellLabsEditor::stateAButton, [&] (auto& p) { return bActive (p); }, false, false },
+        { "redo with nothing to redo",
+          [&] (auto& p) { setText (p, thresholdParam, "-9.0"); },
+          &VantrellLabsEditor::redoButton,
+          [&] (auto& p) { return threshold (p) == "-9.0"; },
+          false,
+          false },
+        { "redo",
+          [&] (auto& p)
+          {
+              setText (p, thresholdParam, "-9.0");
+              p.getPresetManager().undo();
+          },
+          &VantrellLabsEditor::redoButton,
+          [&] (auto& p) { return threshold (p) == "-9.0"; },
+          true,
+          true },
+        { "previous at the first preset",
+          nullptr,
+          &VantrellLabsEditor::previousPresetButton,
+          [&] (auto& p) { return current (p) == 0; },
+          false,
+          false },
+        { "next",
+          nullptr,
+          &VantrellLabsEditor::nextPresetButton,
+          [&] (auto& p) { return current (p) == 1; },
+          true,
+          true },
+        { "State A shown: selects B",
+          [&] (auto& p) { setText (p, thresholdParam, "-9.0"); },
+          &VantrellLabsEditor::stateAButton,
+          [&] (auto& p) { return bActive (p); },
+          false,
+          false },
         { "State B shown: selects A",
           [&] (auto& p)
           {
@@ -370,10 +439,20 @@ TEST_F (EditorCommands, ToolbarButtons)
               p.getPresetManager().selectStateB();
               setText (p, thresholdParam, "-9.0");
           },
-          &VantrellLabsEditor::stateBButton, [&] (auto& p) { return ! bActive (p) && threshold (p) == "0.0"; }, true,
+          &VantrellLabsEditor::stateBButton,
+          [&] (auto& p) { return ! bActive (p) && threshold (p) == "0.0"; },
+          true,
           false },
-        { "copy A to B", [&] (auto& p) { setText (p, thresholdParam, "-9.0"); }, &VantrellLabsEditor::copyAToBButton,
-          [&] (auto& p) { p.getPresetManager().selectStateB(); return threshold (p) == "-9.0"; }, false, false },
+        { "copy A to B",
+          [&] (auto& p) { setText (p, thresholdParam, "-9.0"); },
+          &VantrellLabsEditor::copyAToBButton,
+          [&] (auto& p)
+          {
+              p.getPresetManager().selectStateB();
+              return threshold (p) == "-9.0";
+          },
+          false,
+          false },
         { "copy B to A",
           [&] (auto& p)
           {
@@ -382,7 +461,10 @@ TEST_F (EditorCommands, ToolbarButtons)
               setText (p, thresholdParam, "-9.0");
               p.getPresetManager().selectStateA();
           },
-          &VantrellLabsEditor::copyBToAButton, [&] (auto& p) { return threshold (p) == "-9.0"; }, true, false },
+          &VantrellLabsEditor::copyBToAButton,
+          [&] (auto& p) { return threshold (p) == "-9.0"; },
+          true,
+          false },
     };
 
     for (const auto& row : rows)
@@ -399,8 +481,8 @@ TEST_F (EditorCommands, ToolbarButtons)
         e.buttonClicked (&(e.*row.button));
 
         EXPECT_TRUE (row.check (p));
-        const bool values = std::any_of (host.events.begin(), host.events.end(),
-                                         [] (auto& ev) { return ev.rfind ("value ", 0) == 0; });
+        const bool values =
+            std::any_of (host.events.begin(), host.events.end(), [] (auto& ev) { return ev.rfind ("value ", 0) == 0; });
         EXPECT_EQ (values, row.valuesToHost);
         EXPECT_EQ (host.count ("changed") > 0, row.hostChanged);
     }
@@ -469,12 +551,17 @@ TEST_F (EditorCommands, CommandKeysCopyAndPaste)
 
 TEST_F (EditorCommands, DialogCommandsActOnlyWithTheirDialogOpen)
 {
-    enum class Dialog { none, own, other };
+    enum class Dialog
+    {
+        none,
+        own,
+        other
+    };
 
     struct Row
     {
         const char* command;
-        std::function<WindowOverlay* (VantrellLabsEditor&)> own;
+        std::function<WindowOverlay*(VantrellLabsEditor&)> own;
         std::function<void (VantrellLabsAudioProcessor&)> setUp;
         std::function<bool (VantrellLabsAudioProcessor&, VantrellLabsEditor&)> acted;
     };
@@ -494,7 +581,8 @@ TEST_F (EditorCommands, DialogCommandsActOnlyWithTheirDialogOpen)
               d->resultName = "Fresh";
               return d;
           },
-          nullptr, [&] (auto& p, auto&) { return userPresets (p).contains ("Fresh"); } },
+          nullptr,
+          [&] (auto& p, auto&) { return userPresets (p).contains ("Fresh"); } },
         { "overwriteUserPresetOverlay_add",
           [] (VantrellLabsEditor& e)
           {
@@ -502,14 +590,16 @@ TEST_F (EditorCommands, DialogCommandsActOnlyWithTheirDialogOpen)
               d->resultName = "Renamed";
               return d;
           },
-          userPresetSelected, [&] (auto& p, auto&) { return userPresets (p).contains ("Renamed"); } },
+          userPresetSelected,
+          [&] (auto& p, auto&) { return userPresets (p).contains ("Renamed"); } },
         { "deleteUserPresetOverlay_delete",
           [] (VantrellLabsEditor& e)
           {
               const auto index = e.presetManager->getCurrentPresetIndex();
               return new DeleteUserPresetOverlay ("DELETE USER PRESET", "Mine", index);
           },
-          userPresetSelected, [&] (auto& p, auto&) { return userPresets (p).isEmpty(); } },
+          userPresetSelected,
+          [&] (auto& p, auto&) { return userPresets (p).isEmpty(); } },
         { "revertDefaultPresetOverlay_revert",
           [] (VantrellLabsEditor&) { return new RevertDefaultPresetOverlay ("REVERT DEFAULT PRESET"); },
           [&] (auto& p)
@@ -525,7 +615,8 @@ TEST_F (EditorCommands, DialogCommandsActOnlyWithTheirDialogOpen)
           [&] (auto& p, auto&)
           {
               const juce::ScopedLock sl (p.getPresetManager().getLock());
-              return std::abs (p.getPresetManager().getParamManager().workingRecords[0].valueAt (thresholdParam) + 9.0) < 1e-3;
+              return std::abs (p.getPresetManager().getParamManager().workingRecords[0].valueAt (thresholdParam) + 9.0)
+                     < 1e-3;
           } },
     };
 
@@ -618,7 +709,8 @@ TEST_F (EditorCommands, BannerAndUpdateCommands)
     EXPECT_EQ (launcher.opened, juce::StringArray ({ WebAddresses::productPage }));
 
     // Unknown and dialog-less commands do nothing.
-    for (auto* command : { "ReductionMeterDisplay_change", "editInstanceNamerOverlay_rename", "", "addUserPresetOverlay_Add" })
+    for (auto* command :
+         { "ReductionMeterDisplay_change", "editInstanceNamerOverlay_rename", "", "addUserPresetOverlay_Add" })
         e.actionListenerCallback (command);
     EXPECT_TRUE (userPresets (p).isEmpty());
     EXPECT_EQ (launcher.opened.size(), 1);
@@ -633,7 +725,7 @@ TEST_F (EditorCommands, MenuResults)
     {
         int id;
         const char* dialogTitle; // the dialog that opens, empty for none
-        float scale;             // the scale afterwards
+        float scale; // the scale afterwards
     };
 
     const Row rows[] = {
@@ -763,8 +855,8 @@ TEST_F (EditorCommands, ContextMenuItems)
         }
 
         EXPECT_EQ (items.joinIntoString ("|"),
-                   "500 Given first|[User Interface Scale]|20 100%|21 125%|22 150%|-|99 Instance: " + p.getInstanceName()
-                       + "|-|5 Copy State (Ctrl+C)|6 Paste State (Ctrl+V)|7 Share State...");
+                   "500 Given first|[User Interface Scale]|20 100%|21 125%|22 150%|-|99 Instance: "
+                       + p.getInstanceName() + "|-|5 Copy State (Ctrl+C)|6 Paste State (Ctrl+V)|7 Share State...");
         EXPECT_EQ (ticked, juce::Array<int> ({ tickedId }));
     }
 }
@@ -816,8 +908,12 @@ protected:
         juce::ModifierKeys::currentModifiers = held;
         const auto t = juce::Time::currentTimeMillis();
         peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, pos, held, 0.0f, 0.0f, t);
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, pos, held.withFlags (button.getRawFlags()),
-                                juce::MouseInputSource::defaultPressure, 0.0f, t + 1);
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
+                                pos,
+                                held.withFlags (button.getRawFlags()),
+                                juce::MouseInputSource::defaultPressure,
+                                0.0f,
+                                t + 1);
         peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, pos, held, 0.0f, 0.0f, t + 2);
         juce::ModifierKeys::currentModifiers = {};
     }
@@ -827,8 +923,8 @@ protected:
     {
         auto& desktop = juce::Desktop::getInstance();
         for (int i = 0; i < desktop.getNumComponents(); ++i)
-            if (auto* c = desktop.getComponent (i); c != nullptr && c->isVisible()
-                                                       && juce::String (typeid (*c).name()).contains ("MenuWindow"))
+            if (auto* c = desktop.getComponent (i);
+                c != nullptr && c->isVisible() && juce::String (typeid (*c).name()).contains ("MenuWindow"))
                 return c;
         return nullptr;
     }
@@ -851,9 +947,13 @@ TEST_F (EditorWindow, RightOrControlClickOpensTheMenuAndAChoiceRunsIt)
     const auto at = backgroundPoint();
 
     for (auto [name, button, held, keys, scale] :
-         { std::tuple { "control click, 150%", juce::ModifierKeys::leftButtonModifier,
-                        juce::ModifierKeys (juce::ModifierKeys::ctrlModifier), 3, 1.5f },
-           std::tuple { "right click, 125%", juce::ModifierKeys::rightButtonModifier, juce::ModifierKeys(), 2, 1.25f } })
+         { std::tuple { "control click, 150%",
+                        juce::ModifierKeys::leftButtonModifier,
+                        juce::ModifierKeys (juce::ModifierKeys::ctrlModifier),
+                        3,
+                        1.5f },
+           std::tuple {
+               "right click, 125%", juce::ModifierKeys::rightButtonModifier, juce::ModifierKeys(), 2, 1.25f } })
     {
         SCOPED_TRACE (name);
 

@@ -4,6 +4,7 @@
 // the links and the page remembered across editors. Last, the quality flag
 // toggled while another thread prepares the processor.
 
+#include "editor/RecordingLauncher.h"
 #include "editor/EditorTestSupport.h"
 #include "editor/ExternalLauncher.h"
 #include "editor/SettingsTexts.h"
@@ -25,12 +26,7 @@ using WT = juce::AudioProcessor::WrapperType;
 constexpr juce::int64 nowMs = 1800000000000;
 juce::int64 fixedNow() { return nowMs; }
 
-class RecordingLauncher : public ExternalLauncher
-{
-public:
-    void open (const juce::String& target, juce::Component&) override { opened.add (target); }
-    juce::StringArray opened;
-};
+using guitest::RecordingLauncher;
 
 /** A test editor that counts its tick-thread restarts and records its commands. */
 class CountingEditor : public TestEditor

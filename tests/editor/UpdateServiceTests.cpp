@@ -13,7 +13,7 @@ namespace
 {
 using Processor = VantrellLabsBrevastoCEAudioProcessor;
 
-juce::int64 fixedNow() { return 1800000000000; }
+juce::int64 checkTimeNow() { return 1800000000000; }
 
 struct Recorder : AsyncUrl::Listener
 {
@@ -36,7 +36,7 @@ int closedPort()
 class UpdateService : public edtest::EditorFixture
 {
 protected:
-    UpdateService() { EditorClock::setCurrentTimeMillis (&fixedNow); }
+    UpdateService() { EditorClock::setCurrentTimeMillis (&checkTimeNow); }
     ~UpdateService() override { UpdateCheck::setServiceBaseUrl ({}); }
 
     static bool workersDone()
@@ -102,7 +102,7 @@ TEST_F (UpdateService, AnswerIsStoredAndEvaluated)
 
     EXPECT_EQ (server.firstRequestLine(), "GET /api/version.php?p=VNX%20Brevasto%20CE HTTP/1.1");
     EXPECT_EQ (storedValue ("last_update_check", "version"), "1.7.0");
-    EXPECT_EQ (storedValue ("last_update_check", "time"), juce::String (fixedNow()));
+    EXPECT_EQ (storedValue ("last_update_check", "time"), juce::String (checkTimeNow()));
     EXPECT_TRUE (e.updateAvailable);
     EXPECT_EQ (e.latestVersion, "1.7.0");
     EXPECT_EQ (settings.updateStatusBox.getText(), "A product update is available!\nPlease download version 1.7.0");

@@ -117,7 +117,7 @@ TEST_F (AccessCheck, TableOfFolderStates)
         fs.owners.clear();
         fs.loginNames = { { 1000, "bob" }, { 2000, "alice" } };
         prompts.asked.clear();
-        launcher.targets.clear();
+        launcher.opened.clear();
         c.prepare();
         const auto tmpBefore = data.getChildFile (".tmp").loadFileAsString();
         ASSERT_EQ (tmpBefore.isNotEmpty(), juce::String (c.what) == "an old .tmp");
@@ -142,7 +142,7 @@ TEST_F (AccessCheck, TableOfFolderStates)
         EXPECT_EQ (prompts.asked.size(), (size_t) (c.ownerBoxShown + c.unwritableBoxShown));
 
         // The folder is shown only when it stays unwritable.
-        EXPECT_EQ (launcher.targets,
+        EXPECT_EQ (launcher.opened,
                    c.unwritableBoxShown ? juce::StringArray (data.getFullPathName()) : juce::StringArray());
 
         // Probes leave nothing; the user's ".tmp" stays as it was.

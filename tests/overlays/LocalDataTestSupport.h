@@ -4,6 +4,7 @@
 // asked, a file layer whose calls fail on demand, a launcher that records,
 // tree snapshots and zip archives made to order.
 
+#include "editor/RecordingLauncher.h"
 #include "controls/GuiTestSupport.h"
 #include "editor/ExternalLauncher.h"
 #include "overlays/LocalFileSystem.h"
@@ -215,12 +216,7 @@ private:
 };
 
 /** Records what would be opened. */
-class RecordingLauncher : public ExternalLauncher
-{
-public:
-    void open (const juce::String& target, juce::Component&) override { targets.add (target); }
-    juce::StringArray targets;
-};
+using guitest::RecordingLauncher;
 
 /** Sets an environment variable for its lifetime. */
 class ScopedEnv

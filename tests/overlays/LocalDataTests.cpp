@@ -654,12 +654,12 @@ TEST_F (LocalData, ShowFolderOpensTheExistingDataFolderAsOneArgument)
     ExternalLauncher::ScopedOverride launcherInForce (launcher);
 
     LocalDataPackage().showFolder (owner);
-    EXPECT_TRUE (launcher.targets.isEmpty());
+    EXPECT_TRUE (launcher.opened.isEmpty());
     EXPECT_FALSE (ExternalLauncher::isAllowed (data.getFullPathName()));
 
     data.createDirectory();
     LocalDataPackage().showFolder (owner);
-    EXPECT_EQ (launcher.targets, juce::StringArray (data.getFullPathName()));
+    EXPECT_EQ (launcher.opened, juce::StringArray (data.getFullPathName()));
 
     EXPECT_TRUE (ExternalLauncher::isAllowed (data.getFullPathName()));
     for (auto other : { data.getFullPathName() + "/",

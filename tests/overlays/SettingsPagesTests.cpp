@@ -508,7 +508,7 @@ TEST_F (SettingsPages, AccessCheckIsPostedAndRunsOnlyOnceTheMessageLoopTurns)
     EXPECT_TRUE (prompts.asked[0].message.startsWith ("Warning: The config directory is currently owned by 'alice'"));
     EXPECT_TRUE (prompts.asked[1].message.startsWith ("Can't get write access to config directory: "));
     EXPECT_EQ (prompts.owners, (std::vector<juce::Component*> { &d, &d }));
-    EXPECT_EQ (launcher.targets, juce::StringArray (folder.getFullPathName()));
+    EXPECT_EQ (launcher.opened, juce::StringArray (folder.getFullPathName()));
 
     // Once only.
     pump (50);
@@ -579,9 +579,9 @@ TEST_F (SettingsPagesWindow, LocalDataButtonsReachTheOperationsWithTheDialogAsOw
     EXPECT_TRUE (ldtest::snapshotOf (folder) == before);
 
     // Show folder: the folder, through the launcher.
-    launcher.targets.clear();
+    launcher.opened.clear();
     click (d.revealLocalDataButton);
-    EXPECT_EQ (launcher.targets, juce::StringArray (folder.getFullPathName()));
+    EXPECT_EQ (launcher.opened, juce::StringArray (folder.getFullPathName()));
 
     // Every prompt of the page was attached to the dialog.
     for (auto* owner : prompts.owners)

@@ -2,6 +2,7 @@
 // real field, the copy and mail buttons through fakes, layout and pictures at
 // the three scales.
 
+#include "editor/RecordingLauncher.h"
 #include "editor/EditorTestSupport.h"
 
 #include "controls/SharedFonts.h"
@@ -24,18 +25,7 @@ public:
     juce::StringArray copied;
 };
 
-class RecordingLauncher : public ExternalLauncher
-{
-public:
-    void open (const juce::String& target, juce::Component& owner) override
-    {
-        targets.add (target);
-        owners.push_back (&owner);
-    }
-
-    juce::StringArray targets;
-    std::vector<juce::Component*> owners;
-};
+using guitest::RecordingLauncher;
 
 class ShareDialog : public EditorFixture
 {
@@ -182,9 +172,9 @@ TEST_F (ShareDialog, MailButtonOpensTheShareMailWithTheCode)
     o.mailButton.triggerClick();
     pump (30);
 
-    ASSERT_EQ (launcher.targets.size(), 2);
-    EXPECT_EQ (launcher.targets[0], head + "%3CT%20a%3D%221%22%2F%3E" + tail);
-    EXPECT_EQ (launcher.targets[1], head + "%3CT%20_preset_name%3D%22My%20(1)%22%20a%3D%221%22%2F%3E" + tail);
+    ASSERT_EQ (launcher.opened.size(), 2);
+    EXPECT_EQ (launcher.opened[0], head + "%3CT%20a%3D%221%22%2F%3E" + tail);
+    EXPECT_EQ (launcher.opened[1], head + "%3CT%20_preset_name%3D%22My%20(1)%22%20a%3D%221%22%2F%3E" + tail);
     EXPECT_EQ (launcher.owners[0], &o);
 
     // The real state's link passes the launcher's allow-list.
@@ -308,8 +298,8 @@ TEST_F (ShareDialog, InTheEditorsDialogWindowTheButtonsReachClipboardAndLauncher
     pump (50);
 
     EXPECT_EQ (clipboard.copied, juce::StringArray (state));
-    ASSERT_EQ (launcher.targets.size(), 1);
-    EXPECT_EQ (launcher.targets[0], SharePresetOverlay::mailtoLink (state));
+    ASSERT_EQ (launcher.opened.size(), 1);
+    EXPECT_EQ (launcher.opened[0], SharePresetOverlay::mailtoLink (state));
     EXPECT_EQ (launcher.owners[0], o);
     EXPECT_EQ (e.dialogContent, o); // neither button closes the dialog
 }
