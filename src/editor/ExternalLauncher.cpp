@@ -6,7 +6,12 @@
 
 #include <algorithm>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace
 {
@@ -98,7 +103,7 @@ juce::File ExternalLauncher::findLauncher()
 ExternalLauncher::Result ExternalLauncher::launch (const juce::String& target,
                                                    int waitMs,
                                                    const std::function<bool()>& shouldStop,
-                                                   std::unique_ptr<juce::ChildProcess>* keepRunning)
+                                                   std::unique_ptr<Child>* keepRunning)
 {
     if (! isAllowed (target))
         return { Outcome::refused, 0 };
@@ -108,11 +113,11 @@ ExternalLauncher::Result ExternalLauncher::launch (const juce::String& target,
     if (launcher == juce::File())
         return { Outcome::launcherMissing, 0 };
 
-    // No stream flags: the child's output goes to /dev/null, so it can never
-    // block on a pipe nobody reads.
-    auto child = std::make_unique<juce::ChildProcess>();
+    // The child's output goes to /dev/null, so it can never block on a pipe
+    // nobody reads.
+    auto child = std::make_unique<Child>();
 
-    if (! child->start (juce::StringArray { launcher.getFullPathName(), target }, 0))
+    if (! child->start (launcher, target))
         return { Outcome::launcherFailed, -1 };
 
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, waitMs);
@@ -131,8 +136,66 @@ ExternalLauncher::Result ExternalLauncher::launch (const juce::String& target,
         juce::Thread::sleep (pollSliceMs);
     }
 
-    const auto exitCode = (int) child->getExitCode();
+    const auto exitCode = child->getExitCode();
     return exitCode == 0 ? Result { Outcome::opened, 0 } : Result { Outcome::launcherFailed, exitCode };
+}
+
+ExternalLauncher::Child::~Child()
+{
+    // Reaps a child that has ended; one still running is left to itself.
+    isRunning();
+}
+
+bool ExternalLauncher::Child::start (const juce::File& program, const juce::String& argument)
+{
+    if (pid > 0)
+        return false;
+
+    // Everything the child needs is prepared here: posix_spawn runs no code of
+    // ours between fork and exec.
+    std::string path = program.getFullPathName().toStdString();
+    std::string arg = argument.toStdString();
+    char* argv[] = { path.data(), arg.data(), nullptr };
+
+    posix_spawn_file_actions_t actions;
+
+    if (posix_spawn_file_actions_init (&actions) != 0)
+        return false;
+
+    bool ok = posix_spawn_file_actions_addopen (&actions, 0, "/dev/null", O_RDONLY, 0) == 0
+              && posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0) == 0
+              && posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0) == 0;
+
+    pid_t child = -1;
+    ok = ok && posix_spawn (&child, path.c_str(), &actions, nullptr, argv, environ) == 0;
+    posix_spawn_file_actions_destroy (&actions);
+
+    if (! ok)
+        return false;
+
+    pid = (int) child;
+    exitCode = 0;
+    return true;
+}
+
+bool ExternalLauncher::Child::isRunning()
+{
+    if (pid <= 0)
+        return false;
+
+    int status = 0;
+    const auto result = ::waitpid ((pid_t) pid, &status, WNOHANG);
+
+    if (result == 0)
+        return true;
+
+    if (result == (pid_t) pid)
+        exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : WIFSIGNALED (status) ? 128 + WTERMSIG (status) : -1;
+    else
+        exitCode = 0; // reaped elsewhere (a host ignoring SIGCHLD): taken as started
+
+    pid = -1;
+    return false;
 }
 
 ExternalLauncher::Outcome ExternalLauncher::run (const juce::String& target, int waitMs)
@@ -231,7 +294,7 @@ void ExternalLauncher::Worker::reapFinishedChildren()
 {
     stillRunning.erase (std::remove_if (stillRunning.begin(),
                                         stillRunning.end(),
-                                        [] (const std::unique_ptr<juce::ChildProcess>& c) { return ! c->isRunning(); }),
+                                        [] (const std::unique_ptr<Child>& c) { return ! c->isRunning(); }),
                         stillRunning.end());
 }
 
@@ -260,7 +323,7 @@ void ExternalLauncher::Worker::run()
             continue;
         }
 
-        std::unique_ptr<juce::ChildProcess> running;
+        std::unique_ptr<Child> running;
         const auto result = ExternalLauncher::launch (
             job.target, job.waitMs, [this] { return threadShouldExit(); }, &running);
 

@@ -75,6 +75,32 @@ public:
         a child still running after the wait counts as opened. */
     static Outcome run (const juce::String& target, int waitMs);
 
+    /** A started xdg-open. It is started with posix_spawn, so nothing runs in
+        the child between fork and exec: no allocation and no lock that another
+        thread of the host held at the fork. isRunning() reaps a finished child. */
+    class Child
+    {
+    public:
+        Child() = default;
+        ~Child();
+
+        /** Runs program with argument as its one argument, standard streams on
+            /dev/null; false when it could not be started. */
+        bool start (const juce::File& program, const juce::String& argument);
+
+        /** True while the child runs; once it has ended, its exit code is kept. */
+        bool isRunning();
+
+        /** The exit code of an ended child (128 + signal for one killed by a signal). */
+        int getExitCode() const noexcept { return exitCode; }
+
+    private:
+        int pid = -1;
+        int exitCode = 0;
+
+        JUCE_DECLARE_NON_COPYABLE (Child)
+    };
+
     /** run with the exit code, for callers that report it. The wait also ends
         when shouldStop (polled every few milliseconds) says so; a child that is
         still running is then handed to keepRunning (when given) so that it can be
@@ -82,7 +108,7 @@ public:
     static Result launch (const juce::String& target,
                           int waitMs,
                           const std::function<bool()>& shouldStop = nullptr,
-                          std::unique_ptr<juce::ChildProcess>* keepRunning = nullptr);
+                          std::unique_ptr<Child>* keepRunning = nullptr);
 
     /** The message box text for a failed launch: title and message. */
     static void
@@ -117,7 +143,7 @@ public:
         juce::CriticalSection lock;
         std::deque<Job> jobs;
         juce::WaitableEvent wake;
-        std::vector<std::unique_ptr<juce::ChildProcess>> stillRunning; // worker thread only
+        std::vector<std::unique_ptr<Child>> stillRunning; // worker thread only
     };
 
     /** Shows the failure of target on the message thread, while owner exists. */
