@@ -59,8 +59,10 @@ void WindowOverlay::paintWindow (juce::Graphics& g, const juce::String&)
     g.drawLine (0.0f, 0.5f, w, 0.5f);
 }
 
-void WindowOverlay::paintNameDialog (juce::Graphics& g, const juce::String& introduction,
-                                     const juce::String& fieldCaption, juce::Colour textColour)
+void WindowOverlay::paintNameDialog (juce::Graphics& g,
+                                     const juce::String& introduction,
+                                     const juce::String& fieldCaption,
+                                     juce::Colour textColour)
 {
     paintWindow (g, title);
     drawSingleLineTextWithShadow (
@@ -89,5 +91,6 @@ void WindowOverlay::layOutNameDialog (juce::TextEditor& nameField, juce::Button&
     cancel.setBounds (confirm.getX() - scaled (2.5f) - scaled (80.5f), confirm.getY(), scaled (80.5f), scaled (26.5f));
 
     overlayLookAndFeel.scale = scale;
-    nameField.setFont (makeRegularFont (14.0f * scale));
+    // setFont alone would leave a prefilled name at the old size.
+    nameField.applyFontToAllText (makeRegularFont (14.0f * scale), true);
 }
