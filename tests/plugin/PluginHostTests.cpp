@@ -9,7 +9,6 @@
 #include <atomic>
 #include <vector>
 
-
 namespace
 {
 using namespace ParameterTable;
@@ -321,7 +320,7 @@ TEST_P (HostedPlugin, NoParameterReportsWhileNothingChangesAndHostBypassAsThePro
     // bypassed stretch longer than the latency shows the delayed input.
     std::vector<bool> enabled (400, true);
     for (int b = 0; b < 40; ++b)
-        enabled.push_back (b < 12 || (b >= 20 && b < 24) ? false : true);
+        enabled.push_back (! (b < 12 || (b >= 20 && b < 24)));
     const int n = (int) enabled.size() * block;
 
     juce::AudioBuffer<float> input (channels, n);
@@ -330,7 +329,7 @@ TEST_P (HostedPlugin, NoParameterReportsWhileNothingChangesAndHostBypassAsThePro
     juce::AudioBuffer<float> hosted (input), direct (input);
 
     HostReportCounter reports (*plugin);
-    int reportsAfterFirstBlock = 0;
+    int reportsInFirstBlock = 0;
     juce::MidiBuffer midi;
     for (size_t b = 0; b < enabled.size(); ++b)
     {
@@ -346,12 +345,12 @@ TEST_P (HostedPlugin, NoParameterReportsWhileNothingChangesAndHostBypassAsThePro
             reference.processBlockBypassed (directView, midi);
 
         if (b == 0)
-            reportsAfterFirstBlock = reports.count.exchange (0);
+            reportsInFirstBlock = reports.count.exchange (0);
     }
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 
     EXPECT_EQ (reports.count.load(), 0) << "parameter reports over " << enabled.size() - 1
-                                        << " blocks after the first (" << reportsAfterFirstBlock << " in the first)";
+                                        << " blocks after the first (" << reportsInFirstBlock << " in the first)";
 
     // The same output as the processor's own bypass, sample for sample.
     EXPECT_LT (plugintest::maxAbsDifference (hosted, direct, 2), 1.0e-6f);
@@ -365,7 +364,8 @@ TEST_P (HostedPlugin, NoParameterReportsWhileNothingChangesAndHostBypassAsThePro
     for (int ch = 0; ch < 2; ++ch)
     {
         for (int i = bypassStart + latency; i < bypassStart + 12 * block; ++i)
-            bypassError = juce::jmax (bypassError, std::abs (hosted.getSample (ch, i) - input.getSample (ch, i - latency)));
+            bypassError =
+                juce::jmax (bypassError, std::abs (hosted.getSample (ch, i) - input.getSample (ch, i - latency)));
         for (int i = bypassStart - 4 * block; i < bypassStart; ++i)
             processedDifference = juce::jmax (processedDifference,
                                               std::abs (hosted.getSample (ch, i) - input.getSample (ch, i - latency)));
