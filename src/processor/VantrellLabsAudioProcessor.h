@@ -83,7 +83,15 @@ public:
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
 
-    juce::AudioProcessorParameter* getBypassParameter() const override { return bypassParameter; }
+    /** The host's bypass switch: MasterBypass, except under the LV2 wrapper.
+        JUCE 7's LV2 client sets a bypass parameter from its "enabled" port
+        before every block and so reports it to the host every block; without
+        one it calls processBlockBypassed, which bypasses the same way.
+    */
+    juce::AudioProcessorParameter* getBypassParameter() const override
+    {
+        return wrapperType == wrapperType_LV2 ? nullptr : bypassParameter;
+    }
 
     juce::AudioProcessorEditor* createEditor() override { return nullptr; }
     bool hasEditor() const override { return true; }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <vector>
 
 namespace
 {
@@ -262,6 +264,114 @@ TEST_P (HostedPlugin, ReportsLatencyAndDelaysAnImpulseByIt)
             }
         }
     }
+}
+
+// Counts the parameter changes the plug-in reports to the host (the LV2 host
+// hears them on the audio thread, from the plug-in's patch:Set messages).
+class HostReportCounter : private juce::AudioProcessorParameter::Listener
+{
+public:
+    explicit HostReportCounter (juce::AudioPluginInstance& p) : plugin (p)
+    {
+        for (auto* h : plugin.getParameters())
+            h->addListener (this);
+    }
+
+    ~HostReportCounter() override
+    {
+        for (auto* h : plugin.getParameters())
+            h->removeListener (this);
+    }
+
+    std::atomic<int> count { 0 };
+
+private:
+    void parameterValueChanged (int, float) override { ++count; }
+    void parameterGestureChanged (int, bool) override {}
+
+    juce::AudioPluginInstance& plugin;
+};
+
+TEST_P (HostedPlugin, NoParameterReportsWhileNothingChangesAndHostBypassAsTheProcessorDoes)
+{
+    constexpr double rate = 44100.0;
+    constexpr int block = 256;
+    auto plugin = load (rate, block);
+    ASSERT_NE (plugin, nullptr);
+    prepare (*plugin, rate, block);
+
+    // The same processor in this process, driven through its two block calls,
+    // is what the host's enabled switch is to give.
+    plugintest::Processor reference;
+    reference.setRateAndBufferSizeDetails (rate, block);
+    reference.prepareToPlay (rate, block);
+
+    // A threshold the signal crosses, so that processing and bypass differ.
+    setText (*plugin, thresholdParam, "-30.0");
+    plugintest::setText (reference, thresholdParam, "-30.0");
+    auto* hostBypass = plugin->getBypassParameter();
+    ASSERT_NE (hostBypass, nullptr);
+    hostBypass->setValue (0.0f);
+
+    const int channels = juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
+    ASSERT_EQ (channels, juce::jmax (reference.getTotalNumInputChannels(), reference.getTotalNumOutputChannels()));
+
+    // 400 blocks with nothing changed, then the host's switch toggles; a
+    // bypassed stretch longer than the latency shows the delayed input.
+    std::vector<bool> enabled (400, true);
+    for (int b = 0; b < 40; ++b)
+        enabled.push_back (! (b < 12 || (b >= 20 && b < 24)));
+    const int n = (int) enabled.size() * block;
+
+    juce::AudioBuffer<float> input (channels, n);
+    input.clear();
+    plugintest::fillSignal (input, rate, 0.5f);
+    juce::AudioBuffer<float> hosted (input), direct (input);
+
+    HostReportCounter reports (*plugin);
+    int reportsInFirstBlock = 0;
+    juce::MidiBuffer midi;
+    for (size_t b = 0; b < enabled.size(); ++b)
+    {
+        const int start = (int) b * block;
+        hostBypass->setValue (enabled[b] ? 0.0f : 1.0f);
+        juce::AudioBuffer<float> hostedView (hosted.getArrayOfWritePointers(), channels, start, block);
+        plugin->processBlock (hostedView, midi);
+
+        juce::AudioBuffer<float> directView (direct.getArrayOfWritePointers(), channels, start, block);
+        if (enabled[b])
+            reference.processBlock (directView, midi);
+        else
+            reference.processBlockBypassed (directView, midi);
+
+        if (b == 0)
+            reportsInFirstBlock = reports.count.exchange (0);
+    }
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    EXPECT_EQ (reports.count.load(), 0) << "parameter reports over " << enabled.size() - 1
+                                        << " blocks after the first (" << reportsInFirstBlock << " in the first)";
+
+    // The same output as the processor's own bypass, sample for sample.
+    EXPECT_LT (plugintest::maxAbsDifference (hosted, direct, 2), 1.0e-6f);
+
+    // The first bypassed stretch (12 blocks from block 400) is the input
+    // delayed by the latency once the delay is filled; processing is not.
+    const int latency = 184;
+    ASSERT_EQ (plugin->getLatencySamples(), latency);
+    const int bypassStart = 400 * block;
+    float bypassError = 0.0f, processedDifference = 0.0f;
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        for (int i = bypassStart + latency; i < bypassStart + 12 * block; ++i)
+            bypassError =
+                juce::jmax (bypassError, std::abs (hosted.getSample (ch, i) - input.getSample (ch, i - latency)));
+        for (int i = bypassStart - 4 * block; i < bypassStart; ++i)
+            processedDifference = juce::jmax (processedDifference,
+                                              std::abs (hosted.getSample (ch, i) - input.getSample (ch, i - latency)));
+    }
+    EXPECT_EQ (bypassError, 0.0f);
+    EXPECT_GT (processedDifference, 0.01f);
 }
 
 TEST_P (HostedPlugin, StateRoundTripThroughTheHost)
