@@ -5,6 +5,7 @@
 // benchmark then drives that engine directly, through the per-frame ticks or
 // the block path, in the processor's 32-frame segments.
 #include "engine/LevelDetector.h"
+#include "engine/EngineTestAccess.h"
 #include "processor/VantrellLabsBrevastoCEAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -64,12 +65,12 @@ void configure(LevelDetector& d, int quality, double processingRate)
 {
     static const int factors[] = { 2, 4, 8, 4 };
     d.setDetectorRate(processingRate * factors[quality]);
-    d.kneeStart = -36.0;
-    d.knee = 6.0;
-    d.gainSlope = 1.4 / 4.0 - 0.2 - 1.0;
-    d.limitKnee = 6.0;
-    d.peakCrest = 3.0;
-    d.attackTime = 5.0 / 1.151292546497023;
+    internals(d).kneeStart = -36.0;
+    internals(d).knee = 6.0;
+    internals(d).gainSlope = 1.4 / 4.0 - 0.2 - 1.0;
+    internals(d).limitKnee = 6.0;
+    internals(d).peakCrest = 3.0;
+    internals(d).attackTime = 5.0 / 1.151292546497023;
     d.updateTimeConstants();
     d.reset();
 }

@@ -101,6 +101,25 @@ struct EngineSettings
     bool sidechainMono = false;
 };
 
+// What the meters show after the last processed frame.
+struct EngineMeters
+{
+    double loudnessRatio = 1.0; // wet over dry loudness, for the loudness-matched bypass
+    double fdrGain = 1.0;       // linear gain of the frequency-dependent ratio's path
+    double peakGain = 0.0;      // dB, the peak path's gain
+    double rmsGain = 0.0;       // dB, the RMS path's gain
+    double peakLevel = 0.0;     // dB
+    double rmsLevel = 0.0;      // dB
+    bool fdrActive = false;
+    double fdrNormalisation = 1.0; // scale of the path gains on the display while FDR is on
+
+    // The gains as displayed: scaled by fdrNormalisation while FDR is on.
+    double displayedPeakGain() const { return fdrActive ? peakGain * fdrNormalisation : peakGain; }
+    double displayedRmsGain() const { return fdrActive ? rmsGain * fdrNormalisation : rmsGain; }
+    // The linear gain the compressor applies now: the FDR path's, else the smaller path's.
+    double linearGain() const;
+};
+
 // The whole compressor: key filters, detector, FDR, resamplers, delays, output stage and meters.
 struct CompressorEngine
 {
@@ -110,6 +129,109 @@ struct CompressorEngine
     ~CompressorEngine();
     CompressorEngine(const CompressorEngine&) = delete;
     CompressorEngine& operator=(const CompressorEngine&) = delete;
+
+    // ---- preparation
+    // Derives rates and designs every rate-dependent filter; states are untouched (follow with reset()).
+    // A rate that is not finite or not positive keeps the last good preparation and returns false;
+    // finite rates are clamped to [minimumRate, maximumRate].
+    static constexpr double minimumRate = 1000.0;
+    static constexpr double maximumRate = 4000000.0;
+    bool prepare(double sampleRate);
+    void reset();
+
+    // The FIR kernels' instruction set: the best the processor has unless a caller forces one
+    // (all sets give identical results).
+    void setKernelSet(KernelSet set);
+    KernelSet kernelSet() const { return kernelSetInUse; }
+
+    // The block loop uses the doubled-rate ticks exactly when this is true.
+    bool runsAtDoubledRate() const { return processingRate == 2.0 * hostRate; }
+    // Delay of every output path in host frames: 184 doubled, 8 at the host rate, 0 in Live.
+    int32_t latencySamples() const;
+
+    // ---- per-frame ticks: the reference the block path matches bit for bit. Defined in library
+    // vnx_engine_reference, which only tests and benchmarks link.
+    void processStereo(double* left, double* right, double* gainOut, double keyLeft, double keyRight);
+    void processMono(double* sample, double* companion, double* gainOut, double key);
+    void processStereoOversampled(double* left, double* right, double* gainOut, double keyLeft, double keyRight);
+    void processMonoOversampled(double* sample, double* companion, double* gainOut, double key);
+    void processStereoKey(double* left, double* right, double* gainOut, double keyLeft, double keyRight);
+
+    // ---- block processing: up to maxBlockFrames host frames on planar buffers, the same results as
+    // one tick per frame. Keys are read only while externalKey is set (they may be null otherwise).
+    static constexpr int maxBlockFrames = 32;
+    void processBlockStereo(double* left, double* right, const double* keyLeft, const double* keyRight, int n);
+    // chainCompanion: each frame's companion input is the previous frame's companion output (the
+    // first frame takes companion[0]), as when one scratch value is handed to every tick.
+    void processBlockMono(double* sample, double* companion, const double* key, int n, bool chainCompanion);
+    // Host bypass: the inputs come back delayed by exactly latencySamples(), and the delay rings
+    // are fed as the ticks feed them, so that processing resumes with them filled.
+    void bypassBlockStereo(double* left, double* right, int n);
+    void bypassBlockMono(double* sample, double* companion, int n, bool chainCompanion);
+
+    // ---- meters and curves for displays
+    // The meters as the last processed frame left them.
+    EngineMeters meters() const;
+    // True once after each change of the key filter's curve (or a call of resendKeyFilterCurve()); the
+    // call clears it. keyFilterMagnitudeAt() gives the curve.
+    bool takeKeyFilterCurve();
+    // The same for the frequency-dependent ratio's curve (or resendFdrCurve()); fdrRatioAt() gives it.
+    bool takeFdrCurve();
+    // Make the next takeKeyFilterCurve() or takeFdrCurve() return true.
+    void resendKeyFilterCurve();
+    void resendFdrCurve();
+    // Magnitude of the key high-pass (mid channel) at a frequency in Hz.
+    double keyFilterMagnitudeAt(double frequencyHz) const;
+    // The frequency-dependent ratio at a frequency, at the processing rate or a given one.
+    double fdrRatioAt(double frequencyHz) const { return fdrRatioAt(frequencyHz, processingRate); }
+    double fdrRatioAt(double frequencyHz, double sampleRate) const;
+
+    // ---- what preparation and the settings made of the engine
+    int32_t qualityMode() const { return quality; }
+    double hostSampleRate() const { return hostRate; }
+    double processingSampleRate() const { return processingRate; }
+
+    // ---- settings
+    // Applies every control that differs from settings(), through the setters below in the order
+    // of the fields (an unchanged control is not applied again). Allocates and locks nothing.
+    void applySettings(const Settings& s);
+    // The controls as the setters and applySettings() last set them.
+    const Settings& settings() const { return current; }
+
+    // ---- settings with their follow-up redesigns, one control at a time
+    void setThreshold(double db);
+    void setSoftKnee(double db);
+    void setRatio(double ratioValue, double slopeValue); // slope = 1 - normalised ratio position
+    void setMaxGainReduction(double db);
+    void setAttack(double ms);
+    void setReleasePeak(double ms);
+    void setReleaseRms(double ms);
+    void setKeyHighPass(double frequencyHz, double slopeGain);
+    void setKeyBalance(double normalisedPosition);
+    void setBypass(bool on);
+    void setFdr(bool active, int32_t type, double frequencyHz, double amount);
+    // Changes the quality: prepare at the stored host rate and reset; false when unchanged.
+    bool setQuality(int32_t q);
+    // The quality the next prepare() designs for.
+    void chooseQuality(int32_t q) { quality = q; }
+    void setPeakCrest(double db);
+    void setMaxGainReductionOn(bool on);
+    void setInertia(int32_t mode);
+    void setStereoLinkAdvanced(bool on);
+    void setYin(bool on);
+    void setYang(bool on);
+    void setMakeup(double gain) { makeupGain = current.makeupGain = gain; }
+    void setDryMix(double gain) { dryMixGain = current.dryMixGain = gain; }
+    void setDryWet(double amount) { dryWet = current.dryWet = amount; }
+    void setDryMixMode(int32_t mode) { dryMixMode = current.dryMixMode = mode; }
+    void setOutGain(double gain) { outGain = current.outGain = gain; }
+    void setKeyStereoDiff(double amount) { keyStereoDiff = current.keyStereoDiff = amount; }
+    void setDelta(bool on) { delta = current.delta = on; }
+    void setExternalKey(bool on) { externalKey = current.externalKey = on; }
+    void setSidechainMono(bool on) { sidechainMono = current.sidechainMono = on; }
+
+private:
+    friend struct EngineTestAccess; // tests only
 
     // ---- state
     LevelDetector detector;
@@ -165,97 +287,11 @@ struct CompressorEngine
     double fdrAmount = 0.0;
     bool fdrCurveChanged = false;
 
-    // ---- preparation
-    // Derives rates and designs every rate-dependent filter; states are untouched (follow with reset()).
-    // A rate that is not finite or not positive keeps the last good preparation and returns false;
-    // finite rates are clamped to [minimumRate, maximumRate].
-    static constexpr double minimumRate = 1000.0;
-    static constexpr double maximumRate = 4000000.0;
-    bool prepare(double sampleRate);
-    void reset();
-
-    // The FIR kernels' instruction set: the best the processor has unless a caller forces one
-    // (all sets give identical results).
-    void setKernelSet(KernelSet set);
-    KernelSet kernelSet() const { return kernelSetInUse; }
-
-    // The block loop uses the doubled-rate ticks exactly when this is true.
-    bool runsAtDoubledRate() const { return processingRate == 2.0 * hostRate; }
-    // Delay of every output path in host frames: 184 doubled, 8 at the host rate, 0 in Live.
-    int32_t latencySamples() const;
-
-    // ---- per-frame ticks
-    void processStereo(double* left, double* right, double* gainOut, double keyLeft, double keyRight);
-    void processMono(double* sample, double* companion, double* gainOut, double key);
-    void processStereoOversampled(double* left, double* right, double* gainOut, double keyLeft, double keyRight);
-    void processMonoOversampled(double* sample, double* companion, double* gainOut, double key);
-    void processStereoKey(double* left, double* right, double* gainOut, double keyLeft, double keyRight);
-
-    // ---- block processing: up to maxBlockFrames host frames on planar buffers, the same results as
-    // one tick per frame. Keys are read only while externalKey is set (they may be null otherwise).
-    static constexpr int maxBlockFrames = 32;
-    void processBlockStereo(double* left, double* right, const double* keyLeft, const double* keyRight, int n);
-    // chainCompanion: each frame's companion input is the previous frame's companion output (the
-    // first frame takes companion[0]), as when one scratch value is handed to every tick.
-    void processBlockMono(double* sample, double* companion, const double* key, int n, bool chainCompanion);
-    // Host bypass: the inputs come back delayed by exactly latencySamples(), and the delay rings
-    // are fed as the ticks feed them, so that processing resumes with them filled.
-    void bypassBlockStereo(double* left, double* right, int n);
-    void bypassBlockMono(double* sample, double* companion, int n, bool chainCompanion);
-
-    // ---- frequency-dependent ratio
-    void designFdr();
-    double fdrRatioAt(double frequencyHz, double sampleRate) const;
-    void applyFdrStereo(double* left, double* right, double gain);
-
-    // ---- settings
-    // Applies every control that differs from settings(), through the setters below in the order
-    // of the fields (an unchanged control is not applied again). Allocates and locks nothing.
-    void applySettings(const Settings& s);
-    // The controls as the setters and applySettings() last set them.
-    const Settings& settings() const { return current; }
-
-    // ---- settings with their follow-up redesigns, one control at a time
-    void setThreshold(double db);
-    void setSoftKnee(double db);
-    void setRatio(double ratioValue, double slopeValue); // slope = 1 - normalised ratio position
-    void setMaxGainReduction(double db);
-    void setAttack(double ms);
-    void setReleasePeak(double ms);
-    void setReleaseRms(double ms);
-    void setKeyHighPass(double frequencyHz, double slopeGain);
-    void setKeyBalance(double normalisedPosition);
-    void setBypass(bool on);
-    void setFdr(bool active, int32_t type, double frequencyHz, double amount);
-    // Changes the quality: prepare at the stored host rate and reset; false when unchanged.
-    bool setQuality(int32_t q);
-    // The quality the next prepare() designs for.
-    void chooseQuality(int32_t q) { quality = q; }
-    void setPeakCrest(double db) { detector.peakCrest = current.peakCrestDb = db; }
-    void setMaxGainReductionOn(bool on) { detector.maxGainReductionOn = current.maxGainReductionOn = on; }
-    void setInertia(int32_t mode) { detector.inertiaMode = current.inertia = mode; }
-    void setStereoLinkAdvanced(bool on) { detector.stereoLinkAdvanced = current.stereoLinkAdvanced = on; }
-    void setYin(bool on) { detector.yinActive = current.yin = on; }
-    void setYang(bool on) { detector.yangActive = current.yang = on; }
-    void setMakeup(double gain) { makeupGain = current.makeupGain = gain; }
-    void setDryMix(double gain) { dryMixGain = current.dryMixGain = gain; }
-    void setDryWet(double amount) { dryWet = current.dryWet = amount; }
-    void setDryMixMode(int32_t mode) { dryMixMode = current.dryMixMode = mode; }
-    void setOutGain(double gain) { outGain = current.outGain = gain; }
-    void setKeyStereoDiff(double amount) { keyStereoDiff = current.keyStereoDiff = amount; }
-    void setDelta(bool on) { delta = current.delta = on; }
-    void setExternalKey(bool on) { externalKey = current.externalKey = on; }
-    void setSidechainMono(bool on) { sidechainMono = current.sidechainMono = on; }
-
-private:
     Settings current;
 
-    using MonoVariant = void (LevelDetector::*)(double*, double);
-    using StereoVariant = void (LevelDetector::*)(double*, double, double);
-    MonoVariant monoVariant = &LevelDetector::processMonoPrecise;
-    StereoVariant stereoVariant = &LevelDetector::processStereoPrecise;
+    void designFdr();
+    void applyFdrStereo(double* left, double* right, double gain);
 
-    void selectVariants();
     void updateGainComputer();
     void designKeyFilters();
     double movedRatio() const;

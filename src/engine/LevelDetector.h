@@ -146,6 +146,49 @@ struct LevelDetector
     LevelDetector(const LevelDetector&) = delete;
     LevelDetector& operator=(const LevelDetector&) = delete;
 
+    // Writes detectorRate and the values derived from it, then updates the time constants.
+    void setDetectorRate(double fs);
+    void updateTimeConstants();
+    void reset();
+
+    // Cores: n sub-samples (or interleaved frames) in, n linear gains out.
+    void detectMono(double* gains, const double* keys, int n);
+    void detectStereoBasic(double* gains, const double* frames, int n);
+    void detectStereoLinked(double* gains, const double* frames, int n);
+
+    // Quality variants: one processing-rate key sample or frame in, one linear gain out. The
+    // reference of the block path, defined in library vnx_engine_reference (tests and benchmarks).
+    void processMonoEco(double* gainOut, double key);
+    void processStereoEco(double* gainOut, double keyLeft, double keyRight);
+    void processMonoPrecise(double* gainOut, double key);
+    void processStereoPrecise(double* gainOut, double keyLeft, double keyRight);
+    void processMonoInsane(double* gainOut, double key);
+    void processStereoInsane(double* gainOut, double keyLeft, double keyRight);
+    void processMonoLive(double* gainOut, double key);
+    void processStereoLive(double* gainOut, double keyLeft, double keyRight);
+
+    // ---- block processing: m processing-rate keys in, m linear gains out, the same arithmetic as
+    // m calls of the variant above. perFrame processing samples make one host frame; the levels
+    // the meters read after each host frame's last step land in frameLevels.
+    static constexpr int maxBlockSamples = 64;
+    static constexpr int maxSubSamples = 8 * maxBlockSamples;
+    struct FrameLevels
+    {
+        double peakPathGain[maxBlockSamples];
+        double rmsPathGain[maxBlockSamples];
+        double peakLevel[maxBlockSamples];
+        double rmsLevel[maxBlockSamples];
+    };
+    void setKernels(const FirKernels& k) { kernels = &k; }
+
+    void processBlockMono(int quality, double* gains, const double* keys, int m, int perFrame);
+    void processBlockStereo(int quality, double* gains, const double* keyLeft, const double* keyRight, int m,
+                            int perFrame);
+
+private:
+    friend struct CompressorEngine;
+    friend struct EngineTestAccess; // tests only
+
     // Outputs (dB)
     double peakLevel = 0.0;
     double rmsLevel = 0.0;
@@ -214,51 +257,14 @@ struct LevelDetector
     BiquadCascade liveKeyFilter;
     BiquadCascade liveGainFilter;
 
-    // Writes detectorRate and the values derived from it, then updates the time constants.
-    void setDetectorRate(double fs);
-    void updateTimeConstants();
-    void reset();
-
-    // Cores: n sub-samples (or interleaved frames) in, n linear gains out.
-    void detectMono(double* gains, const double* keys, int n);
-    void detectStereoBasic(double* gains, const double* frames, int n);
-    void detectStereoLinked(double* gains, const double* frames, int n);
-
-    // Quality variants: one processing-rate key sample or frame in, one linear gain out.
-    void processMonoEco(double* gainOut, double key);
-    void processStereoEco(double* gainOut, double keyLeft, double keyRight);
-    void processMonoPrecise(double* gainOut, double key);
-    void processStereoPrecise(double* gainOut, double keyLeft, double keyRight);
-    void processMonoInsane(double* gainOut, double key);
-    void processStereoInsane(double* gainOut, double keyLeft, double keyRight);
-    void processMonoLive(double* gainOut, double key);
-    void processStereoLive(double* gainOut, double keyLeft, double keyRight);
-
-    // ---- block processing: m processing-rate keys in, m linear gains out, the same arithmetic as
-    // m calls of the variant above. perFrame processing samples make one host frame; the levels
-    // the meters read after each host frame's last step land in frameLevels.
-    static constexpr int maxBlockSamples = 64;
-    static constexpr int maxSubSamples = 8 * maxBlockSamples;
-    struct FrameLevels
-    {
-        double peakPathGain[maxBlockSamples];
-        double rmsPathGain[maxBlockSamples];
-        double peakLevel[maxBlockSamples];
-        double rmsLevel[maxBlockSamples];
-    };
+    // The levels the meters read after each host frame of the last block.
     FrameLevels frameLevels;
-    void setKernels(const FirKernels& k) { kernels = &k; }
 
     // Gains of exactly 1 in a row, the newest last; while a decimator's window holds only those,
     // its output is the sum of its taps over ones, computed once.
     int32_t gainOnesRun = 0;
     double ecoOnesOutput = 0.0, onesOutput4x = 0.0, onesOutput8x = 0.0;
 
-    void processBlockMono(int quality, double* gains, const double* keys, int m, int perFrame);
-    void processBlockStereo(int quality, double* gains, const double* keyLeft, const double* keyRight, int m,
-                            int perFrame);
-
-private:
     struct BlockScratch;
     std::unique_ptr<BlockScratch> scratch;
     const FirKernels* kernels = &FirKernels::of(FirKernels::best());

@@ -109,7 +109,7 @@ void VantrellLabsBrevastoCEAudioProcessor::prepareToPlay (double sampleRate, int
 
     qualityForced = false;
     const int q = juce::jlimit (0, 3, getParam (qualityParam).getIntValue());
-    if (q != engine.quality)
+    if (q != engine.qualityMode())
     {
         engine.chooseQuality (q);
         markRateDependentChanged();
@@ -117,7 +117,7 @@ void VantrellLabsBrevastoCEAudioProcessor::prepareToPlay (double sampleRate, int
 
     // An invalid rate keeps the last good one (the engine refuses it too).
     const bool validRate = std::isfinite (sampleRate) && sampleRate > 0.0;
-    engine.prepare (validRate ? sampleRate : engine.hostRate);
+    engine.prepare (validRate ? sampleRate : engine.hostSampleRate());
 
     const auto layout = getBusesLayout();
     mainMono = ! layout.inputBuses.isEmpty() && layout.getMainInputChannelSet() == monoSet;
@@ -212,7 +212,7 @@ void VantrellLabsBrevastoCEAudioProcessor::applyQuality()
     if (! engine.setQuality (q))
         return;
 
-    if (preparedSampleRate != engine.hostRate)
+    if (preparedSampleRate != engine.hostSampleRate())
     {
         engine.prepare (preparedSampleRate);
         engine.reset();
@@ -296,45 +296,37 @@ double VantrellLabsBrevastoCEAudioProcessor::fdrFrequency (int point) noexcept
 
 void VantrellLabsBrevastoCEAudioProcessor::getDisplayValue (int id, DisplayValue& out)
 {
-    const double s = engine.fdrActive ? engine.fdrNormalisation : 1.0;
+    const auto meters = engine.meters();
 
     switch (id)
     {
         case 0: out.setFlag (sidechainPresent.load()); break;
         case 1: out.setFlag (mainMono.load()); break;
         case 2: out.setFlag (hostBypassed.load()); break;
-        case 3: out.setNumber (engine.loudnessRatio); break;
-        case 4: out.setNumber (engine.fdrGainMeter.value); break;
-        case 5: out.setNumber (engine.peakGainMeter.value * s); break;
-        case 6: out.setNumber (engine.rmsGainMeter.value * s); break;
-        case 7: out.setNumber (engine.peakLevelMeter.value); break;
-        case 8: out.setNumber (engine.rmsLevelMeter.value); break;
+        case 3: out.setNumber (meters.loudnessRatio); break;
+        case 4: out.setNumber (meters.fdrGain); break;
+        case 5: out.setNumber (meters.displayedPeakGain()); break;
+        case 6: out.setNumber (meters.displayedRmsGain()); break;
+        case 7: out.setNumber (meters.peakLevel); break;
+        case 8: out.setNumber (meters.rmsLevel); break;
         case 9:
         {
-            if (! engine.keyMidFilter.curveChanged)
+            if (! engine.takeKeyFilterCurve())
                 break;
-
-            engine.keyMidFilter.curveChanged = false;
 
             if (auto* points = out.setArray (numKeyFilterPoints))
                 for (int i = 0; i < numKeyFilterPoints; ++i)
-                {
-                    const auto h = engine.keyMidFilter.responseAt (keyFilterGrid.hz[(size_t) i] / engine.processingRate);
-                    points[i] = std::hypot (h.real(), h.imag());
-                }
+                    points[i] = engine.keyFilterMagnitudeAt (keyFilterGrid.hz[(size_t) i]);
             break;
         }
         case 10:
         {
-            const bool changed = engine.fdrCurveChanged;
-            engine.fdrCurveChanged = false;
-
-            if (! changed)
+            if (! engine.takeFdrCurve())
                 break;
 
             if (auto* points = out.setArray (numFdrPoints))
                 for (int i = 0; i < numFdrPoints; ++i)
-                    points[i] = engine.fdrRatioAt (fdrGrid.hz[(size_t) i], engine.processingRate);
+                    points[i] = engine.fdrRatioAt (fdrGrid.hz[(size_t) i]);
             break;
         }
         default: break; // nothing to report
@@ -344,9 +336,9 @@ void VantrellLabsBrevastoCEAudioProcessor::getDisplayValue (int id, DisplayValue
 void VantrellLabsBrevastoCEAudioProcessor::handleControl (int id, const juce::var&)
 {
     if (id == 0)
-        engine.keyMidFilter.curveChanged = true;
+        engine.resendKeyFilterCurve();
     else if (id == 1)
-        engine.fdrCurveChanged = true;
+        engine.resendFdrCurve();
 }
 
 //==============================================================================
@@ -449,11 +441,7 @@ void VantrellLabsBrevastoCEAudioProcessor::process (juce::AudioBuffer<double>& b
 
     if (gainReductionMeter != nullptr)
     {
-        const double g = engine.fdrActive
-                             ? engine.fdrGainMeter.value
-                             : std::exp (juce::jmin (engine.peakGainMeter.value, engine.rmsGainMeter.value)
-                                         * vnx::engine::dbToGainFactor);
-        gainReductionMeter->setValue ((float) (1.0 - g));
+        gainReductionMeter->setValue ((float) (1.0 - engine.meters().linearGain()));
     }
 }
 

@@ -2,6 +2,7 @@
 // meters for every quality, rate, stereo link and a table of settings; and the same results
 // whatever the block sizes.
 #include "engine/CompressorEngine.h"
+#include "engine/EngineTestAccess.h"
 
 #include "engine/TestSignals.h"
 
@@ -75,41 +76,41 @@ void compressing(CompressorEngine& e)
     e.setThreshold(-30.0);
     e.setSoftKnee(6.0);
     e.setRatio(4.0, 1.4 / 4.0 - 0.2);
-    e.detector.peakCrest = 3.0;
+    internals(e).detector.peakCrest = 3.0;
     e.setAttack(5.0);
     e.setReleasePeak(80.0);
     e.setReleaseRms(150.0);
     e.setKeyHighPass(80.0, 2.0);
-    e.makeupGain = 2.0;
+    internals(e).makeupGain = 2.0;
 }
 
 const Setting settings[] = {
     { "idle", Path::stereo, [](CompressorEngine& e) { e.setRatio(4.0, 1.4 / 4.0 - 0.2); } },
     { "compressing", Path::stereo, compressing },
     { "fastAttack", Path::stereo, [](CompressorEngine& e) { compressing(e); e.setAttack(0.5); } },
-    { "inertia1", Path::stereo, [](CompressorEngine& e) { compressing(e); e.detector.inertiaMode = 1; } },
-    { "inertia2", Path::stereo, [](CompressorEngine& e) { compressing(e); e.detector.inertiaMode = 2; } },
+    { "inertia1", Path::stereo, [](CompressorEngine& e) { compressing(e); internals(e).detector.inertiaMode = 1; } },
+    { "inertia2", Path::stereo, [](CompressorEngine& e) { compressing(e); internals(e).detector.inertiaMode = 2; } },
     { "maxGR", Path::stereo,
       [](CompressorEngine& e) {
           compressing(e);
-          e.detector.maxGainReductionOn = true;
+          internals(e).detector.maxGainReductionOn = true;
           e.setMaxGainReduction(4.0);
       } },
     { "fdr", Path::stereo, [](CompressorEngine& e) { compressing(e); e.setFdr(true, 4, 1000.0, 0.6); } },
-    { "externalKey", Path::stereo, [](CompressorEngine& e) { compressing(e); e.externalKey = true; } },
+    { "externalKey", Path::stereo, [](CompressorEngine& e) { compressing(e); internals(e).externalKey = true; } },
     { "externalMonoKey", Path::stereo,
       [](CompressorEngine& e) {
           compressing(e);
-          e.externalKey = true;
-          e.sidechainMono = true;
+          internals(e).externalKey = true;
+          internals(e).sidechainMono = true;
       } },
     { "yinYangDeltaMix", Path::stereo,
       [](CompressorEngine& e) {
           compressing(e);
-          e.detector.yinActive = e.detector.yangActive = true;
-          e.delta = true;
-          e.dryMixMode = 1;
-          e.dryWet = 0.3;
+          internals(e).detector.yinActive = internals(e).detector.yangActive = true;
+          internals(e).delta = true;
+          internals(e).dryMixMode = 1;
+          internals(e).dryWet = 0.3;
       } },
     { "bypassMix", Path::stereo,
       [](CompressorEngine& e) {
@@ -122,7 +123,7 @@ const Setting settings[] = {
       [](CompressorEngine& e) {
           compressing(e);
           e.setFdr(true, 0, 300.0, -0.5);
-          e.externalKey = true;
+          internals(e).externalKey = true;
       } },
     { "sumDiff", Path::sumDiff, [](CompressorEngine& e) { compressing(e); e.setAttack(0.2); } },
 };
@@ -143,17 +144,17 @@ struct Outputs
 
 std::vector<double> meterValues(const CompressorEngine& e)
 {
-    return { e.fdrGainMeter.value,  e.peakGainMeter.value, e.rmsGainMeter.value,
-             e.peakLevelMeter.value, e.rmsLevelMeter.value, e.loudnessRatio,
-             e.fdrGainRatio };
+    return { internals(e).fdrGainMeter.value,  internals(e).peakGainMeter.value, internals(e).rmsGainMeter.value,
+             internals(e).peakLevelMeter.value, internals(e).rmsLevelMeter.value, internals(e).loudnessRatio,
+             internals(e).fdrGainRatio };
 }
 
 std::unique_ptr<CompressorEngine> makeEngine(double rate, int quality, bool advanced, const Setting& s)
 {
     auto e = std::make_unique<CompressorEngine>();
-    e->quality = quality;
+    internals(*e).quality = quality;
     e->prepare(rate);
-    e->detector.stereoLinkAdvanced = advanced;
+    internals(*e).detector.stereoLinkAdvanced = advanced;
     s.apply(*e);
     e->reset();
     return e;
@@ -344,7 +345,7 @@ TEST(BlockEngine, IdleEntryAndExitFollowTheTicks)
                                     e.setAttack(10.0);
                                     e.setReleasePeak(80.0);
                                     e.setReleaseRms(220.0);
-                                    e.detector.peakCrest = peakCrest;
+                                    internals(e).detector.peakCrest = peakCrest;
                                 } };
         for (int q = 0; q < 4; ++q)
             for (double rate : { 44100.0, 96000.0 })
@@ -510,7 +511,7 @@ TEST(EngineSettings, ApplyingTheStructEqualsTheSetters)
                 CompressorEngine bySetters, byStruct;
                 for (CompressorEngine* e : { &bySetters, &byStruct })
                 {
-                    e->quality = q;
+                    internals(*e).quality = q;
                     e->prepare(48000.0);
                     if (fromOther)
                     {
@@ -528,8 +529,8 @@ TEST(EngineSettings, ApplyingTheStructEqualsTheSetters)
                 byStruct.reset();
                 EXPECT_TRUE(fieldsOf(bySetters.settings()) == fieldsOf(byStruct.settings()));
                 EXPECT_TRUE(fieldsOf(byStruct.settings()) == fieldsOf(s));
-                EXPECT_EQ(byStruct.keyHPFrequency, (double) (float) s.keyHPFrequency);
-                EXPECT_EQ(byStruct.bypassOutGain, bySetters.bypassOutGain);
+                EXPECT_EQ(internals(byStruct).keyHPFrequency, (double) (float) s.keyHPFrequency);
+                EXPECT_EQ(internals(byStruct).bypassOutGain, internals(bySetters).bypassOutGain);
                 const auto expected = runBlocks(bySetters, in, row.path, { 32 });
                 const auto actual = runBlocks(byStruct, in, row.path, { 32 });
                 EXPECT_EQ(firstDifference(expected.a, actual.a), -1);
@@ -549,21 +550,21 @@ TEST(EngineSettings, UnchangedControlsAreNotAppliedAgain)
     s.outGain = 0.5;
     s.bypass = true;
     e.applySettings(s);
-    EXPECT_EQ(e.bypassOutGain, 0.5);
-    e.fdrCurveChanged = e.keyMidFilter.curveChanged = false;
+    EXPECT_EQ(internals(e).bypassOutGain, 0.5);
+    internals(e).fdrCurveChanged = internals(e).keyMidFilter.curveChanged = false;
 
     e.applySettings(s);
-    EXPECT_FALSE(e.fdrCurveChanged);
-    EXPECT_FALSE(e.keyMidFilter.curveChanged);
+    EXPECT_FALSE(internals(e).fdrCurveChanged);
+    EXPECT_FALSE(internals(e).keyMidFilter.curveChanged);
 
     s.outGain = 2.0;
     e.applySettings(s);
-    EXPECT_EQ(e.outGain, 2.0);
-    EXPECT_EQ(e.bypassOutGain, 0.5);
-    EXPECT_FALSE(e.fdrCurveChanged);
+    EXPECT_EQ(internals(e).outGain, 2.0);
+    EXPECT_EQ(internals(e).bypassOutGain, 0.5);
+    EXPECT_FALSE(internals(e).fdrCurveChanged);
 
     s.fdrAmount = 0.25;
     e.applySettings(s);
-    EXPECT_TRUE(e.fdrCurveChanged);
-    EXPECT_FALSE(e.keyMidFilter.curveChanged);
+    EXPECT_TRUE(internals(e).fdrCurveChanged);
+    EXPECT_FALSE(internals(e).keyMidFilter.curveChanged);
 }

@@ -1,4 +1,5 @@
 #include "engine/CompressorEngine.h"
+#include "engine/EngineTestAccess.h"
 
 #include "engine/TestSignals.h"
 
@@ -18,7 +19,7 @@ const char* qualityNames[] = { "Eco", "Precise", "Insane", "Live" };
 std::unique_ptr<CompressorEngine> makeEngine(double rate, int quality)
 {
     auto e = std::make_unique<CompressorEngine>();
-    e->quality = quality;
+    internals(*e).quality = quality;
     e->prepare(rate);
     e->reset();
     return e;
@@ -29,7 +30,7 @@ void setCurve(CompressorEngine& e, double threshold, double knee, double ratio, 
     e.setThreshold(threshold);
     e.setSoftKnee(knee);
     e.setRatio(ratio, slopeForRatio(ratio));
-    e.detector.peakCrest = peakCrest;
+    internals(e).detector.peakCrest = peakCrest;
     e.setAttack(1.0);
     e.setReleasePeak(1000.0);
     e.setReleaseRms(200.0);
@@ -57,7 +58,7 @@ void monoFrame(CompressorEngine& e, double& x, double& companion, double key = 0
 // Output amplitude in dB relative to the input for a steady sine through the stereo tick.
 double sineGainDb(CompressorEngine& e, double freq, double amplitude, bool mono = false)
 {
-    const double rate = e.hostRate;
+    const double rate = internals(e).hostRate;
     const size_t n = (size_t) (rate * 1.5);
     auto x = sine(freq, rate, n, amplitude);
     std::vector<double> y(n);
@@ -81,10 +82,10 @@ TEST(CompressorEngine, RatesAndLatencyPerQuality)
 {
     {
         CompressorEngine fresh; // the detector follows the engine's initial settings: no reduction
-        EXPECT_EQ(fresh.detector.gainSlope, 0.0);
-        EXPECT_EQ(fresh.detector.limitKnee, 0.05);
-        EXPECT_EQ(fresh.hostRate, 44100.0);
-        EXPECT_EQ(fresh.processingRate, 88200.0);
+        EXPECT_EQ(internals(fresh).detector.gainSlope, 0.0);
+        EXPECT_EQ(internals(fresh).detector.limitKnee, 0.05);
+        EXPECT_EQ(internals(fresh).hostRate, 44100.0);
+        EXPECT_EQ(internals(fresh).processingRate, 88200.0);
         EXPECT_EQ(fresh.latencySamples(), 184);
         EXPECT_NEAR(loudnessGate, 0.001, 1e-15);
         EXPECT_NEAR(fdrLevelGate, 0.0001, 1e-16);
@@ -105,8 +106,8 @@ TEST(CompressorEngine, RatesAndLatencyPerQuality)
     for (const auto& c : cases)
     {
         auto e = makeEngine(c.host, c.quality);
-        EXPECT_EQ(e->processingRate, c.processing) << c.host << " q" << c.quality;
-        EXPECT_EQ(e->detector.detectorRate, c.detector) << c.host << " q" << c.quality;
+        EXPECT_EQ(internals(*e).processingRate, c.processing) << c.host << " q" << c.quality;
+        EXPECT_EQ(internals(*e).detector.detectorRate, c.detector) << c.host << " q" << c.quality;
         EXPECT_EQ(e->latencySamples(), c.latency) << c.host << " q" << c.quality;
         EXPECT_EQ(e->runsAtDoubledRate(), c.latency == 184);
     }
@@ -122,15 +123,15 @@ TEST(CompressorEngine, ImpulseLatencyForEveryPathAndOutputMode)
                 setCurve(*e, 0.0, 0.0, 2.0);
                 if (mode == 1)
                 {
-                    e->dryMixMode = 1;
-                    e->dryWet = 0.5;
+                    internals(*e).dryMixMode = 1;
+                    internals(*e).dryWet = 0.5;
                 }
                 e->setBypass(mode == 2);
                 const int latency = e->latencySamples();
                 auto m = makeEngine(rate, q);
                 setCurve(*m, 0.0, 0.0, 2.0);
-                m->dryMixMode = e->dryMixMode;
-                m->dryWet = e->dryWet;
+                internals(*m).dryMixMode = internals(*e).dryMixMode;
+                internals(*m).dryWet = internals(*e).dryWet;
                 m->setBypass(mode == 2);
                 for (int n = 0; n < 400; ++n)
                 {
@@ -161,7 +162,7 @@ TEST(CompressorEngine, DeltaOutputIsTheCompressedMinusTheAlignedDry)
                 e->setAttack(0.5);
                 e->setReleasePeak(20.0);
             }
-            delta->delta = true;
+            internals(*delta).delta = true;
             const int latency = normal->latencySamples();
             Noise noise;
             std::vector<double> in(6000), in2(6000);
@@ -200,19 +201,19 @@ TEST(CompressorEngine, PrepareKeepsStatesAndTheHighRateRingStaysIdle)
         double l = noise.next(), r = noise.next();
         stereoFrame(*e, l, r);
     }
-    const double ringValue = e->latencyRing.left[10];
-    const double keyState = e->keyMidFilter.sections[0].y1;
-    const auto index = e->lookaheadRing.index;
+    const double ringValue = internals(*e).latencyRing.left[10];
+    const double keyState = internals(*e).keyMidFilter.sections[0].y1;
+    const auto index = internals(*e).lookaheadRing.index;
     e->prepare(44100.0);
-    EXPECT_EQ(e->latencyRing.left[10], ringValue);
-    EXPECT_EQ(e->keyMidFilter.sections[0].y1, keyState);
-    EXPECT_EQ(e->lookaheadRing.index, index);
-    for (double v : e->latencyRingHighRate.left)
+    EXPECT_EQ(internals(*e).latencyRing.left[10], ringValue);
+    EXPECT_EQ(internals(*e).keyMidFilter.sections[0].y1, keyState);
+    EXPECT_EQ(internals(*e).lookaheadRing.index, index);
+    for (double v : internals(*e).latencyRingHighRate.left)
         EXPECT_EQ(v, 0.0);
-    EXPECT_EQ(e->latencyRingHighRate.index, 0);
+    EXPECT_EQ(internals(*e).latencyRingHighRate.index, 0);
     e->reset();
-    EXPECT_EQ(e->latencyRing.left[10], 0.0);
-    EXPECT_EQ(e->lookaheadRing.index, 0);
+    EXPECT_EQ(internals(*e).latencyRing.left[10], 0.0);
+    EXPECT_EQ(internals(*e).lookaheadRing.index, 0);
 }
 
 TEST(CompressorEngine, StaticCompressionAndMixThroughTheChain)
@@ -240,11 +241,11 @@ TEST(CompressorEngine, StaticCompressionAndMixThroughTheChain)
             {
                 auto e = makeEngine(48000.0, q);
                 setCurve(*e, -20.0, 0.0, 2.0);
-                e->dryMixMode = c.dryMixMode;
-                e->makeupGain = c.makeupGain;
-                e->dryMixGain = c.dryMixGain;
-                e->dryWet = c.dryWet;
-                e->outGain = c.outGain;
+                internals(*e).dryMixMode = c.dryMixMode;
+                internals(*e).makeupGain = c.makeupGain;
+                internals(*e).dryMixGain = c.dryMixGain;
+                internals(*e).dryWet = c.dryWet;
+                internals(*e).outGain = c.outGain;
                 EXPECT_NEAR(sineGainDb(*e, 1000.0, 1.0, mono), toDb(c.expectedLinear), 0.15)
                     << c.name << " " << qualityNames[q] << " mono " << mono;
             }
@@ -275,7 +276,7 @@ TEST(CompressorEngine, DoubledRateOutputHasNoAliasedSidebands)
         e->setAttack(0.02);
         e->setReleasePeak(10.0);
         e->setKeyHighPass(20.0, 1.0);
-        e->externalKey = true;
+        internals(*e).externalKey = true;
         const size_t n = (size_t) rate * 2;
         auto x = sine(21000.0, rate, n, 0.5);
         std::vector<double> y(n);
@@ -309,15 +310,15 @@ TEST(CompressorEngine, BypassMatchesFrozenLoudness)
     const double compressed = sineGainDb(*e, 1000.0, 1.0);
     EXPECT_NEAR(compressed, -5.0, 0.2);
     sineGainDb(*e, 1000.0, 1.0); // let the 0.1 Hz loudness settle further
-    const double ratio = e->loudnessRatio;
+    const double ratio = internals(*e).loudnessRatio;
     EXPECT_NEAR(toDb(ratio), -5.0, 0.5);
     e->setBypass(true);
-    e->outGain = 4.0; // no effect while bypassed
+    internals(*e).outGain = 4.0; // no effect while bypassed
     const double bypassed = sineGainDb(*e, 1000.0, 1.0);
     EXPECT_NEAR(bypassed, toDb(ratio), 0.05);
-    EXPECT_EQ(e->loudnessRatio, ratio);
+    EXPECT_EQ(internals(*e).loudnessRatio, ratio);
     e->reset(); // a reset while bypassed keeps the ratio
-    EXPECT_EQ(e->loudnessRatio, ratio);
+    EXPECT_EQ(internals(*e).loudnessRatio, ratio);
 }
 
 TEST(CompressorEngine, FdrRatioCurvesPerType)
@@ -331,16 +332,16 @@ TEST(CompressorEngine, FdrRatioCurvesPerType)
     } shelfA[] = { { 20.0, 1.002, 0.002 }, { 100.0, 1.02, 0.01 }, { 1000.0, 1.57, 0.03 },
                    { 2000.0, 1.94, 0.03 }, { 20000.0, 3.59, 0.03 } };
     for (const auto& p : shelfA)
-        EXPECT_NEAR(e->fdrRatioAt(p.f, e->processingRate), p.expected, p.tolerance) << p.f;
+        EXPECT_NEAR(e->fdrRatioAt(p.f, internals(*e).processingRate), p.expected, p.tolerance) << p.f;
 
     e->setFdr(true, 0, 1000.0, -1.0);
-    EXPECT_NEAR(e->fdrRatioAt(20.0, e->processingRate), 4.0, 0.02);
-    EXPECT_LT(e->fdrRatioAt(20000.0, e->processingRate), 1.2);
+    EXPECT_NEAR(e->fdrRatioAt(20.0, internals(*e).processingRate), 4.0, 0.02);
+    EXPECT_LT(e->fdrRatioAt(20000.0, internals(*e).processingRate), 1.2);
 
     e->setFdr(true, 0, 1000.0, 0.0);
-    EXPECT_EQ(e->fdrExponent, 1.0);
-    EXPECT_EQ(e->fdrNormalisation, 1.0);
-    EXPECT_NEAR(e->fdrRatioAt(300.0, e->processingRate), 4.0, 1e-12);
+    EXPECT_EQ(internals(*e).fdrExponent, 1.0);
+    EXPECT_EQ(internals(*e).fdrNormalisation, 1.0);
+    EXPECT_NEAR(e->fdrRatioAt(300.0, internals(*e).processingRate), 4.0, 1e-12);
 
     // in the band (H = 2) the ratio moves to 1.001, far from it stays 4; EL Curve peaks at its three bands
     const double R = 4.0, Rp = 1.001;
@@ -355,11 +356,11 @@ TEST(CompressorEngine, FdrRatioCurvesPerType)
     for (const auto& t : types)
     {
         e->setFdr(true, t.type, 1000.0, 1.0);
-        EXPECT_EQ(e->fdrSectionCount, t.type == 4 ? 3 : 1);
-        EXPECT_NEAR(e->fdrRatioAt(t.inBand, e->processingRate), t.expectedIn, t.type == 4 ? 0.1 : 0.02) << t.type;
-        EXPECT_GT(e->fdrRatioAt(t.farAway, e->processingRate), 3.0) << t.type;
-        EXPECT_TRUE(e->fdrCurveChanged);
-        EXPECT_GT(e->fdrNormalisation, 0.0);
+        EXPECT_EQ(internals(*e).fdrSectionCount, t.type == 4 ? 3 : 1);
+        EXPECT_NEAR(e->fdrRatioAt(t.inBand, internals(*e).processingRate), t.expectedIn, t.type == 4 ? 0.1 : 0.02) << t.type;
+        EXPECT_GT(e->fdrRatioAt(t.farAway, internals(*e).processingRate), 3.0) << t.type;
+        EXPECT_TRUE(internals(*e).fdrCurveChanged);
+        EXPECT_GT(internals(*e).fdrNormalisation, 0.0);
     }
 }
 
@@ -367,7 +368,7 @@ TEST(CompressorEngine, FdrSectionSwitchKeepsStorageAndZeroesAddedSections)
 {
     auto e = makeEngine(48000.0, 1);
     setCurve(*e, -40.0, 0.0, 4.0, 0.0);
-    const auto* storage = e->fdrSections.data();
+    const auto* storage = internals(*e).fdrSections.data();
     e->setFdr(true, 4, 1000.0, 0.5);
     Noise noise;
     for (int i = 0; i < 2000; ++i)
@@ -375,14 +376,14 @@ TEST(CompressorEngine, FdrSectionSwitchKeepsStorageAndZeroesAddedSections)
         double l = noise.next(), r = noise.next();
         stereoFrame(*e, l, r);
     }
-    EXPECT_NE(e->fdrSections[2].y1l, 0.0);
+    EXPECT_NE(internals(*e).fdrSections[2].y1l, 0.0);
     e->setFdr(true, 2, 1000.0, 0.5);
-    EXPECT_EQ(e->fdrSectionCount, 1);
+    EXPECT_EQ(internals(*e).fdrSectionCount, 1);
     e->setFdr(true, 4, 1000.0, 0.5);
-    EXPECT_EQ(e->fdrSectionCount, 3);
-    EXPECT_EQ(e->fdrSections[2].y1l, 0.0);
-    EXPECT_EQ(e->fdrSections[1].x1r, 0.0);
-    EXPECT_EQ(e->fdrSections.data(), storage);
+    EXPECT_EQ(internals(*e).fdrSectionCount, 3);
+    EXPECT_EQ(internals(*e).fdrSections[2].y1l, 0.0);
+    EXPECT_EQ(internals(*e).fdrSections[1].x1r, 0.0);
+    EXPECT_EQ(internals(*e).fdrSections.data(), storage);
 }
 
 TEST(CompressorEngine, FdrMovesTheGainInsideTheBand)
@@ -394,42 +395,42 @@ TEST(CompressorEngine, FdrMovesTheGainInsideTheBand)
         setCurve(*e, -30.0, 0.0, 4.0);
         e->setFdr(true, 0, 1000.0, 1.0);
         const double detectorDb = (0.0 + sineRmsOffset + 30.0) * -(1.0 - slopeForRatio(4.0));
-        EXPECT_NEAR(sineGainDb(*e, 40.0, 1.0), detectorDb * e->fdrExponent, 0.3) << qualityNames[q];
+        EXPECT_NEAR(sineGainDb(*e, 40.0, 1.0), detectorDb * internals(*e).fdrExponent, 0.3) << qualityNames[q];
         // the shelf is broad: at 15 kHz most, not all, of the reduction is left
         const double high = sineGainDb(*e, 15000.0, 1.0);
         EXPECT_NEAR(high, detectorDb, 2.5) << qualityNames[q];
         EXPECT_LT(high, 0.8 * detectorDb);
-        EXPECT_NEAR(toDb(e->fdrGainRatio), high, 0.3);
-        EXPECT_NEAR(e->fdrGainMeter.value, e->fdrGainRatio, 0.02 * e->fdrGainRatio); // the meter follows it
+        EXPECT_NEAR(toDb(internals(*e).fdrGainRatio), high, 0.3);
+        EXPECT_NEAR(internals(*e).fdrGainMeter.value, internals(*e).fdrGainRatio, 0.02 * internals(*e).fdrGainRatio); // the meter follows it
     }
 }
 
 TEST(CompressorEngine, LoudnessAndMetersOnSteadySignals)
 {
     auto e = makeEngine(48000.0, 1);
-    EXPECT_EQ(e->fdrGainMeter.value, 1.0);
-    EXPECT_EQ(e->peakGainMeter.value, 0.0);
-    EXPECT_EQ(e->rmsGainMeter.value, 0.0);
-    EXPECT_EQ(e->peakLevelMeter.value, -70.0);
-    EXPECT_EQ(e->rmsLevelMeter.value, -70.0);
+    EXPECT_EQ(internals(*e).fdrGainMeter.value, 1.0);
+    EXPECT_EQ(internals(*e).peakGainMeter.value, 0.0);
+    EXPECT_EQ(internals(*e).rmsGainMeter.value, 0.0);
+    EXPECT_EQ(internals(*e).peakLevelMeter.value, -70.0);
+    EXPECT_EQ(internals(*e).rmsLevelMeter.value, -70.0);
 
     setCurve(*e, -20.0, 0.0, 2.0, 4.0);
-    e->makeupGain = 2.0;
+    internals(*e).makeupGain = 2.0;
     sineGainDb(*e, 1000.0, 0.05); // below threshold: the mix is twice the dry
     sineGainDb(*e, 1000.0, 0.05);
-    EXPECT_NEAR(e->loudnessRatio, 2.0, 0.02);
+    EXPECT_NEAR(internals(*e).loudnessRatio, 2.0, 0.02);
 
     sineGainDb(*e, 1000.0, 1.0);
-    EXPECT_NEAR(e->peakLevelMeter.value, 0.0 - 4.0, 0.3); // peaks minus the peak crest
-    EXPECT_NEAR(e->rmsLevelMeter.value, 0.0 + sineRmsOffset, 0.2);
-    EXPECT_NEAR(e->rmsGainMeter.value, (sineRmsOffset + 20.0) * -0.5, 0.2);
-    EXPECT_LT(e->peakGainMeter.value, -3.0);
-    EXPECT_NEAR(e->fdrGainMeter.value, 1.0, 1e-12); // FDR off: stays put
+    EXPECT_NEAR(internals(*e).peakLevelMeter.value, 0.0 - 4.0, 0.3); // peaks minus the peak crest
+    EXPECT_NEAR(internals(*e).rmsLevelMeter.value, 0.0 + sineRmsOffset, 0.2);
+    EXPECT_NEAR(internals(*e).rmsGainMeter.value, (sineRmsOffset + 20.0) * -0.5, 0.2);
+    EXPECT_LT(internals(*e).peakGainMeter.value, -3.0);
+    EXPECT_NEAR(internals(*e).fdrGainMeter.value, 1.0, 1e-12); // FDR off: stays put
 
     e->reset();
-    EXPECT_EQ(e->peakLevelMeter.value, -70.0);
-    EXPECT_EQ(e->rmsGainMeter.value, 0.0);
-    EXPECT_EQ(e->loudnessRatio, 1.0);
+    EXPECT_EQ(internals(*e).peakLevelMeter.value, -70.0);
+    EXPECT_EQ(internals(*e).rmsGainMeter.value, 0.0);
+    EXPECT_EQ(internals(*e).loudnessRatio, 1.0);
 }
 
 TEST(CompressorEngine, MeterAttackIsFastAndReleaseSlow)
@@ -489,15 +490,15 @@ TEST(CompressorEngine, PrepareThenResetEqualsAFreshEngine)
 TEST(CompressorEngine, BadSampleRatesKeepTheLastGoodPreparation)
 {
     auto e = makeEngine(48000.0, 1);
-    const double shelfB0 = e->keyMidFilter.sections[0].b0;
+    const double shelfB0 = internals(*e).keyMidFilter.sections[0].b0;
     for (double bad : { 0.0, -44100.0, std::nan(""), (double) INFINITY, (double) -INFINITY })
     {
         EXPECT_FALSE(e->prepare(bad));
-        EXPECT_EQ(e->hostRate, 48000.0);
-        EXPECT_EQ(e->keyMidFilter.sections[0].b0, shelfB0);
+        EXPECT_EQ(internals(*e).hostRate, 48000.0);
+        EXPECT_EQ(internals(*e).keyMidFilter.sections[0].b0, shelfB0);
     }
     EXPECT_TRUE(e->prepare(1e-300)); // clamped to the minimum rate
-    EXPECT_EQ(e->hostRate, CompressorEngine::minimumRate);
+    EXPECT_EQ(internals(*e).hostRate, CompressorEngine::minimumRate);
     e->reset();
     Noise noise;
     for (int i = 0; i < 2000; ++i)
@@ -532,12 +533,12 @@ TEST(CompressorEngine, RobustAtEveryRateQualityAndParameterCorner)
                 e->setReleasePeak(c.releaseMs);
                 e->setReleaseRms(c.releaseMs);
                 e->setMaxGainReduction(c.maxGr);
-                e->detector.maxGainReductionOn = c.maxGrOn;
-                e->detector.inertiaMode = c.inertia;
-                e->detector.yinActive = e->detector.yangActive = true;
+                internals(*e).detector.maxGainReductionOn = c.maxGrOn;
+                internals(*e).detector.inertiaMode = c.inertia;
+                internals(*e).detector.yinActive = internals(*e).detector.yangActive = true;
                 e->setKeyHighPass(500.0, 8.0);
                 e->setFdr(true, 4, 1000.0, -1.0);
-                e->makeupGain = 4.0;
+                internals(*e).makeupGain = 4.0;
                 Noise noise;
                 const size_t n = (size_t) (rate * 0.05);
                 for (size_t i = 0; i < 2 * n; ++i)
@@ -551,7 +552,7 @@ TEST(CompressorEngine, RobustAtEveryRateQualityAndParameterCorner)
                     ASSERT_LT(std::max({ std::abs(l), std::abs(r), std::abs(x) }), 20.0)
                         << rate << " " << qualityNames[q] << " " << c.name;
                 }
-                for (double m : { e->loudnessRatio, e->fdrGainRatio, e->peakGainMeter.value, e->rmsLevelMeter.value })
+                for (double m : { internals(*e).loudnessRatio, internals(*e).fdrGainRatio, internals(*e).peakGainMeter.value, internals(*e).rmsLevelMeter.value })
                     ASSERT_TRUE(std::isfinite(m));
             }
 }
@@ -562,8 +563,8 @@ TEST(CompressorEngine, ExternalKeyAndBalance)
     setCurve(*e, -30.0, 0.0, 4.0);
     // internal key: the key arguments have no effect
     EXPECT_NEAR(sineGainDb(*e, 1000.0, 0.01), 0.0, 0.05);
-    e->externalKey = true;
-    const double rate = e->hostRate;
+    internals(*e).externalKey = true;
+    const double rate = internals(*e).hostRate;
     auto key = sine(300.0, rate, (size_t) (rate * 1.5));
     auto x = sine(1000.0, rate, key.size(), 0.01);
     std::vector<double> y(x.size());
@@ -581,8 +582,8 @@ TEST(CompressorEngine, ExternalKeyAndBalance)
     for (auto* t : { one.get(), two.get() })
     {
         setCurve(*t, -30.0, 0.0, 4.0);
-        t->externalKey = true;
-        t->sidechainMono = true;
+        internals(*t).externalKey = true;
+        internals(*t).sidechainMono = true;
     }
     for (size_t i = 0; i < 4000; ++i)
     {
@@ -593,22 +594,22 @@ TEST(CompressorEngine, ExternalKeyAndBalance)
         ASSERT_EQ(r1, r2);
     }
     // without the external key no key resampler moves
-    e->externalKey = false;
-    const uint32_t keyPosition = e->keyUp.history.position, monoKeyPosition = e->monoKeyUp.history.position;
+    internals(*e).externalKey = false;
+    const uint32_t keyPosition = internals(*e).keyUp.history.position, monoKeyPosition = internals(*e).monoKeyUp.history.position;
     for (size_t i = 0; i < 500; ++i)
     {
         double l = x[i], r = x[i];
         stereoFrame(*e, l, r, 1.0, 1.0);
     }
-    EXPECT_EQ(e->keyUp.history.position, keyPosition);
-    EXPECT_EQ(e->monoKeyUp.history.position, monoKeyPosition);
+    EXPECT_EQ(internals(*e).keyUp.history.position, keyPosition);
+    EXPECT_EQ(internals(*e).monoKeyUp.history.position, monoKeyPosition);
 
     e->setKeyBalance(0.0); // left key only
-    EXPECT_EQ(e->keyBalanceLeft, 1.0);
-    EXPECT_EQ(e->keyBalanceRight, 0.0);
+    EXPECT_EQ(internals(*e).keyBalanceLeft, 1.0);
+    EXPECT_EQ(internals(*e).keyBalanceRight, 0.0);
     e->setKeyBalance(1.0);
-    EXPECT_EQ(e->keyBalanceLeft, 0.0);
-    EXPECT_EQ(e->keyBalanceRight, 1.0);
+    EXPECT_EQ(internals(*e).keyBalanceLeft, 0.0);
+    EXPECT_EQ(internals(*e).keyBalanceRight, 1.0);
 }
 
 TEST(CompressorEngine, StereoKeyPathMidSideDiffAndBalance)
@@ -629,19 +630,19 @@ TEST(CompressorEngine, StereoKeyPathMidSideDiffAndBalance)
             auto e = makeEngine(rate, q);
             setCurve(*e, threshold, 0.0, ratio, 16.0);
             e->setKeyHighPass(500.0, 4.0);
-            e->keyStereoDiff = c.diff;
+            internals(*e).keyStereoDiff = c.diff;
             e->setKeyBalance(c.balance);
-            e->externalKey = true;
+            internals(*e).externalKey = true;
 
             // expected key amplitude per channel: the side cascade is designed an octave above the mid one
             ShelfCascade midDesign, sideDesign;
-            midDesign.design(500.0 / e->processingRate, 4.0);
-            sideDesign.design(2.0 * 500.0 / e->processingRate, 4.0);
-            const double f = keyHz / e->processingRate;
+            midDesign.design(500.0 / internals(*e).processingRate, 4.0);
+            sideDesign.design(2.0 * 500.0 / internals(*e).processingRate, 4.0);
+            const double f = keyHz / internals(*e).processingRate;
             const auto hm = midDesign.responseAt(f), hs = sideDesign.responseAt(f);
             const auto mid = hm * (0.5 * (c.aL + c.aR)), side = hs * (0.5 * (c.aL - c.aR) * c.diff);
-            const double ampL = std::abs((mid + side) * e->keyBalanceLeft) * keyAmp;
-            const double ampR = std::abs((mid - side) * e->keyBalanceRight) * keyAmp;
+            const double ampL = std::abs((mid + side) * internals(*e).keyBalanceLeft) * keyAmp;
+            const double ampR = std::abs((mid - side) * internals(*e).keyBalanceRight) * keyAmp;
             const double level = toDb(std::max(ampL, ampR)) + sineRmsOffset;
             const double expected = std::min(0.0, (level - threshold) * (slopeForRatio(ratio) - 1.0));
 
@@ -669,21 +670,21 @@ TEST(CompressorEngine, FdrBandAtOrAboveNyquistFallsBack)
     // At the lowest rate a band whose frequency reaches half the processing rate becomes the constant
     // gain 2 (shelves) or 0 (bells); either way |H - 1| = 1 and the ratio is moved everywhere.
     auto e = makeEngine(CompressorEngine::minimumRate, 3); // Live: processing at the host rate
-    ASSERT_EQ(e->processingRate, CompressorEngine::minimumRate);
+    ASSERT_EQ(internals(*e).processingRate, CompressorEngine::minimumRate);
     e->setRatio(4.0, slopeForRatio(4.0));
     const double moved = (1.0 - 0.6) * (4.0 - 1.001) + 1.001;
     for (int type = 0; type < 4; ++type)
     {
         e->setFdr(true, type, 600.0, 0.6);
-        const auto& s = e->fdrSections[0];
+        const auto& s = internals(*e).fdrSections[0];
         EXPECT_EQ(s.b0, type < 2 ? 2.0 : 0.0) << type;
         EXPECT_EQ(s.b1, 0.0);
         EXPECT_EQ(s.a1, 0.0);
         EXPECT_EQ(s.a2, 0.0);
         for (double hz : { 20.0, 100.0, 450.0 })
-            EXPECT_NEAR(e->fdrRatioAt(hz, e->processingRate), moved, 1e-12) << type << " " << hz;
-        EXPECT_NEAR(e->fdrNormalisation, (1.0 / moved - 1.0) / (1.0 / 4.0 - 1.0), 1e-12);
+            EXPECT_NEAR(e->fdrRatioAt(hz, internals(*e).processingRate), moved, 1e-12) << type << " " << hz;
+        EXPECT_NEAR(internals(*e).fdrNormalisation, (1.0 / moved - 1.0) / (1.0 / 4.0 - 1.0), 1e-12);
     }
     e->setFdr(true, 0, 600.0, -0.6); // negative amount: the band keeps R, so R everywhere
-    EXPECT_NEAR(e->fdrRatioAt(100.0, e->processingRate), 4.0, 1e-12);
+    EXPECT_NEAR(e->fdrRatioAt(100.0, internals(*e).processingRate), 4.0, 1e-12);
 }

@@ -1,4 +1,5 @@
 #include "engine/LevelDetector.h"
+#include "engine/EngineTestAccess.h"
 
 #include "engine/TestSignals.h"
 
@@ -24,19 +25,19 @@ struct Curve
 
 void applyCurve(LevelDetector& d, const Curve& c)
 {
-    d.gainSlope = slopeForRatio(c.ratio) - 1.0;
-    d.knee = c.knee;
-    d.maxGainReduction = c.maxGr;
-    d.maxGainReductionOn = c.maxGrOn;
-    d.limitKnee = std::max(std::min(c.maxGr, c.knee), 0.05);
-    d.kneeStart = c.threshold - c.knee;
+    internals(d).gainSlope = slopeForRatio(c.ratio) - 1.0;
+    internals(d).knee = c.knee;
+    internals(d).maxGainReduction = c.maxGr;
+    internals(d).maxGainReductionOn = c.maxGrOn;
+    internals(d).limitKnee = std::max(std::min(c.maxGr, c.knee), 0.05);
+    internals(d).kneeStart = c.threshold - c.knee;
 }
 
 void setTimes(LevelDetector& d, double attackMs, double releasePeakMs, double releaseRmsMs)
 {
-    d.attackTime = attackMs / timeUnit;
-    d.releasePeakTime = releasePeakMs / timeUnit;
-    d.releaseRmsTime = releaseRmsMs / timeUnit;
+    internals(d).attackTime = attackMs / timeUnit;
+    internals(d).releasePeakTime = releasePeakMs / timeUnit;
+    internals(d).releaseRmsTime = releaseRmsMs / timeUnit;
     d.updateTimeConstants();
 }
 
@@ -108,31 +109,31 @@ TEST(LevelDetector, TimeConstantsAndRateValues)
 {
     LevelDetector d;
     d.setDetectorRate(352800.0);
-    EXPECT_DOUBLE_EQ(d.peakCrossfadeScale, 16.0);
-    EXPECT_DOUBLE_EQ(d.rmsCrossfadeScale, 8.0);
+    EXPECT_DOUBLE_EQ(internals(d).peakCrossfadeScale, 16.0);
+    EXPECT_DOUBLE_EQ(internals(d).rmsCrossfadeScale, 8.0);
     d.setDetectorRate(176400.0);
-    EXPECT_DOUBLE_EQ(d.peakCrossfadeScale, 32.0);
-    EXPECT_DOUBLE_EQ(d.rmsCrossfadeScale, 16.0);
-    EXPECT_NEAR(d.meanSquareAverager.b0 + d.meanSquareAverager.b1, 1.0 - d.meanSquareAverager.a1, 1e-15);
+    EXPECT_DOUBLE_EQ(internals(d).peakCrossfadeScale, 32.0);
+    EXPECT_DOUBLE_EQ(internals(d).rmsCrossfadeScale, 16.0);
+    EXPECT_NEAR(internals(d).meanSquareAverager.b0 + internals(d).meanSquareAverager.b1, 1.0 - internals(d).meanSquareAverager.a1, 1e-15);
     // complementary split: low + high = input
-    EXPECT_DOUBLE_EQ(d.bandSplitLow.b0 + d.bandSplitHigh.b0, 1.0);
-    EXPECT_NEAR(d.bandSplitLow.b1 + d.bandSplitHigh.b1, -d.bandSplitLow.a1, 1e-15);
+    EXPECT_DOUBLE_EQ(internals(d).bandSplitLow.b0 + internals(d).bandSplitHigh.b0, 1.0);
+    EXPECT_NEAR(internals(d).bandSplitLow.b1 + internals(d).bandSplitHigh.b1, -internals(d).bandSplitLow.a1, 1e-15);
 
     setTimes(d, timeUnit, 20.0, 40.0);
-    EXPECT_FALSE(d.fastAttack);
-    EXPECT_NEAR(d.attackCoef, std::exp(-1000.0 / (1.0 * 176400.0)), 1e-15);
-    EXPECT_NEAR(d.rmsReleaseSlowCoef, std::exp(-1000.0 / (2.0 * 40.0 / timeUnit * 176400.0)), 1e-15);
+    EXPECT_FALSE(internals(d).fastAttack);
+    EXPECT_NEAR(internals(d).attackCoef, std::exp(-1000.0 / (1.0 * 176400.0)), 1e-15);
+    EXPECT_NEAR(internals(d).rmsReleaseSlowCoef, std::exp(-1000.0 / (2.0 * 40.0 / timeUnit * 176400.0)), 1e-15);
     setTimes(d, 0.999 * timeUnit, 20.0, 40.0);
-    EXPECT_TRUE(d.fastAttack);
-    EXPECT_NEAR(d.attackCoef, 1.0 / (2.0 * pi * (0.999 / 1000.0) * 176400.0), 1e-12);
-    d.attackTime = 0.005; // at or below 0.01 with slow smoothing: coefficient 0
-    d.releasePeakTime = 5.0;
+    EXPECT_TRUE(internals(d).fastAttack);
+    EXPECT_NEAR(internals(d).attackCoef, 1.0 / (2.0 * pi * (0.999 / 1000.0) * 176400.0), 1e-12);
+    internals(d).attackTime = 0.005; // at or below 0.01 with slow smoothing: coefficient 0
+    internals(d).releasePeakTime = 5.0;
     d.updateTimeConstants();
-    EXPECT_TRUE(d.fastAttack);
-    d.attackTime = 2.0;
-    d.releaseRmsTime = 0.005;
+    EXPECT_TRUE(internals(d).fastAttack);
+    internals(d).attackTime = 2.0;
+    internals(d).releaseRmsTime = 0.005;
     d.updateTimeConstants();
-    EXPECT_EQ(d.rmsReleaseCoef, 0.0);
+    EXPECT_EQ(internals(d).rmsReleaseCoef, 0.0);
 }
 
 TEST(LevelDetector, SoftLimitShape)
@@ -185,18 +186,18 @@ TEST(LevelDetector, StaticCurveOnSines)
     {
         Rig rig(1, false, rate);
         applyCurve(rig.d, c.curve);
-        rig.d.peakCrest = c.peakCrest;
-        rig.d.inertiaMode = c.inertia;
+        internals(rig.d).peakCrest = c.peakCrest;
+        internals(rig.d).inertiaMode = c.inertia;
         setTimes(rig.d, 1.0, 1000.0, 200.0);
         const auto g = rig.run(sine(1000.0, rate, (size_t) (rate * 1.5), std::pow(10.0, c.amplitudeDb / 20.0)));
         EXPECT_NEAR(meanDb(g, g.size() - 9600), c.expectedDb, c.tolerance) << c.name;
         if (c.peakCrest == 16.0)
         {
-            EXPECT_EQ(rig.d.peakPathGain, 0.0) << c.name;
+            EXPECT_EQ(internals(rig.d).peakPathGain, 0.0) << c.name;
         }
         if (c.peakCrest == -6.0)
         {
-            EXPECT_EQ(rig.d.rmsPathGain, 0.0) << c.name;
+            EXPECT_EQ(internals(rig.d).rmsPathGain, 0.0) << c.name;
         }
     }
 }
@@ -207,11 +208,11 @@ TEST(LevelDetector, LevelsAndPeakCrestShift)
     for (double pc : { -6.0, -2.0, 0.0, 5.0, 16.0 })
     {
         Rig rig(1, false, rate);
-        rig.d.peakCrest = pc;
+        internals(rig.d).peakCrest = pc;
         rig.run(std::vector<double>((size_t) (rate * 0.2), 0.5)); // DC: steady peak level
         const double p = toDb(0.5);
-        EXPECT_NEAR(rig.d.peakLevel, pc < 0.0 ? p : p - pc, 1e-3) << pc;
-        EXPECT_NEAR(rig.d.crestFactor + (pc < 0.0 ? rig.d.rmsLevel - pc : rig.d.rmsLevel), p, 1e-3) << pc;
+        EXPECT_NEAR(internals(rig.d).peakLevel, pc < 0.0 ? p : p - pc, 1e-3) << pc;
+        EXPECT_NEAR(internals(rig.d).crestFactor + (pc < 0.0 ? internals(rig.d).rmsLevel - pc : internals(rig.d).rmsLevel), p, 1e-3) << pc;
     }
 }
 
@@ -237,7 +238,7 @@ TEST(LevelDetector, AttackAndReleaseTimesOnSteps)
     {
         Rig rig(1, false, rate);
         applyCurve(rig.d, { -20.0, 0.0, 7.0 });
-        rig.d.peakCrest = c.peakCrest;
+        internals(rig.d).peakCrest = c.peakCrest;
         setTimes(rig.d, c.attackMs, c.releasePeakMs, c.releaseRmsMs);
         const size_t settle = c.release ? (size_t) (rate * 1.0) : 0;
         // DC for the peak path; a 1 kHz sine for the RMS path (the quadrature pair is band-limited)
@@ -262,8 +263,8 @@ TEST(LevelDetector, InertiaModesChangeTiming)
     auto measure = [&](int inertia, bool release) {
         Rig rig(1, false, rate);
         applyCurve(rig.d, { -30.0, 0.0, 7.0 });
-        rig.d.peakCrest = -6.0;
-        rig.d.inertiaMode = inertia;
+        internals(rig.d).peakCrest = -6.0;
+        internals(rig.d).inertiaMode = inertia;
         setTimes(rig.d, 10.0, 100.0, 100.0);
         const size_t n0 = (size_t) (rate * 0.5), n1 = n0 + (size_t) (rate * 1.5);
         std::vector<double> key(n1 + (size_t) (rate * 3.0), 0.0);
@@ -290,20 +291,20 @@ TEST(LevelDetector, YinAndYangConditionTheKey)
     d.setDetectorRate(352800.0);
     auto peakAfter = [&](bool yin, bool yang, const std::function<double(int)>& key, bool maxOverRun) {
         d.reset();
-        d.yinActive = yin;
-        d.yangActive = yang;
+        internals(d).yinActive = yin;
+        internals(d).yangActive = yang;
         double best = -200.0;
         for (int i = 0; i < 40000; ++i)
         {
             double k[2] = { key(2 * i), key(2 * i + 1) }, g[2];
             d.detectMono(g, k, 2);
-            best = std::max(best, d.peakLevel);
+            best = std::max(best, internals(d).peakLevel);
         }
-        return maxOverRun ? best : d.peakLevel;
+        return maxOverRun ? best : internals(d).peakLevel;
     };
     auto dc = [](double v) { return [v](int) { return v; }; };
     EXPECT_NEAR(peakAfter(false, false, dc(0.5), false), toDb(0.5), 1e-6);
-    EXPECT_EQ(d.bandSplitLow.x1[0], 0.0); // split filters do not advance with both off
+    EXPECT_EQ(internals(d).bandSplitLow.x1[0], 0.0); // split filters do not advance with both off
     EXPECT_LT(peakAfter(false, true, dc(0.5), false), -100.0);   // positive low band removed
     EXPECT_NEAR(peakAfter(false, true, dc(-0.5), false), toDb(0.5), 0.01);
     auto pulses = [](int i) { return i % 1000 == 999 ? -1.0 : 0.0; };
@@ -317,15 +318,15 @@ TEST(LevelDetector, StereoLinkBasicAndAdvancedOnUnequalChannels)
     auto run = [&](bool advanced, double pc, int quality) {
         Rig rig(quality, true, rate);
         applyCurve(rig.d, { -40.0, 0.0, 2.0 });
-        rig.d.peakCrest = pc;
-        rig.d.stereoLinkAdvanced = advanced;
+        internals(rig.d).peakCrest = pc;
+        internals(rig.d).stereoLinkAdvanced = advanced;
         setTimes(rig.d, 1.0, 1000.0, 200.0);
         const auto left = sine(1000.0, rate, (size_t) (rate * 1.0));
         const std::vector<double> right(left.size(), 0.0);
         const auto g = rig.run(left, &right);
         if (advanced && pc == -6.0)
         {
-            EXPECT_GT(rig.d.peakPathGainRight, -0.01); // silent channel: no peak reduction
+            EXPECT_GT(internals(rig.d).peakPathGainRight, -0.01); // silent channel: no peak reduction
         }
         return meanDb(g, g.size() - 9600);
     };
@@ -350,7 +351,7 @@ TEST(LevelDetector, AllVariantsShareTheStaticCurve)
             {
                 Rig rig(q, stereo == 1, rate);
                 applyCurve(rig.d, { -30.0, 6.0, 3.0 });
-                rig.d.peakCrest = pc;
+                internals(rig.d).peakCrest = pc;
                 setTimes(rig.d, 1.0, 1000.0, 200.0);
                 const auto g = rig.run(sine(997.0, rate, (size_t) (rate * 1.2), 0.7));
                 db[q][stereo] = meanDb(g, g.size() - 9600);
@@ -370,8 +371,8 @@ TEST(LevelDetector, KeyToGainDelayIs16Samples)
         {
             Rig rig(q, stereo, rate);
             applyCurve(rig.d, { -6.0206, 0.0, 7.0 });
-            rig.d.peakCrest = -6.0;
-            rig.d.attackTime = 1e-9; // cutoff far above 0.5: unsmoothed attack
+            internals(rig.d).peakCrest = -6.0;
+            internals(rig.d).attackTime = 1e-9; // cutoff far above 0.5: unsmoothed attack
             rig.d.updateTimeConstants();
             const size_t n0 = 500;
             std::vector<double> key(1000, 0.0);
@@ -392,14 +393,14 @@ TEST(LevelDetector, ResetGivesRestStateAndKeepsSettings)
             Rig rig(q, stereo, rate);
             applyCurve(rig.d, { -30.0, 2.0, 4.0 });
             rig.run(sine(440.0, rate, 20000));
-            const double slope = rig.d.gainSlope, coef = rig.d.attackCoef;
+            const double slope = internals(rig.d).gainSlope, coef = internals(rig.d).attackCoef;
             rig.d.reset();
-            EXPECT_EQ(rig.d.peakPathGain, -60.0);
-            EXPECT_EQ(rig.d.peakPathGainRight, -60.0);
-            EXPECT_EQ(rig.d.peakSmoothed, 0.0);
-            EXPECT_EQ(rig.d.rmsSmoothed, 0.0);
-            EXPECT_EQ(rig.d.gainSlope, slope);
-            EXPECT_EQ(rig.d.attackCoef, coef);
+            EXPECT_EQ(internals(rig.d).peakPathGain, -60.0);
+            EXPECT_EQ(internals(rig.d).peakPathGainRight, -60.0);
+            EXPECT_EQ(internals(rig.d).peakSmoothed, 0.0);
+            EXPECT_EQ(internals(rig.d).rmsSmoothed, 0.0);
+            EXPECT_EQ(internals(rig.d).gainSlope, slope);
+            EXPECT_EQ(internals(rig.d).attackCoef, coef);
             // silence after a reset: unity gain from the first call, no transient
             for (int i = 0; i < 300; ++i)
                 ASSERT_NEAR(rig.step(0.0, 0.0), 1.0, 2e-5) << qualityNames[q] << " " << i;
@@ -424,9 +425,9 @@ TEST(LevelDetector, RobustOnHardSignals)
                 {
                     Rig rig(q, stereo, rate);
                     applyCurve(rig.d, { -50.0, 12.0, 7.0, 20.0, true });
-                    rig.d.inertiaMode = inertia;
-                    rig.d.yinActive = rig.d.yangActive = (s % 2) == 1;
-                    rig.d.stereoLinkAdvanced = inertia == 1;
+                    internals(rig.d).inertiaMode = inertia;
+                    internals(rig.d).yinActive = internals(rig.d).yangActive = (s % 2) == 1;
+                    internals(rig.d).stereoLinkAdvanced = inertia == 1;
                     std::vector<double> key(9600);
                     for (size_t i = 0; i < key.size(); ++i)
                         key[i] = signals[s](i);
@@ -445,9 +446,9 @@ TEST(LevelDetector, LiveFiltersAreTheStatedChebyshevDesigns)
 {
     LevelDetector d;
     EXPECT_NEAR(1.0 / std::tan(pi * 0.10204081632653061), 3.011840671637218, 1e-12);
-    ASSERT_EQ(d.liveKeyFilter.count, 4);
-    ASSERT_EQ(d.liveGainFilter.count, 4);
-    ASSERT_EQ(d.liveStereoKeyFilter.size(), 4u);
+    ASSERT_EQ(internals(d).liveKeyFilter.count, 4);
+    ASSERT_EQ(internals(d).liveGainFilter.count, 4);
+    ASSERT_EQ(internals(d).liveStereoKeyFilter.size(), 4u);
     auto magDb = [](const BiquadCascade& c, double f) {
         std::complex<double> h(1.0, 0.0);
         for (const auto& s : c.sections)
@@ -456,17 +457,17 @@ TEST(LevelDetector, LiveFiltersAreTheStatedChebyshevDesigns)
     };
     for (size_t i = 0; i < 4; ++i)
     {
-        const auto& m = d.liveKeyFilter.sections[i];
-        const auto& s = d.liveStereoKeyFilter[i];
+        const auto& m = internals(d).liveKeyFilter.sections[i];
+        const auto& s = internals(d).liveStereoKeyFilter[i];
         EXPECT_EQ(s.b0, m.b0);
         EXPECT_EQ(s.b1, m.b1);
         EXPECT_EQ(s.b2, m.b2);
         EXPECT_EQ(s.a1, m.a1);
         EXPECT_EQ(s.a2, m.a2);
     }
-    EXPECT_NEAR(magDb(d.liveKeyFilter, 18000.0 / 176400.0), 0.0, 1e-6);
-    EXPECT_NEAR(magDb(d.liveGainFilter, 15000.0 / 176400.0), 0.0, 1e-6);
-    EXPECT_LT(magDb(d.liveKeyFilter, 0.25), -60.0);
+    EXPECT_NEAR(magDb(internals(d).liveKeyFilter, 18000.0 / 176400.0), 0.0, 1e-6);
+    EXPECT_NEAR(magDb(internals(d).liveGainFilter, 15000.0 / 176400.0), 0.0, 1e-6);
+    EXPECT_LT(magDb(internals(d).liveKeyFilter, 0.25), -60.0);
 }
 
 TEST(LevelDetector, VectorExpMatchesStdExp)

@@ -1,4 +1,5 @@
 #include "engine/CompressorEngine.h"
+#include "engine/EngineTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,7 @@ TEST(CompressorEngine, TicksBlocksDesignsAndResetsDoNotAllocate)
     for (double rate : { 44100.0, 96000.0 })
         for (int q = 0; q < 4; ++q)
         {
-            e->quality = q;
+            internals(*e).quality = q;
             e->prepare(rate);
             e->reset();
             for (int type : { 0, 4, 2, 4, 1 }) // EL Curve and back while running
@@ -57,8 +58,8 @@ TEST(CompressorEngine, TicksBlocksDesignsAndResetsDoNotAllocate)
                 e->setAttack(type == 4 ? 0.5 : 10.0);
                 for (bool ext : { false, true })
                 {
-                    e->externalKey = ext;
-                    e->sidechainMono = ext;
+                    internals(*e).externalKey = ext;
+                    internals(*e).sidechainMono = ext;
                     for (int i = 0; i < 300; ++i)
                     {
                         double l = 0.3 * ((i * 7) % 13 - 6), r = -l, g = 0.0, c = 0.1;

@@ -202,12 +202,12 @@ TEST (DisplayValues, AnsweredOnTheEditorThreadWhileAudioIsStopped)
     EXPECT_TRUE (r[0].isBool() && (bool) r[0]) << "side chain connected";
     EXPECT_TRUE (r[1].isBool() && ! (bool) r[1]);
     EXPECT_TRUE (r[2].isBool() && ! (bool) r[2]);
-    EXPECT_EQ ((double) r[3], engine.loudnessRatio);
-    EXPECT_EQ ((double) r[4], engine.fdrGainMeter.value);
-    EXPECT_EQ ((double) r[5], engine.peakGainMeter.value) << "FDR off: unscaled";
-    EXPECT_EQ ((double) r[6], engine.rmsGainMeter.value);
-    EXPECT_EQ ((double) r[7], engine.peakLevelMeter.value);
-    EXPECT_EQ ((double) r[8], engine.rmsLevelMeter.value);
+    EXPECT_EQ ((double) r[3], engine.meters().loudnessRatio);
+    EXPECT_EQ ((double) r[4], engine.meters().fdrGain);
+    EXPECT_EQ ((double) r[5], engine.meters().peakGain) << "FDR off: unscaled";
+    EXPECT_EQ ((double) r[6], engine.meters().rmsGain);
+    EXPECT_EQ ((double) r[7], engine.meters().peakLevel);
+    EXPECT_EQ ((double) r[8], engine.meters().rmsLevel);
     for (int d = 0; d < 9; ++d)
         EXPECT_FALSE (p.isRequestPending (d)) << d;
 
@@ -215,10 +215,7 @@ TEST (DisplayValues, AnsweredOnTheEditorThreadWhileAudioIsStopped)
     ASSERT_TRUE (r[9].isArray());
     ASSERT_EQ (r[9].size(), 90);
     for (int i : { 0, 45, 89 })
-    {
-        const auto h = engine.keyMidFilter.responseAt (Processor::keyFilterFrequency (i) / engine.processingRate);
-        EXPECT_DOUBLE_EQ ((double) r[9][i], std::hypot (h.real(), h.imag())) << i;
-    }
+        EXPECT_DOUBLE_EQ ((double) r[9][i], engine.keyFilterMagnitudeAt (Processor::keyFilterFrequency (i))) << i;
 
     // Unchanged: nothing new, the slot keeps the curve; a control asks for it again.
     EXPECT_TRUE (ask (p, { 9 })[0].isVoid());
@@ -238,7 +235,7 @@ TEST (DisplayValues, AnsweredOnTheEditorThreadWhileAudioIsStopped)
     r = ask (p, { 10 });
     ASSERT_EQ (r[0].size(), 123);
     for (int i : { 0, 60, 122 })
-        EXPECT_DOUBLE_EQ ((double) r[0][i], engine.fdrRatioAt (Processor::fdrFrequency (i), engine.processingRate)) << i;
+        EXPECT_DOUBLE_EQ ((double) r[0][i], engine.fdrRatioAt (Processor::fdrFrequency (i), engine.processingSampleRate())) << i;
 
     // Ids outside 0..10 answer nothing.
     for (int id : { -1, 11, 1000 })
@@ -273,9 +270,9 @@ TEST (DisplayValues, FlagsFollowTheLayoutAndBypassAndFdrScalesTheMeters)
     EXPECT_FALSE ((bool) r[0]);
     EXPECT_TRUE ((bool) r[1]);
     const auto& engine = p.getEngine();
-    ASSERT_TRUE (engine.fdrActive);
-    EXPECT_EQ ((double) r[2], engine.peakGainMeter.value * engine.fdrNormalisation);
-    EXPECT_EQ ((double) r[3], engine.rmsGainMeter.value * engine.fdrNormalisation);
+    ASSERT_TRUE (engine.meters().fdrActive);
+    EXPECT_EQ ((double) r[2], engine.meters().peakGain * engine.meters().fdrNormalisation);
+    EXPECT_EQ ((double) r[3], engine.meters().rmsGain * engine.meters().fdrNormalisation);
 
     juce::AudioBuffer<float> audio (2, 512);
     juce::MidiBuffer midi;

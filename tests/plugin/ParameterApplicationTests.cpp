@@ -1,6 +1,7 @@
 // Parameter application: host automation reaches the engine within the push
 // budget, and every applied parameter changes what the engine does.
 #include "plugin/PluginTestSupport.h"
+#include "engine/EngineTestAccess.h"
 
 #include <functional>
 
@@ -170,16 +171,16 @@ TEST (ParameterApplication, ConversionsIntoEngineSettings)
     };
 
     apply (ratioParam, "7.0");
-    EXPECT_EQ (e.slope, 0.0);
+    EXPECT_EQ (internals (e).slope, 0.0);
     apply (ratioParam, "2.0");
-    EXPECT_NEAR (e.slope, 0.5, 1.0e-6);
+    EXPECT_NEAR (internals (e).slope, 0.5, 1.0e-6);
     apply (ratioParam, "4.0");
-    EXPECT_NEAR (e.slope, 0.15, 1.0e-6);
+    EXPECT_NEAR (internals (e).slope, 0.15, 1.0e-6);
 
     apply (keyStereoLinkParam, "Advanced");
-    EXPECT_TRUE (e.detector.stereoLinkAdvanced);
+    EXPECT_TRUE (internals (e).detector.stereoLinkAdvanced);
     apply (dryMixParam, "off");
-    EXPECT_EQ (e.dryMixGain, 0.0);
+    EXPECT_EQ (internals (e).dryMixGain, 0.0);
 
     struct Balance
     {
@@ -189,16 +190,16 @@ TEST (ParameterApplication, ConversionsIntoEngineSettings)
     for (const auto& b : { Balance { "-100.0", 1.0, 0.0 }, Balance { "0.0", 1.0, 1.0 }, Balance { "100.0", 0.0, 1.0 } })
     {
         apply (keyStereoBalanceParam, b.text);
-        EXPECT_NEAR (e.keyBalanceLeft, b.left, 1.0e-6) << b.text;
-        EXPECT_NEAR (e.keyBalanceRight, b.right, 1.0e-6) << b.text;
+        EXPECT_NEAR (internals (e).keyBalanceLeft, b.left, 1.0e-6) << b.text;
+        EXPECT_NEAR (internals (e).keyBalanceRight, b.right, 1.0e-6) << b.text;
     }
 
     apply (outGainParam, "-6.0");
     apply (bypassParam, "On");
-    const double captured = e.bypassOutGain;
-    EXPECT_DOUBLE_EQ (captured, e.outGain);
+    const double captured = internals (e).bypassOutGain;
+    EXPECT_DOUBLE_EQ (captured, internals (e).outGain);
     apply (outGainParam, "6.0");
-    EXPECT_EQ (e.bypassOutGain, captured);
+    EXPECT_EQ (internals (e).bypassOutGain, captured);
 
     // Quality changes report the new latency; an unchanged quality does nothing.
     apply (qualityParam, "Live");
@@ -214,7 +215,7 @@ TEST (ParameterApplication, EveryRowOfTheConversionTable)
     Processor p;
     p.prepareToPlay (44100.0, 512);
     const auto& e = p.getEngine();
-    const auto& d = e.detector;
+    const auto d = internals (e).detector;
     const double timeUnit = 1.151292546497023;
     const auto gainOf = [] (double db) { return std::exp (db * std::log (10.0) / 20.0); };
     const auto value = [&p] (int index) { return p.getParam (index).getValue(); };
@@ -226,11 +227,11 @@ TEST (ParameterApplication, EveryRowOfTheConversionTable)
         std::function<void()> check;
     };
     const Row rows[] = {
-        { softKneeParam, "8.0", [&] { EXPECT_EQ (e.kneeDb, 8.0); EXPECT_EQ (d.knee, 8.0); } },
+        { softKneeParam, "8.0", [&] { EXPECT_EQ (internals (e).kneeDb, 8.0); EXPECT_EQ (d.knee, 8.0); } },
         { thresholdParam, "-20.0", [&] {
-              EXPECT_EQ (e.thresholdDb, value (thresholdParam));
-              EXPECT_NEAR (e.thresholdDb, -20.0, 1.0e-5);
-              EXPECT_EQ (d.kneeStart, e.thresholdDb - 8.0);
+              EXPECT_EQ (internals (e).thresholdDb, value (thresholdParam));
+              EXPECT_NEAR (internals (e).thresholdDb, -20.0, 1.0e-5);
+              EXPECT_EQ (d.kneeStart, internals (e).thresholdDb - 8.0);
           } },
         { peakCrestParam, "5.0", [&] { EXPECT_EQ (d.peakCrest, 5.0); } },
         { maxGRParam, "3.0", [&] {
@@ -239,36 +240,36 @@ TEST (ParameterApplication, EveryRowOfTheConversionTable)
           } },
         { maxGRParam, "0.1", [&] { EXPECT_NEAR (d.limitKnee, 0.1, 1.0e-12); } },
         { maxGROnParam, "On", [&] { EXPECT_TRUE (d.maxGainReductionOn); } },
-        { ratioParam, "1.1", [&] { EXPECT_NEAR (e.slope, 1.0 / 1.1, 1.0e-7); EXPECT_EQ (d.gainSlope, e.slope - 1.0); } },
-        { ratioParam, "3.0", [&] { EXPECT_NEAR (e.slope, 1.4 / 3.0 - 0.2, 1.0e-7); EXPECT_EQ (e.ratio, 3.0); } },
+        { ratioParam, "1.1", [&] { EXPECT_NEAR (internals (e).slope, 1.0 / 1.1, 1.0e-7); EXPECT_EQ (d.gainSlope, internals (e).slope - 1.0); } },
+        { ratioParam, "3.0", [&] { EXPECT_NEAR (internals (e).slope, 1.4 / 3.0 - 0.2, 1.0e-7); EXPECT_EQ (internals (e).ratio, 3.0); } },
         { attackParam, "10.0", [&] { EXPECT_DOUBLE_EQ (d.attackTime, value (attackParam) / timeUnit); } },
         { releasePeakParam, "500.0", [&] { EXPECT_DOUBLE_EQ (d.releasePeakTime, value (releasePeakParam) / timeUnit); } },
         { releaseRMSParam, "700.0", [&] { EXPECT_DOUBLE_EQ (d.releaseRmsTime, value (releaseRMSParam) / timeUnit); } },
         { inertiaParam, "Inv Inertia", [&] { EXPECT_EQ (d.inertiaMode, 2); } },
-        { makeUpParam, "-6.0", [&] { EXPECT_NEAR (e.makeupGain, gainOf (-6.0), 1.0e-9); } },
-        { dryMixParam, "-6.0", [&] { EXPECT_NEAR (e.dryMixGain, gainOf (-6.0), 1.0e-9); } },
-        { dryWetParam, "30.0", [&] { EXPECT_NEAR (e.dryWet, 0.7, 1.0e-6) << "dry proportion"; } },
-        { dryMixModeParam, "Dry Wet", [&] { EXPECT_EQ (e.dryMixMode, 1); } },
-        { outGainParam, "-6.0", [&] { EXPECT_NEAR (e.outGain, gainOf (-6.0), 1.0e-9); } },
+        { makeUpParam, "-6.0", [&] { EXPECT_NEAR (internals (e).makeupGain, gainOf (-6.0), 1.0e-9); } },
+        { dryMixParam, "-6.0", [&] { EXPECT_NEAR (internals (e).dryMixGain, gainOf (-6.0), 1.0e-9); } },
+        { dryWetParam, "30.0", [&] { EXPECT_NEAR (internals (e).dryWet, 0.7, 1.0e-6) << "dry proportion"; } },
+        { dryMixModeParam, "Dry Wet", [&] { EXPECT_EQ (internals (e).dryMixMode, 1); } },
+        { outGainParam, "-6.0", [&] { EXPECT_NEAR (internals (e).outGain, gainOf (-6.0), 1.0e-9); } },
         { keyHPFrequencyParam, "123.4",
-          [&] { EXPECT_EQ (e.keyHPFrequency, (double) (float) value (keyHPFrequencyParam)); } },
-        { keyHPSlopeParam, "Flat", [&] { EXPECT_EQ (e.keyHPSlopeGain, 1.0); } },
-        { keyHPSlopeParam, "12.0", [&] { EXPECT_NEAR (e.keyHPSlopeGain, gainOf (12.0), 1.0e-9); } },
-        { keyStereoDiffParam, "25", [&] { EXPECT_NEAR (e.keyStereoDiff, 0.25, 1.0e-6); } },
+          [&] { EXPECT_EQ (internals (e).keyHPFrequency, (double) (float) value (keyHPFrequencyParam)); } },
+        { keyHPSlopeParam, "Flat", [&] { EXPECT_EQ (internals (e).keyHPSlopeGain, 1.0); } },
+        { keyHPSlopeParam, "12.0", [&] { EXPECT_NEAR (internals (e).keyHPSlopeGain, gainOf (12.0), 1.0e-9); } },
+        { keyStereoDiffParam, "25", [&] { EXPECT_NEAR (internals (e).keyStereoDiff, 0.25, 1.0e-6); } },
         { keyStereoLinkParam, "Advanced", [&] { EXPECT_TRUE (d.stereoLinkAdvanced); } },
-        { keyStereoBalanceParam, "-50.0", [&] { EXPECT_EQ (e.keyBalanceLeft, 1.0); EXPECT_NEAR (e.keyBalanceRight, 0.5, 1.0e-6); } },
-        { keyStereoBalanceParam, "50.0", [&] { EXPECT_NEAR (e.keyBalanceLeft, 0.5, 1.0e-6); EXPECT_EQ (e.keyBalanceRight, 1.0); } },
-        { fdrActiveParam, "On", [&] { EXPECT_TRUE (e.fdrActive); } },
-        { fdrTypeParam, "Bell A", [&] { EXPECT_EQ (e.fdrType, 2); } },
-        { fdrFrequencyParam, "800", [&] { EXPECT_EQ (e.fdrFrequency, value (fdrFrequencyParam)); } },
-        { fdrAmountParam, "-50", [&] { EXPECT_NEAR (e.fdrAmount, -0.5, 1.0e-12); } },
+        { keyStereoBalanceParam, "-50.0", [&] { EXPECT_EQ (internals (e).keyBalanceLeft, 1.0); EXPECT_NEAR (internals (e).keyBalanceRight, 0.5, 1.0e-6); } },
+        { keyStereoBalanceParam, "50.0", [&] { EXPECT_NEAR (internals (e).keyBalanceLeft, 0.5, 1.0e-6); EXPECT_EQ (internals (e).keyBalanceRight, 1.0); } },
+        { fdrActiveParam, "On", [&] { EXPECT_TRUE (internals (e).fdrActive); } },
+        { fdrTypeParam, "Bell A", [&] { EXPECT_EQ (internals (e).fdrType, 2); } },
+        { fdrFrequencyParam, "800", [&] { EXPECT_EQ (internals (e).fdrFrequency, value (fdrFrequencyParam)); } },
+        { fdrAmountParam, "-50", [&] { EXPECT_NEAR (internals (e).fdrAmount, -0.5, 1.0e-12); } },
         { yingParam, "On", [&] { EXPECT_TRUE (d.yinActive); } },
         { yangParam, "On", [&] { EXPECT_TRUE (d.yangActive); } },
-        { deltaParam, "On", [&] { EXPECT_TRUE (e.delta); } },
+        { deltaParam, "On", [&] { EXPECT_TRUE (internals (e).delta); } },
         { modeParam, "Right", [&] { EXPECT_EQ (p.getChannelMode(), 5); } },
-        { sidechainModeParam, "EXT SC", [&] { EXPECT_TRUE (e.externalKey); } },
-        { qualityParam, "Eco", [&] { EXPECT_EQ (e.quality, 0); EXPECT_EQ (e.processingRate, 88200.0); } },
-        { qualityParam, "Live", [&] { EXPECT_EQ (e.quality, 3); EXPECT_EQ (e.processingRate, 44100.0); } },
+        { sidechainModeParam, "EXT SC", [&] { EXPECT_TRUE (internals (e).externalKey); } },
+        { qualityParam, "Eco", [&] { EXPECT_EQ (internals (e).quality, 0); EXPECT_EQ (internals (e).processingRate, 88200.0); } },
+        { qualityParam, "Live", [&] { EXPECT_EQ (internals (e).quality, 3); EXPECT_EQ (internals (e).processingRate, 44100.0); } },
     };
 
     for (const auto& r : rows)

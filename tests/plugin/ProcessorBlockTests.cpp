@@ -270,7 +270,7 @@ TEST (ProcessorPreparation, AnInvalidSampleRateIsIgnored)
     {
         SCOPED_TRACE (bad);
         p.prepareToPlay (bad, 512);
-        EXPECT_EQ (p.getEngine().hostRate, 48000.0);
+        EXPECT_EQ (p.getEngine().hostSampleRate(), 48000.0);
         EXPECT_EQ (p.preparedSampleRate, 48000.0);
         EXPECT_TRUE (std::isfinite (p.getTailLengthSeconds()));
         EXPECT_EQ (p.getLatencySamples(), 184);
@@ -293,7 +293,7 @@ TEST (ProcessorPreparation, OfflineHighestQualityHoldsAgainstAPendingQualityChan
     setText (*p, qualityParam, "Live");
     p->setNonRealtime (true);
     p->prepareToPlay (44100.0, 512);
-    EXPECT_EQ (p->getEngine().quality, 2);
+    EXPECT_EQ (p->getEngine().qualityMode(), 2);
     EXPECT_EQ (p->getParam (qualityParam).getText(), "Live");
     EXPECT_EQ (p->getLatencySamples(), 184);
 
@@ -302,12 +302,12 @@ TEST (ProcessorPreparation, OfflineHighestQualityHoldsAgainstAPendingQualityChan
     juce::AudioBuffer<float> audio (numChannelsOf (*p), 512);
     audio.clear();
     run (*p, audio, 512);
-    EXPECT_EQ (p->getEngine().quality, 2);
+    EXPECT_EQ (p->getEngine().qualityMode(), 2);
 
     // The next real-time preparation takes the parameter again.
     p->setNonRealtime (false);
     p->prepareToPlay (44100.0, 512);
-    EXPECT_EQ (p->getEngine().quality, 0);
+    EXPECT_EQ (p->getEngine().qualityMode(), 0);
 
     p->getPresetManager().setConfigValue ("rendering", "always_highest_quality", "no");
 }
@@ -391,8 +391,9 @@ TEST (ProcessorBlocks, TheAaxMeterFollowsTheGainReduction)
         run (*p, audio, 512);
 
         const auto& e = p->getEngine();
-        const double g = e.fdrActive ? e.fdrGainMeter.value
-                                     : std::exp (juce::jmin (e.peakGainMeter.value, e.rmsGainMeter.value)
+        const auto m = e.meters();
+        const double g = m.fdrActive ? m.fdrGain
+                                     : std::exp (juce::jmin (m.peakGain, m.rmsGain)
                                                  * std::log (10.0) / 20.0);
         EXPECT_GT (1.0 - g, 0.05) << "compressing";
         EXPECT_EQ (p->gainReductionMeter->getValue(), (float) (1.0 - g));

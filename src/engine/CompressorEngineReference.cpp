@@ -1,0 +1,280 @@
+// The per-frame path: one tick per host frame, the reference the block path matches bit for bit.
+// Only tests and benchmarks link it (library vnx_engine_reference); the product runs the blocks.
+#include "engine/CompressorEngine.h"
+
+namespace vnx::engine
+{
+
+namespace
+{
+    // The detector's variant for the quality.
+    void monoDetectorStep (LevelDetector& d, int32_t quality, double* gainOut, double key)
+    {
+        switch (quality)
+        {
+            case 0:
+                d.processMonoEco (gainOut, key);
+                break;
+            case 1:
+                d.processMonoPrecise (gainOut, key);
+                break;
+            case 2:
+                d.processMonoInsane (gainOut, key);
+                break;
+            default:
+                d.processMonoLive (gainOut, key);
+                break;
+        }
+    }
+
+    void stereoDetectorStep (LevelDetector& d, int32_t quality, double* gainOut, double keyLeft, double keyRight)
+    {
+        switch (quality)
+        {
+            case 0:
+                d.processStereoEco (gainOut, keyLeft, keyRight);
+                break;
+            case 1:
+                d.processStereoPrecise (gainOut, keyLeft, keyRight);
+                break;
+            case 2:
+                d.processStereoInsane (gainOut, keyLeft, keyRight);
+                break;
+            default:
+                d.processStereoLive (gainOut, keyLeft, keyRight);
+                break;
+        }
+    }
+} // namespace
+
+// ---- ticks
+
+void CompressorEngine::processStereoKey (double* left, double* right, double* gainOut, double keyLeft, double keyRight)
+{
+    double mid = (keyLeft + keyRight) * 0.5;
+    double side = (keyLeft - keyRight) * 0.5;
+    mid = keyMidFilter.process (mid);
+    side = keySideFilter.process (side) * keyStereoDiff;
+    stereoDetectorStep (detector, quality, gainOut, (mid + side) * keyBalanceLeft, (mid - side) * keyBalanceRight);
+    const double g = *gainOut;
+    if (quality != 3)
+        lookaheadRing.step (*left, *right);
+    *left = g * *left - *left;
+    *right = g * *right - *right;
+}
+
+void CompressorEngine::processStereo (double* left, double* right, double* gainOut, double keyLeft, double keyRight)
+{
+    const double L = *left, R = *right;
+    double wL = L, wR = R;
+    processStereoKey (&wL, &wR, gainOut, externalKey ? keyLeft : L, externalKey ? keyRight : R);
+    double dL = L, dR = R;
+    if (quality != 3)
+        lookaheadRing.step (dL, dR);
+    if (fdrActive)
+        applyFdrStereo (&wL, &wR, *gainOut);
+    outputStereo (dL, dR, wL, wR, left, right);
+    updateMetersFromDetector();
+}
+
+void CompressorEngine::processMono (double* sample, double* companion, double* gainOut, double key)
+{
+    const double x = *sample;
+    const double k = keyMidFilter.process (externalKey ? key : x);
+    monoDetectorStep (detector, quality, gainOut, k);
+    const double g = *gainOut;
+    double w, d;
+    if (quality != 3)
+    {
+        double a = x, zero = 0.0;
+        lookaheadRing.step (a, zero);
+        w = g * a - a;
+        d = x;
+        lookaheadRing.step (d, *companion);
+    }
+    else
+    {
+        w = g * x - x;
+        d = x;
+    }
+    if (fdrActive)
+        applyFdrMono (w, g);
+    outputMono (d, w, sample, companion);
+    updateMetersFromDetector();
+}
+
+void CompressorEngine::processStereoOversampled (double* left,
+                                                 double* right,
+                                                 double* gainOut,
+                                                 double keyLeft,
+                                                 double keyRight)
+{
+    const double L = *left, R = *right;
+    const bool eco = quality == 0;
+    double w0[2], w1[2];
+    if (eco)
+    {
+        ecoMainUpLeft.up (L, w0[0], w1[0]);
+        ecoMainUpRight.up (R, w0[1], w1[1]);
+    }
+    else
+    {
+        mainUp.up (L, R, w0, w1);
+    }
+
+    double k0[2] = { w0[0], w0[1] }, k1[2] = { w1[0], w1[1] };
+    if (externalKey)
+    {
+        if (eco)
+        {
+            ecoKeyUpLeft.up (keyLeft, k0[0], k1[0]);
+            if (sidechainMono)
+            {
+                k0[1] = k0[0];
+                k1[1] = k1[0];
+            }
+            else
+            {
+                ecoKeyUpRight.up (keyRight, k0[1], k1[1]);
+            }
+        }
+        else if (sidechainMono)
+        {
+            monoKeyUp.up (keyLeft, k0[0], k1[0]);
+            k0[1] = k0[0];
+            k1[1] = k1[0];
+        }
+        else
+        {
+            keyUp.up (keyLeft, keyRight, k0, k1);
+        }
+    }
+
+    double g0, g1;
+    processStereoKey (&w0[0], &w0[1], &g0, k0[0], k0[1]);
+    processStereoKey (&w1[0], &w1[1], &g1, k1[0], k1[1]);
+    *gainOut = g1;
+    if (fdrActive)
+    {
+        applyFdrStereo (&w0[0], &w0[1], g0);
+        applyFdrStereo (&w1[0], &w1[1], g1);
+    }
+
+    double w[2];
+    if (eco)
+    {
+        w[0] = ecoMainDownLeft.down (w0[0], w1[0]);
+        w[1] = ecoMainDownRight.down (w0[1], w1[1]);
+        ecoDownLeftZeroRun = ecoDownRightZeroRun = 0; // the block path recounts from here
+    }
+    else
+    {
+        mainDown.down (mainDownCentre, w0, w1, w);
+        mainDownZeroRun = 0;
+    }
+
+    double dL = L, dR = R;
+    latencyRing.step (dL, dR);
+    outputStereo (dL, dR, w[0], w[1], left, right);
+    updateMetersFromDetector();
+}
+
+void CompressorEngine::processMonoOversampled (double* sample, double* companion, double* gainOut, double key)
+{
+    const double x = *sample;
+    const bool eco = quality == 0;
+    double x0, x1;
+    if (eco)
+        ecoMainUpLeft.up (x, x0, x1);
+    else
+        monoMainUp.up (x, x0, x1);
+
+    double k0 = x0, k1 = x1;
+    if (externalKey)
+    {
+        if (eco)
+            ecoKeyUpLeft.up (key, k0, k1);
+        else
+            monoKeyUp.up (key, k0, k1);
+    }
+
+    double g[2], w[2];
+    const double xs[2] = { x0, x1 }, ks[2] = { k0, k1 };
+    for (int i = 0; i < 2; ++i)
+    {
+        monoDetectorStep (detector, quality, &g[i], keyMidFilter.process (ks[i]));
+        double a = xs[i], zero = 0.0;
+        lookaheadRing.step (a, zero);
+        w[i] = g[i] * a - a;
+    }
+    *gainOut = g[1];
+    if (fdrActive)
+    {
+        applyFdrMono (w[0], g[0]);
+        applyFdrMono (w[1], g[1]);
+    }
+
+    const double wd = eco ? ecoMainDownLeft.down (w[0], w[1]) : monoMainDown.down (monoMainDownCentre, w[0], w[1]);
+    (eco ? ecoDownLeftZeroRun : monoDownZeroRun) = 0; // the block path recounts from here
+    double d = x;
+    latencyRing.step (d, *companion);
+    outputMono (d, wd, sample, companion);
+    updateMetersFromDetector();
+}
+
+void CompressorEngine::outputStereo (double dL, double dR, double wL, double wR, double* left, double* right)
+{
+    const double cL = dL + wL, cR = dR + wR;
+    double mL, mR;
+    if (dryMixMode == 0)
+    {
+        mL = cL * makeupGain + dryMixGain * dL;
+        mR = cR * makeupGain + dryMixGain * dR;
+    }
+    else
+    {
+        const double wet = (1.0 - dryWet) * makeupGain;
+        mL = cL * wet + dryWet * dL;
+        mR = cR * wet + dryWet * dR;
+    }
+
+    const double dryLoudness = dryLoudnessLeft.process (dL) + dryLoudnessRight.process (dR);
+    const double wetLoudness = wetLoudnessLeft.process (mL) + wetLoudnessRight.process (mR);
+    if (dryLoudness > loudnessGate && wetLoudness > loudnessGate && ! bypass)
+        loudnessRatio = wetLoudness / dryLoudness;
+
+    if (fdrActive)
+    {
+        double dryA = std::abs (dL), dryB = std::abs (dR), wetA = std::abs (cL), wetB = std::abs (cR);
+        fdrDryLevelStereo.process (dryA, dryB);
+        fdrWetLevelStereo.process (wetA, wetB);
+        const double dryLevel = (dryA + dryB) * 0.5, wetLevel = (wetA + wetB) * 0.5;
+        if (dryLevel > fdrLevelGate && wetLevel > fdrLevelGate)
+            fdrGainRatio = wetLevel / dryLevel;
+    }
+
+    if (bypass)
+    {
+        const double g = bypassOutGain * loudnessRatio;
+        *left = dL * g;
+        *right = dR * g;
+    }
+    else if (delta)
+    {
+        const double g = outGain * makeupGain;
+        *left = wL * g;
+        *right = wR * g;
+    }
+    else
+    {
+        *left = mL * outGain;
+        *right = mR * outGain;
+    }
+}
+
+void CompressorEngine::updateMetersFromDetector()
+{
+    updateMeters (detector.peakPathGain, detector.rmsPathGain, detector.peakLevel, detector.rmsLevel);
+}
+
+} // namespace vnx::engine
