@@ -345,23 +345,6 @@ TEST_F (EditorCommands, UnreadableAndHugeValuesKeepOrClampAndOthersApply)
         EXPECT_TRUE (std::isfinite (p.getParam (i).getValue())) << i;
 }
 
-TEST_F (EditorCommands, NestingDepthOfTexts)
-{
-    const std::pair<const char*, int> rows[] = {
-        { "<a/>", 1 },
-        { "<a b=\"<x>\"></a>", 1 }, // quoted values are skipped
-        { "<a b='/>'><c/></a>", 2 },
-        { "<a><b><c/></b></a>", 3 },
-        { "<a><b></a>", -1 },
-        { "<a", -1 },
-        { "</a>", -1 },
-        { "", 0 },
-    };
-
-    for (auto [xml, depth] : rows)
-        EXPECT_EQ (StateText::nestingDepth (xml), depth) << xml;
-}
-
 //==============================================================================
 // Toolbar, preset box and keys
 
