@@ -198,18 +198,18 @@ juce::Result checkJson (const char* text, size_t size, const Kind& kind)
 juce::Result checkXml (const char* text, size_t size, const Kind& kind)
 {
     if (find (text, text + size, "<!") != nullptr)
-        return juce::Result::fail ("the text holds a DTD, an entity, a comment or a CDATA section (\"<!\")");
+        return juce::Result::fail ("error: the text holds a DTD, an entity, a comment or a CDATA section (\"<!\")");
 
     if (! kind.allowProcessingInstructions && find (text, text + size, "<?") != nullptr)
-        return juce::Result::fail ("the text holds a declaration (\"<?\")");
+        return juce::Result::fail ("error: the text holds a declaration (\"<?\")");
 
     const auto depth = xmlNesting (text, size);
 
     if (depth < 0)
-        return juce::Result::fail ("the text is not well-formed XML");
+        return juce::Result::fail ("error: the text is not well-formed XML");
 
     if (depth > kind.maxNesting)
-        return juce::Result::fail ("elements are nested deeper than " + juce::String (kind.maxNesting) + " levels");
+        return juce::Result::fail ("error: elements are nested deeper than " + juce::String (kind.maxNesting) + " levels");
 
     return juce::Result::ok();
 }
@@ -427,10 +427,10 @@ int xmlNesting (const char* text, size_t size)
 juce::Result check (const char* bytes, size_t size, const Kind& kind)
 {
     if ((juce::int64) size > kind.maxBytes)
-        return juce::Result::fail ("the text is larger than " + juce::String (kind.maxBytes) + " bytes");
+        return juce::Result::fail ("error: the text is larger than " + juce::String (kind.maxBytes) + " bytes");
 
     if (! isValidUtf8 (bytes, size))
-        return juce::Result::fail ("the text is not UTF-8");
+        return juce::Result::fail ("error: the text is not UTF-8");
 
     return kind.syntax == Syntax::xml ? checkXml (bytes, size, kind) : checkJson (bytes, size, kind);
 }

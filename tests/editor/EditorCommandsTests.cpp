@@ -231,7 +231,7 @@ TEST_F (EditorCommands, HostilePastesChangeNothingOrOnlyWhatTheyMayAndSayWhy)
           false,
           {},
           "not a state text" },
-        { "broken XML", "<VNXBrevastoCE thresholdParam=\"-12.0\">", false, false, {}, "not a state text" },
+        { "broken XML", "<VNXBrevastoCE thresholdParam=\"-12.0\">", false, false, {}, "cannot be read: unmatched tags" },
         { "unknown attributes", "<VNXBrevastoCE colour=\"red\" thresholdParam=\"-12.0\"/>", false, true, {}, "" },
         { "tag in other letter case", "<vnxbrevastoce thresholdParam=\"-12.0\"/>", false, true, {}, "" },
         { "name with a path",

@@ -14,7 +14,11 @@ namespace
 const juce::String product ("VNX Brevasto CE");
 const std::string pasteState = "<VNXBrevastoCE _preset_name=\"My Preset\" thresholdParam=\"-30.0\" ratioParam=\"4.0\"/>";
 
-juce::String clipboardText (const std::string& bytes) { return juce::String::fromUTF8 (bytes.data(), (int) bytes.size()); }
+// The bytes as they are, unchecked (a String made from two UTF-8 pointers copies them).
+juce::String clipboardText (const std::string& bytes)
+{
+    return juce::String (juce::CharPointer_UTF8 (bytes.data()), juce::CharPointer_UTF8 (bytes.data() + bytes.size()));
+}
 
 std::string times (const std::string& s, int n)
 {

@@ -298,8 +298,9 @@ TEST (OutsideTextPaste, HostileTexts)
     for (const auto& r : rows)
     {
         SCOPED_TRACE (r.what);
-        // String::fromUTF8 keeps the bytes as they are, like the clipboard.
-        const auto text = juce::String::fromUTF8 (r.bytes.data(), (int) r.bytes.size());
+        // A String made from two UTF-8 pointers keeps the bytes unchecked, like the clipboard's.
+        const auto text = juce::String (juce::CharPointer_UTF8 (r.bytes.data()),
+                                        juce::CharPointer_UTF8 (r.bytes.data() + r.bytes.size()));
         const bool valid = OutsideText::isValidUtf8 (text);
         EXPECT_EQ (valid, OutsideText::isValidUtf8 (r.bytes.data(), r.bytes.size()));
         const auto element = valid ? OutsideText::parseXml (text.toRawUTF8(), text.getNumBytesAsUTF8(), OutsideText::pastedText)
@@ -321,7 +322,7 @@ TEST (OutsideTextPaste, MutatedTextsStayWithinTheirNesting)
     for (int i = 0; i < 4000; ++i)
     {
         const auto bytes = mutate (goodState, rng);
-        const auto text = juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
+        const auto text = juce::String (juce::CharPointer_UTF8 (bytes.data()), juce::CharPointer_UTF8 (bytes.data() + bytes.size()));
 
         if (! OutsideText::isValidUtf8 (text))
             continue;
@@ -426,7 +427,7 @@ TEST (OutsideTextSettingsFiles, MutatedTextsStayWithinTheirNesting)
     for (int i = 0; i < 4000; ++i)
     {
         const auto bytes = mutate (seed, rng);
-        const auto text = juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
+        const auto text = juce::String (juce::CharPointer_UTF8 (bytes.data()), juce::CharPointer_UTF8 (bytes.data() + bytes.size()));
 
         if (auto e = SettingsFile::parseText (text))
         {
