@@ -1,6 +1,7 @@
 #include "editor/StateText.h"
 
 #include "overlays/PresetDialogs.h"
+#include "params/OutsideText.h"
 #include "params/StateRecord.h"
 
 namespace StateText
@@ -12,61 +13,17 @@ juce::String write (const juce::XmlElement& element)
     return element.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
 }
 
-int nestingDepth (juce::StringRef xml)
-{
-    int depth = 0;
-    int deepest = 0;
-    bool inTag = false;
-    bool closing = false;
-    juce::juce_wchar quote = 0;
-    juce::juce_wchar previous = 0;
-
-    for (auto p = xml.text; ! p.isEmpty(); ++p)
-    {
-        const auto c = *p;
-
-        if (quote != 0)
-        {
-            if (c == quote)
-                quote = 0;
-        }
-        else if (! inTag)
-        {
-            if (c == '<')
-            {
-                inTag = true;
-                closing = *(p + 1) == '/';
-
-                if (! closing && ++depth > deepest)
-                    deepest = depth;
-            }
-        }
-        else if (c == '"' || c == '\'')
-        {
-            quote = c;
-        }
-        else if (c == '<')
-        {
-            return -1;
-        }
-        else if (c == '>')
-        {
-            inTag = false;
-
-            if (closing || previous == '/')
-                if (--depth < 0)
-                    return -1;
-        }
-
-        previous = c;
-    }
-
-    return (inTag || quote != 0 || depth != 0) ? -1 : deepest;
-}
-
 Pasted read (const juce::String& text, const juce::String& productName)
 {
     Pasted result;
+
+    // The X11 clipboard builds its string from unchecked bytes: a broken
+    // sequence would walk the searches below past the end of the text.
+    if (! OutsideText::isValidUtf8 (text))
+    {
+        result.error = "The pasted text is not UTF-8 text.";
+        return result;
+    }
 
     if (text.getNumBytesAsUTF8() > (size_t) maxPastedBytes)
     {
@@ -91,20 +48,21 @@ Pasted read (const juce::String& text, const juce::String& productName)
         return result;
     }
 
-    const int depth = nestingDepth (xml);
+    const auto* raw = xml.toRawUTF8();
+    const auto size = xml.getNumBytesAsUTF8();
 
-    if (depth < 0 || depth > maxNesting)
+    if (OutsideText::check (raw, size, OutsideText::pastedText).failed())
     {
         result.error = "The pasted text is not a state text of this plug-in.";
         return result;
     }
 
-    juce::XmlDocument document (xml);
-    auto element = document.getDocumentElement();
+    juce::String parseError;
+    auto element = OutsideText::parseXml (raw, size, OutsideText::pastedText, &parseError);
 
     if (element == nullptr)
     {
-        result.error = "The pasted text cannot be read: " + document.getLastParseError();
+        result.error = "The pasted text cannot be read: " + parseError;
         return result;
     }
 

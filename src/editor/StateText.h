@@ -1,5 +1,7 @@
 #pragma once
 
+#include "params/OutsideText.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -15,10 +17,10 @@ juce::String tagFor (const juce::String& productName);
 juce::String write (const juce::XmlElement& element);
 
 /** Pasted text longer than this (in UTF-8 bytes) is refused unread. */
-constexpr int maxPastedBytes = 64 * 1024;
+constexpr int maxPastedBytes = (int) OutsideText::pastedText.maxBytes;
 
 /** Elements may nest this deep (the state element and its "logical" child). */
-constexpr int maxNesting = 2;
+constexpr int maxNesting = OutsideText::pastedText.maxNesting;
 
 /** A pasted text read into a state element, or why it was refused. */
 struct Pasted
@@ -29,14 +31,11 @@ struct Pasted
 
 /** Reads the state element out of pasted text. Only the span from the first
     '<' to the last '>' is looked at (the e-mail marker lines fall away);
-    declarations, DOCTYPEs and processing instructions, nesting deeper than
-    maxNesting and texts over maxPastedBytes are refused before parsing, and
-    the root must be the state element of productName. */
+    text that is not UTF-8, declarations, DOCTYPEs and processing
+    instructions, nesting deeper than maxNesting and texts over maxPastedBytes
+    are refused before parsing, and the root must be the state element of
+    productName. */
 Pasted read (const juce::String& text, const juce::String& productName);
-
-/** The deepest element nesting of an XML text, or -1 when a '<' stands
-    inside a tag or the tags do not pair up. Quoted attribute values are skipped. */
-int nestingDepth (juce::StringRef xml);
 
 /** A preset name from a pasted text: only the typed-name characters, at most
     32 of them, without leading and trailing spaces. */

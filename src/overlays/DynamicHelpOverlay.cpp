@@ -2,6 +2,7 @@
 
 #include "controls/SharedFonts.h"
 #include "overlays/UserPrompts.h"
+#include "params/OutsideText.h"
 #include "params/ParamList.h"
 #include "processor/EmbeddedResources.h"
 
@@ -35,64 +36,6 @@ juce::var parseQuietly (const juce::String& text)
         return {};
 
     return parsed;
-}
-
-// "line:column: error: message" for a byte offset, as the JSON parser words it.
-juce::String errorAt (const char* text, size_t offset, const juce::String& message)
-{
-    int line = 1, column = 1;
-
-    for (size_t i = 0; i < offset; ++i)
-    {
-        if (text[i] == '\n')
-        {
-            ++line;
-            column = 1;
-        }
-        else if ((text[i] & 0xc0) != 0x80) // one column per character, not per byte
-        {
-            ++column;
-        }
-    }
-
-    return juce::String (line) + ":" + juce::String (column) + ": error: " + message;
-}
-
-// The JSON parser recurses once per bracket: refuse deep nesting before it runs.
-juce::Result checkNesting (const char* text, size_t size, int limit)
-{
-    int depth = 0;
-    bool inString = false, escaped = false;
-
-    for (size_t i = 0; i < size; ++i)
-    {
-        const char c = text[i];
-
-        if (inString)
-        {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        }
-        else if (c == '"')
-        {
-            inString = true;
-        }
-        else if (c == '[' || c == '{')
-        {
-            if (++depth > limit)
-                return juce::Result::fail (errorAt (text, i, "nested deeper than " + juce::String (limit) + " levels"));
-        }
-        else if ((c == ']' || c == '}') && depth > 0)
-        {
-            --depth;
-        }
-    }
-
-    return juce::Result::ok();
 }
 
 // A JSON value shown as text: strings as they are, anything else as JSON.
@@ -325,21 +268,25 @@ juce::Result DynamicHelpOverlay::readUserHelpFile (const juce::File& file, juce:
 {
     result = juce::var();
 
-    if (! file.existsAsFile())
+    if (file.isDirectory())
         return juce::Result::ok();
 
+    // Opened without blocking: a FIFO or a device never holds up the editor.
     juce::MemoryBlock data;
+
+    switch (OutsideText::readFile (file.getFullPathName(), OutsideText::helpFile.maxBytes, data))
     {
-        juce::FileInputStream in (file);
-
-        if (! in.openedOk())
+        case OutsideText::FileStatus::ok:
+            break;
+        case OutsideText::FileStatus::notRegular:
+            return juce::Result::fail ("error: the file is not a regular file");
+        case OutsideText::FileStatus::tooLarge:
+            return juce::Result::fail ("error: the file is larger than " + juce::String (OutsideText::helpFile.maxBytes)
+                                       + " bytes");
+        case OutsideText::FileStatus::missing:
+        case OutsideText::FileStatus::unreadable:
             return juce::Result::ok(); // unreadable: an empty text, no source
-
-        in.readIntoMemoryBlock (data, (ssize_t) maxUserHelpBytes + 1);
     }
-
-    if ((juce::int64) data.getSize() > maxUserHelpBytes)
-        return juce::Result::fail ("error: the file is larger than " + juce::String (maxUserHelpBytes) + " bytes");
 
     auto* bytes = static_cast<const char*> (data.getData());
     auto size = data.getSize();
@@ -353,20 +300,7 @@ juce::Result DynamicHelpOverlay::readUserHelpFile (const juce::File& file, juce:
     if (size == 0)
         return juce::Result::ok();
 
-    if (std::memchr (bytes, 0, size) != nullptr || ! juce::CharPointer_UTF8::isValidString (bytes, (int) size))
-        return juce::Result::fail ("error: the file is not UTF-8 text");
-
-    if (const auto nesting = checkNesting (bytes, size, maxUserHelpNesting); nesting.failed())
-        return nesting;
-
-    juce::var parsed;
-    const auto parse = juce::JSON::parse (juce::String::fromUTF8 (bytes, (int) size), parsed);
-
-    if (parse.failed())
-        return parse;
-
-    result = parsed;
-    return juce::Result::ok();
+    return OutsideText::parseJson (bytes, size, OutsideText::helpFile, result);
 }
 
 //==============================================================================

@@ -99,15 +99,15 @@ public:
     /** Shows a pending "Help.json Error" once the overlay is in its editor. */
     void parentHierarchyChanged() override;
 
-    /** Reads a user help file: at most maxUserHelpBytes, UTF-8, nesting at
-        most maxUserHelpNesting deep, then JSON. A missing file or a folder gives
-        a void result and no error; otherwise the error names the line and column. */
+    /** Reads a user help file within the limits of OutsideText::helpFile (size,
+        UTF-8, nesting, keys per object, entries in all), then JSON. A missing
+        file, a folder or a file that cannot be opened gives a void result and no
+        error; a FIFO or device gives an error, as does a refused or invalid
+        text (naming the line and column where there is one). */
     static juce::Result readUserHelpFile (const juce::File& file, juce::var& result);
 
     /** The user help file's name in the maker's data folder. */
     static constexpr const char* userHelpFileName = "VNX Brevasto CE_help.json";
-    static constexpr juce::int64 maxUserHelpBytes = 1 << 20;
-    static constexpr int maxUserHelpNesting = 32;
 
     DynamicHelpTip tip;
     juce::Point<int> lastMousePosition;

@@ -1,5 +1,7 @@
 #include "overlays/LocalFileSystem.h"
 
+#include "params/OutsideText.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <vector>
@@ -184,37 +186,7 @@ bool LocalFileSystem::writeProbe (const juce::String& folder)
 
 bool LocalFileSystem::readFile (const juce::String& path, juce::int64 maxBytes, juce::MemoryBlock& data)
 {
-    const int fd = ::open (raw (path), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-
-    if (fd < 0)
-        return false;
-
-    struct stat info;
-    bool ok = ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && (juce::int64) info.st_size <= maxBytes;
-
-    if (ok)
-    {
-        data.setSize ((size_t) info.st_size);
-        size_t done = 0;
-
-        while (done < data.getSize())
-        {
-            const auto n =
-                retryOnInterrupt ([&] { return ::read (fd, (char*) data.getData() + done, data.getSize() - done); });
-
-            if (n <= 0)
-                break;
-
-            done += (size_t) n;
-        }
-
-        // A file that changed size while read is not taken.
-        char extra;
-        ok = done == data.getSize() && retryOnInterrupt ([&] { return ::read (fd, &extra, 1); }) == 0;
-    }
-
-    ::close (fd);
-    return ok;
+    return OutsideText::readFile (path, maxBytes, data, false) == OutsideText::FileStatus::ok;
 }
 
 bool LocalFileSystem::writeNewFile (const juce::String& path, const void* data, size_t size)

@@ -4,6 +4,7 @@
 #include "editor/Clipboard.h"
 #include "editor/ExternalLauncher.h"
 #include "overlays/PresetDialogs.h"
+#include "params/OutsideText.h"
 
 namespace
 {
@@ -48,7 +49,9 @@ SharePresetOverlay::~SharePresetOverlay()
 
 juce::String SharePresetOverlay::buildShareCode (const juce::String& stateText, const juce::String& name)
 {
-    const auto element = juce::XmlDocument::parse (stateText);
+    const auto element = OutsideText::isValidUtf8 (stateText)
+                             ? OutsideText::parseXml (stateText.toRawUTF8(), stateText.getNumBytesAsUTF8(), OutsideText::pastedText)
+                             : nullptr;
 
     if (element == nullptr || (name.isEmpty() && ! element->hasAttribute (presetNameAttribute.toString())))
         return stateText;

@@ -1,5 +1,9 @@
 #include "params/SettingsFile.h"
 
+#include "params/OutsideText.h"
+
+#include <cstring>
+
 const juce::XmlElement::TextFormat configTextFormat = []
 {
     juce::XmlElement::TextFormat f;
@@ -16,71 +20,24 @@ namespace SettingsFile
 {
     std::unique_ptr<juce::XmlElement> parse (const juce::File& file)
     {
-        if (! file.existsAsFile() || file.getSize() > maxFileBytes)
+        // Opened without blocking and read only when it is a regular file:
+        // a FIFO or a link to a device reads as a damaged file.
+        auto root = OutsideText::readXmlFile (file, OutsideText::settingsFile);
+
+        if (root == nullptr || ! hasSettingsRoot (*root))
             return {};
 
-        return parseText (file.loadFileAsString());
-    }
-
-    int nestingDepth (const juce::String& text)
-    {
-        int depth = 0, deepest = 0;
-
-        for (auto p = text.getCharPointer(); ! p.isEmpty();)
-        {
-            if (p.getAndAdvance() != '<')
-                continue;
-
-            const auto first = *p;
-            juce::juce_wchar previous = 0, quote = 0;
-
-            // To the end of the tag; a ">" inside a quoted value does not end it.
-            for (;;)
-            {
-                if (p.isEmpty())
-                    return -1;
-
-                const auto c = p.getAndAdvance();
-
-                if (quote != 0)
-                {
-                    if (c == quote)
-                        quote = 0;
-                }
-                else if (c == '"' || c == '\'')
-                {
-                    quote = c;
-                }
-                else if (c == '>')
-                {
-                    break;
-                }
-
-                previous = c;
-            }
-
-            if (first == '/')
-                --depth;
-            else if (first != '?' && first != '!' && previous != '/')
-                deepest = juce::jmax (deepest, ++depth);
-        }
-
-        return deepest;
+        return root;
     }
 
     std::unique_ptr<juce::XmlElement> parseText (const juce::String& text)
     {
-        // A DOCTYPE could declare entities; a deep nest overflows the parser's stack.
-        if (text.contains ("<!"))
+        // The string may hold unchecked bytes: check them before any walk.
+        if (! OutsideText::isValidUtf8 (text))
             return {};
 
-        const auto depth = nestingDepth (text);
-
-        if (depth < 0 || depth > maxNesting)
-            return {};
-
-        juce::XmlDocument document (text);
-        auto root = document.getDocumentElement();
+        const char* raw = text.toRawUTF8();
+        auto root = OutsideText::parseXml (raw, std::strlen (raw), OutsideText::settingsFile);
 
         if (root == nullptr || ! hasSettingsRoot (*root))
             return {};

@@ -13,24 +13,17 @@ inline constexpr const char* settingsRootName = "VantrellLabs";
 
 namespace SettingsFile
 {
-    // The longest settings file that is read, in bytes.
-    inline constexpr juce::int64 maxFileBytes = 16 * 1024 * 1024;
-    // The deepest element nesting a settings file may have (the root is depth 1).
-    inline constexpr int maxNesting = 8;
-
-    // The parsed document, or null when the file is missing, longer than
-    // maxFileBytes or refused by parseText.
+    // The parsed document, or null when the file is missing, is not a regular
+    // file (a FIFO or device, also through a link), is longer than the
+    // settings-file cap of OutsideText or is refused by parseText.
     std::unique_ptr<juce::XmlElement> parse (const juce::File& file);
 
-    // The parsed document of a settings file's text, or null when the text holds
-    // "<!" (no DOCTYPE, entity, comment or CDATA), nests deeper than maxNesting,
-    // does not parse, or has a root other than "VantrellLabs" (ignoring case).
+    // The parsed document of a settings file's text, or null when the text is
+    // not UTF-8, holds "<!" (no DOCTYPE, entity, comment or CDATA), nests deeper
+    // than the settings-file kind allows (8, the root is depth 1), does not
+    // parse, or has a root other than "VantrellLabs" (ignoring case).
     // The text is parsed as a string, so nothing else is ever read.
     std::unique_ptr<juce::XmlElement> parseText (const juce::String& text);
-
-    // The deepest element nesting of an XML text, counted without parsing;
-    // -1 when a tag is not closed.
-    int nestingDepth (const juce::String& text);
 
     // True for a root named "VantrellLabs", ignoring case.
     bool hasSettingsRoot (const juce::XmlElement& root);

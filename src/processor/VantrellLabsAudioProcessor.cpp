@@ -1,6 +1,7 @@
 #include "processor/VantrellLabsAudioProcessor.h"
 #include "processor/LastInstanceHooks.h"
 
+#include "params/OutsideText.h"
 #include "params/ValueLaws.h"
 #include "processor/VstVendorCalls.h"
 
@@ -560,9 +561,9 @@ void VantrellLabsAudioProcessor::setStateInformation (const void* data, int size
 {
     refreshInstanceNameFromHost (reaperContext.get());
 
-    std::unique_ptr<juce::XmlElement> element;
-    if (data != nullptr && sizeInBytes > 0)
-        element = getXmlFromBinary (data, sizeInBytes);
+    // The host's bytes are checked (size, UTF-8, no DTD or entity, nesting)
+    // before the parser sees them: a shared project must not crash the host.
+    const auto element = OutsideText::parseStateBlob (data, sizeInBytes);
 
     if (element != nullptr && element->getTagName().equalsIgnoreCase (stateTag))
         presetManager.applyStateElement (*element);

@@ -231,7 +231,7 @@ TEST_F (EditorCommands, HostilePastesChangeNothingOrOnlyWhatTheyMayAndSayWhy)
           false,
           {},
           "not a state text" },
-        { "broken XML", "<VNXBrevastoCE thresholdParam=\"-12.0\">", false, false, {}, "not a state text" },
+        { "broken XML", "<VNXBrevastoCE thresholdParam=\"-12.0\">", false, false, {}, "cannot be read: unmatched tags" },
         { "unknown attributes", "<VNXBrevastoCE colour=\"red\" thresholdParam=\"-12.0\"/>", false, true, {}, "" },
         { "tag in other letter case", "<vnxbrevastoce thresholdParam=\"-12.0\"/>", false, true, {}, "" },
         { "name with a path",
@@ -343,23 +343,6 @@ TEST_F (EditorCommands, UnreadableAndHugeValuesKeepOrClampAndOthersApply)
 
     for (int i = 0; i < numParameters; ++i)
         EXPECT_TRUE (std::isfinite (p.getParam (i).getValue())) << i;
-}
-
-TEST_F (EditorCommands, NestingDepthOfTexts)
-{
-    const std::pair<const char*, int> rows[] = {
-        { "<a/>", 1 },
-        { "<a b=\"<x>\"></a>", 1 }, // quoted values are skipped
-        { "<a b='/>'><c/></a>", 2 },
-        { "<a><b><c/></b></a>", 3 },
-        { "<a><b></a>", -1 },
-        { "<a", -1 },
-        { "</a>", -1 },
-        { "", 0 },
-    };
-
-    for (auto [xml, depth] : rows)
-        EXPECT_EQ (StateText::nestingDepth (xml), depth) << xml;
 }
 
 //==============================================================================

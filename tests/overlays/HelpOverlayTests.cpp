@@ -6,6 +6,8 @@
 #include "overlays/HelpTestSupport.h"
 #include "overlays/PromptRecorder.h"
 
+#include <sys/stat.h>
+
 using helptest::FakeHoverInput;
 using helptest::FixedDisplays;
 
@@ -252,6 +254,24 @@ TEST_F (HelpOverlay, HostileUserFiles)
           },
           "larger than 1048576 bytes", "Threshold" },
         { "folder of that name", [] (const juce::File& f) { f.createDirectory(); }, nullptr, "Threshold" },
+        { "single quotes hiding a double quote",
+          [] (const juce::File& f) { f.replaceWithText ("['\"'," + juce::String::repeatedString ("[", 100000)); },
+          "1:37: error: nested deeper than 32 levels", "Threshold" },
+        { "invalid UTF-8 at the end",
+          [] (const juce::File& f) { f.replaceWithData ("{\"help\":{}}\xe2\x82", 13); }, "not UTF-8", "Threshold" },
+        { "1,001 keys in one object",
+          [] (const juce::File& f)
+          {
+              juce::String s ("{\"help\":{\"threshold\":{\"title\":\"U\"}");
+              for (int i = 0; i < 1000; ++i)
+                  s << ",\"k" << i << "\":1";
+              f.replaceWithText (s + "}}");
+          },
+          "more than 1000 keys in one object", "Threshold" },
+        { "FIFO", [] (const juce::File& f) { ::mkfifo (f.getFullPathName().toRawUTF8(), 0600); },
+          "error: the file is not a regular file", "Threshold" },
+        { "link to /dev/zero", [] (const juce::File& f) { juce::File ("/dev/zero").createSymbolicLink (f, true); },
+          "error: the file is not a regular file", "Threshold" },
     };
 
     for (const auto& r : rows)
@@ -260,8 +280,19 @@ TEST_F (HelpOverlay, HostileUserFiles)
         userFile().deleteRecursively();
         r.make (userFile());
         prompts.asked.clear();
+        juce::MemoryBlock before;
+        if (userFile().existsAsFile() && ! userFile().isSymbolicLink() && juce::String (r.name) != "FIFO")
+            userFile().loadFileAsData (before);
 
         auto o = makeOverlay();
+
+        // The file is only read.
+        if (! before.isEmpty())
+        {
+            juce::MemoryBlock after;
+            userFile().loadFileAsData (after);
+            EXPECT_TRUE (after == before);
+        }
 
         if (r.errorPart == nullptr)
         {

@@ -3,6 +3,7 @@
 
 #include "TestSupport.h"
 #include "params/ConfigStore.h"
+#include "params/OutsideText.h"
 #include "params/SettingsFile.h"
 
 namespace
@@ -44,8 +45,9 @@ TEST (SettingsFileParse, RefusesWhatCouldReadOtherFilesOrExhaustTheParser)
     for (auto& c : cases)
         EXPECT_EQ (SettingsFile::parseText (c.text) != nullptr, c.parses) << c.what;
 
-    EXPECT_EQ (SettingsFile::nestingDepth (nest (8)), 8);
-    EXPECT_EQ (SettingsFile::nestingDepth (header + "<VantrellLabs><a/><b x='>'><c></c></b></VantrellLabs>"), 3);
+    const auto depth = [] (const juce::String& t) { return OutsideText::xmlNesting (t.toRawUTF8(), t.getNumBytesAsUTF8()); };
+    EXPECT_EQ (depth (nest (8)), 8);
+    EXPECT_EQ (depth (header + "<VantrellLabs><a/><b x='>'><c></c></b></VantrellLabs>"), 3);
 }
 
 TEST (SettingsFileParse, FilesWithAnEntityAreNeitherReadNorOverwritten)

@@ -13,6 +13,8 @@
 #include <set>
 #include <thread>
 
+#include <sys/stat.h>
+
 namespace
 {
 using namespace plugintest;
@@ -526,6 +528,43 @@ TEST (HostState, AcceptedDamagedBlobsReadValueByValue)
 }
 
 //==============================================================================
+// A FIFO or a link to a device in the place of a settings file: loading the
+// plug-in neither blocks nor reads without end; it starts from its defaults,
+// and the special file is kept (at most moved aside by the first write).
+TEST (HostState, SettingsFilesThatAreNoFilesDoNotHoldUpLoading)
+{
+    for (const char* name : { "global.conf", "VNX Brevasto CE.conf" })
+    {
+        for (const bool fifo : { true, false })
+        {
+            SCOPED_TRACE (juce::String (name) + (fifo ? ": FIFO" : ": link to /dev/zero"));
+            const ScopedDataFolder dataFolder;
+            const juce::File file (ParamList::makeDataPath (name));
+
+            if (fifo)
+                ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0);
+            else
+                ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (file, true));
+
+            {
+                Processor p;
+                EXPECT_EQ (p.getParam (thresholdParam).getValue(), p.getParam (thresholdParam).getDefault());
+            }
+
+            // Still there, under its name or beside it.
+            int special = 0;
+            for (const auto& f : file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no))
+            {
+                struct stat info;
+                if (f.getFileName().startsWith (name) && ::lstat (f.getFullPathName().toRawUTF8(), &info) == 0
+                    && (fifo ? S_ISFIFO (info.st_mode) : S_ISLNK (info.st_mode)))
+                    ++special;
+            }
+            EXPECT_EQ (special, 1);
+        }
+    }
+}
+
 TEST (HostPrograms, ThirtyEightSlotsOnlyPresetsSelectable)
 {
     const ScopedDataFolder dataFolder;

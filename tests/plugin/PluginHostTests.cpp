@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -511,6 +512,71 @@ TEST_P (HostedPlugin, HostileComponentStatesLeaveThePluginWorking)
             for (int i = 0; i < audio.getNumSamples(); ++i)
                 finite = finite && std::isfinite (audio.getSample (ch, i));
         EXPECT_TRUE (finite);
+    }
+}
+
+// The two host states that crashed the host inside the framework's XML parser,
+// handed over as each format's host restores a project: through the VST3
+// component state, and as the LV2 state string of the plug-in's wrapper.
+TEST_P (HostedPlugin, CrashingHostStatesAreRefused)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    const float defaultThreshold = table().getParam (thresholdParam).toNormalised (table().getParam (thresholdParam).getDefault());
+
+    // The LV2 wrapper keeps the blob as MemoryBlock::toBase64Encoding text
+    // ("size.data") inside the host's state; that literal is replaced.
+    const auto loadLv2State = [&] (const juce::MemoryBlock& blob)
+    {
+        juce::MemoryBlock hostState;
+        plugin->getStateInformation (hostState);
+        const auto text = hostState.toString();
+
+        for (int start = text.indexOfChar ('"'); start >= 0; start = text.indexOfChar (start + 1, '"'))
+        {
+            const int end = text.indexOfChar (start + 1, '"');
+            const auto literal = text.substring (start + 1, end);
+            const auto size = literal.upToFirstOccurrenceOf (".", false, false);
+            juce::MemoryBlock inner;
+            // Only "size.data" literals are decoded (a negative size would allocate without end).
+            if (end < 0 || ! literal.containsChar ('.') || size.isEmpty() || ! size.containsOnly ("0123456789")
+                || size.length() > 7 || ! inner.fromBase64Encoding (literal) || inner.getSize() < 4
+                || std::memcmp (inner.getData(), "VC2!", 4) != 0)
+                continue;
+
+            const auto replaced = text.substring (0, start + 1) + blob.toBase64Encoding() + text.substring (end);
+            plugin->setStateInformation (replaced.toRawUTF8(), (int) replaced.getNumBytesAsUTF8());
+            return true;
+        }
+
+        return false;
+    };
+
+    const std::pair<const char*, juce::MemoryBlock> states[] = {
+        { "200,000 nested elements", plugintest::deeplyNestedState() },
+        { "self-referencing entity", plugintest::makeBlob (plugintest::selfReferencingEntityState) },
+    };
+
+    for (const auto& [what, blob] : states)
+    {
+        SCOPED_TRACE (what);
+        setText (*plugin, thresholdParam, "-21.0");
+        settle (*plugin);
+
+        if (GetParam() == Format::vst3)
+            loadComponentState (*plugin, blob);
+        else
+            ASSERT_TRUE (loadLv2State (blob)) << "no plug-in state in the LV2 host state";
+
+        settle (*plugin);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+        // Not accepted: the stored presets came back, and the plug-in still plays.
+        EXPECT_NEAR (param (*plugin, thresholdParam)->getValue(), defaultThreshold, 1.0e-6f);
+        juce::AudioBuffer<float> audio (juce::jmax (plugin->getTotalNumInputChannels(), 2), 2048);
+        plugintest::fillSignal (audio, 44100.0, 0.5f);
+        run (*plugin, audio, 512);
+        EXPECT_TRUE (std::isfinite (audio.getMagnitude (0, audio.getNumSamples())));
     }
 }
 

@@ -20,6 +20,17 @@ inline juce::MemoryBlock makeBlob (const juce::String& xml)
     return out.getMemoryBlock();
 }
 
+// A state of 200,000 nested elements (about 1.4 MB).
+inline juce::MemoryBlock deeplyNestedState()
+{
+    return makeBlob ("<VNXBrevastoCE>" + juce::String::repeatedString ("<a>", 200000)
+                     + juce::String::repeatedString ("</a>", 200000) + "</VNXBrevastoCE>");
+}
+
+// 82 bytes whose entity refers to itself.
+inline constexpr const char* selfReferencingEntityState =
+    "<!DOCTYPE VNXBrevastoCE [<!ENTITY a \"x&a;\">]><VNXBrevastoCE thresholdParam=\"&a;\"/>";
+
 struct HostileBlob
 {
     const char* what;
@@ -68,6 +79,9 @@ inline std::vector<HostileBlob> hostileBlobs (const juce::MemoryBlock& good)
         { "start tag cut after an attribute", makeBlob ("<VNXBrevastoCE thresholdParam=\"-30.0\""), true },
         { "not xml", makeBlob ("threshold = -30"), false },
         { "invalid UTF-8", binary, false },
+        // Both crashed the host inside the framework's XML parser (stack overflow).
+        { "200,000 nested elements", deeplyNestedState(), false },
+        { "self-referencing entity", makeBlob (selfReferencingEntityState), false },
         { "non-finite and huge values",
           makeBlob ("<VNXBrevastoCE thresholdParam=\"nan\" ratioParam=\"inf\" attackParam=\"1e999\" "
                     "makeUpParam=\"-1e308\" outGainParam=\"1e308\" softKneeParam=\"-nan\" modeParam=\"NaN\">"
