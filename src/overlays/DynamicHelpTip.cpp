@@ -205,8 +205,7 @@ juce::Rectangle<int> DynamicHelpTip::layoutForArea()
     {
         const auto body = owner != nullptr ? owner->localAreaToGlobal (juce::Rectangle<int> (x, y, w, h))
                                            : juce::Rectangle<int> (x, y, w, h);
-        // The window's margin (pointer and shadow) stays on the display too.
-        const auto inside = body.constrainedWithin (u.reduced ((int) (14.5f * scale)));
+        const auto inside = body.constrainedWithin (u);
         const int sx = inside.getX() - body.getX(), sy = inside.getY() - body.getY();
         x += sx;
         y += sy;

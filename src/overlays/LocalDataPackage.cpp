@@ -544,7 +544,7 @@ void writeExport (juce::Component& owner, const juce::File& target, const Limits
     tell (owner,
           "Local data export complete",
           "The local data package has been exported.\n\nThe settings file \"" + damaged.joinIntoString ("\", \"")
-              + "\" is damaged. It was exported as it is, and the package can't be imported until it is mended.");
+              + "\" is damaged. It is in the package as it was; mend it before the package is read back.");
 }
 
 //==============================================================================

@@ -282,6 +282,7 @@ TEST_F (BetterSliderTest, SnapWheelStepsGoToTheNeighbourInValueOrder)
 {
     // A user list for Threshold in the product settings file, read as the processor reads it.
     const auto folder = juce::File::createTempFile ("snap-data");
+    ASSERT_TRUE (folder.createDirectory());
     folder.getChildFile ("VNX Brevasto CE.conf")
         .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<VantrellLabs>\r\n"
                           "  <snap thresholdParam=\"0,-10,-20,-30,-40,-50\"/>\r\n</VantrellLabs>\r\n");

@@ -204,7 +204,7 @@ TEST_F (HelpOverlay, AHugeDescriptionIsCutToTheDisplay)
 
     auto o = makeOverlay();
     o->userHelpJson = helptest::json (R"({"help":{"huge":{"title":"Huge","description":")"
-                                      + juce::String ("line\\n").repeatedString (5000) + "\"}}}");
+                                      + juce::String::repeatedString ("line\\n", 5000) + "\"}}}");
 
     for (int placement : { 0, 2, 4 })
     {
@@ -213,7 +213,10 @@ TEST_F (HelpOverlay, AHugeDescriptionIsCutToTheDisplay)
         EXPECT_LT (o->tip.descriptionEditor.getHeight(), o->tip.descriptionEditor.getTextHeight());
         EXPECT_LE (o->tip.getHeight(), 1080) << placement;
         if (placement != 4)
-            EXPECT_TRUE (juce::Rectangle<int> (0, 0, 1920, 1080).contains (o->tip.getBounds())) << placement;
+        {
+            EXPECT_TRUE (juce::Rectangle<int> (0, 0, 1920, 1080).contains (o->tip.getBounds().reduced (14)))
+                << placement;
+        }
     }
 }
 

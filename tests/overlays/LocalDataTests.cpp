@@ -384,8 +384,10 @@ TEST_F (LocalData, AFailureAtEachStepOfTheSwapLeavesOneCompleteSetAndSaysWhere)
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        data.deleteRecursively();
-        oldFolder.deleteRecursively();
+        // The data, the backup and what earlier cases left beside them go.
+        for (auto& name : ldtest::namesIn (root))
+            if (name != "new.zip")
+                root.getChildFile (name).deleteRecursively();
         writeOldData();
         const auto oldSet = ldtest::filesOf (data);
         if (c.olderBackup)
@@ -459,7 +461,9 @@ TEST_F (LocalData, AFailureAtEachStepOfTheSwapLeavesOneCompleteSetAndSaysWhere)
         {
             EXPECT_EQ (name.find (".temp"), std::string::npos) << name;
             if (c.where == Where::newLiveBackupAtOld)
+            {
                 EXPECT_TRUE (name == "Vantrell Labs" || name == "Vantrell Labs.old" || name == "new.zip") << name;
+            }
         }
     }
 }
