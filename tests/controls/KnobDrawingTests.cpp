@@ -366,7 +366,8 @@ TEST_F (KnobDrawingTest, OddLevelsDrawOnlyInsideTheKnob)
                     EXPECT_GE (drawn, 0.0f);
                     EXPECT_LE (drawn, 1.0f);
                 }
-                EXPECT_TRUE (bounds.toFloat().contains (knob.arcPath.getBounds())) << knob.arcPath.getBounds().toString();
+                EXPECT_TRUE (bounds.toFloat().contains (knob.arcPath.getBounds()))
+                    << knob.arcPath.getBounds().toString();
                 for (auto& area : knob.repainted)
                     EXPECT_TRUE (bounds.contains (area)) << area.toString();
 
