@@ -3,6 +3,10 @@
 #include "controls/DrawingRoutines.h"
 #include "params/Parameter.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 BetterSlider::BetterSlider (const juce::String& componentName) : juce::Slider (componentName)
 {
     setRepaintsOnMouseActivity (false);
@@ -88,6 +92,19 @@ float BetterSlider::nearestSnapPosition (const juce::Array<float>& positions, fl
     return best;
 }
 
+juce::Array<float> BetterSlider::valueOrderedSteps (const juce::Array<float>& positions, float lo, float hi)
+{
+    std::vector<float> steps;
+
+    for (auto p : positions)
+        if (std::isfinite (p))
+            steps.push_back (juce::jlimit (lo, hi, p));
+
+    std::sort (steps.begin(), steps.end());
+    steps.erase (std::unique (steps.begin(), steps.end()), steps.end());
+    return juce::Array<float> (steps.data(), (int) steps.size());
+}
+
 double BetterSlider::snapValue (double attemptedValue, DragMode)
 {
     if (parameter == nullptr || parameter->getSnapValues().isEmpty() || ! mouseIsDown)
@@ -123,7 +140,8 @@ void BetterSlider::mouseUp (const juce::MouseEvent& e)
 
 void BetterSlider::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    if (wheel.deltaY == 0.0f)
+    // A non-finite delta (a broken trackpad report) moves nothing.
+    if (wheel.deltaY == 0.0f || ! std::isfinite (wheel.deltaY))
         return;
 
     const bool flip = parameterIsInverted() && snapByDefault;
@@ -135,12 +153,16 @@ void BetterSlider::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseW
 
     if (snapStepping)
     {
+        // A notch steps in value order: a list keeps its own order and may repeat
+        // values (an inverted parameter's default list starts and ends at both
+        // ends), and values beyond the range count as its ends.
+        const auto steps = valueOrderedSteps (positions, (float) getMinimum(), (float) getMaximum());
         const float v = (float) current;
-        const float c = nearestSnapPosition (positions, v);
+        const float c = nearestSnapPosition (steps, v);
 
-        int i = positions.indexOf (c);
+        int i = steps.indexOf (c);
         if (i < 0)
-            i = v < 0.5f ? 0 : positions.size() - 1;
+            i = v < 0.5f ? 0 : steps.size() - 1;
 
         int d = wheel.isSmooth ? 0 : (wheel.deltaY > 0.0f ? 1 : -1);
         if (flip)
@@ -148,13 +170,16 @@ void BetterSlider::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseW
         if (wheel.isReversed)
             d = -d;
 
-        const float p = positions.getUnchecked (i);
-        if (d > 0 && v >= p)
-            ++i;
-        else if (d < 0 && p >= v)
-            --i;
+        if (! steps.isEmpty())
+        {
+            const float p = steps.getUnchecked (i);
+            if (d > 0 && v >= p)
+                ++i;
+            else if (d < 0 && p >= v)
+                --i;
 
-        target = (double) positions.getUnchecked (juce::jlimit (0, positions.size() - 1, i));
+            target = (double) steps.getUnchecked (juce::jlimit (0, steps.size() - 1, i));
+        }
     }
     else
     {

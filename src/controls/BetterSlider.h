@@ -41,6 +41,10 @@ public:
     /** The nearest of 0, the snap positions and 1 (ties keep the earlier). */
     static float nearestSnapPosition (const juce::Array<float>& positions, float value);
 
+    /** The finite positions limited to lo ... hi, ascending, each value once:
+        the stops of one wheel notch each. */
+    static juce::Array<float> valueOrderedSteps (const juce::Array<float>& positions, float lo, float hi);
+
     bool markerEnabled = false;
     float markerPosition = 0.5f;
     RotaryRuler ruler;

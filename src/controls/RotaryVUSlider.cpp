@@ -2,6 +2,8 @@
 
 #include "controls/DrawingRoutines.h"
 
+#include <cmath>
+
 RotaryVUSlider::RotaryVUSlider() : BetterSlider (juce::String())
 {
     setBufferedToImage (false);
@@ -24,13 +26,21 @@ void RotaryVUSlider::setArcWidth (float width)
     repaint();
 }
 
+namespace
+{
+/** A level as drawn: on the knob's travel; a non-finite one at its start. */
+float drawableLevel (float level) { return std::isfinite (level) ? juce::jlimit (0.0f, 1.0f, level) : 0.0f; }
+} // namespace
+
 void RotaryVUSlider::updateLevelArc()
 {
     const auto square = KnobGeometry::square ((float) getWidth(), (float) knobAreaHeight());
-    const float inner = 1.0f - 0.12f * arcWidth;
+    const float inner = 1.0f - 0.12f * juce::jlimit (0.0f, 1.0f / 0.12f, std::isfinite (arcWidth) ? arcWidth : 1.0f);
+    const float start = drawableLevel (levelStart);
+    const float end = drawableLevel (levelEnd);
 
     arcPath.clear();
-    arcPath.addPieSegment (square, KnobGeometry::angleOf (levelStart), KnobGeometry::angleOf (levelEnd), inner);
+    arcPath.addPieSegment (square, KnobGeometry::angleOf (start), KnobGeometry::angleOf (end), inner);
 
     auto repaintBetween = [&] (float level, float& drawn)
     {
@@ -45,15 +55,15 @@ void RotaryVUSlider::updateLevelArc()
         drawn = level;
     };
 
-    repaintBetween (levelStart, drawnLevelStart);
-    repaintBetween (levelEnd, drawnLevelEnd);
+    repaintBetween (start, drawnLevelStart);
+    repaintBetween (end, drawnLevelEnd);
 }
 
 void RotaryVUSlider::paintOverChildren (juce::Graphics& g)
 {
     juce::Slider::paint (g);
 
-    if (levelStart != levelEnd)
+    if (drawnLevelStart != drawnLevelEnd)
     {
         g.setColour (arcColour);
         g.fillPath (arcPath);

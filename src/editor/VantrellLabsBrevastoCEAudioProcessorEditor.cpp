@@ -957,10 +957,14 @@ void Editor::updateCurves()
 
 void Editor::updateArcs (float level)
 {
+    // A level that is not finite counts as never answered.
+    const auto finiteOrZero = [] (double v) { return std::isfinite (v) ? v : 0.0; };
+
     auto& threshold = param (thresholdParam);
     const auto range = (float) (threshold.getMaximum() - threshold.getMinimum());
-    const float t = juce::jlimit (
-        0.0f, 1.0f, -(float) juce::jmax (displayNumber (firstLevelId), displayNumber (secondLevelId)) / range);
+    const float louder =
+        (float) juce::jmax (finiteOrZero (displayNumber (firstLevelId)), finiteOrZero (displayNumber (secondLevelId)));
+    const float t = std::isfinite (louder / range) ? juce::jlimit (0.0f, 1.0f, -louder / range) : 0.0f;
 
     if (thresholdSlider.levelStart != t || thresholdSlider.levelEnd != 1.0f)
     {
@@ -971,7 +975,7 @@ void Editor::updateArcs (float level)
 
     auto& makeup = param (makeUpParam);
     const double mk = makeup.getValue();
-    const double a = juce::jlimit (makeup.getMinimum(), makeup.getMaximum(), mk - (double) level);
+    const double a = juce::jlimit (makeup.getMinimum(), makeup.getMaximum(), mk - finiteOrZero ((double) level));
     const float p1 = juce::jlimit (0.0f, 1.0f, makeup.toNormalised (a));
     const float p2 = juce::jlimit (0.0f, 1.0f, makeup.toNormalised (mk));
     const float lo = juce::jmin (p1, p2);

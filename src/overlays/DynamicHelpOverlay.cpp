@@ -372,7 +372,8 @@ void DynamicHelpOverlay::lookupHelpText()
     editor.setScrollbarsShown (false);
     editor.setText (description, false);
     editor.setBounds (0, 0, w, (int) (200.5f * scale));
-    editor.setBounds (0, 0, w, editor.getTextHeight() + 2);
+    // A description taller than the display is cut, so the tip stays on it.
+    editor.setBounds (0, 0, w, juce::jmin (editor.getTextHeight() + 2, tip.maxDescriptionHeight()));
 
     tip.setBounds (tipWindowBounds());
     tip.setAlpha (title == "*BLIND*" ? 0.0f : 1.0f);

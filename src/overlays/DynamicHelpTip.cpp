@@ -2,6 +2,8 @@
 
 #include "controls/SharedFonts.h"
 
+#include <limits>
+
 namespace
 {
 enum Side
@@ -195,7 +197,46 @@ juce::Rectangle<int> DynamicHelpTip::layoutForArea()
         }
     }
 
+    // A tip as tall or as wide as the display, flipped, can still reach past
+    // it: it slides onto the display that holds the target, pointer and all.
+    // Below the centre line, or without a side, it stays where it is.
+    if (const auto u = targetDisplayArea();
+        ! u.isEmpty() && (! fitsH || ! fitsV) && side != belowCentre && side != noSide)
+    {
+        const auto body = owner != nullptr ? owner->localAreaToGlobal (juce::Rectangle<int> (x, y, w, h))
+                                           : juce::Rectangle<int> (x, y, w, h);
+        const auto inside = body.constrainedWithin (u);
+        const int sx = inside.getX() - body.getX(), sy = inside.getY() - body.getY();
+        x += sx;
+        y += sy;
+        screenOffset += { sx, sy };
+    }
+
     return { x, y, w, h };
+}
+
+juce::Rectangle<int> DynamicHelpTip::targetDisplayArea() const
+{
+    const auto areas = displays != nullptr ? displays->userAreas() : juce::RectangleList<int>();
+    const auto target = owner != nullptr ? owner->localAreaToGlobal (targetArea) : targetArea;
+
+    for (const auto& u : areas)
+        if (u.contains (target.getCentre()))
+            return u;
+
+    return areas.isEmpty() ? juce::Rectangle<int>() : areas.getRectangle (0);
+}
+
+int DynamicHelpTip::maxDescriptionHeight() const
+{
+    const auto u = targetDisplayArea();
+
+    if (u.isEmpty())
+        return std::numeric_limits<int>::max();
+
+    // The window's margin on both sides, the pads and the title line.
+    const int margin = (int) (14.5f * scale);
+    return juce::jmax (0, u.getHeight() - 2 * margin - 3 * scaled (9.0f) - scaled (20.0f));
 }
 
 int DynamicHelpTip::pointerSide() const

@@ -34,6 +34,10 @@ public:
         screenOffset on the way. */
     juce::Rectangle<int> layoutForArea();
 
+    /** The tallest description that keeps the tip's window on the display that
+        holds the target; a longer one is cut to it. */
+    int maxDescriptionHeight() const;
+
     /** Bubble, pointer and title; the description draws itself. */
     void paint (juce::Graphics&) override;
     void resized() override {}
@@ -59,6 +63,9 @@ private:
     int scaled (float v) const { return (int) std::floor (v * scale + 0.5f); }
     /** Side of the bubble's pointer for the current window bounds: 1 left, 3 right, 2 top, 0 bottom. */
     int pointerSide() const;
+    /** The user area of the display that holds the target's centre (else the
+        first); empty without displays. */
+    juce::Rectangle<int> targetDisplayArea() const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DynamicHelpTip)
 };

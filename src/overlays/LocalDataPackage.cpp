@@ -300,6 +300,66 @@ bool hasReadableSettings (const juce::String& folder, const Limits& limits)
     return true;
 }
 
+/** Moves everything in from into the folder to, entry by entry: an entry that
+    to lacks moves as a whole, a folder both hold is merged the same way, and a
+    file replaces the file of the same name. Nothing is copied or deleted but a
+    replaced file. What cannot be moved stays in from; true when from is gone. */
+bool mergeFolderInto (const juce::String& from, const juce::String& to)
+{
+    auto& fs = LocalFileSystem::get();
+    juce::StringArray names;
+
+    if (! fs.listFolder (from, names))
+        return false;
+
+    bool ok = true;
+
+    for (const auto& name : names)
+    {
+        const auto source = from + "/" + name;
+        const auto target = to + "/" + name;
+        LocalFileSystem::Status sourceStatus, targetStatus;
+
+        if (! fs.getStatus (source, sourceStatus))
+        {
+            ok = false;
+            continue;
+        }
+
+        if (fs.getStatus (target, targetStatus))
+        {
+            const bool sourceIsFolder = sourceStatus.isFolder && ! sourceStatus.isLink;
+            const bool targetIsFolder = targetStatus.isFolder && ! targetStatus.isLink;
+
+            if (sourceIsFolder && targetIsFolder)
+            {
+                ok = mergeFolderInto (source, target) && ok;
+                continue;
+            }
+
+            // A file and a folder of one name: both stay as they are.
+            if (sourceIsFolder || targetIsFolder || ! fs.removeFile (target))
+            {
+                ok = false;
+                continue;
+            }
+        }
+
+        ok = fs.rename (source, target) && ok;
+    }
+
+    return ok && fs.removeFolder (from);
+}
+
+/** A sentence naming a folder that could not be removed; empty when it is gone. */
+juce::String describeLeftover (const juce::String& folder)
+{
+    if (LocalFileSystem::get().removeTree (folder))
+        return {};
+
+    return "\n\nThis folder could not be removed completely:\n" + folder;
+}
+
 //==============================================================================
 void reportRefusal (juce::Component& owner, Check check)
 {
@@ -327,13 +387,18 @@ void runImport (juce::Component& owner, const juce::File& package, const Limits&
 
     if (check != Check::ok)
     {
-        fs.removeTree (temp);
-        reportRefusal (owner, check);
+        const auto leftover = describeLeftover (temp);
+
+        if (leftover.isEmpty())
+            reportRefusal (owner, check);
+        else
+            tell (owner, importFailedTitle, "The file can't be imported." + leftover);
+
         return;
     }
 
     const auto swap = LocalDataPackage::swapIn (temp);
-    fs.removeTree (temp);
+    const auto tempLeftover = describeLeftover (temp);
 
     switch (swap.outcome)
     {
@@ -343,13 +408,18 @@ void runImport (juce::Component& owner, const juce::File& package, const Limits&
                   "Local data import complete",
                   "The local data package has been imported.\n\n"
                       + (swap.backupPath.isEmpty() ? juce::String ("There were no previous local data.")
-                                                   : "The previous local data are in:\n" + swap.backupPath));
+                                                   : "The previous local data are in:\n" + swap.backupPath)
+                      + (swap.leftoverPath.isEmpty()
+                             ? juce::String()
+                             : "\n\nSome of them could not be added there. They are still in:\n" + swap.leftoverPath)
+                      + tempLeftover);
             return;
 
         case LocalDataPackage::ImportOutcome::failedOldKept:
             tell (owner,
                   importFailedTitle,
-                  "The local data package could not be put in place. The previous local data are unchanged.");
+                  "The local data package could not be put in place. The previous local data are unchanged."
+                      + tempLeftover);
             return;
 
         case LocalDataPackage::ImportOutcome::failedOldMoved:
@@ -357,7 +427,7 @@ void runImport (juce::Component& owner, const juce::File& package, const Limits&
                   importFailedTitle,
                   "The local data package could not be put in place, and the previous local data could not be "
                   "moved back. They are in:\n"
-                      + swap.backupPath);
+                      + swap.backupPath + tempLeftover);
             return;
     }
 }
@@ -421,6 +491,7 @@ void writeExport (juce::Component& owner, const juce::File& target, const Limits
 
     juce::ZipFile::Builder builder;
     bool hasGlobal = false;
+    juce::StringArray damaged;
 
     for (const auto& f : files)
     {
@@ -438,16 +509,11 @@ void writeExport (juce::Component& owner, const juce::File& target, const Limits
             return;
         }
 
+        // Damaged settings are exported byte for byte all the same: a backup is
+        // wanted most when the data are damaged.
         for (auto* name : settingsFileNames)
-        {
             if (f.relativeName == name && ! isReadableSettings (bytes))
-            {
-                tell (owner,
-                      exportFailedTitle,
-                      "The settings file \"" + f.relativeName + "\" is damaged, so the package could not be imported.");
-                return;
-            }
-        }
+                damaged.add (f.relativeName);
 
         hasGlobal = hasGlobal || f.relativeName == GlobalParamList::globalFileName;
         builder.addEntry (
@@ -469,7 +535,16 @@ void writeExport (juce::Component& owner, const juce::File& target, const Limits
         return;
     }
 
-    tell (owner, "Local data export complete", "The local data package has been exported.");
+    if (damaged.isEmpty())
+    {
+        tell (owner, "Local data export complete", "The local data package has been exported.");
+        return;
+    }
+
+    tell (owner,
+          "Local data export complete",
+          "The local data package has been exported.\n\nThe settings file \"" + damaged.joinIntoString ("\", \"")
+              + "\" is damaged. It is in the package as it was; mend it before the package is read back.");
 }
 
 //==============================================================================
@@ -609,29 +684,20 @@ LocalDataPackage::SwapResult LocalDataPackage::swapIn (const juce::String& prepa
     if (backup.isEmpty())
         return { ImportOutcome::imported, {} };
 
-    // 4. The backup replaces the previous "Vantrell Labs.old" as a whole.
-    juce::String replaced;
-
-    if (fs.exists (oldFolder))
+    // 4. The backup becomes "Vantrell Labs.old", or is added to the one there:
+    //    files only the older backup held stay in it.
+    if (! fs.exists (oldFolder))
     {
-        replaced = fs.makeFreeName (oldFolder + "-replaced");
+        if (fs.rename (backup, oldFolder))
+            return { ImportOutcome::imported, oldFolder, {} };
 
-        if (replaced.isEmpty() || ! fs.rename (oldFolder, replaced))
-            return { ImportOutcome::imported, backup };
+        return { ImportOutcome::imported, backup, {} };
     }
 
-    if (! fs.rename (backup, oldFolder))
-    {
-        if (replaced.isNotEmpty())
-            fs.rename (replaced, oldFolder);
+    if (mergeFolderInto (backup, oldFolder))
+        return { ImportOutcome::imported, oldFolder, {} };
 
-        return { ImportOutcome::imported, backup };
-    }
-
-    if (replaced.isNotEmpty())
-        fs.removeTree (replaced);
-
-    return { ImportOutcome::imported, oldFolder };
+    return { ImportOutcome::imported, oldFolder, backup };
 }
 
 bool LocalDataPackage::isDeletableDataFolder (const juce::String& path)

@@ -89,11 +89,15 @@ public:
             backup beside it when that could not be replaced, or empty when
             there were none). */
         juce::String backupPath;
+        /** A folder beside the data holding previous data that could not be
+            added to backupPath; empty when there is none. */
+        juce::String leftoverPath;
     };
 
     /** Renames the data folder to a unique backup, prepared to the data folder
-        (putting the backup back when that fails), then replaces
-        "Vantrell Labs.old" with the backup. */
+        (putting the backup back when that fails), then makes the backup
+        "Vantrell Labs.old", or, when that exists, moves its content into it
+        (files only the older backup held stay there). */
     static SwapResult swapIn (const juce::String& prepared);
 
     /** The data folder as the deletion takes it: exactly makeDataPath ({}),

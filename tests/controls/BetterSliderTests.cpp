@@ -2,7 +2,13 @@
 #include "controls/GuiTestSupport.h"
 #include "params/Parameter.h"
 #include "params/ValueLaws.h"
+#include "params/ConfigStore.h"
+#include "params/ParamList.h"
 #include "processor/ParameterTable.h"
+#include "processor/VantrellLabsBrevastoCEAudioProcessor.h"
+
+#include <algorithm>
+#include <limits>
 
 namespace
 {
@@ -248,6 +254,142 @@ TEST_F (BetterSliderTest, WheelSteps)
         EXPECT_EQ (rec.events.front(), "start");
         EXPECT_EQ (rec.events.back(), "end");
         EXPECT_LE (rec.values.size(), 1u) << "at most the one new value";
+    }
+}
+
+/** The stop one notch reaches from v in value order: the nearest stop beyond v
+    in the wheel's direction, or the outermost stop when there is none. */
+double neighbourInValueOrder (std::vector<double> stops, double v, int direction)
+{
+    std::sort (stops.begin(), stops.end());
+    stops.erase (std::unique (stops.begin(), stops.end()), stops.end());
+
+    if (direction > 0)
+    {
+        for (auto s : stops)
+            if (s > v + 1e-6)
+                return s;
+        return stops.back();
+    }
+
+    for (auto it = stops.rbegin(); it != stops.rend(); ++it)
+        if (*it < v - 1e-6)
+            return *it;
+    return stops.front();
+}
+
+TEST_F (BetterSliderTest, SnapWheelStepsGoToTheNeighbourInValueOrder)
+{
+    // A user list for Threshold in the product settings file, read as the processor reads it.
+    const auto folder = juce::File::createTempFile ("snap-data");
+    ASSERT_TRUE (folder.createDirectory());
+    folder.getChildFile ("VNX Brevasto CE.conf")
+        .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<VantrellLabs>\r\n"
+                          "  <snap thresholdParam=\"0,-10,-20,-30,-40,-50\"/>\r\n</VantrellLabs>\r\n");
+    ParamList::setDataFolderOverride (folder);
+    ConfigStore::releaseCache();
+    auto processor = std::make_unique<VantrellLabsBrevastoCEAudioProcessor>();
+    ParamList::setDataFolderOverride ({});
+    ConfigStore::releaseCache();
+    folder.deleteRecursively();
+
+    // Inverted linear 0..100, with its default list [0, 100, 90, ..., 0, 100].
+    Parameter inverted ("invertedParam", "Inverted", "", 1, "", Parameter::inverted, 0.0, 100.0, 0.0);
+    inverted.buildDefaultSnapList();
+    ASSERT_EQ (inverted.getSnapValues().getFirst(), 0.0);
+    ASSERT_EQ (inverted.getSnapValues()[1], 100.0);
+
+    struct List
+    {
+        const char* name;
+        Parameter* parameter;
+    };
+
+    PercentParameter ascending { 10, 30, 60 }, descending { 60, 30, 10 }, duplicates { 30, 10, 30, 60, 10, 60 },
+        beyond { -20, 40, 140 };
+    auto& threshold = processor->getParam (ParameterTable::thresholdParam);
+    auto& attack = param (ParameterTable::attackParam); // the product's own list, non-linear
+    ASSERT_EQ (threshold.getSnapValues().size(), 8) << threshold.getSnapListText();
+    ASSERT_FALSE (attack.getSnapValues().isEmpty());
+
+    const List lists[] = {
+        { "ascending", &ascending },
+        { "descending", &descending },
+        { "duplicates", &duplicates },
+        { "beyond the range", &beyond },
+        { "default list of an inverted parameter", &inverted },
+        { "Threshold's default list", &param (ParameterTable::thresholdParam) },
+        { "user list from the settings file", &threshold },
+        { "Attack's list", &attack },
+    };
+
+    const juce::ModifierKeys ctrlKey (ctrl);
+
+    for (const auto& list : lists)
+    {
+        auto* p = list.parameter;
+        BetterSlider s;
+        s.setBounds (0, 0, 70, 92);
+        s.attachParameter (p, 0);
+        ASSERT_FALSE (p->getSnapValues().isEmpty()) << list.name;
+
+        std::vector<double> stops, starts { s.getMinimum(), s.getMaximum(), 0.05, 0.45, 0.97 };
+        for (auto v : p->getSnapValues())
+        {
+            const auto position = juce::jlimit (s.getMinimum(), s.getMaximum(), (double) p->toNormalised (v));
+            stops.push_back ((double) (float) position);
+            starts.push_back ((double) (float) position);
+        }
+
+        for (auto from : starts)
+        {
+            for (int direction : { 1, -1 })
+            {
+                SCOPED_TRACE (juce::String (list.name) + " from " + juce::String (from) + ", direction "
+                              + juce::String (direction));
+                s.setValue (from, juce::dontSendNotification);
+                const double start = s.getValue();
+                s.mouseWheelMove (mouseEvent (s, { 35.0f, 35.0f }, ctrlKey, { 35.0f, 35.0f }),
+                                  wheel (0.1f * (float) direction));
+                EXPECT_NEAR (s.getValue(), neighbourInValueOrder (stops, start, direction), 1e-6);
+                EXPECT_GE (s.getValue(), s.getMinimum());
+                EXPECT_LE (s.getValue(), s.getMaximum());
+            }
+        }
+    }
+
+    // The case that was seen: Ctrl+wheel down at 0 dB stays at 0 dB, up goes to -10 dB;
+    // at -50 dB up stays, down goes to -40 dB (the knob runs from 0 dB to -50 dB).
+    BetterSlider knob;
+    knob.attachParameter (&threshold, ParameterTable::thresholdParam);
+    const auto notch = [&] (double fromDb, float delta)
+    {
+        knob.setValue (threshold.toNormalised (fromDb), juce::dontSendNotification);
+        knob.mouseWheelMove (mouseEvent (knob, {}, ctrlKey, {}), wheel (delta));
+        return threshold.toReal ((float) knob.getValue());
+    };
+    EXPECT_NEAR (notch (0.0, -0.1f), 0.0, 1e-4);
+    EXPECT_NEAR (notch (0.0, 0.1f), -10.0, 1e-4);
+    EXPECT_NEAR (notch (-50.0, 0.1f), -50.0, 1e-4);
+    EXPECT_NEAR (notch (-50.0, -0.1f), -40.0, 1e-4);
+}
+
+TEST_F (BetterSliderTest, NonFiniteWheelDeltasMoveNothing)
+{
+    auto p = percentParameter (nullptr);
+    BetterSlider s;
+    s.attachParameter (p.get(), 0);
+
+    for (float delta : { std::numeric_limits<float>::quiet_NaN(),
+                         std::numeric_limits<float>::infinity(),
+                         -std::numeric_limits<float>::infinity() })
+    {
+        for (bool smooth : { true, false })
+        {
+            s.setValue (0.5, juce::dontSendNotification);
+            s.mouseWheelMove (mouseEvent (s, {}, {}, {}), wheel (delta, smooth));
+            EXPECT_EQ (s.getValue(), 0.5) << delta << " " << smooth;
+        }
     }
 }
 

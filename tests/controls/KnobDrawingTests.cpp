@@ -3,6 +3,9 @@
 #include "controls/RotaryRuler.h"
 #include "controls/RotaryVUSlider.h"
 
+#include <cmath>
+#include <limits>
+
 #include "VnxBinaryData.h"
 
 namespace
@@ -333,6 +336,52 @@ TEST_F (KnobDrawingTest, KnobWhoseLevelsAreNeverWrittenShowsNoArc)
         for (int x = 0; x < image.getWidth(); ++x)
             red += isArcRed (image.getPixelAt (x, y)) ? 1 : 0;
     EXPECT_EQ (red, 0);
+}
+
+TEST_F (KnobDrawingTest, OddLevelsDrawOnlyInsideTheKnob)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const float odd[] = { nan, inf, -inf, 1e30f, -1e30f };
+    const juce::Rectangle<int> bounds (0, 0, 100, 100);
+
+    for (float a : odd)
+    {
+        for (float b : { a, 0.5f })
+        {
+            for (bool startOdd : { true, false })
+            {
+                SCOPED_TRACE (juce::String (a) + " with " + juce::String (b) + (startOdd ? " as start" : " as end"));
+                ArcKnob knob;
+                knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+                knob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+                knob.setBounds (bounds);
+                knob.levelStart = startOdd ? a : b;
+                knob.levelEnd = startOdd ? b : a;
+                knob.updateLevelArc();
+
+                // What is kept and drawn lies on the knob's travel, inside the knob.
+                for (float drawn : { knob.drawnLevelStart, knob.drawnLevelEnd })
+                {
+                    EXPECT_TRUE (std::isfinite (drawn));
+                    EXPECT_GE (drawn, 0.0f);
+                    EXPECT_LE (drawn, 1.0f);
+                }
+                EXPECT_TRUE (bounds.toFloat().contains (knob.arcPath.getBounds()))
+                    << knob.arcPath.getBounds().toString();
+                for (auto& area : knob.repainted)
+                    EXPECT_TRUE (bounds.contains (area)) << area.toString();
+
+                // Back to ordinary levels: the arc follows again.
+                knob.levelStart = 0.2f;
+                knob.levelEnd = 0.6f;
+                knob.updateLevelArc();
+                EXPECT_EQ (knob.drawnLevelStart, 0.2f);
+                EXPECT_EQ (knob.drawnLevelEnd, 0.6f);
+                const auto image = guitest::snapshot (knob);
+                EXPECT_EQ (image.getWidth(), 100);
+            }
+        }
+    }
 }
 
 TEST_F (KnobDrawingTest, LevelArcRepaintsOnlyChangedEnds)

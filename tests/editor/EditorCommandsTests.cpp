@@ -8,6 +8,7 @@
 #include "editor/ProductEditorSupport.h"
 #include "editor/StateText.h"
 #include "editor/WebAddresses.h"
+#include "editor/XErrorHandler.h"
 #include "overlays/EditInstanceNameOverlay.h"
 #include "overlays/PresetDialogs.h"
 #include "overlays/PromptRecorder.h"
@@ -534,6 +535,9 @@ TEST_F (EditorCommands, CommandKeysCopyAndPaste)
 
 TEST_F (EditorCommands, DialogCommandsActOnlyWithTheirDialogOpen)
 {
+    // Its dialogs and boxes open windows.
+    VNX_SKIP_WITHOUT_DISPLAY();
+
     enum class Dialog
     {
         none,
@@ -629,6 +633,9 @@ TEST_F (EditorCommands, DialogCommandsActOnlyWithTheirDialogOpen)
 
 TEST_F (EditorCommands, PresetCommandsActOnlyOnThePresetTheDialogNamed)
 {
+    // Its dialogs and boxes open windows.
+    VNX_SKIP_WITHOUT_DISPLAY();
+
     Processor p;
     TestEditor e (p);
     auto& m = p.getPresetManager();
@@ -667,6 +674,9 @@ TEST_F (EditorCommands, PresetCommandsActOnlyOnThePresetTheDialogNamed)
 
 TEST_F (EditorCommands, CreateWithAllSlotsTakenShowsTheNotice)
 {
+    // Its dialogs and boxes open windows.
+    VNX_SKIP_WITHOUT_DISPLAY();
+
     Processor p;
     TestEditor e (p);
     auto* add = new AddUserPresetOverlay ("CREATE USER PRESET", e.presetManager);
@@ -704,6 +714,9 @@ TEST_F (EditorCommands, BannerAndUpdateCommands)
 
 TEST_F (EditorCommands, MenuResults)
 {
+    // Its dialogs and boxes open windows.
+    VNX_SKIP_WITHOUT_DISPLAY();
+
     struct Row
     {
         int id;
@@ -753,6 +766,9 @@ TEST_F (EditorCommands, MenuResults)
 
 TEST_F (EditorCommands, MenuResultsOnPresetsAndState)
 {
+    // Its dialogs and boxes open windows.
+    VNX_SKIP_WITHOUT_DISPLAY();
+
     Processor p;
     TestEditor e (p);
     auto& m = p.getPresetManager();

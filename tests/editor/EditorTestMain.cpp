@@ -1,4 +1,4 @@
-// The editor tests' main: X errors must not end the process (JUCE installs
+// The main of every GUI test program: X errors must not end the process (JUCE installs
 // its own handler only inside a JUCEApplication).
 #include "editor/XErrorHandler.h"
 

@@ -4,6 +4,9 @@
 
 #include "editor/ProductEditorSupport.h"
 
+#include <cmath>
+#include <limits>
+
 using namespace ParameterTable;
 using edtest::ProductEditor;
 using edtest::ScriptedClock;
@@ -330,6 +333,49 @@ TEST_F (ProductEditorRefresh, ThresholdAndMakeupArcs)
     e.tick();
     EXPECT_TRUE (e.makeupSlider.arcPath.isEmpty()); // not rebuilt
     juce::ignoreUnused (path);
+}
+
+TEST_F (ProductEditorRefresh, OddDetectorLevelsCountAsUnansweredForTheArcs)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+
+    // Not finite: as never answered (0 dB); finite and huge: limited to the travel.
+    const double levels[] = { nan, inf, -inf, 1e30, -1e30 };
+    const auto usable = [] (double v) { return std::isfinite (v) ? v : 0.0; };
+
+    for (double level : levels)
+    {
+        for (bool both : { true, false })
+        {
+            SCOPED_TRACE (juce::String (level) + (both ? " in both" : " beside -20 dB"));
+            ScriptedProcessor p;
+            const double other = both ? level : -20.0;
+            p.setNumber (7, level);
+            p.setNumber (8, other);
+            p.setNumber (5, level);
+            p.setNumber (6, level);
+            setValue (p, makeUpParam, 6.0);
+            ProductEditor e (p);
+            e.ticks (2);
+
+            const auto louder = std::max (usable (level), usable (other));
+            EXPECT_EQ (e.thresholdSlider.levelStart, juce::jlimit (0.0f, 1.0f, (float) (-louder / 50.0)));
+            EXPECT_EQ (e.thresholdSlider.levelEnd, 1.0f);
+
+            for (auto* knob : { &e.thresholdSlider, &e.makeupSlider })
+            {
+                EXPECT_TRUE (std::isfinite (knob->levelStart) && std::isfinite (knob->levelEnd));
+                EXPECT_TRUE (knob->getLocalBounds().toFloat().contains (knob->arcPath.getBounds()));
+            }
+
+            // Unchanged odd levels rebuild neither arc on the next tick.
+            e.thresholdSlider.arcPath.clear();
+            e.makeupSlider.arcPath.clear();
+            e.tick();
+            EXPECT_TRUE (e.thresholdSlider.arcPath.isEmpty());
+            EXPECT_TRUE (e.makeupSlider.arcPath.isEmpty());
+        }
+    }
 }
 
 TEST_F (ProductEditorRefresh, CurvesOnlyFromFreshRepliesOfTheFullLength)

@@ -8,6 +8,7 @@
 #include "editor/VantrellLabsBrevastoCEAudioProcessorEditor.h"
 #include "processor/ParameterTable.h"
 
+#include <atomic>
 #include <map>
 #include <optional>
 #include <vector>
@@ -118,8 +119,9 @@ public:
 /** A millisecond counter the test moves. */
 struct ScriptedClock
 {
-    static inline juce::uint32 now = 1000000;
-    static juce::uint32 read() { return now; }
+    /** Moved by the test, read by the tick thread too. */
+    static inline std::atomic<juce::uint32> now { 1000000 };
+    static juce::uint32 read() { return now.load(); }
 
     ScriptedClock() { EditorClock::setMillisecondCounter (&read); }
     ~ScriptedClock() { EditorClock::setMillisecondCounter (nullptr); }

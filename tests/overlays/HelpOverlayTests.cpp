@@ -200,6 +200,28 @@ TEST_F (HelpOverlay, LookupSizesTheDescriptionAndBlindTitlesAreTransparent)
 }
 
 //==============================================================================
+TEST_F (HelpOverlay, AHugeDescriptionIsCutToTheDisplay)
+{
+    NEEDS_DISPLAY();
+
+    auto o = makeOverlay();
+    o->userHelpJson = helptest::json (R"({"help":{"huge":{"title":"Huge","description":")"
+                                      + juce::String::repeatedString ("line\\n", 5000) + "\"}}}");
+
+    for (int placement : { 0, 2, 4 })
+    {
+        lookUp (*o, "huge", placement);
+        EXPECT_EQ (o->tip.descriptionEditor.getHeight(), o->tip.maxDescriptionHeight());
+        EXPECT_LT (o->tip.descriptionEditor.getHeight(), o->tip.descriptionEditor.getTextHeight());
+        EXPECT_LE (o->tip.getHeight(), 1080) << placement;
+        if (placement != 4)
+        {
+            EXPECT_TRUE (juce::Rectangle<int> (0, 0, 1920, 1080).contains (o->tip.getBounds().reduced (14)))
+                << placement;
+        }
+    }
+}
+
 TEST_F (HelpOverlay, HostileUserFiles)
 {
     NEEDS_DISPLAY();
@@ -562,6 +584,51 @@ TEST (HelpTip, LayoutForAreaTable)
         EXPECT_EQ (t.place (r.area, r.placement), r.body);
         EXPECT_EQ (t.tip.screenOffset, r.offset);
         EXPECT_EQ (t.tip.placement, r.placement); // only the rectangle moves
+    }
+}
+
+TEST (HelpTip, AHugeDescriptionIsCutAndTheTipStaysOnTheDisplay)
+{
+    guitest::initialiseGui();
+    FixedDisplays screen { { 0, 0, 1920, 1080 } };
+    const juce::Rectangle<int> display (0, 0, 1920, 1080);
+
+    struct Row
+    {
+        const char* name;
+        juce::Point<int> window;
+        juce::Rectangle<int> area;
+    };
+
+    const Row rows[] = {
+        { "near the top", { 100, 0 }, { 200, 20, 40, 20 } },
+        { "in the middle", { 100, 400 }, { 200, 100, 40, 20 } },
+        { "near the bottom", { 100, 1000 }, { 200, 40, 40, 20 } },
+        { "near the left edge", { 0, 400 }, { 10, 100, 40, 20 } },
+        { "near the right edge", { 1186, 400 }, { 700, 100, 30, 20 } },
+    };
+
+    for (float scale : { 1.0f, 1.5f })
+    {
+        for (const auto& r : rows)
+        {
+            for (int placement : { -1, 0, 1, 2, 3 })
+            {
+                SCOPED_TRACE (juce::String (r.name) + ", placement " + juce::String (placement) + ", scale "
+                              + juce::String (scale));
+                TipPlacement t (r.window.x, r.window.y, screen, scale);
+                t.tip.targetArea = r.area;
+                // The lookup cuts a description 50000 pixels high to this.
+                const int cut = t.tip.maxDescriptionHeight();
+                ASSERT_LT (cut, 1080);
+                t.tip.descriptionEditor.setSize (287, juce::jmin (50000, cut));
+
+                const auto body = t.window.localAreaToGlobal (t.place (r.area, placement));
+                const int margin = (int) (14.5f * scale);
+                EXPECT_TRUE (display.contains (body)) << body.toString();
+                EXPECT_LE (body.getHeight() + 2 * margin, display.getHeight());
+            }
+        }
     }
 }
 

@@ -11,6 +11,9 @@
 #include "params/ParamList.h"
 #include "processor/VantrellLabsBrevastoCEAudioProcessor.h"
 
+#include <filesystem>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 using ldtest::Prompts;
@@ -309,12 +312,18 @@ TEST_F (LocalData, ExportAndImportGiveBackTheSameFilesAndKeepATrueCopyOfTheOldDa
     EXPECT_EQ (ldtest::filesOf (data), exported);
     EXPECT_EQ (ldtest::filesOf (oldFolder), beforeImport);
 
-    // A second import replaces the backup as a whole: no merge with the older one.
+    // A second import adds the then current data to the backup: files only the
+    // older backup held stay there.
     const auto secondBefore = ldtest::filesOf (data);
     importPackage (newPackage());
     EXPECT_EQ (prompts.last().title, "Local data import complete");
-    EXPECT_EQ (ldtest::filesOf (oldFolder), secondBefore);
-    EXPECT_FALSE (oldFolder.getChildFile ("stale.txt").exists());
+    EXPECT_TRUE (prompts.last().message.endsWith (oldFolder.getFullPathName())) << prompts.last().message;
+    auto merged = beforeImport;
+    for (auto& [name, content] : secondBefore)
+        merged[name] = content;
+    EXPECT_EQ (ldtest::filesOf (oldFolder), merged);
+    EXPECT_EQ (oldFolder.getChildFile ("stale.txt").loadFileAsString(), "only in the data before the import");
+    EXPECT_EQ (oldFolder.getChildFile (".hidden").loadFileAsString(), "old hidden");
 
     // Only the data folder, its backup and the packages remain: no temporary folders.
     EXPECT_EQ (ldtest::namesIn (root),
@@ -334,32 +343,35 @@ TEST_F (LocalData, ImportWithoutDataKeepsNoBackup)
 TEST_F (LocalData, AFailureAtEachStepOfTheSwapLeavesOneCompleteSetAndSaysWhere)
 {
     // Renames of the swap, in order: data to backup (1), prepared to data (2);
-    // then on failure backup to data (3), else the previous backup aside (3),
-    // backup to "Vantrell Labs.old" (4), the previous backup back (5).
+    // then on failure backup to data (3). Else, without an older backup, backup
+    // to "Vantrell Labs.old" (3); with one, one rename per entry moved into it.
     enum class Where
     {
         oldLive,
         newLiveBackupAtOld,
         newLiveBackupElsewhere,
+        newLiveBackupSplit,
         oldElsewhere
     };
 
     struct Case
     {
         const char* what;
+        bool olderBackup;
         std::set<int> failing;
         const char* title;
         Where where;
     };
 
     const Case cases[] = {
-        { "data to backup", { 1 }, "Local data import failed", Where::oldLive },
-        { "prepared to data", { 2 }, "Local data import failed", Where::oldLive },
-        { "prepared to data, and back", { 2, 3 }, "Local data import failed", Where::oldElsewhere },
-        { "previous backup aside", { 3 }, "Local data import complete", Where::newLiveBackupElsewhere },
-        { "backup to .old", { 4 }, "Local data import complete", Where::newLiveBackupElsewhere },
-        { "backup to .old, previous back", { 4, 5 }, "Local data import complete", Where::newLiveBackupElsewhere },
-        { "none", {}, "Local data import complete", Where::newLiveBackupAtOld },
+        { "data to backup", true, { 1 }, "Local data import failed", Where::oldLive },
+        { "prepared to data", true, { 2 }, "Local data import failed", Where::oldLive },
+        { "prepared to data, and back", true, { 2, 3 }, "Local data import failed", Where::oldElsewhere },
+        { "backup to .old", false, { 3 }, "Local data import complete", Where::newLiveBackupElsewhere },
+        { "first entry into .old", true, { 3 }, "Local data import complete", Where::newLiveBackupSplit },
+        { "all entries into .old", true, { 3, 4, 5, 6 }, "Local data import complete", Where::newLiveBackupSplit },
+        { "none, no older backup", false, {}, "Local data import complete", Where::newLiveBackupAtOld },
+        { "none", true, {}, "Local data import complete", Where::newLiveBackupAtOld },
     };
 
     const auto oldFolder = root.getChildFile ("Vantrell Labs.old");
@@ -372,13 +384,23 @@ TEST_F (LocalData, AFailureAtEachStepOfTheSwapLeavesOneCompleteSetAndSaysWhere)
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        data.deleteRecursively();
-        oldFolder.deleteRecursively();
+        // The data, the backup and what earlier cases left beside them go.
+        for (auto& name : ldtest::namesIn (root))
+            if (name != "new.zip")
+                root.getChildFile (name).deleteRecursively();
         writeOldData();
         const auto oldSet = ldtest::filesOf (data);
-        oldFolder.getChildFile ("previous").create();
-        oldFolder.getChildFile ("previous").replaceWithText ("previous backup");
+        if (c.olderBackup)
+        {
+            oldFolder.getChildFile ("previous").create();
+            oldFolder.getChildFile ("previous").replaceWithText ("previous backup");
+            // Replaced by the then current file of the same name.
+            oldFolder.getChildFile (".hidden").replaceWithText ("older hidden");
+        }
         const auto previousBackup = ldtest::filesOf (oldFolder);
+        auto merged = previousBackup;
+        for (auto& [name, content] : oldSet)
+            merged[name] = content;
 
         ldtest::FaultyFileSystem fs;
         fs.failCalls ("rename", c.failing);
@@ -390,8 +412,8 @@ TEST_F (LocalData, AFailureAtEachStepOfTheSwapLeavesOneCompleteSetAndSaysWhere)
         const auto& box = prompts.last();
         EXPECT_EQ (box.title, juce::String (c.title)) << box.message;
 
-        // The folder the box names as holding the old data.
-        const auto named = box.message.fromLastOccurrenceOf ("\n", false, false);
+        // The folder the box names last as holding old data.
+        const auto named = juce::File (box.message.fromLastOccurrenceOf ("\n", false, false));
 
         switch (c.where)
         {
@@ -402,30 +424,143 @@ TEST_F (LocalData, AFailureAtEachStepOfTheSwapLeavesOneCompleteSetAndSaysWhere)
                 break;
             case Where::oldElsewhere:
                 EXPECT_FALSE (data.exists());
-                EXPECT_NE (juce::File (named), oldFolder);
-                EXPECT_EQ (ldtest::filesOf (juce::File (named)), oldSet);
+                EXPECT_NE (named, oldFolder);
+                EXPECT_EQ (ldtest::filesOf (named), oldSet);
                 EXPECT_EQ (ldtest::filesOf (oldFolder), previousBackup);
                 break;
             case Where::newLiveBackupElsewhere:
                 EXPECT_EQ (ldtest::filesOf (data), newSet);
-                EXPECT_NE (juce::File (named), oldFolder);
-                EXPECT_EQ (ldtest::filesOf (juce::File (named)), oldSet);
-                if (c.failing.count (5) == 0)
-                {
-                    EXPECT_EQ (ldtest::filesOf (oldFolder), previousBackup);
-                }
+                EXPECT_NE (named, oldFolder);
+                EXPECT_EQ (ldtest::filesOf (named), oldSet);
+                EXPECT_FALSE (oldFolder.exists());
                 break;
+            case Where::newLiveBackupSplit:
+            {
+                // Nothing lost: every old file is in the backup or in the folder named.
+                EXPECT_EQ (ldtest::filesOf (data), newSet);
+                EXPECT_NE (named, oldFolder);
+                EXPECT_TRUE (box.message.contains (oldFolder.getFullPathName()));
+                auto found = ldtest::filesOf (oldFolder);
+                const auto rest = ldtest::filesOf (named);
+                EXPECT_FALSE (rest.empty());
+                for (auto& [name, content] : rest)
+                    found[name] = content;
+                EXPECT_EQ (found, merged);
+                EXPECT_EQ (oldFolder.getChildFile ("previous").loadFileAsString(), "previous backup");
+                break;
+            }
             case Where::newLiveBackupAtOld:
                 EXPECT_EQ (ldtest::filesOf (data), newSet);
-                EXPECT_EQ (juce::File (named), oldFolder);
-                EXPECT_EQ (ldtest::filesOf (oldFolder), oldSet);
+                EXPECT_EQ (named, oldFolder);
+                EXPECT_EQ (ldtest::filesOf (oldFolder), merged);
                 break;
         }
 
-        // No extraction folder is left, whatever happened.
+        // No extraction folder and no emptied backup is left, whatever happened.
         for (auto& name : ldtest::namesIn (root))
+        {
             EXPECT_EQ (name.find (".temp"), std::string::npos) << name;
+            if (c.where == Where::newLiveBackupAtOld)
+            {
+                EXPECT_TRUE (name == "Vantrell Labs" || name == "Vantrell Labs.old" || name == "new.zip") << name;
+            }
+        }
     }
+}
+
+// The child side of the real run: imports root's "new.zip" into root's data
+// folder as the user it runs as and writes the last box. Skipped unless the
+// parent started it.
+TEST (LocalDataChild, ImportAsThisUser)
+{
+    const auto folder = juce::SystemStats::getEnvironmentVariable ("VNX_LOCALDATA_CHILD_ROOT", {});
+
+    if (folder.isEmpty())
+        GTEST_SKIP() << "run by LocalData.AnUnmovableBackupPartIsNamedAsAnUnprivilegedUserSeesIt only";
+
+    guitest::initialiseGui();
+    const juce::File childRoot (folder);
+    ParamList::setDataFolderOverride (childRoot.getChildFile ("Vantrell Labs"));
+    ConfigStore::releaseCache();
+    {
+        Prompts recorder;
+        UserPrompts::ScopedOverride inForce (recorder);
+        juce::Component owner;
+        recorder.files.push_back (childRoot.getChildFile ("new.zip"));
+        recorder.answers.push_back (true);
+        LocalDataPackage().importData (owner);
+        ASSERT_FALSE (recorder.asked.empty());
+        childRoot.getChildFile ("result").replaceWithText (recorder.last().title + "\n" + recorder.last().message);
+    }
+    ConfigStore::releaseCache();
+    ParamList::setDataFolderOverride ({});
+}
+
+TEST_F (LocalData, AnUnmovableBackupPartIsNamedAsAnUnprivilegedUserSeesIt)
+{
+    const juce::File setpriv ("/usr/bin/setpriv");
+
+    if (::getuid() != 0 || ! setpriv.existsAsFile())
+        GTEST_SKIP() << "needs root and setpriv";
+
+    // The older backup holds a read-only folder that the current data add to.
+    writeOldData();
+    data.getChildFile ("presets/current.preset").create();
+    data.getChildFile ("presets/current.preset").replaceWithText ("current preset");
+    const auto oldFolder = root.getChildFile ("Vantrell Labs.old");
+    oldFolder.getChildFile ("presets/older.preset").create();
+    oldFolder.getChildFile ("presets/older.preset").replaceWithText ("older preset");
+    oldFolder.getChildFile ("only older").replaceWithText ("only in the older backup");
+    newPackage();
+    const auto current = ldtest::filesOf (data);
+
+    std::error_code ec;
+    const std::filesystem::path top (root.getFullPathName().toStdString());
+    ASSERT_EQ (::chown (top.c_str(), 65534, 65534), 0);
+    for (auto& entry : std::filesystem::recursive_directory_iterator (top, ec))
+        ASSERT_EQ (::lchown (entry.path().c_str(), 65534, 65534), 0) << entry.path();
+    ::chmod (oldFolder.getChildFile ("presets").getFullPathName().toRawUTF8(), 0555);
+
+    // A copy of this binary the unprivileged user can run.
+    const auto self = root.getChildFile ("localdata-child");
+    ASSERT_TRUE (juce::File::getSpecialLocation (juce::File::currentExecutableFile).copyFileTo (self));
+    ::chmod (self.getFullPathName().toRawUTF8(), 0755);
+    juce::ChildProcess child;
+    ASSERT_TRUE (child.start (juce::StringArray { "/usr/bin/env",
+                                                  "-u",
+                                                  "DISPLAY",
+                                                  "HOME=" + root.getFullPathName(),
+                                                  "XDG_CONFIG_HOME=" + root.getFullPathName(),
+                                                  "VNX_LOCALDATA_CHILD_ROOT=" + root.getFullPathName(),
+                                                  setpriv.getFullPathName(),
+                                                  "--reuid=65534",
+                                                  "--regid=65534",
+                                                  "--clear-groups",
+                                                  self.getFullPathName(),
+                                                  "--gtest_filter=LocalDataChild.*" }));
+    const auto log = child.readAllProcessOutput();
+    ASSERT_TRUE (child.waitForProcessToFinish (60000));
+    ::chmod (oldFolder.getChildFile ("presets").getFullPathName().toRawUTF8(), 0755);
+    ASSERT_EQ (child.getExitCode(), 0u) << log;
+
+    // Imported; the box names the folder still holding what the backup could not take.
+    const auto lines = juce::StringArray::fromLines (root.getChildFile ("result").loadFileAsString());
+    ASSERT_GE (lines.size(), 2) << log;
+    EXPECT_EQ (lines[0], "Local data import complete");
+    const juce::File leftover (lines[lines.size() - 1]);
+    EXPECT_NE (leftover, oldFolder);
+    EXPECT_TRUE (leftover.getFileName().startsWith ("Vantrell Labs.old")) << lines.joinIntoString ("\n");
+    EXPECT_EQ (leftover.getChildFile ("presets/current.preset").loadFileAsString(), "current preset");
+    EXPECT_EQ (ldtest::filesOf (data).at ("sub/deeper/file.txt"), "new file");
+
+    // Nothing lost: the rest of the current data went into the backup, the older files stayed.
+    auto found = ldtest::filesOf (oldFolder);
+    for (auto& [name, content] : ldtest::filesOf (leftover))
+        found[name] = content;
+    for (auto& [name, content] : current)
+        EXPECT_EQ (found[name], content) << name;
+    EXPECT_EQ (oldFolder.getChildFile ("presets/older.preset").loadFileAsString(), "older preset");
+    EXPECT_EQ (oldFolder.getChildFile ("only older").loadFileAsString(), "only in the older backup");
 }
 
 TEST_F (LocalData, ASecondProcessorSeesTheImportedGlobalSettings)
@@ -458,6 +593,33 @@ TEST_F (LocalData, ExportNeedsGlobalSettingsAndAsksNothingWithout)
     EXPECT_EQ (prompts.last().title, "Can't find local data");
     EXPECT_EQ (prompts.last().message, "Error: Invalid local data structure.");
     EXPECT_EQ (prompts.last().buttons, juce::StringArray ("Ok"));
+}
+
+TEST_F (LocalData, ExportWithDamagedSettingsWritesEveryFileAsItIsAndNamesTheDamagedOne)
+{
+    writeOldData();
+    data.getChildFile ("global.conf").replaceWithText ("<VantrellLabs><unclosed>");
+    const auto before = ldtest::filesOf (data);
+
+    prompts.files.push_back (root.getChildFile ("damaged.zip"));
+    LocalDataPackage().exportData (owner);
+
+    EXPECT_EQ (prompts.last().title, "Local data export complete");
+    EXPECT_TRUE (prompts.last().message.contains ("\"global.conf\" is damaged")) << prompts.last().message;
+    EXPECT_FALSE (prompts.last().message.contains ("VNX Brevasto CE.conf")) << prompts.last().message;
+    EXPECT_FALSE (prompts.last().message.contains ("imported")) << prompts.last().message;
+
+    // Complete: every file, byte for byte.
+    juce::ZipFile zip (root.getChildFile ("damaged.zip"));
+    std::map<std::string, std::string> stored;
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+    {
+        std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (i));
+        ASSERT_NE (in, nullptr);
+        stored[zip.getEntry (i)->filename.toStdString()] = in->readEntireStreamAsString().toStdString();
+    }
+    EXPECT_EQ (stored, before);
+    EXPECT_EQ (ldtest::filesOf (data), before);
 }
 
 TEST_F (LocalData, ExportTargetsAndLinks)

@@ -3,6 +3,7 @@
 // tables, button faces, tick boxes, alert boxes, window title bars, fields,
 // combo boxes, menus, and the engraved captions, at the three scales.
 
+#include "editor/XErrorHandler.h"
 #include "controls/GuiTestSupport.h"
 #include "controls/SharedFonts.h"
 #include "lookandfeel/LookAndFeelOverlay.h"
@@ -122,6 +123,9 @@ TEST_F (OverlayLooks, TickBoxAndToggleTextAtTheThreeScales)
 
 TEST_F (OverlayLooks, AlertHeaderAndButtonShortcuts)
 {
+    // The alert window goes onto the desktop.
+    VNX_SKIP_WITHOUT_DISPLAY();
+
     const float headerHeight[] = { 40.0f, 50.0f, 60.0f };
     const int gradientFrom[] = { 8, 10, 11 };
     const int gradientTo[] = { 34, 42, 50 };

@@ -111,9 +111,14 @@ protected:
         return editor.getWidth() == w && editor.getHeight() == h;
     }
 
-    /** The editor's pixels on the screen, grabbed again while they are still one colour. */
-    static juce::Image grab (juce::Component& editor)
+    /** The editor's pixels on the screen, grabbed again while they are still one
+        colour. The editor fades its curtain out over its first ticks: nothing is
+        grabbed before a second has passed since it was shown at shownMs. */
+    static juce::Image grab (juce::Component& editor, juce::uint32 shownMs)
     {
+        while (juce::Time::getMillisecondCounter() - shownMs < 1000)
+            pump (50);
+
         const auto area = editor.getScreenBounds();
         juce::Image image (juce::Image::RGB, juce::jmax (1, area.getWidth()), juce::jmax (1, area.getHeight()), true);
 
@@ -194,10 +199,11 @@ TEST_P (HostedEditor, WindowSizeFollowsTheStoredScaleAndIsGrabbed)
         editor->setTopLeftPosition (20, 20);
         editor->addToDesktop (0);
         editor->setVisible (true);
+        const auto shownMs = juce::Time::getMillisecondCounter();
         EXPECT_TRUE (waitForSize (*editor, w, h))
             << scale << ": " << editor->getWidth() << " x " << editor->getHeight();
 
-        const auto image = grab (*editor);
+        const auto image = grab (*editor, shownMs);
         const auto file = artefactsFolder().getChildFile ("hostedEditor" + juce::String (formatName ({ GetParam(), 0 }))
                                                           + juce::String (percent) + ".png");
         file.deleteFile();
