@@ -278,10 +278,13 @@ VantrellLabsEditor::~VantrellLabsEditor()
 
 void VantrellLabsEditor::adoptFrameworkWindows()
 {
+    // A new window usually follows a menu of the main window (its Options
+    // menu), whose pixels may still lie over the editor.
     auto adopt = [this] (juce::Component& window)
     {
         frameworkWindowLook->adopt (window);
         frameworkWindows.add (&window);
+        repaintWindowSoon();
     };
 
     // The main window's look would reach the editor too: it keeps the desktop default.
@@ -298,9 +301,13 @@ void VantrellLabsEditor::adoptFrameworkWindows()
     auto& defaultLook = juce::LookAndFeel::getDefaultLookAndFeel();
 
     for (int i = desktop.getNumComponents(); --i >= 0;)
-        if (auto* dialog = dynamic_cast<juce::DialogWindow*> (desktop.getComponent (i)))
-            if (&dialog->getLookAndFeel() == &defaultLook)
-                adopt (*dialog);
+    {
+        auto* c = desktop.getComponent (i);
+
+        if ((dynamic_cast<juce::DialogWindow*> (c) != nullptr || dynamic_cast<juce::FileChooserDialogBox*> (c) != nullptr)
+            && &c->getLookAndFeel() == &defaultLook)
+            adopt (*c);
+    }
 }
 
 void VantrellLabsEditor::restartTimerThread()

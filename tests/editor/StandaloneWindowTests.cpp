@@ -58,7 +58,7 @@ protected:
                                                          juce::DocumentWindow::minimiseButton
                                                              | juce::DocumentWindow::closeButton);
         window->setContentOwned (processor->createEditor(), true);
-        window->setTopLeftPosition (30, 30);
+        window->setTopLeftPosition (800, 480); // clear of windows other tests open near the origin
         window->setVisible (true);
         ASSERT_TRUE (pumpUntil ([this] { return editor().curtain.getParentComponent() == nullptr; }));
         pump (300);
@@ -87,8 +87,18 @@ protected:
         Grabs g;
         pump (2 * tickMs() + 10);
         g.afterTwoTicks = grabScreenOver (*window);
-        pump (400);
+        // Until the screen holds still (a busy X server moves and resizes late);
+        // stale pixels hold still too.
         g.later = grabScreenOver (*window);
+        for (int attempt = 0; attempt < 8; ++attempt)
+        {
+            pump (500);
+            auto next = grabScreenOver (*window);
+            const bool still = countDifferentPixels (next, g.later) == 0;
+            g.later = next;
+            if (still)
+                break;
+        }
         window->repaint();
         pump (300);
         g.fullRepaint = grabScreenOver (*window);
