@@ -149,6 +149,8 @@ void VantrellLabsEditor::comboBoxChanged (juce::ComboBox* box)
     if (box != &presetBox)
         return;
 
+    repaintWindowSoon();
+
     if (const int id = presetBox.getSelectedId(); id != 0)
     {
         presetManager->selectPreset (id - 1);
@@ -162,13 +164,16 @@ bool VantrellLabsEditor::keyPressed (const juce::KeyPress& key, juce::Component*
     if (! key.getModifiers().isCommandDown())
         return false;
 
-    if (key.getKeyCode() == 'C')
+    // X11 delivers Ctrl+C as 'c' and Ctrl+Shift+C as 'C'; other modifiers are not looked at.
+    const int code = juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) key.getKeyCode());
+
+    if (code == 'C')
     {
         copyStateToClipboard();
         return true;
     }
 
-    if (key.getKeyCode() == 'V')
+    if (code == 'V')
     {
         pasteStateFromClipboard();
         return true;
@@ -382,7 +387,10 @@ juce::PopupMenu VantrellLabsEditor::buildContextMenu (const juce::PopupMenu& giv
 void VantrellLabsEditor::menuResultCallback (int result, juce::Component* component)
 {
     if (auto* editor = dynamic_cast<VantrellLabsEditor*> (component))
+    {
+        editor->repaintWindowSoon();
         editor->handleMenuResult (result, component);
+    }
 }
 
 void VantrellLabsEditor::handleMenuResult (int result, juce::Component*)

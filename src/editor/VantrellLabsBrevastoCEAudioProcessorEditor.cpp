@@ -491,6 +491,8 @@ void Editor::setScale (float scale)
     if (getWidth() != w || getHeight() != h)
         setBounds (getX(), getY(), w, h);
 
+    repaintWindowSoon();
+
     presetManager->setConfigValue ("ui_scale", "scale", juce::String (uiScale, 2));
 
     if (helpOverlay != nullptr)
@@ -1437,7 +1439,12 @@ juce::PopupMenu Editor::buildQualityMenu()
 
 void Editor::onQualityMenuResult (int result, Editor* editor)
 {
-    if (editor == nullptr || result <= 0)
+    if (editor == nullptr)
+        return;
+
+    editor->repaintWindowSoon();
+
+    if (result <= 0)
         return;
 
     auto& quality = editor->param (qualityParam);
@@ -1476,6 +1483,8 @@ void Editor::comboBoxChanged (juce::ComboBox* box)
 {
     if (box == &presetBox)
     {
+        repaintWindowSoon();
+
         if (const int id = presetBox.getSelectedId(); id != 0)
         {
             presetManager->selectPreset (id - 1);

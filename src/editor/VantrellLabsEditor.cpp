@@ -267,8 +267,47 @@ VantrellLabsEditor::~VantrellLabsEditor()
     for (auto* c : getChildren())
         c->setLookAndFeel (nullptr);
 
+    for (auto& w : frameworkWindows)
+        if (w != nullptr)
+            w->setLookAndFeel (nullptr);
+
+    setLookAndFeel (nullptr);
     tooltipWindow.setLookAndFeel (nullptr);
     removeKeyListener (this);
+}
+
+void VantrellLabsEditor::adoptFrameworkWindows()
+{
+    // A new window usually follows a menu of the main window (its Options
+    // menu), whose pixels may still lie over the editor.
+    auto adopt = [this] (juce::Component& window)
+    {
+        frameworkWindowLook->adopt (window);
+        frameworkWindows.add (&window);
+        repaintWindowSoon();
+    };
+
+    // The main window's look would reach the editor too: it keeps the desktop default.
+    auto* top = getTopLevelComponent();
+
+    if (top != this && dynamic_cast<juce::DocumentWindow*> (top) != nullptr
+        && &top->getLookAndFeel() != &frameworkWindowLook.get())
+    {
+        setLookAndFeel (&(*desktopDefaultLook)->look);
+        adopt (*top);
+    }
+
+    auto& desktop = juce::Desktop::getInstance();
+    auto& defaultLook = juce::LookAndFeel::getDefaultLookAndFeel();
+
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+    {
+        auto* c = desktop.getComponent (i);
+
+        if ((dynamic_cast<juce::DialogWindow*> (c) != nullptr || dynamic_cast<juce::FileChooserDialogBox*> (c) != nullptr)
+            && &c->getLookAndFeel() == &defaultLook)
+            adopt (*c);
+    }
 }
 
 void VantrellLabsEditor::restartTimerThread()
@@ -545,6 +584,7 @@ void VantrellLabsEditor::setScale (float scale)
     }
 
     repaint();
+    repaintWindowSoon();
 }
 
 void VantrellLabsEditor::rescaleControls()
@@ -632,6 +672,15 @@ void VantrellLabsEditor::tick()
     // Curtain
     if (tickCount <= 49)
         ++tickCount;
+
+    if (ownerProcessor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
+        adoptFrameworkWindows();
+
+    if (windowRepaintsPending > 0)
+    {
+        --windowRepaintsPending;
+        getTopLevelComponent()->repaint();
+    }
 
     if (tickCount == 4)
         removeChildComponent (&curtain);

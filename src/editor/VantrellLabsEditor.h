@@ -3,6 +3,7 @@
 #include "controls/BetterSlider.h"
 #include "controls/PresetComboBox.h"
 #include "editor/AsyncUrl.h"
+#include "lookandfeel/FrameworkWindowLook.h"
 #include "lookandfeel/LookAndFeelContextMenu.h"
 #include "lookandfeel/LookAndFeelOverlay.h"
 #include "lookandfeel/LookAndFeelToolbar.h"
@@ -138,6 +139,10 @@ public:
     /** Hands the scale to the look-and-feels and the registered sliders. */
     virtual void rescaleControls();
     virtual void reapplyScale() { setScale (uiScale); }
+    /** Repaints the whole window on the next two ticks. A resize repaints only
+        the window's old area (the native window takes its new size later), and
+        a closed menu can leave its pixels until the controls under it repaint. */
+    void repaintWindowSoon() { windowRepaintsPending = 2; }
 
     /** Hook of every tick; nothing in the base. */
     virtual void updateControlStates() {}
@@ -249,6 +254,7 @@ public:
     bool bannerClosesOnPrepare = false;
     PresetHistoryManager* presetManager = nullptr;
     int tickCount = 0;
+    int windowRepaintsPending = 0;
     int updateNoticeCounter = 0;
     int frameRate = 25;
     std::atomic<int> ticksInProgress { 0 };
@@ -257,6 +263,10 @@ public:
 private:
     class DesktopDefaultLook;
     std::unique_ptr<juce::SharedResourcePointer<DesktopDefaultLook>> desktopDefaultLook;
+    juce::SharedResourcePointer<FrameworkWindowLook> frameworkWindowLook;
+    juce::Array<juce::Component::SafePointer<juce::Component>> frameworkWindows;
+    // Standalone: the main window and the framework's dialogs get the framework's look.
+    void adoptFrameworkWindows();
 
     void readVersionBookkeeping();
     void showNotice (const juce::String& title, const juce::String& message);

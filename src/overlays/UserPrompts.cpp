@@ -62,4 +62,9 @@ void UserPrompts::chooseFile (juce::Component& owner,
                               if (safeOwner != nullptr && chosen)
                                   chosen (fc.getResult());
                           });
+
+    // The framework's own chooser window (when no desktop chooser program is
+    // found) is modal by now and not yet painted.
+    if (auto* box = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent()))
+        frameworkLook->adopt (*box);
 }

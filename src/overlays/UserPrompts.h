@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lookandfeel/FrameworkWindowLook.h"
 #include "overlays/ReplaceableService.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -40,4 +41,5 @@ public:
 
 private:
     std::unique_ptr<juce::FileChooser> chooser;
+    juce::SharedResourcePointer<FrameworkWindowLook> frameworkLook;
 };

@@ -2,10 +2,10 @@
 #include "params/NumberText.h"
 
 #include <cmath>
+#include <cstring>
 
 // The audio thread reads these without taking any lock.
-static_assert (std::atomic<double>::is_always_lock_free && std::atomic<float>::is_always_lock_free
-                   && std::atomic<juce::uint32>::is_always_lock_free);
+static_assert (std::atomic<juce::uint64>::is_always_lock_free && std::atomic<juce::uint32>::is_always_lock_free);
 
 Parameter InvalidParameter ("invalid", {}, {}, 0, {}, 0, 0.0, 1.0, 0.0);
 
@@ -59,7 +59,7 @@ Parameter::Parameter (const juce::String& idSpec, const juce::String& nameToUse,
     unit = unitToUse;
 
     defaultValue = resetValue = defaultToUse;
-    value.store (clampToRange (defaultToUse));
+    storeValue (clampToRange (defaultToUse), 0);
     decimals = numDecimals;
     flags = flagsToUse;
 
@@ -75,8 +75,6 @@ Parameter::Parameter (const juce::String& idSpec, const juce::String& nameToUse,
             default: break;
         }
     }
-
-    normalised.store (Parameter::toNormalised (getValue()));
 }
 
 Parameter::~Parameter() = default;
@@ -97,7 +95,7 @@ float Parameter::getNormalised() const
     if (hasFlag (inverted))
         std::swap (low, high);
 
-    float p = normalised.load();
+    float p = loadRawPosition();
 
     if (! (p >= low))
         p = low;
@@ -105,11 +103,45 @@ float Parameter::getNormalised() const
     return p > high ? high : p;
 }
 
-void Parameter::storeValueAndPosition (double v, float p, juce::uint32 mask)
+template <typename To, typename From>
+static To parameterBitsAs (From from) noexcept
 {
-    normalised.store (p);
-    value.store (v);
+    static_assert (sizeof (To) == sizeof (From));
+    To to;
+    std::memcpy (&to, &from, sizeof (To));
+    return to;
+}
+
+void Parameter::storeValue (double v, juce::uint32 mask)
+{
+    valueWord.store (parameterBitsAs<juce::uint64> (v));
     setChangeFlags (mask);
+}
+
+void Parameter::storePosition (float p, juce::uint32 mask)
+{
+    valueWord.store ((positionTag << 32) | parameterBitsAs<juce::uint32> (p));
+    setChangeFlags (mask);
+}
+
+double Parameter::loadRawValue() const
+{
+    const auto word = valueWord.load();
+
+    if (holdsPosition (word))
+        return toReal (parameterBitsAs<float> ((juce::uint32) word));
+
+    return parameterBitsAs<double> (word);
+}
+
+float Parameter::loadRawPosition() const
+{
+    const auto word = valueWord.load();
+
+    if (holdsPosition (word))
+        return parameterBitsAs<float> ((juce::uint32) word);
+
+    return toNormalised (parameterBitsAs<double> (word));
 }
 
 void Parameter::setNormalised (bool force, juce::uint32 mask, float p)
@@ -127,14 +159,14 @@ void Parameter::setNormalised (bool force, juce::uint32 mask, float p)
 
     if (! force)
     {
-        if (p == normalised.load() && v == value.load())
+        if (p == loadRawPosition() && v == loadRawValue())
             return;
 
         if (getNumSteps() != 0 && getIntValue() == roundHalfUpToInt (v))
             mask = 0;
     }
 
-    storeValueAndPosition (v, p, mask);
+    storePosition (p, mask);
 }
 
 float Parameter::getNiceInterval (bool limited) const
@@ -188,10 +220,10 @@ void Parameter::setRange (double newMinimum, double newMaximum, double newDefaul
 
     if (keepValue)
     {
+        const double kept = loadRawValue();
         setRangeRaw (newMinimum, newMaximum);
         decimals = newDecimals;
-        normalised.store (toNormalised (getValue()));
-        setChangeFlags (allConsumers);
+        storeValue (kept, allConsumers);
     }
     else
     {
@@ -243,10 +275,10 @@ void Parameter::setValue (bool force, double v)
 
     const float p = toNormalised (v);
 
-    if (! force && v == value.load() && p == normalised.load())
+    if (! force && v == loadRawValue() && p == loadRawPosition())
         return;
 
-    storeValueAndPosition (v, p, allConsumers);
+    storeValue (v, allConsumers);
 }
 
 double Parameter::getProcessValue() const   { return roundToDecimals (getValue()); }
@@ -255,7 +287,7 @@ bool Parameter::getBoolValue() const        { return getValue() >= 0.5; }
 
 double Parameter::getValue() const
 {
-    double v = value.load();
+    double v = loadRawValue();
 
     if (! (v >= limitedMinimum))
         v = limitedMinimum;

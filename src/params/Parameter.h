@@ -8,8 +8,11 @@
 // joined by a value law, texts for both, a snap list for controls and a
 // change-flag word that each consumer polls and clears. No locks, no callbacks.
 //
-// The value, the position and the change-flag word are atomics: the message
-// thread writes them, the audio thread reads the value after it has seen
+// The value and the position live in one 64-bit atomic word, so that a reader
+// always sees the pair of one write, whichever threads write at once: the word
+// holds either the value (a finite double) or, tagged as a NaN, the position,
+// and the other half of the pair follows from the value law. The change-flag
+// word is an atomic too; the audio thread reads the value after it has seen
 // changedForDsp. Everything else is fixed once the parameter is set up.
 class Parameter
 {
@@ -151,8 +154,14 @@ protected:
     bool hasFlag (juce::uint32 f) const         { return (flags & f) != 0; }
     // The stored value clamped to the full range (NaN-safe).
     double clampToRange (double v) const;
-    void storeValueAndPosition (double v, float p, juce::uint32 mask);
-    void recomputeNormalised()                  { normalised.store (toNormalised (getValue())); }
+    // Stores the value; the position follows from it.
+    void storeValue (double v, juce::uint32 mask);
+    // Stores the position; the value follows from it.
+    void storePosition (float p, juce::uint32 mask);
+    // The last stored value and position, both of one write.
+    double loadRawValue() const;
+    float loadRawPosition() const;
+    void recomputeNormalised()                  { storeValue (loadRawValue(), 0); }
 
     juce::String typeName;
     juce::String id;
@@ -168,12 +177,16 @@ protected:
     juce::StringArray specialTexts;
     juce::String minimumText, maximumText, centreText;
     juce::uint32 flags = 0;
-    std::atomic<float> normalised { 0.0f };
     std::atomic<juce::uint32> changeFlags { 0 };
     juce::Array<double> snapValues;
-    std::atomic<double> value { 0.0 };
 
 private:
+    // A finite double's bits, or positionTag in the high half with a float's bits below.
+    static constexpr juce::uint64 positionTag = 0x7ff80001ull;
+    static bool holdsPosition (juce::uint64 word) { return (word >> 32) == positionTag; }
+    static_assert (std::atomic<juce::uint64>::is_always_lock_free);
+    std::atomic<juce::uint64> valueWord { 0 };
+
     bool parseColonStepList (const juce::String& stepList, juce::Array<double>& result) const;
     bool parseCommaStepList (const juce::String& stepList, juce::Array<double>& result) const;
 };

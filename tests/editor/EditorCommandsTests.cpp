@@ -510,11 +510,16 @@ TEST_F (EditorCommands, CommandKeysCopyAndPaste)
         const char* clipboardAfter; // "state" when the state text was copied
     };
 
+    // Key presses as the X11 peer delivers them: the code is lower case unless Shift is held.
+    const auto shift = juce::ModifierKeys::shiftModifier;
+    const auto alt = juce::ModifierKeys::altModifier;
     const Row rows[] = {
-        { "command C", juce::KeyPress ('C', command, 'c'), true, "state" },
-        { "command shift C", juce::KeyPress ('C', command | juce::ModifierKeys::shiftModifier, 'C'), true, "state" },
-        { "C alone", juce::KeyPress ('C', {}, 'c'), false, "old" },
-        { "command X", juce::KeyPress ('X', command, 'x'), false, "old" },
+        { "command c", juce::KeyPress ('c', command, 3), true, "state" },
+        { "command shift C", juce::KeyPress ('C', command | shift, 3), true, "state" },
+        { "command alt c", juce::KeyPress ('c', command | alt, 3), true, "state" },
+        { "c alone", juce::KeyPress ('c', {}, 'c'), false, "old" },
+        { "shift C", juce::KeyPress ('C', shift, 'C'), false, "old" },
+        { "command x", juce::KeyPress ('x', command, 0x18), false, "old" },
     };
 
     for (const auto& row : rows)
@@ -526,8 +531,12 @@ TEST_F (EditorCommands, CommandKeysCopyAndPaste)
     }
 
     clipboard.text = "<VNXBrevastoCE thresholdParam=\"-7.0\"/>";
-    EXPECT_TRUE (e.keyPressed (juce::KeyPress ('V', command, 'v'), &e));
+    EXPECT_TRUE (e.keyPressed (juce::KeyPress ('v', command, 0x16), &e));
     EXPECT_EQ (text (p, thresholdParam), "-7.0");
+
+    clipboard.text = "<VNXBrevastoCE thresholdParam=\"-9.0\"/>";
+    EXPECT_TRUE (e.keyPressed (juce::KeyPress ('V', command | shift, 0x16), &e));
+    EXPECT_EQ (text (p, thresholdParam), "-9.0");
 }
 
 //==============================================================================
@@ -1019,11 +1028,36 @@ TEST_F (EditorWindow, ControlCAndControlVThroughTheWindow)
     editor->grabKeyboardFocus();
     pump (30);
 
-    setText (processor, thresholdParam, "-17.0");
-    EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress ('C', juce::ModifierKeys::commandModifier, 'c')));
-    EXPECT_EQ (clipboard.text, base().makeStateText());
+    // As the X11 peer delivers them: Ctrl+C is 'c' with character 3, Ctrl+Shift+C is 'C'.
+    const auto ctrl = juce::ModifierKeys::commandModifier;
+    const auto shift = juce::ModifierKeys::shiftModifier;
 
+    struct Row
+    {
+        const char* name;
+        juce::KeyPress key;
+        bool copies;
+    };
+
+    const Row copyRows[] = {
+        { "ctrl c", juce::KeyPress ('c', ctrl, 3), true },
+        { "ctrl shift C", juce::KeyPress ('C', ctrl | shift, 3), true },
+        { "c alone", juce::KeyPress ('c', {}, 'c'), false },
+    };
+
+    for (const auto& row : copyRows)
+    {
+        SCOPED_TRACE (row.name);
+        setText (processor, thresholdParam, "-17.0");
+        clipboard.text = "old";
+        peer->handleKeyPress (row.key);
+        EXPECT_EQ (clipboard.text, row.copies ? base().makeStateText() : juce::String ("old"));
+        EXPECT_EQ (text (processor, thresholdParam), "-17.0");
+    }
+
+    clipboard.text = "<VNXBrevastoCE thresholdParam=\"-17.0\"/>";
     setText (processor, thresholdParam, "-2.0");
-    EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress ('V', juce::ModifierKeys::commandModifier, 'v')));
+    EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress ('v', ctrl, 0x16)));
     EXPECT_EQ (text (processor, thresholdParam), "-17.0");
+    EXPECT_EQ (clipboard.text, "<VNXBrevastoCE thresholdParam=\"-17.0\"/>");
 }

@@ -2,6 +2,9 @@
 // AAX ids, the meter parameter, settings read at construction, instance names.
 #include "plugin/PluginTestSupport.h"
 
+#include <atomic>
+#include <thread>
+
 namespace
 {
 using namespace plugintest;
@@ -68,6 +71,55 @@ TEST (HostParameters, HostChangesReachTheParameterForTheDspAndTheEditorOnly)
     EXPECT_TRUE (own.hasChangeFlags (Parameter::changedForEditor));
     EXPECT_FALSE (own.hasChangeFlags (Parameter::changedForHost));
     EXPECT_FLOAT_EQ (p.hostParameters[ratioParam]->getValue(), 0.8f);
+}
+
+// The host writes from the audio thread while the editor writes from the
+// message thread: each round ends with the position and value of one write,
+// and the host, the engine and the saved state all read that write.
+TEST (HostParameters, TwoWritersLeaveTheirPairWhole)
+{
+    Processor p;
+    p.prepareToPlay (44100.0, 64);
+    const auto& engine = p.getEngine();
+    auto& own = p.getParam (thresholdParam);
+    auto* host = p.hostParameters[thresholdParam];
+    const float positions[] = { 0.2f, 0.8f };
+    const double values[] = { own.toReal (positions[0]), own.toReal (positions[1]) };
+    ASSERT_NE (values[0], values[1]);
+
+    std::atomic<int> ready { 0 };
+    const auto startTogether = [&ready]
+    {
+        ready.fetch_add (1);
+        while (ready.load() < 2)
+            std::this_thread::yield();
+    };
+
+    for (int round = 0; round < 3000; ++round)
+    {
+        own.setNormalised (true, Parameter::allConsumers, 0.5f);
+        ready = 0;
+        std::thread audio ([&] { startTogether(); host->setValue (positions[0]); });
+        std::thread message ([&] { startTogether(); own.setNormalised (true, Parameter::allConsumers, positions[1]); });
+        audio.join();
+        message.join();
+
+        const float position = own.getNormalised();
+        const int k = position == positions[0] ? 0 : 1;
+        ASSERT_EQ (position, positions[k]) << "round " << round;
+        ASSERT_EQ (own.getValue(), values[k]) << "round " << round;
+        ASSERT_EQ (host->getValue(), positions[k]) << "round " << round;
+
+        {
+            const juce::ScopedLock sl (p.getCallbackLock());
+            p.pushChangedParametersToDsp();
+        }
+        ASSERT_EQ (engine.thresholdDb, own.getValue()) << "round " << round;
+
+        juce::XmlElement state ("VNXBrevastoCE");
+        p.getPresetManager().writeCurrentState (state);
+        ASSERT_EQ (state.getStringAttribute (own.getId()), own.getTextForValue (values[k])) << "round " << round;
+    }
 }
 
 TEST (HostParameters, HostBypassParameterDelaysLikeTheBypassedBlockCall)
