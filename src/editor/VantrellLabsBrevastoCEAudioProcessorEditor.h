@@ -6,15 +6,22 @@
 #include "controls/ReductionMeter.h"
 #include "controls/RotaryVUSlider.h"
 #include "controls/StereoSensitivityDisplay.h"
+#include "editor/ControlBinding.h"
 #include "editor/VantrellLabsEditor.h"
 #include "lookandfeel/LookAndFeelCustom.h"
 #include "processor/VantrellLabsBrevastoCEAudioProcessor.h"
 
 #include <array>
+#include <vector>
 
 /** The compressor's own editor: one page of knobs, switches, selectors, the
     gain-reduction meter, the three curve and XY displays and three lamps below
-    the toolbar, bound to the 36 parameters and refreshed once per tick. */
+    the toolbar, bound to the 36 parameters and refreshed once per tick.
+
+    Every control is declared once, as a row of the control table (see
+    ControlBinding and ProductControls.cpp); the layout is a table of rectangles
+    per scale (ProductLayout.cpp). The code is split by role: the table and its
+    handlers, layout, the per-tick refresh, dim rules and help areas, menus. */
 class VantrellLabsBrevastoCEAudioProcessorEditor : public VantrellLabsEditor, public XYSlider::Listener
 {
 public:
@@ -115,6 +122,9 @@ public:
         ratio is usable (finite and above 0). */
     static bool trimGainFor (double ratio, double& gainDb);
 
+    /** The control table, one row per control in child order. */
+    const std::vector<ControlBinding>& controlTable() const { return controls; }
+
     //==============================================================================
     VantrellLabsBrevastoCEAudioProcessor& productProcessor;
 
@@ -189,23 +199,21 @@ private:
     double displayNumber (int id) const;
     bool displayFlag (int id) const;
 
-    void addKnob (BetterSlider&,
-                  int index,
-                  const char* caption,
-                  juce::LookAndFeel&,
-                  juce::Slider::SliderStyle,
-                  int rulerIntervals,
-                  bool originMark,
-                  bool showRuler = true);
-    void addSwitch (juce::ToggleButton&, const char* text, juce::LookAndFeel&);
-    void addSelector (juce::ComboBox&, int index, const char* caption, juce::LookAndFeel&);
-    void addXYDisplay (XYSlider&, int xIndex, int yIndex, const char* caption);
-    void addLED (LEDComponent&, int colourIndex, bool setLevel);
+    /** The control table, in child order (ProductControls.cpp). */
+    std::vector<ControlBinding> makeControlTable();
+    /** Adds every row's control as a child, bound to its parameter. */
+    void addControls();
+    void addKnob (const ControlBinding&);
+    void addSwitch (const ControlBinding&);
+    void addSelector (const ControlBinding&);
+    void addXYDisplay (const ControlBinding&);
+    /** The rows wired by hand: TRIM, the captions of the loudness lamp, the
+        quality button, the meter and the lamps. */
+    void addOtherControl (const ControlBinding&);
     void addCaptions();
 
+    /** The pushes of the bound rows, then those done by hand. */
     void pushParameters();
-    void pushKnob (BetterSlider&, int index);
-    void pushSelector (juce::ComboBox&, int index);
     float updateMaxGR();
     void updateMeter (float level, float maxGrDb, bool showMaxGr);
     void updateReleaseLEDs();
@@ -214,8 +222,12 @@ private:
     void updateLoudness();
     void requestNextDisplayValues();
 
-    /** The pad's two parameter indices; false for a pad of another editor. */
-    bool padParameters (XYSlider*, int& x, int& y) const;
+    /** The pad's row; nullptr for a pad of another editor. */
+    const ControlBinding* padBinding (XYSlider*) const;
+
+    /** The rows, in child order, and the rows with a help area, in help order. */
+    std::vector<ControlBinding> controls;
+    std::vector<const ControlBinding*> helpRows;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantrellLabsBrevastoCEAudioProcessorEditor)
 };

@@ -4,6 +4,14 @@
 #include "lookandfeel/LookAndFeelOverlayCheckbox.h"
 #include "lookandfeel/LookAndFeelOverlaySymbol.h"
 #include "overlays/LocalDataPackage.h"
+#include "overlays/SettingsAaxConfigPage.h"
+#include "overlays/SettingsAboutPage.h"
+#include "overlays/SettingsGraphicsPage.h"
+#include "overlays/SettingsHelpPage.h"
+#include "overlays/SettingsLocalDataPage.h"
+#include "overlays/SettingsProcessingPage.h"
+#include "overlays/SettingsSlidersPage.h"
+#include "overlays/SettingsUpdatesPage.h"
 #include "overlays/WindowOverlay.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -22,28 +30,14 @@ public:
     void resized() override {}
 };
 
-/** The mouse picture of the "Sliders" page: a toggle that shows which mouse
-    button drags continuously (on: the left one) and which in steps. */
-class MouseToggleButton : public juce::ToggleButton
-{
-public:
-    MouseToggleButton();
-    ~MouseToggleButton() override;
-
-    void resized() override {}
-    /** The two labels (engraved) and the mouse outline in 0xff202020. */
-    void paintButton (juce::Graphics&, bool highlighted, bool down) override;
-
-    /** The outline of a two-button mouse with its wheel and cable: x 0.36 .. 254.36,
-        y 0 .. 474.73, holes running against the outline (non-zero winding). */
-    static juce::Path makeMousePath();
-
-    juce::Path mousePath;
-};
-
 /** The settings dialog: eight tabs on the left ("Sliders", "Graphics",
     "Processing", "AAX Config" (AAX only), "Local Data", "Updates", "Help",
     "About") and the page of the selected tab to their right.
+
+    Each page is its own component (SettingsSlidersPage and the others) that
+    builds and lays out its controls; the dialog holds the tabs, listens to
+    every control and handles the clicks. The controls are also reachable by
+    name from the dialog.
 
     The editor builds a new dialog for every opening and sets the initial states
     of the controls right after construction. Most controls only send a
@@ -107,10 +101,13 @@ public:
 
     /** The frame-rate slider's value for a stored refreshRate/fps: 1 when missing,
         not a number or not positive, else the number up to 100. */
-    static int frameRateSliderValue (bool found, const juce::String& stored);
+    static int frameRateSliderValue (bool found, const juce::String& stored)
+    {
+        return SettingsGraphicsPage::frameRateSliderValue (found, stored);
+    }
 
     /** The maker's logo, built in code. */
-    static juce::Path makeLogoPath();
+    static juce::Path makeLogoPath() { return SettingsAboutPage::makeLogoPath(); }
 
     /** The buttons of the "Local Data" page: each runs its operation on the
         maker data folder, with its prompts attached to this dialog. */
@@ -125,73 +122,6 @@ public:
     LookAndFeelOverlaySymbol symbolLookAndFeel;
     VantrellLabsEditor* editor = nullptr;
 
-    // Sliders
-    juce::Label sliderModeLabel;
-    juce::ToggleButton linearToggle { "Linear" };
-    juce::ToggleButton velocityToggle { "Velocity" };
-    juce::Label sensitivityLabel;
-    juce::Slider sensitivitySlider;
-    juce::Label mouseConfigLabel;
-    MouseToggleButton mousePicture;
-    juce::ToggleButton invertToggle { "Invert Left/Right Buttons" };
-
-    // Graphics
-    juce::Label scaleLabel;
-    juce::ToggleButton scale100Toggle { "100%" };
-    juce::ToggleButton scale125Toggle { "125%" };
-    juce::ToggleButton scale150Toggle { "150%" };
-    juce::Label frameRateLabel;
-    juce::Slider frameRateSlider;
-
-    // Processing
-    juce::Label processingLabel;
-    juce::TextEditor processingInfo;
-    juce::ToggleButton highestQualityToggle { "Highest quality rendering" };
-
-    // Updates
-    juce::Label updatesTitleLabel;
-    juce::TextEditor updateStatusBox;
-    juce::TextButton checkUpdateButton { "Check for updates" };
-    juce::TextButton downloadUpdateButton { "Download latest version" };
-    juce::Label automaticLookupsLabel;
-    juce::ToggleButton dailyCheckToggle { "Check for updates (once per day)" };
-
-    // Local Data
-    juce::Label localDataTitleLabel;
-    juce::TextEditor localDataIntroText;
-    juce::Label importTitleLabel;
-    juce::TextEditor importDescriptionText;
-    juce::Label exportTitleLabel;
-    juce::TextEditor exportDescriptionText;
-    juce::TextButton importButton { "Import Zip" };
-    juce::TextButton exportButton { "Export Zip" };
-    juce::TextButton deleteLocalDataButton;
-    juce::TextButton revealLocalDataButton;
-
-    // AAX Config: laid out only under the AAX wrapper; the opener sets both toggles.
-    juce::Label aaxTitleLabel;
-    juce::TextEditor aaxNoteText;
-    juce::TextEditor legacyPluginIdText;
-    juce::ToggleButton legacyPluginIdToggle { "Force legacy plugin ID compatibility" };
-    /** Built and listened to, but never placed. */
-    juce::TextEditor oldStepModeText;
-    juce::ToggleButton forceOldStepModeToggle { "Force old step mode" };
-
-    // Help
-    juce::Label helpTitleLabel;
-    juce::TextButton manualButton { "User manual" };
-    juce::TextButton videoTutorialButton { "Official video tutorial" };
-    juce::TextButton bugReportButton { "Report a bug" };
-    juce::TextButton supportButton { "Support" };
-
-    // About
-    juce::Label productNameLabel;
-    juce::ShapeButton logoButton { "logo", juce::Colours::black, juce::Colours::black, juce::Colours::black };
-    juce::TextButton websiteButton;
-    juce::TextButton facebookButton;
-    juce::TextButton twitterButton;
-    juce::TextEditor aboutTextEditor;
-
     /** What the opener showed in the information text. */
     int latencySamples = 0;
     double sampleRate = 0.0;
@@ -200,22 +130,97 @@ public:
     PresetHistoryManager* presetManager = nullptr;
     LocalDataPackage localData;
 
+    /** The pages, each built once; the page of the selected tab is the one child of pageContainer. */
+    SettingsSlidersPage slidersPageComponent { *this };
+    SettingsGraphicsPage graphicsPageComponent { *this };
+    SettingsProcessingPage processingPageComponent { *this };
+    SettingsAaxConfigPage aaxConfigPageComponent { *this };
+    SettingsHelpPage helpPageComponent { *this };
+    SettingsUpdatesPage updatesPageComponent { *this };
+    SettingsLocalDataPage localDataPageComponent { *this };
+    SettingsAboutPage aboutPageComponent { *this };
+
     juce::Component pageContainer;
-    std::array<juce::Component, numPages> pageComponents;
+    /** The pages by page index. */
+    const std::array<SettingsPage*, numPages> pageComponents { &slidersPageComponent,    &graphicsPageComponent,
+                                                               &processingPageComponent, &aaxConfigPageComponent,
+                                                               &localDataPageComponent,  &updatesPageComponent,
+                                                               &helpPageComponent,       &aboutPageComponent };
     std::array<juce::ToggleButton, numPages> tabButtons;
     MenuMarker updateMarker;
+
+    //==============================================================================
+    // The pages' controls by name.
+
+    // Sliders
+    juce::Label& sliderModeLabel = slidersPageComponent.sliderModeLabel;
+    juce::ToggleButton& linearToggle = slidersPageComponent.linearToggle;
+    juce::ToggleButton& velocityToggle = slidersPageComponent.velocityToggle;
+    juce::Label& sensitivityLabel = slidersPageComponent.sensitivityLabel;
+    juce::Slider& sensitivitySlider = slidersPageComponent.sensitivitySlider;
+    juce::Label& mouseConfigLabel = slidersPageComponent.mouseConfigLabel;
+    MouseToggleButton& mousePicture = slidersPageComponent.mousePicture;
+    juce::ToggleButton& invertToggle = slidersPageComponent.invertToggle;
+
+    // Graphics
+    juce::Label& scaleLabel = graphicsPageComponent.scaleLabel;
+    juce::ToggleButton& scale100Toggle = graphicsPageComponent.scale100Toggle;
+    juce::ToggleButton& scale125Toggle = graphicsPageComponent.scale125Toggle;
+    juce::ToggleButton& scale150Toggle = graphicsPageComponent.scale150Toggle;
+    juce::Label& frameRateLabel = graphicsPageComponent.frameRateLabel;
+    juce::Slider& frameRateSlider = graphicsPageComponent.frameRateSlider;
+
+    // Processing
+    juce::Label& processingLabel = processingPageComponent.processingLabel;
+    juce::TextEditor& processingInfo = processingPageComponent.processingInfo;
+    juce::ToggleButton& highestQualityToggle = processingPageComponent.highestQualityToggle;
+
+    // Updates
+    juce::Label& updatesTitleLabel = updatesPageComponent.updatesTitleLabel;
+    juce::TextEditor& updateStatusBox = updatesPageComponent.updateStatusBox;
+    juce::TextButton& checkUpdateButton = updatesPageComponent.checkUpdateButton;
+    juce::TextButton& downloadUpdateButton = updatesPageComponent.downloadUpdateButton;
+    juce::Label& automaticLookupsLabel = updatesPageComponent.automaticLookupsLabel;
+    juce::ToggleButton& dailyCheckToggle = updatesPageComponent.dailyCheckToggle;
+
+    // Local Data
+    juce::Label& localDataTitleLabel = localDataPageComponent.localDataTitleLabel;
+    juce::TextEditor& localDataIntroText = localDataPageComponent.localDataIntroText;
+    juce::Label& importTitleLabel = localDataPageComponent.importTitleLabel;
+    juce::TextEditor& importDescriptionText = localDataPageComponent.importDescriptionText;
+    juce::Label& exportTitleLabel = localDataPageComponent.exportTitleLabel;
+    juce::TextEditor& exportDescriptionText = localDataPageComponent.exportDescriptionText;
+    juce::TextButton& importButton = localDataPageComponent.importButton;
+    juce::TextButton& exportButton = localDataPageComponent.exportButton;
+    juce::TextButton& deleteLocalDataButton = localDataPageComponent.deleteLocalDataButton;
+    juce::TextButton& revealLocalDataButton = localDataPageComponent.revealLocalDataButton;
+
+    // AAX Config
+    juce::Label& aaxTitleLabel = aaxConfigPageComponent.aaxTitleLabel;
+    juce::TextEditor& aaxNoteText = aaxConfigPageComponent.aaxNoteText;
+    juce::TextEditor& legacyPluginIdText = aaxConfigPageComponent.legacyPluginIdText;
+    juce::ToggleButton& legacyPluginIdToggle = aaxConfigPageComponent.legacyPluginIdToggle;
+    juce::TextEditor& oldStepModeText = aaxConfigPageComponent.oldStepModeText;
+    juce::ToggleButton& forceOldStepModeToggle = aaxConfigPageComponent.forceOldStepModeToggle;
+
+    // Help
+    juce::Label& helpTitleLabel = helpPageComponent.helpTitleLabel;
+    juce::TextButton& manualButton = helpPageComponent.manualButton;
+    juce::TextButton& videoTutorialButton = helpPageComponent.videoTutorialButton;
+    juce::TextButton& bugReportButton = helpPageComponent.bugReportButton;
+    juce::TextButton& supportButton = helpPageComponent.supportButton;
+
+    // About
+    juce::Label& productNameLabel = aboutPageComponent.productNameLabel;
+    juce::ShapeButton& logoButton = aboutPageComponent.logoButton;
+    juce::TextButton& websiteButton = aboutPageComponent.websiteButton;
+    juce::TextButton& facebookButton = aboutPageComponent.facebookButton;
+    juce::TextButton& twitterButton = aboutPageComponent.twitterButton;
+    juce::TextEditor& aboutTextEditor = aboutPageComponent.aboutTextEditor;
 
 private:
     /** Reports a slider's value: the frame rate is written first; then the command. */
     void reportSlider (juce::Slider&);
-    void layOutSlidersPage (int w);
-    void layOutGraphicsPage (int w);
-    void layOutProcessingPage (int w);
-    void layOutUpdatesPage (int w);
-    void layOutLocalDataPage (int w);
-    void layOutAaxConfigPage (int w);
-    void layOutHelpPage (int w);
-    void layOutAboutPage (int w, int h);
     /** Writes an on_load switch; "Flag updated" follows only a successful write,
         after the host-cache clean-up when clearCache is set. */
     void setOnLoadFlag (juce::ToggleButton& toggle,

@@ -86,8 +86,8 @@ TEST_F (SettingsDialog, FrameAndTabColumnForEveryWrapperAtTheThreeScales)
             const int updatesY = s.slot0 + (aax ? 5 : 4) * s.slotStep;
             EXPECT_EQ (d->updateMarker.getBounds(), r (s.markerX, updatesY + s.markerDy, s.markerSize, s.markerSize));
 
-            for (auto& page : d->pageComponents)
-                EXPECT_EQ (page.getBounds(), r (0, 0, s.page.getWidth(), s.page.getHeight()));
+            for (auto* page : d->pageComponents)
+                EXPECT_EQ (page->getBounds(), r (0, 0, s.page.getWidth(), s.page.getHeight()));
         }
 
     // The edge-case figures at 1.0: seven tabs down to 153 outside AAX, eight down to 176 in it.
@@ -244,7 +244,7 @@ TEST_F (SettingsDialog, SlidersReportAFinishedDragOnceAndOtherChangesAtOnce)
     struct Row
     {
         const char* name;
-        juce::Slider SettingsOverlay::*slider;
+        juce::Slider* slider;
         std::function<void (juce::Slider&)> act;
         juce::StringArray commands;
         const char* stored; // refreshRate/fps afterwards
@@ -256,7 +256,7 @@ TEST_F (SettingsDialog, SlidersReportAFinishedDragOnceAndOtherChangesAtOnce)
 
     const Row rows[] = {
         { "frame rate: 50 steps",
-          &SettingsOverlay::frameRateSlider,
+          &d->frameRateSlider,
           [&] (juce::Slider& s)
           {
               d->sliderDragStarted (&s);
@@ -267,19 +267,19 @@ TEST_F (SettingsDialog, SlidersReportAFinishedDragOnceAndOtherChangesAtOnce)
           { "changeSettings_framerate" },
           "60" },
         { "frame rate: a drag back to its start",
-          &SettingsOverlay::frameRateSlider,
+          &d->frameRateSlider,
           [&] (juce::Slider& s) {
               drag (s, { 70.0, 45.0, 60.0 });
           },
           {},
           "60" },
         { "frame rate: typed",
-          &SettingsOverlay::frameRateSlider,
+          &d->frameRateSlider,
           [&] (juce::Slider& s) { s.setValue (3.0, juce::sendNotificationSync); },
           { "changeSettings_framerate" },
           "3" },
         { "sensitivity: 50 steps",
-          &SettingsOverlay::sensitivitySlider,
+          &d->sensitivitySlider,
           [&] (juce::Slider& s)
           {
               d->sliderDragStarted (&s);
@@ -295,7 +295,7 @@ TEST_F (SettingsDialog, SlidersReportAFinishedDragOnceAndOtherChangesAtOnce)
     {
         SCOPED_TRACE (row.name);
         recorder.commands.clear();
-        row.act ((*d).*row.slider);
+        row.act (*row.slider);
         pump (20);
         EXPECT_EQ (recorder.commands, row.commands);
         EXPECT_EQ (storedValue ("refreshRate", "fps"), row.stored);

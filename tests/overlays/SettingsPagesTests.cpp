@@ -262,7 +262,7 @@ TEST_F (SettingsPages, LocalDataPageLayoutTextsAndLooksAtTheThreeScales)
                                        &d.importDescriptionText, &d.exportTitleLabel,   &d.exportDescriptionText,
                                        &d.importButton,          &d.exportButton,       &d.deleteLocalDataButton,
                                        &d.revealLocalDataButton };
-    auto& page = d.pageComponents[SettingsOverlay::localDataPage];
+    auto& page = *d.pageComponents[SettingsOverlay::localDataPage];
     ASSERT_EQ (page.getNumChildComponents(), 10);
     for (int i = 0; i < 10; ++i)
     {
@@ -319,7 +319,7 @@ TEST_F (SettingsPages, AaxPageIsBuiltUnderEveryWrapperAndPlacedOnlyUnderAax)
             SCOPED_TRACE (juce::String ((int) type) + " at " + juce::String (scale));
             const bool aax = type == juce::AudioProcessor::wrapperType_AAX;
             auto& d = make (type, nullptr, scale);
-            auto& page = d.pageComponents[SettingsOverlay::aaxConfigPage];
+            auto& page = *d.pageComponents[SettingsOverlay::aaxConfigPage];
 
             // All six are there, visible children of the page, under every wrapper.
             for (auto* c : std::initializer_list<juce::Component*> { &d.aaxTitleLabel,
@@ -375,29 +375,29 @@ TEST_F (SettingsPages, AaxSwitchesWriteTheirFlagsAndSayHowTheyTakeEffect)
 
     struct Row
     {
-        juce::ToggleButton SettingsOverlay::*toggle;
+        juce::ToggleButton* toggle;
         const char* key;
         bool on;
         const char* text;
         size_t cleanerCalls;
     };
     const Row rows[] = {
-        { &SettingsOverlay::legacyPluginIdToggle,
+        { &d.legacyPluginIdToggle,
           "AAX_useLegacyPluginID",
           true,
           "Legacy Plugin ID support is now active. Please restart Pro Tools and reload the affected session.",
           1 },
-        { &SettingsOverlay::legacyPluginIdToggle,
+        { &d.legacyPluginIdToggle,
           "AAX_useLegacyPluginID",
           false,
           "Legacy Plugin ID support is now inactive. Please restart Pro Tools and reload the affected session.",
           2 },
-        { &SettingsOverlay::forceOldStepModeToggle,
+        { &d.forceOldStepModeToggle,
           "AAX_stepped_force_old_behavior",
           true,
           "Old step mode is now active. Please reload the affected session.",
           2 },
-        { &SettingsOverlay::forceOldStepModeToggle,
+        { &d.forceOldStepModeToggle,
           "AAX_stepped_force_old_behavior",
           false,
           "Old step mode is now inactive. Please reload the affected session.",
@@ -408,7 +408,7 @@ TEST_F (SettingsPages, AaxSwitchesWriteTheirFlagsAndSayHowTheyTakeEffect)
     {
         SCOPED_TRACE (row.text);
         prompts.clear();
-        auto& toggle = d.*row.toggle;
+        auto& toggle = *row.toggle;
         toggle.triggerClick();
         pump (20);
 
