@@ -3,17 +3,17 @@
 
 #include "editor/VantrellLabsEditor.h"
 
-#include "editor/Clipboard.h"
-#include "editor/EditorSettings.h"
-#include "editor/ExternalLauncher.h"
-#include "editor/SettingsTexts.h"
+#include "platform/Clipboard.h"
+#include "platform/EditorSettings.h"
+#include "platform/ExternalLauncher.h"
+#include "platform/SettingsTexts.h"
 #include "editor/StateText.h"
-#include "editor/WebAddresses.h"
+#include "platform/WebAddresses.h"
 #include "overlays/EditInstanceNameOverlay.h"
 #include "overlays/PresetDialogs.h"
 #include "overlays/SettingsOverlay.h"
 #include "overlays/SharePresetOverlay.h"
-#include "overlays/UserPrompts.h"
+#include "platform/UserPrompts.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 
 #include "controls/BetterSlider.h"
 #include "controls/PresetComboBox.h"
-#include "editor/AsyncUrl.h"
+#include "platform/AsyncUrl.h"
 #include "lookandfeel/FrameworkWindowLook.h"
 #include "lookandfeel/LookAndFeelContextMenu.h"
 #include "lookandfeel/LookAndFeelOverlay.h"

@@ -1,14 +1,14 @@
 #include "overlays/SettingsOverlay.h"
 
 #include "editor/EditorStatics.h"
-#include "editor/ExternalLauncher.h"
-#include "editor/UpdateCheck.h"
+#include "platform/ExternalLauncher.h"
+#include "platform/UpdateCheck.h"
 #include "editor/VantrellLabsEditor.h"
-#include "editor/WebAddresses.h"
-#include "overlays/DataFolderAccessCheck.h"
-#include "overlays/HostCacheCleaner.h"
+#include "platform/WebAddresses.h"
+#include "platform/DataFolderAccessCheck.h"
+#include "platform/HostCacheCleaner.h"
 #include "overlays/IconGlyph.h"
-#include "overlays/UserPrompts.h"
+#include "platform/UserPrompts.h"
 
 //==============================================================================
 void MenuMarker::paint (juce::Graphics& g)

@@ -3,7 +3,7 @@
 #include "lookandfeel/LookAndFeelOverlay.h"
 #include "lookandfeel/LookAndFeelOverlayCheckbox.h"
 #include "lookandfeel/LookAndFeelOverlaySymbol.h"
-#include "overlays/LocalDataPackage.h"
+#include "platform/LocalDataPackage.h"
 #include "overlays/SettingsAaxConfigPage.h"
 #include "overlays/SettingsAboutPage.h"
 #include "overlays/SettingsGraphicsPage.h"

@@ -6,8 +6,8 @@
 #include "editor/RecordingLauncher.h"
 #include "controls/SharedFonts.h"
 #include "editor/EditorTestSupport.h"
-#include "editor/ExternalLauncher.h"
-#include "editor/WebAddresses.h"
+#include "platform/ExternalLauncher.h"
+#include "platform/WebAddresses.h"
 #include "overlays/IconGlyph.h"
 #include "overlays/PresetDialogs.h"
 

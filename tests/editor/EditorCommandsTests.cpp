@@ -3,11 +3,11 @@
 // menu results; the context menu and keys through a real window under Xvfb.
 
 #include "editor/RecordingLauncher.h"
-#include "editor/Clipboard.h"
-#include "editor/ExternalLauncher.h"
+#include "platform/Clipboard.h"
+#include "platform/ExternalLauncher.h"
 #include "editor/ProductEditorSupport.h"
 #include "editor/StateText.h"
-#include "editor/WebAddresses.h"
+#include "platform/WebAddresses.h"
 #include "editor/XErrorHandler.h"
 #include "overlays/EditInstanceNameOverlay.h"
 #include "overlays/PresetDialogs.h"

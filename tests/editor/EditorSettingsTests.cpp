@@ -1,8 +1,8 @@
 // Settings texts, mouse settings and the update rules, as pure functions.
 
-#include "editor/AsyncUrl.h"
-#include "editor/EditorSettings.h"
-#include "editor/UpdateCheck.h"
+#include "platform/AsyncUrl.h"
+#include "platform/EditorSettings.h"
+#include "platform/UpdateCheck.h"
 
 #include <gtest/gtest.h>
 

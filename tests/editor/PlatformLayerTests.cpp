@@ -4,9 +4,9 @@
 
 #include "editor/EditorTestSupport.h"
 
-#include "editor/Clipboard.h"
-#include "editor/ExternalLauncher.h"
-#include "editor/WebAddresses.h"
+#include "platform/Clipboard.h"
+#include "platform/ExternalLauncher.h"
+#include "platform/WebAddresses.h"
 #include "overlays/PromptRecorder.h"
 
 #include <cstdlib>

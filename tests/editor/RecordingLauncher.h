@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/ExternalLauncher.h"
+#include "platform/ExternalLauncher.h"
 
 #include <vector>
 

@@ -6,10 +6,10 @@
 
 #include "editor/RecordingLauncher.h"
 #include "editor/EditorTestSupport.h"
-#include "editor/ExternalLauncher.h"
-#include "editor/SettingsTexts.h"
-#include "editor/UpdateCheck.h"
-#include "editor/WebAddresses.h"
+#include "platform/ExternalLauncher.h"
+#include "platform/SettingsTexts.h"
+#include "platform/UpdateCheck.h"
+#include "platform/WebAddresses.h"
 #include "overlays/PromptRecorder.h"
 #include "overlays/SettingsOverlay.h"
 

@@ -6,7 +6,7 @@
 #include "editor/EditorTestSupport.h"
 #include "lookandfeel/FrameworkWindowLook.h"
 #include "lookandfeel/LookAndFeelOverlay.h"
-#include "overlays/UserPrompts.h"
+#include "platform/UserPrompts.h"
 #include "plugin/XWindows.h"
 
 namespace

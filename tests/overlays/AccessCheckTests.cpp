@@ -4,7 +4,7 @@
 
 #include "overlays/LocalDataTestSupport.h"
 
-#include "overlays/DataFolderAccessCheck.h"
+#include "platform/DataFolderAccessCheck.h"
 #include "params/ParamList.h"
 
 #include <sys/stat.h>

@@ -6,7 +6,7 @@
 #include "overlays/EditInstanceNameOverlay.h"
 #include "overlays/PresetDialogs.h"
 #include "overlays/PromptRecorder.h"
-#include "overlays/UserPrompts.h"
+#include "platform/UserPrompts.h"
 
 #include <thread>
 

@@ -6,9 +6,9 @@
 
 #include "editor/RecordingLauncher.h"
 #include "controls/GuiTestSupport.h"
-#include "editor/ExternalLauncher.h"
-#include "overlays/LocalFileSystem.h"
-#include "overlays/UserPrompts.h"
+#include "platform/ExternalLauncher.h"
+#include "platform/LocalFileSystem.h"
+#include "platform/UserPrompts.h"
 
 #include <cstdlib>
 #include <deque>

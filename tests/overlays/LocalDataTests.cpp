@@ -5,8 +5,8 @@
 
 #include "overlays/LocalDataTestSupport.h"
 
-#include "overlays/HostCacheCleaner.h"
-#include "overlays/LocalDataPackage.h"
+#include "platform/HostCacheCleaner.h"
+#include "platform/LocalDataPackage.h"
 #include "params/ConfigStore.h"
 #include "params/ParamList.h"
 #include "processor/VantrellLabsBrevastoCEAudioProcessor.h"

@@ -3,7 +3,7 @@
 // Prompts that record what was asked and answer from a script at once, for
 // tests of code that asks the user.
 
-#include "overlays/UserPrompts.h"
+#include "platform/UserPrompts.h"
 
 #include <deque>
 

@@ -5,8 +5,8 @@
 // check posted after the dialog is shown, and pictures of both pages.
 
 #include "editor/EditorTestSupport.h"
-#include "overlays/DataFolderAccessCheck.h"
-#include "overlays/HostCacheCleaner.h"
+#include "platform/DataFolderAccessCheck.h"
+#include "platform/HostCacheCleaner.h"
 #include "overlays/LocalDataTestSupport.h"
 #include "overlays/SettingsOverlay.h"
 

@@ -6,8 +6,8 @@
 #include "editor/EditorTestSupport.h"
 
 #include "controls/SharedFonts.h"
-#include "editor/Clipboard.h"
-#include "editor/ExternalLauncher.h"
+#include "platform/Clipboard.h"
+#include "platform/ExternalLauncher.h"
 #include "overlays/SharePresetOverlay.h"
 
 using edtest::EditorFixture;

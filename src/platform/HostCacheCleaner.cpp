@@ -1,7 +1,7 @@
-#include "overlays/HostCacheCleaner.h"
+#include "platform/HostCacheCleaner.h"
 
-#include "overlays/LocalFileSystem.h"
-#include "overlays/UserPrompts.h"
+#include "platform/LocalFileSystem.h"
+#include "platform/UserPrompts.h"
 
 juce::String HostCacheCleaner::cacheFilePath()
 {

@@ -1,6 +1,6 @@
-#include "editor/UpdateCheck.h"
+#include "platform/UpdateCheck.h"
 
-#include "editor/EditorSettings.h"
+#include "platform/EditorSettings.h"
 
 #ifndef VNX_UPDATE_SERVICE_URL
 #define VNX_UPDATE_SERVICE_URL "https://vantrell-labs.example"

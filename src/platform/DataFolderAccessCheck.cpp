@@ -1,8 +1,8 @@
-#include "overlays/DataFolderAccessCheck.h"
+#include "platform/DataFolderAccessCheck.h"
 
-#include "editor/ExternalLauncher.h"
-#include "overlays/LocalFileSystem.h"
-#include "overlays/UserPrompts.h"
+#include "platform/ExternalLauncher.h"
+#include "platform/LocalFileSystem.h"
+#include "platform/UserPrompts.h"
 #include "params/ParamList.h"
 
 namespace

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "lookandfeel/FrameworkWindowLook.h"
-#include "overlays/ReplaceableService.h"
+#include "platform/ReplaceableService.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

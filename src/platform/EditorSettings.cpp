@@ -1,4 +1,4 @@
-#include "editor/EditorSettings.h"
+#include "platform/EditorSettings.h"
 
 #include <cmath>
 

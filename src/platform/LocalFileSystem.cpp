@@ -1,4 +1,4 @@
-#include "overlays/LocalFileSystem.h"
+#include "platform/LocalFileSystem.h"
 
 #include "params/OutsideText.h"
 

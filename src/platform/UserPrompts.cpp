@@ -1,4 +1,4 @@
-#include "overlays/UserPrompts.h"
+#include "platform/UserPrompts.h"
 
 void UserPrompts::showMessage (juce::Component& owner,
                                const juce::String& title,

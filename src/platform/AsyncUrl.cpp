@@ -1,4 +1,4 @@
-#include "editor/AsyncUrl.h"
+#include "platform/AsyncUrl.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
-#include "editor/SettingsTexts.h"
+#include "platform/SettingsTexts.h"
 
-#include "editor/UpdateCheck.h"
+#include "platform/UpdateCheck.h"
 #include "processor/EmbeddedResources.h"
 
 #include <cmath>

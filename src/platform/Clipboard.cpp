@@ -1,4 +1,4 @@
-#include "editor/Clipboard.h"
+#include "platform/Clipboard.h"
 
 void Clipboard::copyText (const juce::String& text)
 {

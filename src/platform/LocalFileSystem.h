@@ -1,6 +1,6 @@
 #pragma once
 
-#include "overlays/ReplaceableService.h"
+#include "platform/ReplaceableService.h"
 
 #include <juce_core/juce_core.h>
 

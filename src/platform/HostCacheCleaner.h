@@ -1,6 +1,6 @@
 #pragma once
 
-#include "overlays/ReplaceableService.h"
+#include "platform/ReplaceableService.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,7 +1,7 @@
-#include "editor/ExternalLauncher.h"
+#include "platform/ExternalLauncher.h"
 
-#include "editor/WebAddresses.h"
-#include "overlays/UserPrompts.h"
+#include "platform/WebAddresses.h"
+#include "platform/UserPrompts.h"
 #include "params/ParamList.h"
 
 #include <algorithm>
