@@ -7,7 +7,7 @@
 #include "platform/WebAddresses.h"
 #include "platform/DataFolderAccessCheck.h"
 #include "platform/HostCacheCleaner.h"
-#include "overlays/IconGlyph.h"
+#include "controls/IconGlyph.h"
 #include "platform/UserPrompts.h"
 
 //==============================================================================

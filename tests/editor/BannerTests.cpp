@@ -8,7 +8,7 @@
 #include "editor/EditorTestSupport.h"
 #include "platform/ExternalLauncher.h"
 #include "platform/WebAddresses.h"
-#include "overlays/IconGlyph.h"
+#include "controls/IconGlyph.h"
 #include "overlays/PresetDialogs.h"
 
 using edtest::TestEditor;

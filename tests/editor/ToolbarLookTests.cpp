@@ -3,7 +3,7 @@
 
 #include "controls/GuiTestSupport.h"
 #include "lookandfeel/LookAndFeelToolbar.h"
-#include "overlays/IconGlyph.h"
+#include "controls/IconGlyph.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include "lookandfeel/LookAndFeelOverlayCheckbox.h"
 #include "lookandfeel/LookAndFeelOverlaySymbol.h"
 #include "lookandfeel/LooksTestSupport.h"
-#include "overlays/IconGlyph.h"
+#include "controls/IconGlyph.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "overlays/IconGlyph.h"
+#include "controls/IconGlyph.h"
 
 #include "VnxIconFont.h"
 
