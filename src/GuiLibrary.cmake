@@ -13,7 +13,3 @@ target_link_libraries(vnx_gui
     PUBLIC vnx_juce vnx_params vnx_processor vnx_platform vnx_resource_data
     PRIVATE vnx_warnings)
 vnx_unity_build(vnx_gui)
-
-# The processor's createEditor lives here, so whatever links the processor links
-# the editor too (CMake repeats the two static libraries on the link line).
-target_link_libraries(vnx_processor INTERFACE vnx_gui)

@@ -1,0 +1,7 @@
+#include "editor/VantrellLabsBrevastoCEAudioProcessorEditor.h"
+#include "processor/VantrellLabsBrevastoCEAudioProcessor.h"
+
+juce::AudioProcessorEditor* VantrellLabsBrevastoCEAudioProcessor::createEditor()
+{
+    return new VantrellLabsBrevastoCEAudioProcessorEditor (*this);
+}
