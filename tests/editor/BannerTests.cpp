@@ -3,7 +3,7 @@
 // timer, the close at the host's next prepare, and that none of its endings
 // touches an open dialog window.
 
-#include "editor/RecordingLauncher.h"
+#include "platform/RecordingLauncher.h"
 #include "controls/SharedFonts.h"
 #include "editor/EditorTestSupport.h"
 #include "platform/ExternalLauncher.h"

@@ -2,7 +2,7 @@
 // hostile pastes, toolbar buttons, the preset box, keys, dialog commands and
 // menu results; the context menu and keys through a real window under Xvfb.
 
-#include "editor/RecordingLauncher.h"
+#include "platform/RecordingLauncher.h"
 #include "platform/Clipboard.h"
 #include "platform/ExternalLauncher.h"
 #include "editor/ProductEditorSupport.h"
@@ -11,7 +11,7 @@
 #include "editor/XErrorHandler.h"
 #include "overlays/EditInstanceNameOverlay.h"
 #include "overlays/PresetDialogs.h"
-#include "overlays/PromptRecorder.h"
+#include "platform/PromptRecorder.h"
 #include "overlays/SettingsOverlay.h"
 #include "overlays/SharePresetOverlay.h"
 

@@ -4,13 +4,13 @@
 // the links and the page remembered across editors. Last, the quality flag
 // toggled while another thread prepares the processor.
 
-#include "editor/RecordingLauncher.h"
+#include "platform/RecordingLauncher.h"
 #include "editor/EditorTestSupport.h"
 #include "platform/ExternalLauncher.h"
 #include "platform/SettingsTexts.h"
 #include "platform/UpdateCheck.h"
 #include "platform/WebAddresses.h"
-#include "overlays/PromptRecorder.h"
+#include "platform/PromptRecorder.h"
 #include "overlays/SettingsOverlay.h"
 
 #include <limits>

@@ -2,7 +2,7 @@
 // the tick glyph and the icon texts land (against the same glyphs drawn by
 // hand), their sizes by scale, the disabled states, and pictures.
 
-#include "controls/GuiTestSupport.h"
+#include "platform/GuiTestSupport.h"
 #include "lookandfeel/LookAndFeelOverlayCheckbox.h"
 #include "lookandfeel/LookAndFeelOverlaySymbol.h"
 #include "lookandfeel/LooksTestSupport.h"

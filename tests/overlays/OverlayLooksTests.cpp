@@ -4,7 +4,7 @@
 // combo boxes, menus, and the engraved captions, at the three scales.
 
 #include "editor/XErrorHandler.h"
-#include "controls/GuiTestSupport.h"
+#include "platform/GuiTestSupport.h"
 #include "controls/SharedFonts.h"
 #include "lookandfeel/LookAndFeelOverlay.h"
 #include "lookandfeel/LookAndFeelOverlayButton.h"

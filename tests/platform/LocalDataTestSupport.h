@@ -4,8 +4,8 @@
 // asked, a file layer whose calls fail on demand, a launcher that records,
 // tree snapshots and zip archives made to order.
 
-#include "editor/RecordingLauncher.h"
-#include "controls/GuiTestSupport.h"
+#include "platform/RecordingLauncher.h"
+#include "platform/GuiTestSupport.h"
 #include "platform/ExternalLauncher.h"
 #include "platform/LocalFileSystem.h"
 #include "platform/UserPrompts.h"

@@ -5,7 +5,7 @@
 #include "editor/EditorTestSupport.h"
 #include "overlays/EditInstanceNameOverlay.h"
 #include "overlays/PresetDialogs.h"
-#include "overlays/PromptRecorder.h"
+#include "platform/PromptRecorder.h"
 #include "platform/UserPrompts.h"
 
 #include <thread>

@@ -7,7 +7,7 @@
 #include "editor/EditorTestSupport.h"
 #include "platform/DataFolderAccessCheck.h"
 #include "platform/HostCacheCleaner.h"
-#include "overlays/LocalDataTestSupport.h"
+#include "platform/LocalDataTestSupport.h"
 #include "overlays/SettingsOverlay.h"
 
 #include <sys/stat.h>

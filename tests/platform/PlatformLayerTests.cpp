@@ -2,12 +2,12 @@
 // PATH (argument vector, allow-list, exit codes, reports on the message
 // thread) and the real clipboard against xclip under X.
 
-#include "editor/EditorTestSupport.h"
+#include "platform/PlatformTestSupport.h"
 
 #include "platform/Clipboard.h"
 #include "platform/ExternalLauncher.h"
 #include "platform/WebAddresses.h"
-#include "overlays/PromptRecorder.h"
+#include "platform/PromptRecorder.h"
 
 #include <cstdlib>
 

@@ -3,7 +3,7 @@
 // export targets and links, the deletion's questions and guard, the folder
 // shown through the launcher, and the host-cache clean-up.
 
-#include "overlays/LocalDataTestSupport.h"
+#include "platform/LocalDataTestSupport.h"
 
 #include "platform/HostCacheCleaner.h"
 #include "platform/LocalDataPackage.h"

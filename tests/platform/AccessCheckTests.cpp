@@ -2,7 +2,7 @@
 // owners and users, the check posted after the dialog is shown, and one real
 // run as an unprivileged user against a folder it cannot write.
 
-#include "overlays/LocalDataTestSupport.h"
+#include "platform/LocalDataTestSupport.h"
 
 #include "platform/DataFolderAccessCheck.h"
 #include "params/ParamList.h"

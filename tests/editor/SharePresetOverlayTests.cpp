@@ -2,7 +2,7 @@
 // real field, the copy and mail buttons through fakes, layout and pictures at
 // the three scales.
 
-#include "editor/RecordingLauncher.h"
+#include "platform/RecordingLauncher.h"
 #include "editor/EditorTestSupport.h"
 
 #include "controls/SharedFonts.h"

@@ -1,6 +1,6 @@
 // The preset and history manager over the product's 36 parameters and factory bank.
 
-#include "HistoryFixtures.h"
+#include "params/HistoryFixtures.h"
 #include "processor/ParameterTable.h"
 
 #include <random>
