@@ -79,15 +79,6 @@ public:
     bool removes = true;
 };
 
-/** A processor made as the given wrapper makes it. */
-std::unique_ptr<Processor> makeAs (WT type)
-{
-    juce::AudioProcessor::setTypeOfNextNewPlugin (type);
-    auto p = std::make_unique<Processor>();
-    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-    return p;
-}
-
 juce::Rectangle<int> r (int x, int y, int w, int h) { return { x, y, w, h }; }
 
 class SettingsPages : public EditorFixture

@@ -50,15 +50,6 @@ public:
     juce::StringArray commands;
 };
 
-/** A processor made as the given wrapper makes it. */
-std::unique_ptr<Processor> makeAs (WT type)
-{
-    juce::AudioProcessor::setTypeOfNextNewPlugin (type);
-    auto p = std::make_unique<Processor>();
-    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-    return p;
-}
-
 class SettingsFixture : public EditorFixture
 {
 protected:

@@ -22,6 +22,15 @@ extern bool editorTestsHaveDisplay;
 
 namespace edtest
 {
+/** A product processor made as the given wrapper makes it. */
+inline std::unique_ptr<VantrellLabsBrevastoCEAudioProcessor> makeAs (juce::AudioProcessor::WrapperType type)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (type);
+    auto p = std::make_unique<VantrellLabsBrevastoCEAudioProcessor>();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    return p;
+}
+
 /** A fresh maker data folder per test; settings files are real files there. */
 class EditorFixture : public guitest::GuiTest
 {
