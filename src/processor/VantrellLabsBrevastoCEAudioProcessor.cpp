@@ -102,6 +102,24 @@ VantrellLabsBrevastoCEAudioProcessor::VantrellLabsBrevastoCEAudioProcessor()
 
 VantrellLabsBrevastoCEAudioProcessor::~VantrellLabsBrevastoCEAudioProcessor() = default;
 
+namespace
+{
+std::atomic<VantrellLabsBrevastoCEAudioProcessor::EditorFactory> productEditorFactory { nullptr };
+} // namespace
+
+void VantrellLabsBrevastoCEAudioProcessor::setEditorFactory (EditorFactory factory) noexcept
+{
+    productEditorFactory = factory;
+}
+
+juce::AudioProcessorEditor* VantrellLabsBrevastoCEAudioProcessor::createEditor()
+{
+    const auto factory = productEditorFactory.load();
+    return factory != nullptr ? factory (*this) : nullptr;
+}
+
+bool VantrellLabsBrevastoCEAudioProcessor::hasEditor() const { return productEditorFactory.load() != nullptr; }
+
 //==============================================================================
 void VantrellLabsBrevastoCEAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {

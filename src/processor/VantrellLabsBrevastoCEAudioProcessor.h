@@ -49,10 +49,13 @@ public:
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     double getTailLengthSeconds() const override;
 
-    // The product editor; defined in the editor factory (src/plugin), so that
-    // the processor library does not depend on the editor's.
+    // The product editor, made by the installed editor factory (src/plugin
+    // installs it), so that the processor library does not depend on the
+    // editor's. Without a factory there is no editor.
+    using EditorFactory = juce::AudioProcessorEditor* (*) (VantrellLabsBrevastoCEAudioProcessor&);
+    static void setEditorFactory (EditorFactory factory) noexcept;
     juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override { return true; }
+    bool hasEditor() const override;
 
     juce::int32 getAAXPluginIDForMainBusConfig (const juce::AudioChannelSet& mainInputLayout,
                                                 const juce::AudioChannelSet& mainOutputLayout,
