@@ -3,7 +3,7 @@
 #include "controls/BetterSlider.h"
 #include "controls/PresetComboBox.h"
 #include "platform/AsyncUrl.h"
-#include "lookandfeel/FrameworkWindowLook.h"
+#include "platform/FrameworkWindowLook.h"
 #include "lookandfeel/LookAndFeelContextMenu.h"
 #include "lookandfeel/LookAndFeelOverlay.h"
 #include "lookandfeel/LookAndFeelToolbar.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lookandfeel/FrameworkWindowLook.h"
+#include "platform/FrameworkWindowLook.h"
 #include "platform/ReplaceableService.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

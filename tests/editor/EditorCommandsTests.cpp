@@ -8,7 +8,7 @@
 #include "editor/ProductEditorSupport.h"
 #include "editor/StateText.h"
 #include "platform/WebAddresses.h"
-#include "editor/XErrorHandler.h"
+#include "platform/XErrorHandler.h"
 #include "overlays/EditInstanceNameOverlay.h"
 #include "overlays/PresetDialogs.h"
 #include "platform/PromptRecorder.h"

@@ -1,5 +1,5 @@
 // Xlib stays in this file: its macros clash with JUCE names.
-#include "editor/XErrorHandler.h"
+#include "platform/XErrorHandler.h"
 
 #include <X11/Xlib.h>
 

@@ -1,6 +1,6 @@
 // The main of every GUI test program: X errors must not end the process (JUCE installs
 // its own handler only inside a JUCEApplication).
-#include "editor/XErrorHandler.h"
+#include "platform/XErrorHandler.h"
 
 #include <gtest/gtest.h>
 

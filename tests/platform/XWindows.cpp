@@ -1,4 +1,4 @@
-#include "plugin/XWindows.h"
+#include "platform/XWindows.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

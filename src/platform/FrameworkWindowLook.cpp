@@ -1,4 +1,4 @@
-#include "lookandfeel/FrameworkWindowLook.h"
+#include "platform/FrameworkWindowLook.h"
 
 FrameworkWindowLook::FrameworkWindowLook()
     : juce::LookAndFeel_V4 (juce::LookAndFeel_V4::getLightColourScheme())
