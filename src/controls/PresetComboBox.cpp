@@ -30,13 +30,13 @@ void PresetComboBox::setScale (float newScale)
 void PresetComboBox::resized()
 {
     juce::ComboBox::resized();
-    menuLookAndFeel.scale = scale;
+    scaleMenuLook (scale);
 }
 
 juce::PopupMenu PresetComboBox::buildPresetMenu()
 {
     juce::PopupMenu menu;
-    menu.setLookAndFeel (&menuLookAndFeel);
+    menu.setLookAndFeel (menuLook());
 
     menu.addItem (resetToOriginal, "Reset to Original State", presetModified);
 

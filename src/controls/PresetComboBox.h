@@ -1,7 +1,5 @@
 #pragma once
 
-#include "lookandfeel/LookAndFeelContextMenu.h"
-
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The toolbar's preset selector. A plain click opens the preset list; a
@@ -47,10 +45,12 @@ public:
     /** The command menu for the current flags (look-and-feel set, nothing ticked). */
     juce::PopupMenu buildPresetMenu();
 
+    /** The look the command menu is drawn with; null gives the framework's. */
+    virtual juce::LookAndFeel* menuLook() { return nullptr; }
+
     /** True for a click that opens the command menu: right button or Ctrl held. */
     static bool isPopupMenuClick (const juce::ModifierKeys& mods);
 
-    LookAndFeelContextMenu menuLookAndFeel;
     bool presetModified = false;
     bool userPresetSelected = false;
     bool userPresetStored = false;
@@ -64,4 +64,21 @@ public:
 protected:
     /** Shows the command menu asynchronously at the box. */
     virtual void showPresetMenu (juce::PopupMenu menu);
+
+    /** Gives the box's scale to its menu look; called on every layout. */
+    virtual void scaleMenuLook (float) {}
+};
+
+/** A preset box that owns the look of its command menu: any look-and-feel with
+    a float member `scale`, which follows the box's scale on every layout. */
+template <typename MenuLook>
+class PresetComboBoxWithLook : public PresetComboBox
+{
+public:
+    juce::LookAndFeel* menuLook() override { return &menuLookAndFeel; }
+
+    MenuLook menuLookAndFeel;
+
+protected:
+    void scaleMenuLook (float newScale) override { menuLookAndFeel.scale = newScale; }
 };

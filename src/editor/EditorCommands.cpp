@@ -3,17 +3,18 @@
 
 #include "editor/VantrellLabsEditor.h"
 
-#include "editor/Clipboard.h"
-#include "editor/EditorSettings.h"
-#include "editor/ExternalLauncher.h"
-#include "editor/SettingsTexts.h"
+#include "platform/Clipboard.h"
+#include "platform/EditorSettings.h"
+#include "platform/ExternalLauncher.h"
+#include "platform/SettingsCommands.h"
+#include "platform/SettingsTexts.h"
 #include "editor/StateText.h"
-#include "editor/WebAddresses.h"
+#include "platform/WebAddresses.h"
 #include "overlays/EditInstanceNameOverlay.h"
 #include "overlays/PresetDialogs.h"
 #include "overlays/SettingsOverlay.h"
 #include "overlays/SharePresetOverlay.h"
-#include "overlays/UserPrompts.h"
+#include "platform/UserPrompts.h"
 
 namespace
 {
@@ -201,7 +202,7 @@ void VantrellLabsEditor::actionListenerCallback (const juce::String& command)
 
     auto* settings = dynamic_cast<SettingsOverlay*> (dialogContent);
 
-    if (command.startsWith ("changeSettings_"))
+    if (command.startsWith (SettingsCommands::changePrefix))
     {
         if (settings != nullptr)
             applySettingsCommand (command, *settings);
@@ -286,7 +287,7 @@ void VantrellLabsEditor::actionListenerCallback (const juce::String& command)
         if (! manager.saveDefaultPreset())
             showNotice (presetTitle, "The default state could not be saved: the settings file cannot be written.");
     }
-    else if (command == "infoOverlay_checkForUpdate")
+    else if (command == SettingsCommands::checkForUpdateNow)
     {
         if (settings != nullptr)
             startUpdateCheck();
@@ -308,11 +309,11 @@ void VantrellLabsEditor::applySettingsCommand (const juce::String& command, Sett
         param.setNormalised (true, 0xffff, param.toNormalised (value));
     };
 
-    if (command == "changeSettings_scale")
+    if (command == SettingsCommands::scale)
     {
         setScale (d.scale125Toggle.getToggleState() ? 1.25f : d.scale150Toggle.getToggleState() ? 1.5f : 1.0f);
     }
-    else if (command == "changeSettings_framerate")
+    else if (command == SettingsCommands::framerate)
     {
         const int rate = juce::jlimit (5, 100, (int) d.frameRateSlider.getValue());
 
@@ -323,29 +324,29 @@ void VantrellLabsEditor::applySettingsCommand (const juce::String& command, Sett
             restartTimerThread();
         }
     }
-    else if (command == "changeSettings_sliderMode")
+    else if (command == SettingsCommands::sliderMode)
     {
         setGlobal (0, d.linearToggle.getToggleState() ? 1.0 : 0.0);
         globals.save();
     }
-    else if (command == "changeSettings_sliderIncrementMode")
+    else if (command == SettingsCommands::sliderIncrementMode)
     {
         presetManager->setConfigValue ("sliderIncrement", "mode", d.invertToggle.getToggleState() ? "1" : "0");
         mouseSettingsPending = true;
     }
-    else if (command == "changeSettings_mouseSensitivity")
+    else if (command == SettingsCommands::mouseSensitivity)
     {
         setGlobal (1, (double) (int) d.sensitivitySlider.getValue());
         globals.save();
     }
-    else if (command == "changeSettings_checkForUpdate")
+    else if (command == SettingsCommands::checkForUpdate)
     {
         const double on = d.dailyCheckToggle.getToggleState() ? 1.0 : 0.0;
         setGlobal (3, on);
         setGlobal (4, on);
         globals.save();
     }
-    else if (command == "changeSettings_useHighestQualityRendering")
+    else if (command == SettingsCommands::useHighestQualityRendering)
     {
         // The file first: a preparation that reads it after this keeps the new flag.
         const bool on = d.highestQualityToggle.getToggleState();

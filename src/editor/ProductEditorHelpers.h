@@ -2,7 +2,7 @@
 
 // Small helpers shared by the product editor's source files.
 
-#include "editor/EditorSettings.h"
+#include "platform/EditorSettings.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -8,11 +8,6 @@ using namespace ParameterTable;
 using ProductEditorHelpers::R;
 using Editor = VantrellLabsBrevastoCEAudioProcessorEditor;
 
-juce::AudioProcessorEditor* VantrellLabsBrevastoCEAudioProcessor::createEditor()
-{
-    return new VantrellLabsBrevastoCEAudioProcessorEditor (*this);
-}
-
 //==============================================================================
 Editor::VantrellLabsBrevastoCEAudioProcessorEditor (VantrellLabsBrevastoCEAudioProcessor& p)
     : VantrellLabsEditor (p), productProcessor (p)

@@ -22,7 +22,9 @@
     ControlBinding and ProductControls.cpp); the layout is a table of rectangles
     per scale (ProductLayout.cpp). The code is split by role: the table and its
     handlers, layout, the per-tick refresh, dim rules and help areas, menus. */
-class VantrellLabsBrevastoCEAudioProcessorEditor : public VantrellLabsEditor, public XYSlider::Listener
+class VantrellLabsBrevastoCEAudioProcessorEditor : public VantrellLabsEditor,
+                                                  public XYSlider::Listener,
+                                                  public ProductDataIds
 {
 public:
     /** The page artwork below the toolbar, with the FDR display's frame on demand. */
@@ -48,29 +50,6 @@ public:
         bool sideCaption = false;
         int margin = 10;
         juce::Component* control = nullptr;
-    };
-
-    /** The processor's display values, by id. */
-    enum DisplayId
-    {
-        sidechainPresentId = 0, ///< a side-chain input is connected (flag)
-        mainMonoId, ///< the main input is mono (flag)
-        hostBypassedId, ///< the host bypasses the processor (flag)
-        loudnessRatioId, ///< output to input loudness, linear
-        fdrGainId, ///< meter gain while FDR is on, linear
-        peakPathGainId, ///< gain change of the peak path, dB
-        rmsPathGainId, ///< gain change of the RMS path, dB
-        firstLevelId, ///< the first of the two detector levels, dB
-        secondLevelId, ///< the second of the two detector levels, dB
-        keyFilterCurveId, ///< 90 magnitudes of the side-chain filter
-        fdrCurveId ///< 123 ratios of the frequency-dependent ratio
-    };
-
-    /** The processor's controls: compute a curve afresh for its next answer. */
-    enum ControlId
-    {
-        keyFilterCurveControl = 0,
-        fdrCurveControl = 1
     };
 
     static constexpr int numLowRelaxPoints = VantrellLabsBrevastoCEAudioProcessor::numKeyFilterPoints;

@@ -1,8 +1,8 @@
 #include "editor/VantrellLabsEditor.h"
 
-#include "editor/EditorSettings.h"
+#include "platform/EditorSettings.h"
 #include "editor/EditorStatics.h"
-#include "editor/UpdateCheck.h"
+#include "platform/UpdateCheck.h"
 #include "overlays/SettingsOverlay.h"
 
 namespace

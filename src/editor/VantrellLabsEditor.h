@@ -2,13 +2,14 @@
 
 #include "controls/BetterSlider.h"
 #include "controls/PresetComboBox.h"
-#include "editor/AsyncUrl.h"
-#include "lookandfeel/FrameworkWindowLook.h"
+#include "platform/AsyncUrl.h"
+#include "platform/FrameworkWindowLook.h"
 #include "lookandfeel/LookAndFeelContextMenu.h"
 #include "lookandfeel/LookAndFeelOverlay.h"
 #include "lookandfeel/LookAndFeelToolbar.h"
 #include "overlays/DynamicHelpOverlay.h"
 #include "overlays/InfoBanner.h"
+#include "overlays/SettingsOwner.h"
 #include "overlays/VNXDialog.h"
 #include "overlays/WindowOverlay.h"
 #include "processor/VantrellLabsAudioProcessor.h"
@@ -35,7 +36,8 @@ class VantrellLabsEditor :
     public juce::KeyListener,
     public juce::ActionListener,
     public AsyncUrl::Listener,
-    public VNXDialog::Listener
+    public VNXDialog::Listener,
+    public SettingsOwner
 {
 public:
     /** The editor's tick thread: sleeps the interval, posts one tick message
@@ -186,7 +188,10 @@ public:
     void startUpdateCheck();
 
     /** Compares the stored answer with the build version: updateAvailable and latestVersion. */
-    void evaluateUpdate();
+    void evaluateUpdate() override;
+
+    /** updateAvailable, for the settings dialog. */
+    bool isUpdateAvailable() const override { return updateAvailable; }
 
     /** The latency notice for a new latency of the wrapper type: text, duration and prepare-close. */
     struct LatencyNotice
@@ -246,7 +251,7 @@ public:
     juce::ToggleButton previousPresetButton;
     juce::ToggleButton nextPresetButton;
     juce::ToggleButton editionButton;
-    PresetComboBox presetBox;
+    PresetComboBoxWithLook<LookAndFeelContextMenu> presetBox;
     std::unique_ptr<DynamicHelpOverlay> helpOverlay;
     std::unique_ptr<VNXDialog> dialog;
     WindowOverlay* dialogContent = nullptr;

@@ -1,6 +1,6 @@
 #include "lookandfeel/LookAndFeelOverlayCheckbox.h"
 
-#include "overlays/IconGlyph.h"
+#include "controls/IconGlyph.h"
 
 #include <iterator>
 

@@ -1,6 +1,6 @@
 #include "lookandfeel/LookAndFeelOverlaySymbol.h"
 
-#include "overlays/IconGlyph.h"
+#include "controls/IconGlyph.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include "lookandfeel/LookAndFeelToolbar.h"
 
 #include "controls/SharedFonts.h"
-#include "overlays/IconGlyph.h"
+#include "controls/IconGlyph.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include "overlays/DynamicHelpOverlay.h"
 
 #include "controls/SharedFonts.h"
-#include "overlays/UserPrompts.h"
+#include "platform/UserPrompts.h"
 #include "params/OutsideText.h"
 #include "params/ParamList.h"
 #include "processor/EmbeddedResources.h"

@@ -1,6 +1,6 @@
 #include "overlays/SettingsAaxConfigPage.h"
 
-#include "editor/UpdateCheck.h"
+#include "platform/UpdateCheck.h"
 #include "overlays/SettingsOverlay.h"
 
 SettingsAaxConfigPage::SettingsAaxConfigPage (SettingsOverlay& owner) : SettingsPage (owner)

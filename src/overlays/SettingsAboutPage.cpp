@@ -1,6 +1,6 @@
 #include "overlays/SettingsAboutPage.h"
 
-#include "editor/UpdateCheck.h"
+#include "platform/UpdateCheck.h"
 #include "overlays/SettingsOverlay.h"
 
 juce::Path SettingsAboutPage::makeLogoPath()

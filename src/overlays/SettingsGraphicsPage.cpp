@@ -1,6 +1,6 @@
 #include "overlays/SettingsGraphicsPage.h"
 
-#include "editor/EditorSettings.h"
+#include "platform/EditorSettings.h"
 #include "overlays/SettingsOverlay.h"
 #include "params/PresetHistoryManager.h"
 

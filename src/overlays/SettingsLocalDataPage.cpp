@@ -1,6 +1,6 @@
 #include "overlays/SettingsLocalDataPage.h"
 
-#include "editor/UpdateCheck.h"
+#include "platform/UpdateCheck.h"
 #include "overlays/SettingsOverlay.h"
 #include "params/ParamList.h"
 

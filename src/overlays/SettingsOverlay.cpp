@@ -1,14 +1,14 @@
 #include "overlays/SettingsOverlay.h"
 
-#include "editor/EditorStatics.h"
-#include "editor/ExternalLauncher.h"
-#include "editor/UpdateCheck.h"
-#include "editor/VantrellLabsEditor.h"
-#include "editor/WebAddresses.h"
-#include "overlays/DataFolderAccessCheck.h"
-#include "overlays/HostCacheCleaner.h"
-#include "overlays/IconGlyph.h"
-#include "overlays/UserPrompts.h"
+#include "platform/EditorClock.h"
+#include "platform/ExternalLauncher.h"
+#include "platform/SettingsCommands.h"
+#include "platform/UpdateCheck.h"
+#include "platform/WebAddresses.h"
+#include "platform/DataFolderAccessCheck.h"
+#include "platform/HostCacheCleaner.h"
+#include "controls/IconGlyph.h"
+#include "platform/UserPrompts.h"
 
 //==============================================================================
 void MenuMarker::paint (juce::Graphics& g)
@@ -28,7 +28,7 @@ const std::array<const char*, SettingsOverlay::numPages> SettingsOverlay::Settin
 SettingsOverlay::SettingsOverlay (const juce::String& windowTitle,
                                   juce::AudioProcessor::WrapperType type,
                                   PresetHistoryManager* manager,
-                                  VantrellLabsEditor* owner)
+                                  SettingsOwner* owner)
     : WindowOverlay (windowTitle), editor (owner), wrapperType (type), presetManager (manager)
 {
     // The pages are built as members; then the tabs, the marker and the page area.
@@ -47,7 +47,7 @@ SettingsOverlay::SettingsOverlay (const juce::String& windowTitle,
     if (editor != nullptr)
     {
         editor->evaluateUpdate();
-        updateMarker.setVisible (editor->updateAvailable);
+        updateMarker.setVisible (editor->isUpdateAvailable());
     }
 
     addAndMakeVisible (pageContainer);
@@ -162,38 +162,38 @@ void SettingsOverlay::buttonClicked (juce::Button* button)
 
     if (button == &linearToggle || button == &velocityToggle)
     {
-        sendActionMessage ("changeSettings_sliderMode");
+        sendActionMessage (SettingsCommands::sliderMode);
         repaint();
     }
     else if (button == &mousePicture)
     {
         invertToggle.setToggleState (! mousePicture.getToggleState(), juce::dontSendNotification);
-        sendActionMessage ("changeSettings_sliderIncrementMode");
+        sendActionMessage (SettingsCommands::sliderIncrementMode);
         repaint();
     }
     else if (button == &invertToggle)
     {
         mousePicture.setToggleState (! invertToggle.getToggleState(), juce::dontSendNotification);
-        sendActionMessage ("changeSettings_sliderIncrementMode");
+        sendActionMessage (SettingsCommands::sliderIncrementMode);
         repaint();
     }
     else if (button == &highestQualityToggle)
     {
-        sendActionMessage ("changeSettings_useHighestQualityRendering");
+        sendActionMessage (SettingsCommands::useHighestQualityRendering);
     }
     else if (button == &scale100Toggle || button == &scale125Toggle || button == &scale150Toggle)
     {
-        sendActionMessage ("changeSettings_scale");
+        sendActionMessage (SettingsCommands::scale);
     }
     else if (button == &dailyCheckToggle)
     {
-        sendActionMessage ("changeSettings_checkForUpdate");
+        sendActionMessage (SettingsCommands::checkForUpdate);
         repaint();
     }
     else if (button == &checkUpdateButton)
     {
         updateStatusBox.setText ("Searching...", false);
-        sendActionMessage ("infoOverlay_checkForUpdate");
+        sendActionMessage (SettingsCommands::checkForUpdateNow);
     }
     else if (button == &downloadUpdateButton || button == &websiteButton)
     {
@@ -326,14 +326,14 @@ void SettingsOverlay::reportSlider (juce::Slider& slider)
 {
     if (&slider == &sensitivitySlider)
     {
-        sendActionMessage ("changeSettings_mouseSensitivity");
+        sendActionMessage (SettingsCommands::mouseSensitivity);
     }
     else if (&slider == &frameRateSlider)
     {
         if (presetManager != nullptr)
             presetManager->setConfigValue ("refreshRate", "fps", juce::String ((int) slider.getValue()));
 
-        sendActionMessage ("changeSettings_framerate");
+        sendActionMessage (SettingsCommands::framerate);
     }
 }
 
@@ -349,7 +349,7 @@ void SettingsOverlay::updateStatusText (const juce::String& error)
     }
 
     const auto status = UpdateCheck::statusFor (
-        error, version, time, editor != nullptr && editor->updateAvailable, EditorClock::currentTimeMillis());
+        error, version, time, editor != nullptr && editor->isUpdateAvailable(), EditorClock::currentTimeMillis());
     updateStatusBox.setText (status.text, false);
 
     if (status.buttonsChange)

@@ -3,7 +3,7 @@
 #include "lookandfeel/LookAndFeelOverlay.h"
 #include "lookandfeel/LookAndFeelOverlayCheckbox.h"
 #include "lookandfeel/LookAndFeelOverlaySymbol.h"
-#include "overlays/LocalDataPackage.h"
+#include "platform/LocalDataPackage.h"
 #include "overlays/SettingsAaxConfigPage.h"
 #include "overlays/SettingsAboutPage.h"
 #include "overlays/SettingsGraphicsPage.h"
@@ -12,6 +12,7 @@
 #include "overlays/SettingsProcessingPage.h"
 #include "overlays/SettingsSlidersPage.h"
 #include "overlays/SettingsUpdatesPage.h"
+#include "overlays/SettingsOwner.h"
 #include "overlays/WindowOverlay.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -19,7 +20,6 @@
 #include <array>
 
 class PresetHistoryManager;
-class VantrellLabsEditor;
 
 /** The round badge on the "Updates" tab: a 0xff0084f2 disc with a white
     exclamation mark (U+F12A) of the icon font. */
@@ -76,7 +76,7 @@ public:
     SettingsOverlay (const juce::String& title,
                      juce::AudioProcessor::WrapperType wrapperType,
                      PresetHistoryManager* manager,
-                     VantrellLabsEditor* owner);
+                     SettingsOwner* owner);
     ~SettingsOverlay() override;
 
     /** Shows page index (0 .. 7); its tab alone is on. */
@@ -120,7 +120,7 @@ public:
     LfTextEditor textEditorLookAndFeel;
     LookAndFeelOverlayCheckbox checkboxLookAndFeel;
     LookAndFeelOverlaySymbol symbolLookAndFeel;
-    VantrellLabsEditor* editor = nullptr;
+    SettingsOwner* editor = nullptr;
 
     /** What the opener showed in the information text. */
     int latencySamples = 0;

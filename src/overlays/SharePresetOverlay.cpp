@@ -1,8 +1,8 @@
 #include "overlays/SharePresetOverlay.h"
 
 #include "controls/SharedFonts.h"
-#include "editor/Clipboard.h"
-#include "editor/ExternalLauncher.h"
+#include "platform/Clipboard.h"
+#include "platform/ExternalLauncher.h"
 #include "overlays/PresetDialogs.h"
 #include "params/OutsideText.h"
 

@@ -102,6 +102,24 @@ VantrellLabsBrevastoCEAudioProcessor::VantrellLabsBrevastoCEAudioProcessor()
 
 VantrellLabsBrevastoCEAudioProcessor::~VantrellLabsBrevastoCEAudioProcessor() = default;
 
+namespace
+{
+std::atomic<VantrellLabsBrevastoCEAudioProcessor::EditorFactory> productEditorFactory { nullptr };
+} // namespace
+
+void VantrellLabsBrevastoCEAudioProcessor::setEditorFactory (EditorFactory factory) noexcept
+{
+    productEditorFactory = factory;
+}
+
+juce::AudioProcessorEditor* VantrellLabsBrevastoCEAudioProcessor::createEditor()
+{
+    const auto factory = productEditorFactory.load();
+    return factory != nullptr ? factory (*this) : nullptr;
+}
+
+bool VantrellLabsBrevastoCEAudioProcessor::hasEditor() const { return productEditorFactory.load() != nullptr; }
+
 //==============================================================================
 void VantrellLabsBrevastoCEAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
@@ -300,16 +318,16 @@ void VantrellLabsBrevastoCEAudioProcessor::getDisplayValue (int id, DisplayValue
 
     switch (id)
     {
-        case 0: out.setFlag (sidechainPresent.load()); break;
-        case 1: out.setFlag (mainMono.load()); break;
-        case 2: out.setFlag (hostBypassed.load()); break;
-        case 3: out.setNumber (meters.loudnessRatio); break;
-        case 4: out.setNumber (meters.fdrGain); break;
-        case 5: out.setNumber (meters.displayedPeakGain()); break;
-        case 6: out.setNumber (meters.displayedRmsGain()); break;
-        case 7: out.setNumber (meters.peakLevel); break;
-        case 8: out.setNumber (meters.rmsLevel); break;
-        case 9:
+        case sidechainPresentId: out.setFlag (sidechainPresent.load()); break;
+        case mainMonoId: out.setFlag (mainMono.load()); break;
+        case hostBypassedId: out.setFlag (hostBypassed.load()); break;
+        case loudnessRatioId: out.setNumber (meters.loudnessRatio); break;
+        case fdrGainId: out.setNumber (meters.fdrGain); break;
+        case peakPathGainId: out.setNumber (meters.displayedPeakGain()); break;
+        case rmsPathGainId: out.setNumber (meters.displayedRmsGain()); break;
+        case firstLevelId: out.setNumber (meters.peakLevel); break;
+        case secondLevelId: out.setNumber (meters.rmsLevel); break;
+        case keyFilterCurveId:
         {
             if (! engine.takeKeyFilterCurve())
                 break;
@@ -319,7 +337,7 @@ void VantrellLabsBrevastoCEAudioProcessor::getDisplayValue (int id, DisplayValue
                     points[i] = engine.keyFilterMagnitudeAt (keyFilterGrid.hz[(size_t) i]);
             break;
         }
-        case 10:
+        case fdrCurveId:
         {
             if (! engine.takeFdrCurve())
                 break;
@@ -335,9 +353,9 @@ void VantrellLabsBrevastoCEAudioProcessor::getDisplayValue (int id, DisplayValue
 
 void VantrellLabsBrevastoCEAudioProcessor::handleControl (int id, const juce::var&)
 {
-    if (id == 0)
+    if (id == keyFilterCurveControl)
         engine.resendKeyFilterCurve();
-    else if (id == 1)
+    else if (id == fdrCurveControl)
         engine.resendFdrCurve();
 }
 

@@ -6,9 +6,37 @@
 #include "processor/ParameterTable.h"
 #include "processor/VantrellLabsAudioProcessor.h"
 
+/** The ids of the product processor's display values and controls, shared by
+    the processor and its editor (both take the names from here). */
+struct ProductDataIds
+{
+    /** The processor's display values, by id. */
+    enum DisplayId
+    {
+        sidechainPresentId = 0, ///< a side-chain input is connected (flag)
+        mainMonoId, ///< the main input is mono (flag)
+        hostBypassedId, ///< the host bypasses the processor (flag)
+        loudnessRatioId, ///< output to input loudness, linear
+        fdrGainId, ///< meter gain while FDR is on, linear
+        peakPathGainId, ///< gain change of the peak path, dB
+        rmsPathGainId, ///< gain change of the RMS path, dB
+        firstLevelId, ///< the first of the two detector levels, dB
+        secondLevelId, ///< the second of the two detector levels, dB
+        keyFilterCurveId, ///< 90 magnitudes of the side-chain filter
+        fdrCurveId ///< 123 ratios of the frequency-dependent ratio
+    };
+
+    /** The processor's controls: compute a curve afresh for its next answer. */
+    enum ControlId
+    {
+        keyFilterCurveControl = 0,
+        fdrCurveControl = 1
+    };
+};
+
 // The product's processor: the compressor engine behind the base processor,
 // with the bus set-up, the parameter application and the audio block road.
-class VantrellLabsBrevastoCEAudioProcessor : public VantrellLabsAudioProcessor
+class VantrellLabsBrevastoCEAudioProcessor : public VantrellLabsAudioProcessor, public ProductDataIds
 {
 public:
     VantrellLabsBrevastoCEAudioProcessor();
@@ -21,10 +49,13 @@ public:
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     double getTailLengthSeconds() const override;
 
-    // The product editor; defined with the editor (vnx_gui), so that the
-    // processor library itself does not depend on it.
+    // The product editor, made by the installed editor factory (src/plugin
+    // installs it), so that the processor library does not depend on the
+    // editor's. Without a factory there is no editor.
+    using EditorFactory = juce::AudioProcessorEditor* (*) (VantrellLabsBrevastoCEAudioProcessor&);
+    static void setEditorFactory (EditorFactory factory) noexcept;
     juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override { return true; }
+    bool hasEditor() const override;
 
     juce::int32 getAAXPluginIDForMainBusConfig (const juce::AudioChannelSet& mainInputLayout,
                                                 const juce::AudioChannelSet& mainOutputLayout,
@@ -36,12 +67,13 @@ public:
     void applyParameter (int index) override;
     void parametersApplied() override;
 
-    // Display values for the editor: 0..2 side chain, mono main and host
-    // bypass flags; 3 loudness ratio; 4..8 meters; 9 the key-filter curve over
-    // 90 frequencies and 10 the frequency-dependent ratio over 123, each only
+    // Display values for the editor (DisplayId): the side chain, mono main and
+    // host bypass flags; the loudness ratio; the meters; the key-filter curve
+    // over 90 frequencies and the frequency-dependent ratio over 123, each only
     // when it changed. Audio thread at a sync point or callback lock held.
     void getDisplayValue (int id, DisplayValue& out) override;
-    // Control 0 asks for the key-filter curve again, 1 for the ratio curve.
+    // keyFilterCurveControl asks for the key-filter curve again, fdrCurveControl
+    // for the ratio curve (ControlId).
     void handleControl (int id, const juce::var& value) override;
 
     // Frequencies (Hz) of the two curves: 10^(k/40) for k = 40..129 and 52..174.

@@ -1,5 +1,5 @@
 #include "controls/BetterSlider.h"
-#include "controls/GuiTestSupport.h"
+#include "platform/GuiTestSupport.h"
 #include "params/Parameter.h"
 #include "params/ValueLaws.h"
 #include "params/ConfigStore.h"

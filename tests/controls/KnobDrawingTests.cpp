@@ -1,5 +1,5 @@
 #include "controls/DrawingRoutines.h"
-#include "controls/GuiTestSupport.h"
+#include "platform/GuiTestSupport.h"
 #include "controls/RotaryRuler.h"
 #include "controls/RotaryVUSlider.h"
 

@@ -1,4 +1,4 @@
-#include "controls/GuiTestSupport.h"
+#include "platform/GuiTestSupport.h"
 #include "controls/PresetComboBox.h"
 
 namespace
@@ -162,7 +162,12 @@ TEST_F (PresetComboBoxTest, ClicksOpenListOrMenu)
 
 TEST_F (PresetComboBoxTest, ScaleReachesTheMenuLookOnLayout)
 {
-    struct CountingBox : PresetComboBox
+    struct ScaledLook : juce::LookAndFeel_V4
+    {
+        float scale = 1.0f;
+    };
+
+    struct CountingBox : PresetComboBoxWithLook<ScaledLook>
     {
         void resized() override
         {

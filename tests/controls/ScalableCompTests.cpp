@@ -1,4 +1,4 @@
-#include "controls/GuiTestSupport.h"
+#include "platform/GuiTestSupport.h"
 #include "controls/ScalableComp.h"
 
 namespace

@@ -5,7 +5,7 @@
 // are drawn (with the characters they stand for), action messages and the
 // message loop.
 
-#include "controls/GuiTestSupport.h"
+#include "platform/GuiTestSupport.h"
 #include "controls/SharedFonts.h"
 
 #include <map>

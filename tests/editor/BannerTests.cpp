@@ -3,12 +3,12 @@
 // timer, the close at the host's next prepare, and that none of its endings
 // touches an open dialog window.
 
-#include "editor/RecordingLauncher.h"
+#include "platform/RecordingLauncher.h"
 #include "controls/SharedFonts.h"
 #include "editor/EditorTestSupport.h"
-#include "editor/ExternalLauncher.h"
-#include "editor/WebAddresses.h"
-#include "overlays/IconGlyph.h"
+#include "platform/ExternalLauncher.h"
+#include "platform/WebAddresses.h"
+#include "controls/IconGlyph.h"
 #include "overlays/PresetDialogs.h"
 
 using edtest::TestEditor;

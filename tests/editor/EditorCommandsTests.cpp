@@ -2,16 +2,16 @@
 // hostile pastes, toolbar buttons, the preset box, keys, dialog commands and
 // menu results; the context menu and keys through a real window under Xvfb.
 
-#include "editor/RecordingLauncher.h"
-#include "editor/Clipboard.h"
-#include "editor/ExternalLauncher.h"
+#include "platform/RecordingLauncher.h"
+#include "platform/Clipboard.h"
+#include "platform/ExternalLauncher.h"
 #include "editor/ProductEditorSupport.h"
 #include "editor/StateText.h"
-#include "editor/WebAddresses.h"
-#include "editor/XErrorHandler.h"
+#include "platform/WebAddresses.h"
+#include "platform/XErrorHandler.h"
 #include "overlays/EditInstanceNameOverlay.h"
 #include "overlays/PresetDialogs.h"
-#include "overlays/PromptRecorder.h"
+#include "platform/PromptRecorder.h"
 #include "overlays/SettingsOverlay.h"
 #include "overlays/SharePresetOverlay.h"
 

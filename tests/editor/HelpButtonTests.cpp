@@ -4,7 +4,7 @@
 
 #include "editor/EditorTestSupport.h"
 #include "overlays/PresetDialogs.h"
-#include "overlays/PromptRecorder.h"
+#include "platform/PromptRecorder.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 
 #include "editor/ProductEditorSupport.h"
 
-#include "editor/EditorSettings.h"
+#include "platform/EditorSettings.h"
 
 #include <map>
 #include <string>

@@ -4,13 +4,13 @@
 // the links and the page remembered across editors. Last, the quality flag
 // toggled while another thread prepares the processor.
 
-#include "editor/RecordingLauncher.h"
+#include "platform/RecordingLauncher.h"
 #include "editor/EditorTestSupport.h"
-#include "editor/ExternalLauncher.h"
-#include "editor/SettingsTexts.h"
-#include "editor/UpdateCheck.h"
-#include "editor/WebAddresses.h"
-#include "overlays/PromptRecorder.h"
+#include "platform/ExternalLauncher.h"
+#include "platform/SettingsTexts.h"
+#include "platform/UpdateCheck.h"
+#include "platform/WebAddresses.h"
+#include "platform/PromptRecorder.h"
 #include "overlays/SettingsOverlay.h"
 
 #include <limits>
@@ -49,15 +49,6 @@ public:
     int restarts = 0;
     juce::StringArray commands;
 };
-
-/** A processor made as the given wrapper makes it. */
-std::unique_ptr<Processor> makeAs (WT type)
-{
-    juce::AudioProcessor::setTypeOfNextNewPlugin (type);
-    auto p = std::make_unique<Processor>();
-    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-    return p;
-}
 
 class SettingsFixture : public EditorFixture
 {

@@ -1,5 +1,5 @@
 // Built with the editor tests, which the ThreadSanitizer run already covers.
-#include "controls/GuiTestSupport.h"
+#include "platform/GuiTestSupport.h"
 #include "controls/SharedFonts.h"
 
 #include <atomic>

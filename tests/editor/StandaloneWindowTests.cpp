@@ -4,10 +4,10 @@
 // framework's own windows (main window, audio settings, file choosers) draw in
 // the framework's look. Screenshots go to the test-artefacts folder.
 #include "editor/EditorTestSupport.h"
-#include "lookandfeel/FrameworkWindowLook.h"
+#include "platform/FrameworkWindowLook.h"
 #include "lookandfeel/LookAndFeelOverlay.h"
-#include "overlays/UserPrompts.h"
-#include "plugin/XWindows.h"
+#include "platform/UserPrompts.h"
+#include "platform/XWindows.h"
 
 namespace
 {

@@ -1,9 +1,9 @@
 // The toolbar looks: button body shades, menu and tooltip quantities, scroll
 // arrows, icon glyph heights and the A/B letters.
 
-#include "controls/GuiTestSupport.h"
+#include "platform/GuiTestSupport.h"
 #include "lookandfeel/LookAndFeelToolbar.h"
-#include "overlays/IconGlyph.h"
+#include "controls/IconGlyph.h"
 
 namespace
 {

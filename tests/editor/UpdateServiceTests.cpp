@@ -2,7 +2,7 @@
 
 #include "editor/EditorTestSupport.h"
 
-#include "editor/UpdateCheck.h"
+#include "platform/UpdateCheck.h"
 #include "overlays/SettingsOverlay.h"
 
 using edtest::LoopbackServer;

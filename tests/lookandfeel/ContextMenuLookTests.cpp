@@ -651,7 +651,7 @@ TEST_F (ContextMenuLook, TooltipOpensBelowRightOfThePointerInsideTheParent)
 //==============================================================================
 TEST_F (ContextMenuLook, PresetBoxGivesItsScaleToItsMenuLookWhenLaidOut)
 {
-    PresetComboBox box;
+    PresetComboBoxWithLook<LookAndFeelContextMenu> box;
     box.scale = 1.5f;
     EXPECT_EQ (box.menuLookAndFeel.scale, 1.0f);
     box.setBounds (0, 0, 200, 30);

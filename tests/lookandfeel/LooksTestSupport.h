@@ -5,7 +5,7 @@
 // drawn with the expected calls.
 
 #include "controls/DrawingRoutines.h"
-#include "controls/GuiTestSupport.h"
+#include "platform/GuiTestSupport.h"
 #include "controls/SharedFonts.h"
 #include "lookandfeel/LookAndFeelCustom.h"
 

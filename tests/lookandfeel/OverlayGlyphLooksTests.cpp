@@ -2,11 +2,11 @@
 // the tick glyph and the icon texts land (against the same glyphs drawn by
 // hand), their sizes by scale, the disabled states, and pictures.
 
-#include "controls/GuiTestSupport.h"
+#include "platform/GuiTestSupport.h"
 #include "lookandfeel/LookAndFeelOverlayCheckbox.h"
 #include "lookandfeel/LookAndFeelOverlaySymbol.h"
 #include "lookandfeel/LooksTestSupport.h"
-#include "overlays/IconGlyph.h"
+#include "controls/IconGlyph.h"
 
 #include <vector>
 

@@ -2,9 +2,9 @@
 // files, the hover state machine with scripted mouse input, the tip's
 // placement against a fixed display list, and the tip's drawing.
 
-#include "editor/EditorTestSupport.h"
+#include "platform/PlatformTestSupport.h"
 #include "overlays/HelpTestSupport.h"
-#include "overlays/PromptRecorder.h"
+#include "platform/PromptRecorder.h"
 
 #include <sys/stat.h>
 

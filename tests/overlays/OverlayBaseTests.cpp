@@ -1,7 +1,7 @@
 // The overlay base and the window overlay: scale changes, shadowed texts, the
 // close-request contract and the press rule.
 
-#include "controls/GuiTestSupport.h"
+#include "platform/GuiTestSupport.h"
 #include "controls/SharedFonts.h"
 #include "overlays/WindowOverlay.h"
 

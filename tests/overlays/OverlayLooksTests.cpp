@@ -3,8 +3,8 @@
 // tables, button faces, tick boxes, alert boxes, window title bars, fields,
 // combo boxes, menus, and the engraved captions, at the three scales.
 
-#include "editor/XErrorHandler.h"
-#include "controls/GuiTestSupport.h"
+#include "platform/XErrorHandler.h"
+#include "platform/GuiTestSupport.h"
 #include "controls/SharedFonts.h"
 #include "lookandfeel/LookAndFeelOverlay.h"
 #include "lookandfeel/LookAndFeelOverlayButton.h"

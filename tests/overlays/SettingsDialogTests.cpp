@@ -3,7 +3,7 @@
 // start value, slider reports, the mouse picture and marker, and pictures of
 // every page.
 
-#include "editor/EditorTestSupport.h"
+#include "platform/PlatformTestSupport.h"
 #include "overlays/SettingsOverlay.h"
 
 using namespace edtest;

@@ -1,6 +1,6 @@
 // The editor host test's main: a data folder of its own for the plug-in's
 // settings (HOME and XDG_CONFIG_HOME), and X errors that do not end the process.
-#include "editor/XErrorHandler.h"
+#include "platform/XErrorHandler.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // JUCE's own hosting, under Xvfb: window size for each stored UI scale, a
 // screen grab of each (kept as PNG for people), and the editor opened and
 // closed while another thread processes audio.
-#include "editor/XErrorHandler.h"
-#include "plugin/XWindows.h"
+#include "platform/XErrorHandler.h"
+#include "platform/XWindows.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

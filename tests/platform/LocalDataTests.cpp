@@ -1,0 +1,867 @@
+// The local data package: hostile archives refused with the data folder left
+// as it was, export and import round trips, failures at each step of the swap,
+// export targets and links, the deletion's questions and guard, the folder
+// shown through the launcher, and the host-cache clean-up.
+
+#include "platform/LocalDataTestSupport.h"
+
+#include "platform/HostCacheCleaner.h"
+#include "platform/LocalDataPackage.h"
+#include "params/ConfigStore.h"
+#include "params/ParamList.h"
+#include "processor/VantrellLabsBrevastoCEAudioProcessor.h"
+
+#include <filesystem>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using ldtest::Prompts;
+using Check = LocalDataPackage::Check;
+
+namespace
+{
+const juce::String validGlobal = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<VantrellLabs>\r\n"
+                                 "  <mouseSensitivity>150</mouseSensitivity>\r\n</VantrellLabs>\r\n";
+const juce::String validProduct = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<VantrellLabs>\r\n"
+                                  "  <on_load AAX_useLegacyPluginID=\"1\"/>\r\n</VantrellLabs>\r\n";
+
+constexpr const char* invalidTitle = "Invalid local data package";
+
+/** A maker data folder "Vantrell Labs" in a fresh folder of its own. */
+class LocalData : public guitest::GuiTest
+{
+protected:
+    LocalData()
+    {
+        root = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                   .getChildFile ("vnx-localdata-" + juce::Uuid().toString());
+        root.createDirectory();
+        data = root.getChildFile ("Vantrell Labs");
+        ParamList::setDataFolderOverride (data);
+        ConfigStore::releaseCache();
+    }
+
+    ~LocalData() override
+    {
+        ConfigStore::releaseCache();
+        ParamList::setDataFolderOverride ({});
+        root.deleteRecursively();
+    }
+
+    /** The old data set: settings, a hidden file, a file in a subfolder. */
+    void writeOldData()
+    {
+        data.createDirectory();
+        data.getChildFile ("global.conf").replaceWithText (validGlobal.replace ("150", "40"));
+        data.getChildFile ("VNX Brevasto CE.conf").replaceWithText (validProduct);
+        data.getChildFile (".hidden").replaceWithText ("old hidden");
+        data.getChildFile ("Other Product/presets.xml").create();
+        data.getChildFile ("Other Product/presets.xml").replaceWithText ("old presets");
+    }
+
+    juce::File writeZip (const juce::String& name, const juce::MemoryBlock& bytes)
+    {
+        auto file = root.getChildFile (name);
+        file.replaceWithData (bytes.getData(), bytes.getSize());
+        return file;
+    }
+
+    juce::File newPackage (const juce::String& name = "new.zip")
+    {
+        return writeZip (name,
+                         ldtest::makeZip ({ { "global.conf", validGlobal },
+                                            { "VNX Brevasto CE.conf", validProduct },
+                                            { ".new", "new hidden" },
+                                            { "sub/deeper/file.txt", "new file" } }));
+    }
+
+    /** Runs the import of package with the question answered yes. */
+    void importPackage (const juce::File& package, LocalDataPackage::Limits limits = {})
+    {
+        prompts.files.push_back (package);
+        prompts.answers.push_back (true);
+        LocalDataPackage (limits).importData (owner);
+    }
+
+    juce::File root, data;
+    juce::Component owner;
+    Prompts prompts;
+    UserPrompts::ScopedOverride promptsInForce { prompts };
+};
+
+//==============================================================================
+TEST_F (LocalData, EntryNamesAreCheckedComponentByComponent)
+{
+    const std::pair<const char*, bool> cases[] = {
+        { "global.conf", true }, { "a/b/c.txt", true }, { "folder/", true }, { ".hidden", true },
+        { "..hidden", true },    { "", false },         { "/abs", false },   { "../x", false },
+        { "a/../b", false },     { "a/./b", false },    { "./a", false },    { "a//b", false },
+        { "a\\b", false },       { "..", false },       { "a/..", false },   { "/", false },
+    };
+
+    for (auto& [name, accepted] : cases)
+        EXPECT_EQ (LocalDataPackage::isAcceptedEntryName (name), accepted) << name;
+}
+
+TEST_F (LocalData, HostileArchivesAreRefusedAndTheDataFolderStaysAsItWas)
+{
+    writeOldData();
+    root.getChildFile ("Vantrell Labs.old").createDirectory();
+    root.getChildFile ("Vantrell Labs.old/kept").replaceWithText ("older backup");
+
+    const LocalDataPackage::Limits roomy { 16, 1024 * 1024, 4 * 1024 * 1024 };
+    const auto globalEntry = std::make_pair (juce::String ("global.conf"), validGlobal);
+
+    auto linkTarget = root.getChildFile ("outside.txt");
+    linkTarget.replaceWithText ("outside");
+    auto link = root.getChildFile ("link");
+    ASSERT_TRUE (linkTarget.createSymbolicLink (link, true));
+
+    auto withNul = ldtest::makeZip ({ globalEntry, { "aXNULb", "x" } });
+    ldtest::patchBytes (withNul, "aXNULb", std::string ("aX\0ULb", 6));
+
+    auto understated = ldtest::makeZip ({ globalEntry, { "data.bin", "0123456789" } });
+    ldtest::setDeclaredSize (understated, "data.bin", 4);
+
+    auto full = ldtest::makeZip ({ globalEntry, { "data.bin", "0123456789" } });
+    juce::MemoryBlock truncated (full.getData(), full.getSize() / 2);
+
+    const juce::String nested = "<VantrellLabs>" + juce::String::repeatedString ("<a>", 50000)
+                                + juce::String::repeatedString ("</a>", 50000) + "</VantrellLabs>";
+    const juce::String doctype = "<?xml version=\"1.0\"?><!DOCTYPE VantrellLabs [<!ENTITY e SYSTEM \""
+                                 + linkTarget.getFullPathName() + "\">]><VantrellLabs><x>&e;</x></VantrellLabs>";
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock zip;
+        LocalDataPackage::Limits limits;
+        Check check;
+        const char* title;
+    };
+
+    const Case cases[] = {
+        { "dot-dot", ldtest::makeZip ({ globalEntry, { "../x", "x" } }), roomy, Check::badName, invalidTitle },
+        { "absolute", ldtest::makeZip ({ globalEntry, { "/abs", "x" } }), roomy, Check::badName, invalidTitle },
+        { "backslash", ldtest::makeZip ({ globalEntry, { "a\\b", "x" } }), roomy, Check::badName, invalidTitle },
+        { "dot", ldtest::makeZip ({ globalEntry, { "a/./b", "x" } }), roomy, Check::badName, invalidTitle },
+        { "NUL", withNul, roomy, Check::badName, invalidTitle },
+        { "duplicate",
+          ldtest::makeZip ({ globalEntry, { "a", "1" }, { "a", "2" } }),
+          roomy,
+          Check::clash,
+          invalidTitle },
+        { "file and folder",
+          ldtest::makeZip ({ globalEntry, { "a", "1" }, { "a/b", "2" } }),
+          roomy,
+          Check::clash,
+          invalidTitle },
+        { "link entry", ldtest::makeZip ({ globalEntry }, { { "link", link } }), roomy, Check::link, invalidTitle },
+        { "linked global.conf", ldtest::makeZip ({}, { { "global.conf", link } }), roomy, Check::link, invalidTitle },
+        { "global.conf in a folder",
+          ldtest::makeZip ({ { "Vantrell Labs/global.conf", validGlobal } }),
+          roomy,
+          Check::noSettings,
+          invalidTitle },
+        { "global.conf a folder",
+          ldtest::makeZip ({ { "global.conf/x", validGlobal } }),
+          roomy,
+          Check::noSettings,
+          invalidTitle },
+        { "too many entries",
+          ldtest::makeZip ({ globalEntry, { "a", "" }, { "b", "" }, { "c", "" }, { "d", "" } }),
+          { 4, 1024, 4096 },
+          Check::tooLarge,
+          invalidTitle },
+        { "oversized entry",
+          ldtest::makeZip ({ globalEntry, { "big", juce::String::repeatedString ("x", 1025) } }),
+          { 16, 1024, 1024 * 1024 },
+          Check::tooLarge,
+          invalidTitle },
+        { "too much in all",
+          ldtest::makeZip ({ globalEntry,
+                             { "a", juce::String::repeatedString ("x", 900) },
+                             { "b", juce::String::repeatedString ("x", 900) } }),
+          { 16, 1024, 1500 },
+          Check::tooLarge,
+          invalidTitle },
+        { "understated size", understated, roomy, Check::extractFailed, "Opening file failed" },
+        { "truncated", truncated, roomy, Check::unreadable, invalidTitle },
+        { "not a zip",
+          juce::MemoryBlock ("just some text, no archive at all", 33),
+          roomy,
+          Check::unreadable,
+          invalidTitle },
+        { "empty file", juce::MemoryBlock(), roomy, Check::unreadable, invalidTitle },
+        { "archive without entries", ldtest::makeZip ({}), roomy, Check::unreadable, invalidTitle },
+        { "DOCTYPE", ldtest::makeZip ({ { "global.conf", doctype } }), roomy, Check::noSettings, invalidTitle },
+        { "50,000 deep", ldtest::makeZip ({ { "global.conf", nested } }), roomy, Check::noSettings, invalidTitle },
+        { "product settings with DOCTYPE",
+          ldtest::makeZip ({ globalEntry, { "VNX Brevasto CE.conf", doctype } }),
+          roomy,
+          Check::noSettings,
+          invalidTitle },
+    };
+
+    const auto before = ldtest::snapshotOf (root);
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto package = writeZip ("hostile.zip", c.zip);
+        const auto withPackage = ldtest::snapshotOf (root);
+
+        const auto scanned = LocalDataPackage::scanPackage (package, c.limits);
+        const auto temp = root.getChildFile ("extract");
+        temp.createDirectory();
+        const auto extracted = LocalDataPackage::extractPackage (package, temp.getFullPathName(), c.limits);
+        temp.deleteRecursively();
+
+        // Refused by the pre-scan where it can see the fault, else by the extraction.
+        EXPECT_EQ (scanned == Check::ok ? extracted : scanned, c.check);
+        EXPECT_NE (extracted, Check::ok);
+
+        prompts.asked.clear();
+        importPackage (package, c.limits);
+        ASSERT_FALSE (prompts.asked.empty());
+        EXPECT_EQ (prompts.last().title, juce::String (c.title));
+        EXPECT_EQ (prompts.last().buttons, juce::StringArray ("Ok"));
+        EXPECT_TRUE (ldtest::snapshotOf (root) == withPackage) << "the data folder or its siblings changed";
+        package.deleteFile();
+    }
+
+    EXPECT_TRUE (ldtest::snapshotOf (root) == before);
+}
+
+TEST_F (LocalData, ImportAsksFirstAndCancelChangesNothing)
+{
+    writeOldData();
+    const auto package = newPackage();
+    const auto before = ldtest::snapshotOf (root);
+
+    prompts.files.push_back (package);
+    prompts.answers.push_back (false);
+    LocalDataPackage().importData (owner);
+
+    ASSERT_EQ (prompts.asked.size(), 2u);
+    EXPECT_EQ (prompts.asked[0].kind, "open");
+    EXPECT_EQ (prompts.asked[0].title, "Select local data package to be imported");
+    EXPECT_EQ (prompts.asked[0].patterns, "*.zip");
+    EXPECT_EQ (prompts.asked[0].start, juce::File::getSpecialLocation (juce::File::userDesktopDirectory));
+    EXPECT_EQ (prompts.asked[1].kind, "question");
+    EXPECT_EQ (prompts.asked[1].buttons, juce::StringArray ("OK", "Cancel"));
+    EXPECT_TRUE (prompts.asked[1].message.contains ("new.zip"));
+    EXPECT_TRUE (ldtest::snapshotOf (root) == before);
+
+    // A cancelled chooser asks nothing more.
+    prompts.asked.clear();
+    LocalDataPackage().importData (owner);
+    EXPECT_EQ (prompts.asked.size(), 1u);
+}
+
+TEST_F (LocalData, ExportAndImportGiveBackTheSameFilesAndKeepATrueCopyOfTheOldData)
+{
+    writeOldData();
+    data.getChildFile ("Other Product/.cache/state").create();
+    data.getChildFile ("Other Product/.cache/state").replaceWithText ("deep hidden");
+    data.getChildFile ("empty folder").createDirectory();
+    const auto exported = ldtest::filesOf (data);
+
+    prompts.files.push_back (root.getChildFile ("backup"));
+    LocalDataPackage().exportData (owner);
+
+    ASSERT_EQ (prompts.asked.size(), 2u);
+    EXPECT_EQ (prompts.asked[0].kind, "save");
+    EXPECT_EQ (prompts.asked[0].title, "File to be exported");
+    EXPECT_EQ (prompts.asked[0].patterns, "*.zip");
+    EXPECT_EQ (prompts.asked[0].start, juce::File::getSpecialLocation (juce::File::userDesktopDirectory));
+    EXPECT_EQ (prompts.last().title, "Local data export complete");
+    EXPECT_EQ (prompts.last().message, "The local data package has been exported.");
+    EXPECT_EQ (prompts.last().buttons, juce::StringArray ("Ok"));
+
+    // ".zip" added; entries stored under "/" names, hidden files included, no folder entries.
+    const auto package = root.getChildFile ("backup.zip");
+    ASSERT_TRUE (package.existsAsFile());
+    juce::MemoryBlock bytes;
+    package.loadFileAsData (bytes);
+    std::set<std::string> names;
+    for (auto& e : ldtest::centralDirectoryOf (bytes))
+    {
+        EXPECT_EQ (e.method, 0) << e.name;
+        EXPECT_EQ (e.compressedSize, e.size) << e.name;
+        names.insert (e.name);
+    }
+    EXPECT_EQ (names,
+               (std::set<std::string> { ".hidden",
+                                        "Other Product/.cache/state",
+                                        "Other Product/presets.xml",
+                                        "VNX Brevasto CE.conf",
+                                        "global.conf" }));
+
+    // The data change, then the package comes back.
+    data.getChildFile ("stale.txt").replaceWithText ("only in the data before the import");
+    data.getChildFile (".hidden").replaceWithText ("changed");
+    const auto beforeImport = ldtest::filesOf (data);
+    prompts.asked.clear();
+    importPackage (package);
+
+    EXPECT_EQ (prompts.last().title, "Local data import complete");
+    const auto oldFolder = root.getChildFile ("Vantrell Labs.old");
+    EXPECT_TRUE (prompts.last().message.contains (oldFolder.getFullPathName())) << prompts.last().message;
+    EXPECT_EQ (ldtest::filesOf (data), exported);
+    EXPECT_EQ (ldtest::filesOf (oldFolder), beforeImport);
+
+    // A second import adds the then current data to the backup: files only the
+    // older backup held stay there.
+    const auto secondBefore = ldtest::filesOf (data);
+    importPackage (newPackage());
+    EXPECT_EQ (prompts.last().title, "Local data import complete");
+    EXPECT_TRUE (prompts.last().message.endsWith (oldFolder.getFullPathName())) << prompts.last().message;
+    auto merged = beforeImport;
+    for (auto& [name, content] : secondBefore)
+        merged[name] = content;
+    EXPECT_EQ (ldtest::filesOf (oldFolder), merged);
+    EXPECT_EQ (oldFolder.getChildFile ("stale.txt").loadFileAsString(), "only in the data before the import");
+    EXPECT_EQ (oldFolder.getChildFile (".hidden").loadFileAsString(), "old hidden");
+
+    // Only the data folder, its backup and the packages remain: no temporary folders.
+    EXPECT_EQ (ldtest::namesIn (root),
+               (std::set<std::string> { "Vantrell Labs", "Vantrell Labs.old", "backup.zip", "new.zip" }));
+}
+
+TEST_F (LocalData, ImportWithoutDataKeepsNoBackup)
+{
+    importPackage (newPackage());
+
+    EXPECT_EQ (prompts.last().title, "Local data import complete");
+    EXPECT_TRUE (prompts.last().message.contains ("no previous local data"));
+    EXPECT_EQ (ldtest::filesOf (data).at ("sub/deeper/file.txt"), "new file");
+    EXPECT_EQ (ldtest::namesIn (root), (std::set<std::string> { "Vantrell Labs", "new.zip" }));
+}
+
+TEST_F (LocalData, AFailureAtEachStepOfTheSwapLeavesOneCompleteSetAndSaysWhere)
+{
+    // Renames of the swap, in order: data to backup (1), prepared to data (2);
+    // then on failure backup to data (3). Else, without an older backup, backup
+    // to "Vantrell Labs.old" (3); with one, one rename per entry moved into it.
+    enum class Where
+    {
+        oldLive,
+        newLiveBackupAtOld,
+        newLiveBackupElsewhere,
+        newLiveBackupSplit,
+        oldElsewhere
+    };
+
+    struct Case
+    {
+        const char* what;
+        bool olderBackup;
+        std::set<int> failing;
+        const char* title;
+        Where where;
+    };
+
+    const Case cases[] = {
+        { "data to backup", true, { 1 }, "Local data import failed", Where::oldLive },
+        { "prepared to data", true, { 2 }, "Local data import failed", Where::oldLive },
+        { "prepared to data, and back", true, { 2, 3 }, "Local data import failed", Where::oldElsewhere },
+        { "backup to .old", false, { 3 }, "Local data import complete", Where::newLiveBackupElsewhere },
+        { "first entry into .old", true, { 3 }, "Local data import complete", Where::newLiveBackupSplit },
+        { "all entries into .old", true, { 3, 4, 5, 6 }, "Local data import complete", Where::newLiveBackupSplit },
+        { "none, no older backup", false, {}, "Local data import complete", Where::newLiveBackupAtOld },
+        { "none", true, {}, "Local data import complete", Where::newLiveBackupAtOld },
+    };
+
+    const auto oldFolder = root.getChildFile ("Vantrell Labs.old");
+    const auto package = newPackage();
+
+    // The new set as an import without failures leaves it.
+    importPackage (package);
+    const auto newSet = ldtest::filesOf (data);
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        // The data, the backup and what earlier cases left beside them go.
+        for (auto& name : ldtest::namesIn (root))
+            if (name != "new.zip")
+                root.getChildFile (name).deleteRecursively();
+        writeOldData();
+        const auto oldSet = ldtest::filesOf (data);
+        if (c.olderBackup)
+        {
+            oldFolder.getChildFile ("previous").create();
+            oldFolder.getChildFile ("previous").replaceWithText ("previous backup");
+            // Replaced by the then current file of the same name.
+            oldFolder.getChildFile (".hidden").replaceWithText ("older hidden");
+        }
+        const auto previousBackup = ldtest::filesOf (oldFolder);
+        auto merged = previousBackup;
+        for (auto& [name, content] : oldSet)
+            merged[name] = content;
+
+        ldtest::FaultyFileSystem fs;
+        fs.failCalls ("rename", c.failing);
+        LocalFileSystem::ScopedOverride fsInForce (fs);
+        prompts.asked.clear();
+        importPackage (package);
+
+        ASSERT_FALSE (prompts.asked.empty());
+        const auto& box = prompts.last();
+        EXPECT_EQ (box.title, juce::String (c.title)) << box.message;
+
+        // The folder the box names last as holding old data.
+        const auto named = juce::File (box.message.fromLastOccurrenceOf ("\n", false, false));
+
+        switch (c.where)
+        {
+            case Where::oldLive:
+                EXPECT_EQ (ldtest::filesOf (data), oldSet);
+                EXPECT_EQ (ldtest::filesOf (oldFolder), previousBackup);
+                EXPECT_TRUE (box.message.contains ("unchanged"));
+                break;
+            case Where::oldElsewhere:
+                EXPECT_FALSE (data.exists());
+                EXPECT_NE (named, oldFolder);
+                EXPECT_EQ (ldtest::filesOf (named), oldSet);
+                EXPECT_EQ (ldtest::filesOf (oldFolder), previousBackup);
+                break;
+            case Where::newLiveBackupElsewhere:
+                EXPECT_EQ (ldtest::filesOf (data), newSet);
+                EXPECT_NE (named, oldFolder);
+                EXPECT_EQ (ldtest::filesOf (named), oldSet);
+                EXPECT_FALSE (oldFolder.exists());
+                break;
+            case Where::newLiveBackupSplit:
+            {
+                // Nothing lost: every old file is in the backup or in the folder named.
+                EXPECT_EQ (ldtest::filesOf (data), newSet);
+                EXPECT_NE (named, oldFolder);
+                EXPECT_TRUE (box.message.contains (oldFolder.getFullPathName()));
+                auto found = ldtest::filesOf (oldFolder);
+                const auto rest = ldtest::filesOf (named);
+                EXPECT_FALSE (rest.empty());
+                for (auto& [name, content] : rest)
+                    found[name] = content;
+                EXPECT_EQ (found, merged);
+                EXPECT_EQ (oldFolder.getChildFile ("previous").loadFileAsString(), "previous backup");
+                break;
+            }
+            case Where::newLiveBackupAtOld:
+                EXPECT_EQ (ldtest::filesOf (data), newSet);
+                EXPECT_EQ (named, oldFolder);
+                EXPECT_EQ (ldtest::filesOf (oldFolder), merged);
+                break;
+        }
+
+        // No extraction folder and no emptied backup is left, whatever happened.
+        for (auto& name : ldtest::namesIn (root))
+        {
+            EXPECT_EQ (name.find (".temp"), std::string::npos) << name;
+            if (c.where == Where::newLiveBackupAtOld)
+            {
+                EXPECT_TRUE (name == "Vantrell Labs" || name == "Vantrell Labs.old" || name == "new.zip") << name;
+            }
+        }
+    }
+}
+
+// The child side of the real run: imports root's "new.zip" into root's data
+// folder as the user it runs as and writes the last box. Skipped unless the
+// parent started it.
+TEST (LocalDataChild, ImportAsThisUser)
+{
+    const auto folder = juce::SystemStats::getEnvironmentVariable ("VNX_LOCALDATA_CHILD_ROOT", {});
+
+    if (folder.isEmpty())
+        GTEST_SKIP() << "run by LocalData.AnUnmovableBackupPartIsNamedAsAnUnprivilegedUserSeesIt only";
+
+    guitest::initialiseGui();
+    const juce::File childRoot (folder);
+    ParamList::setDataFolderOverride (childRoot.getChildFile ("Vantrell Labs"));
+    ConfigStore::releaseCache();
+    {
+        Prompts recorder;
+        UserPrompts::ScopedOverride inForce (recorder);
+        juce::Component owner;
+        recorder.files.push_back (childRoot.getChildFile ("new.zip"));
+        recorder.answers.push_back (true);
+        LocalDataPackage().importData (owner);
+        ASSERT_FALSE (recorder.asked.empty());
+        childRoot.getChildFile ("result").replaceWithText (recorder.last().title + "\n" + recorder.last().message);
+    }
+    ConfigStore::releaseCache();
+    ParamList::setDataFolderOverride ({});
+}
+
+TEST_F (LocalData, AnUnmovableBackupPartIsNamedAsAnUnprivilegedUserSeesIt)
+{
+    const juce::File setpriv ("/usr/bin/setpriv");
+
+    if (::getuid() != 0 || ! setpriv.existsAsFile())
+        GTEST_SKIP() << "needs root and setpriv";
+
+    // The older backup holds a read-only folder that the current data add to.
+    writeOldData();
+    data.getChildFile ("presets/current.preset").create();
+    data.getChildFile ("presets/current.preset").replaceWithText ("current preset");
+    const auto oldFolder = root.getChildFile ("Vantrell Labs.old");
+    oldFolder.getChildFile ("presets/older.preset").create();
+    oldFolder.getChildFile ("presets/older.preset").replaceWithText ("older preset");
+    oldFolder.getChildFile ("only older").replaceWithText ("only in the older backup");
+    newPackage();
+    const auto current = ldtest::filesOf (data);
+
+    std::error_code ec;
+    const std::filesystem::path top (root.getFullPathName().toStdString());
+    ASSERT_EQ (::chown (top.c_str(), 65534, 65534), 0);
+    for (auto& entry : std::filesystem::recursive_directory_iterator (top, ec))
+        ASSERT_EQ (::lchown (entry.path().c_str(), 65534, 65534), 0) << entry.path();
+    ::chmod (oldFolder.getChildFile ("presets").getFullPathName().toRawUTF8(), 0555);
+
+    // A copy of this binary the unprivileged user can run.
+    const auto self = root.getChildFile ("localdata-child");
+    ASSERT_TRUE (juce::File::getSpecialLocation (juce::File::currentExecutableFile).copyFileTo (self));
+    ::chmod (self.getFullPathName().toRawUTF8(), 0755);
+    juce::ChildProcess child;
+    ASSERT_TRUE (child.start (juce::StringArray { "/usr/bin/env",
+                                                  "-u",
+                                                  "DISPLAY",
+                                                  "HOME=" + root.getFullPathName(),
+                                                  "XDG_CONFIG_HOME=" + root.getFullPathName(),
+                                                  "VNX_LOCALDATA_CHILD_ROOT=" + root.getFullPathName(),
+                                                  setpriv.getFullPathName(),
+                                                  "--reuid=65534",
+                                                  "--regid=65534",
+                                                  "--clear-groups",
+                                                  self.getFullPathName(),
+                                                  "--gtest_filter=LocalDataChild.*" }));
+    const auto log = child.readAllProcessOutput();
+    ASSERT_TRUE (child.waitForProcessToFinish (60000));
+    ::chmod (oldFolder.getChildFile ("presets").getFullPathName().toRawUTF8(), 0755);
+    ASSERT_EQ (child.getExitCode(), 0u) << log;
+
+    // Imported; the box names the folder still holding what the backup could not take.
+    const auto lines = juce::StringArray::fromLines (root.getChildFile ("result").loadFileAsString());
+    ASSERT_GE (lines.size(), 2) << log;
+    EXPECT_EQ (lines[0], "Local data import complete");
+    const juce::File leftover (lines[lines.size() - 1]);
+    EXPECT_NE (leftover, oldFolder);
+    EXPECT_TRUE (leftover.getFileName().startsWith ("Vantrell Labs.old")) << lines.joinIntoString ("\n");
+    EXPECT_EQ (leftover.getChildFile ("presets/current.preset").loadFileAsString(), "current preset");
+    EXPECT_EQ (ldtest::filesOf (data).at ("sub/deeper/file.txt"), "new file");
+
+    // Nothing lost: the rest of the current data went into the backup, the older files stayed.
+    auto found = ldtest::filesOf (oldFolder);
+    for (auto& [name, content] : ldtest::filesOf (leftover))
+        found[name] = content;
+    for (auto& [name, content] : current)
+        EXPECT_EQ (found[name], content) << name;
+    EXPECT_EQ (oldFolder.getChildFile ("presets/older.preset").loadFileAsString(), "older preset");
+    EXPECT_EQ (oldFolder.getChildFile ("only older").loadFileAsString(), "only in the older backup");
+}
+
+TEST_F (LocalData, ASecondProcessorSeesTheImportedGlobalSettings)
+{
+    writeOldData();
+    VantrellLabsBrevastoCEAudioProcessor first, second;
+    ASSERT_EQ (second.getGlobalSettings().getParam (1).getIntValue(), 40);
+
+    importPackage (newPackage());
+    ASSERT_EQ (prompts.last().title, "Local data import complete");
+
+    EXPECT_EQ (first.getGlobalSettings().getParam (1).getIntValue(), 150);
+    EXPECT_EQ (second.getGlobalSettings().getParam (1).getIntValue(), 150);
+
+    // Neither writes its old value over the new file.
+    first.getGlobalSettings().save();
+    EXPECT_TRUE (data.getChildFile ("global.conf").loadFileAsString().contains (">150<"));
+}
+
+//==============================================================================
+TEST_F (LocalData, ExportNeedsGlobalSettingsAndAsksNothingWithout)
+{
+    data.createDirectory();
+    data.getChildFile ("VNX Brevasto CE.conf").replaceWithText (validProduct);
+
+    LocalDataPackage().exportData (owner);
+
+    ASSERT_EQ (prompts.asked.size(), 1u);
+    EXPECT_EQ (prompts.last().kind, "message");
+    EXPECT_EQ (prompts.last().title, "Can't find local data");
+    EXPECT_EQ (prompts.last().message, "Error: Invalid local data structure.");
+    EXPECT_EQ (prompts.last().buttons, juce::StringArray ("Ok"));
+}
+
+TEST_F (LocalData, ExportWithDamagedSettingsWritesEveryFileAsItIsAndNamesTheDamagedOne)
+{
+    writeOldData();
+    data.getChildFile ("global.conf").replaceWithText ("<VantrellLabs><unclosed>");
+    const auto before = ldtest::filesOf (data);
+
+    prompts.files.push_back (root.getChildFile ("damaged.zip"));
+    LocalDataPackage().exportData (owner);
+
+    EXPECT_EQ (prompts.last().title, "Local data export complete");
+    EXPECT_TRUE (prompts.last().message.contains ("\"global.conf\" is damaged")) << prompts.last().message;
+    EXPECT_FALSE (prompts.last().message.contains ("VNX Brevasto CE.conf")) << prompts.last().message;
+    EXPECT_FALSE (prompts.last().message.contains ("imported")) << prompts.last().message;
+
+    // Complete: every file, byte for byte.
+    juce::ZipFile zip (root.getChildFile ("damaged.zip"));
+    std::map<std::string, std::string> stored;
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+    {
+        std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (i));
+        ASSERT_NE (in, nullptr);
+        stored[zip.getEntry (i)->filename.toStdString()] = in->readEntireStreamAsString().toStdString();
+    }
+    EXPECT_EQ (stored, before);
+    EXPECT_EQ (ldtest::filesOf (data), before);
+}
+
+TEST_F (LocalData, ExportTargetsAndLinks)
+{
+    writeOldData();
+    auto outsideFile = root.getChildFile ("outside.txt");
+    outsideFile.replaceWithText ("outside");
+    auto outsideFolder = root.getChildFile ("outside folder");
+    outsideFolder.getChildFile ("secret").create();
+    ASSERT_TRUE (outsideFile.createSymbolicLink (data.getChildFile ("link to file"), true));
+    ASSERT_TRUE (outsideFolder.createSymbolicLink (data.getChildFile ("link to folder"), true));
+    ASSERT_TRUE (data.getChildFile ("loop").createSymbolicLink (data.getChildFile ("loop"), true));
+    ASSERT_TRUE (data.createSymbolicLink (root.getChildFile ("data link"), true));
+
+    const auto exportTo = [this] (const juce::File& target, LocalDataPackage::Limits limits = {})
+    {
+        prompts.asked.clear();
+        prompts.files.push_back (target);
+        LocalDataPackage (limits).exportData (owner);
+        return prompts.last();
+    };
+
+    // Links are passed over, not followed.
+    const auto package = root.getChildFile ("out.zip");
+    EXPECT_EQ (exportTo (package).title, "Local data export complete");
+    juce::MemoryBlock bytes;
+    package.loadFileAsData (bytes);
+    for (auto& e : ldtest::centralDirectoryOf (bytes))
+        EXPECT_TRUE (e.name.find ("link") == std::string::npos && e.name != "loop") << e.name;
+    EXPECT_EQ (ldtest::centralDirectoryOf (bytes).size(), 4u);
+
+    // Targets in the data folder, also through a link to it, are refused.
+    const auto before = ldtest::snapshotOf (root);
+    for (auto target : { data.getChildFile ("x.zip"),
+                         data.getChildFile ("Other Product/x.zip"),
+                         root.getChildFile ("data link/x.zip") })
+    {
+        const auto box = exportTo (target);
+        EXPECT_EQ (box.title, "Local data export failed") << target.getFullPathName();
+        EXPECT_TRUE (ldtest::snapshotOf (root) == before);
+    }
+
+    // A write that fails leaves the old target's bytes and no temporary file.
+    package.replaceWithText ("the old target");
+    {
+        ldtest::FaultyFileSystem fs;
+        fs.failCalls ("writeFileReplacing", { 1 });
+        LocalFileSystem::ScopedOverride fsInForce (fs);
+        EXPECT_EQ (exportTo (package).title, "Local data export failed");
+    }
+    EXPECT_EQ (package.loadFileAsString(), "the old target");
+    EXPECT_EQ (ldtest::snapshotOf (root),
+               [&]
+               {
+                   auto s = before;
+                   s["out.zip"] = ldtest::snapshotOf (root)["out.zip"];
+                   return s;
+               }());
+
+    // Data a package could not carry back are not exported.
+    auto box = exportTo (root.getChildFile ("limited.zip"), { 3, 1024, 4096 });
+    EXPECT_EQ (box.title, "Local data export failed");
+    EXPECT_TRUE (box.message.contains ("at most 3 files"));
+    EXPECT_FALSE (root.getChildFile ("limited.zip").exists());
+
+    data.getChildFile ("a\\b").replaceWithText ("x");
+    box = exportTo (root.getChildFile ("named.zip"));
+    EXPECT_EQ (box.title, "Local data export failed");
+    EXPECT_FALSE (root.getChildFile ("named.zip").exists());
+    data.getChildFile ("a\\b").deleteFile();
+
+    // ".zip" is added; an existing file of that name is replaced only when the user agrees.
+    root.getChildFile ("named.zip").replaceWithText ("keep me");
+    prompts.answers.push_back (false);
+    box = exportTo (root.getChildFile ("named"));
+    EXPECT_EQ (box.title, "File already exists");
+    EXPECT_EQ (root.getChildFile ("named.zip").loadFileAsString(), "keep me");
+    prompts.answers.push_back (true);
+    EXPECT_EQ (exportTo (root.getChildFile ("named")).title, "Local data export complete");
+    EXPECT_NE (root.getChildFile ("named.zip").loadFileAsString(), "keep me");
+}
+
+//==============================================================================
+TEST_F (LocalData, DeletionAsksTwiceAndDeletesOnlyAfterBothYes)
+{
+    writeOldData();
+    root.getChildFile ("Vantrell Labs.old").createDirectory();
+    const auto before = ldtest::snapshotOf (root);
+    const auto user = LocalFileSystem().getFullName (::getuid());
+    ASSERT_TRUE (user.isNotEmpty());
+
+    for (auto answers : { std::deque<bool> {}, std::deque<bool> { true } })
+    {
+        prompts.asked.clear();
+        prompts.answers = answers;
+        LocalDataPackage().deleteData (owner);
+        EXPECT_EQ (prompts.asked.size(), answers.size() + 1);
+        EXPECT_TRUE (ldtest::snapshotOf (root) == before);
+    }
+
+    ASSERT_EQ (prompts.asked.size(), 2u);
+    EXPECT_EQ (prompts.asked[0].title, "Deletion of local data");
+    EXPECT_TRUE (prompts.asked[0].message.contains ("\"" + user + "\"")) << prompts.asked[0].message;
+    EXPECT_EQ (prompts.asked[0].buttons, juce::StringArray ("Yes", "Cancel"));
+    EXPECT_EQ (prompts.asked[1].title, "Confirm deletion of local data");
+    EXPECT_EQ (prompts.asked[1].message, "You are absolutely sure?");
+    EXPECT_EQ (prompts.asked[1].buttons, juce::StringArray ("Yes, totally!", "Cancel"));
+
+    // A failed removal is reported, not passed off as done.
+    {
+        ldtest::FaultyFileSystem fs;
+        fs.failCalls ("removeFile", { 1 });
+        LocalFileSystem::ScopedOverride fsInForce (fs);
+        prompts.answers = { true, true };
+        LocalDataPackage().deleteData (owner);
+        EXPECT_EQ (prompts.last().title, "Deleting local data failed");
+        EXPECT_TRUE (data.exists());
+    }
+
+    prompts.answers = { true, true };
+    LocalDataPackage().deleteData (owner);
+    EXPECT_EQ (prompts.last().title, "Local data deleted");
+    EXPECT_EQ (prompts.last().message, "Local data has been deleted.");
+    EXPECT_EQ (prompts.last().buttons, juce::StringArray ("OK"));
+    EXPECT_FALSE (data.exists());
+    EXPECT_TRUE (root.getChildFile ("Vantrell Labs.old").isDirectory());
+}
+
+TEST_F (LocalData, DeletionGuardRefusesLinksHomeAndTheApplicationDataFolder)
+{
+    writeOldData();
+    const auto elsewhere = root.getChildFile ("elsewhere/Vantrell Labs");
+    elsewhere.createDirectory();
+    elsewhere.getChildFile ("global.conf").replaceWithText (validGlobal);
+    const auto link = root.getChildFile ("linked/Vantrell Labs");
+    link.getParentDirectory().createDirectory();
+    ASSERT_TRUE (elsewhere.createSymbolicLink (link, true));
+    const auto otherName = root.getChildFile ("Other Maker");
+    otherName.createDirectory();
+
+    // A home whose user-dirs file makes the data folder the application-data folder.
+    const auto otherHome = root.getChildFile ("home");
+    otherHome.getChildFile (".config").createDirectory();
+    otherHome.getChildFile (".config/user-dirs.dirs")
+        .replaceWithText ("XDG_CONFIG_HOME=\"" + data.getFullPathName() + "\"\n");
+
+    struct Case
+    {
+        const char* what;
+        juce::File folder;
+        const char* variable;
+        juce::String value;
+        bool deletable;
+    };
+
+    const auto dataPath = data.getFullPathName();
+    const Case cases[] = {
+        { "the data folder", data, nullptr, {}, true },
+        { "a link", link, nullptr, {}, false },
+        { "another name", otherName, nullptr, {}, false },
+        { "the home folder", data, "HOME", dataPath, false },
+        { "the application-data folder", data, "HOME", otherHome.getFullPathName(), false },
+        { "the configuration folder", data, "XDG_CONFIG_HOME", dataPath, false },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ParamList::setDataFolderOverride (c.folder);
+        std::unique_ptr<ldtest::ScopedEnv> environment;
+        if (c.variable != nullptr)
+            environment = std::make_unique<ldtest::ScopedEnv> (c.variable, c.value);
+
+        EXPECT_EQ (LocalDataPackage::isDeletableDataFolder (c.folder.getFullPathName()), c.deletable);
+        // Only the path makeDataPath gives is ever taken.
+        EXPECT_FALSE (
+            LocalDataPackage::isDeletableDataFolder (root.getChildFile ("x/Vantrell Labs").getFullPathName()));
+
+        if (c.deletable)
+            continue;
+
+        const auto before = ldtest::snapshotOf (root);
+        prompts.answers = { true, true };
+        LocalDataPackage().deleteData (owner);
+        EXPECT_EQ (prompts.last().title, "Can't delete local data");
+        EXPECT_TRUE (ldtest::snapshotOf (root) == before);
+    }
+}
+
+//==============================================================================
+TEST_F (LocalData, ShowFolderOpensTheExistingDataFolderAsOneArgument)
+{
+    ldtest::RecordingLauncher launcher;
+    ExternalLauncher::ScopedOverride launcherInForce (launcher);
+
+    LocalDataPackage().showFolder (owner);
+    EXPECT_TRUE (launcher.opened.isEmpty());
+    EXPECT_FALSE (ExternalLauncher::isAllowed (data.getFullPathName()));
+
+    data.createDirectory();
+    LocalDataPackage().showFolder (owner);
+    EXPECT_EQ (launcher.opened, juce::StringArray (data.getFullPathName()));
+
+    EXPECT_TRUE (ExternalLauncher::isAllowed (data.getFullPathName()));
+    for (auto other : { data.getFullPathName() + "/",
+                        root.getFullPathName(),
+                        data.getFullPathName() + "/..",
+                        "file://" + data.getFullPathName(),
+                        juce::String ("Vantrell Labs") })
+        EXPECT_FALSE (ExternalLauncher::isAllowed (other)) << other;
+}
+
+TEST_F (LocalData, HostCacheCleanerRemovesOnlyARegularFileAndDoesNothingWithoutAHost)
+{
+    auto file = root.getChildFile ("InstalledAAXPlugIns");
+    file.replaceWithText ("cache");
+    auto target = root.getChildFile ("target");
+    target.replaceWithText ("kept");
+    auto link = root.getChildFile ("link");
+    ASSERT_TRUE (target.createSymbolicLink (link, true));
+    auto folder = root.getChildFile ("folder");
+    folder.createDirectory();
+
+    EXPECT_TRUE (HostCacheCleaner::removeRegularFile (file.getFullPathName()));
+    EXPECT_FALSE (file.exists());
+    EXPECT_FALSE (HostCacheCleaner::removeRegularFile (link.getFullPathName()));
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_EQ (target.loadFileAsString(), "kept");
+    EXPECT_FALSE (HostCacheCleaner::removeRegularFile (folder.getFullPathName()));
+    EXPECT_TRUE (folder.isDirectory());
+    EXPECT_FALSE (HostCacheCleaner::removeRegularFile (root.getChildFile ("missing").getFullPathName()));
+
+    // No AAX host on this system: no question, nothing removed.
+    EXPECT_TRUE (HostCacheCleaner::cacheFilePath().isEmpty());
+    int calls = 0;
+    HostCacheCleaner::get().clean (owner,
+                                   [&] (bool removed)
+                                   {
+                                       ++calls;
+                                       EXPECT_FALSE (removed);
+                                   });
+    EXPECT_EQ (calls, 1);
+    EXPECT_TRUE (prompts.asked.empty());
+}
+} // namespace
