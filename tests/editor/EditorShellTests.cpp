@@ -155,7 +155,7 @@ TEST_F (EditorShell, ToolbarLayoutAtTheThreeScales)
     for (const auto& r : rows)
     {
         e.setScale (r.scale);
-        const int y = EditorSettings::scaled (3.0f, r.scale);
+        const int y = UiScale::roundPx (3.0f, r.scale);
         SCOPED_TRACE (r.scale);
 
         EXPECT_EQ (e.getWidth(), r.w);
