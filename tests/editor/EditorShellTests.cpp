@@ -4,7 +4,7 @@
 
 #include "editor/EditorTestSupport.h"
 
-#include "editor/EditorSettings.h"
+#include "controls/UiScale.h"
 #include "overlays/SettingsOverlay.h"
 
 using edtest::TestEditor;

@@ -3,7 +3,7 @@
 
 #include "editor/ProductEditorSupport.h"
 
-#include "editor/EditorSettings.h"
+#include "controls/UiScale.h"
 
 #include <map>
 #include <string>
