@@ -1,14 +1,12 @@
 #include "controls/CurveDisplays.h"
 
 #include "controls/SharedFonts.h"
+#include "controls/UiScale.h"
 
 #include <cmath>
 
 namespace
 {
-/** A base size at scale 1.0 scaled and rounded: (int) (v * s + 0.5). */
-int scaled (float v, float s) { return (int) (v * s + 0.5f); }
-
 const juce::Colour curveColour (0xff0582ff);
 
 /** Plot bounds: the smallest whole-pixel rectangle around the plot area. */
@@ -45,15 +43,15 @@ LowRelaxDisplay::~LowRelaxDisplay() = default;
 void LowRelaxDisplay::resized()
 {
     const float s = scale;
-    plotArea = { (float) scaled (5.0f, s),
-                 (float) scaled (1.0f, s),
-                 (float) juce::jmax (0, getWidth() - scaled (9.0f, s)),
-                 (float) juce::jmax (0, getHeight() - scaled (16.0f, s)) };
+    plotArea = { (float) UiScale::truncPxPlusHalf (5.0f, s),
+                 (float) UiScale::truncPxPlusHalf (1.0f, s),
+                 (float) juce::jmax (0, getWidth() - UiScale::truncPxPlusHalf (9.0f, s)),
+                 (float) juce::jmax (0, getHeight() - UiScale::truncPxPlusHalf (16.0f, s)) };
     plot.setBounds (enclosing (plotArea));
 
     curveLayer.resetLayout();
     curveLayer.yOffset = (float) (int) (0.5f - 9.0f * s);
-    curveLayer.setLine (true, (float) scaled (2.2f, s), curveColour);
+    curveLayer.setLine (true, (float) UiScale::truncPxPlusHalf (2.2f, s), curveColour);
     curveLayer.repaint();
 }
 
@@ -61,15 +59,15 @@ juce::Rectangle<int> LowRelaxDisplay::labelBox (int index) const
 {
     const float s = scale;
     const int c = curveLabelColumn (plotArea.getWidth(), labelFractions[juce::jlimit (0, 1, index)]);
-    return { (int) plotArea.getX() + c - scaled (20.0f, s),
-             (int) plotArea.getBottom() - scaled (4.0f, s),
-             scaled (40.0f, s),
-             scaled (20.0f, s) };
+    return { (int) plotArea.getX() + c - UiScale::truncPxPlusHalf (20.0f, s),
+             (int) plotArea.getBottom() - UiScale::truncPxPlusHalf (4.0f, s),
+             UiScale::truncPxPlusHalf (40.0f, s),
+             UiScale::truncPxPlusHalf (20.0f, s) };
 }
 
 void LowRelaxDisplay::paint (juce::Graphics& g)
 {
-    const float fontHeight = (float) scaled (15.0f, scale);
+    const float fontHeight = (float) UiScale::truncPxPlusHalf (15.0f, scale);
     const char* const texts[2] = { "50", "500" };
 
     for (int i = 0; i < 2; ++i)
@@ -103,12 +101,12 @@ FdrDisplay::~FdrDisplay() = default;
 void FdrDisplay::resized()
 {
     const float s = scale;
-    plotArea = { (float) scaled (22.0f, s),
-                 (float) scaled (6.0f, s),
-                 (float) juce::jmax (0, getWidth() - scaled (25.0f, s)),
-                 (float) juce::jmax (0, getHeight() - scaled (15.0f, s)) };
+    plotArea = { (float) UiScale::truncPxPlusHalf (22.0f, s),
+                 (float) UiScale::truncPxPlusHalf (6.0f, s),
+                 (float) juce::jmax (0, getWidth() - UiScale::truncPxPlusHalf (25.0f, s)),
+                 (float) juce::jmax (0, getHeight() - UiScale::truncPxPlusHalf (15.0f, s)) };
 
-    curveLayer.setLine (true, (float) scaled (2.2f, s), curveColour);
+    curveLayer.setLine (true, (float) UiScale::truncPxPlusHalf (2.2f, s), curveColour);
     plot.setBounds (enclosing (plotArea));
     curveLayer.repaint();
 }
@@ -142,21 +140,21 @@ juce::Rectangle<int> FdrDisplay::frequencyLabelBox (int index) const
     index = juce::jlimit (0, 2, index);
     const float fraction = (std::log10 (frequencyLabelHz[index]) - 1.30103f) / 3.0489697f;
     const int c = curveLabelColumn (plotArea.getWidth(), fraction);
-    const int shift = index == 0 ? scaled (19.0f, s) : scaled (20.0f, s);
+    const int shift = index == 0 ? UiScale::truncPxPlusHalf (19.0f, s) : UiScale::truncPxPlusHalf (20.0f, s);
     return { (int) plotArea.getX() + c - shift,
-             (int) plotArea.getBottom() - scaled (10.0f, s),
-             scaled (40.0f, s),
-             scaled (20.0f, s) };
+             (int) plotArea.getBottom() - UiScale::truncPxPlusHalf (10.0f, s),
+             UiScale::truncPxPlusHalf (40.0f, s),
+             UiScale::truncPxPlusHalf (20.0f, s) };
 }
 
 juce::Rectangle<int> FdrDisplay::ratioLabelBox (int index) const
 {
     const float s = scale;
     const float tops[3] = { 1.0f, 15.0f, 29.0f };
-    return { (int) plotArea.getX() - scaled (16.0f, s),
-             scaled (tops[juce::jlimit (0, 2, index)], s),
-             scaled (40.0f, s),
-             scaled (20.0f, s) };
+    return { (int) plotArea.getX() - UiScale::truncPxPlusHalf (16.0f, s),
+             UiScale::truncPxPlusHalf (tops[juce::jlimit (0, 2, index)], s),
+             UiScale::truncPxPlusHalf (40.0f, s),
+             UiScale::truncPxPlusHalf (20.0f, s) };
 }
 
 void FdrDisplay::paint (juce::Graphics& g)

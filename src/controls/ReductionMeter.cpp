@@ -1,14 +1,12 @@
 #include "controls/ReductionMeter.h"
 
 #include "controls/SharedFonts.h"
+#include "controls/UiScale.h"
 
 #include <cmath>
 
 namespace
 {
-/** A base size at scale 1.0 scaled and rounded: (int) (v * s + 0.5). */
-int meterScaled (float v, float s) { return (int) (v * s + 0.5f); }
-
 void fillIfNotEmpty (juce::Graphics& g, juce::Rectangle<float> r)
 {
     if (r.getWidth() > 0.0f && r.getHeight() > 0.0f)
@@ -28,18 +26,20 @@ ReductionMeter::~ReductionMeter() = default;
 juce::Rectangle<int> ReductionMeter::upperHintArea() const
 {
     const float s = scale;
-    return juce::Rectangle<int> (
-               getWidth() / 2 - meterScaled (10.0f, s), meterScaled (4.0f, s), meterScaled (20.0f, s), meterScaled (10.0f, s))
+    return juce::Rectangle<int> (getWidth() / 2 - UiScale::truncPxPlusHalf (10.0f, s),
+                                 UiScale::truncPxPlusHalf (4.0f, s),
+                                 UiScale::truncPxPlusHalf (20.0f, s),
+                                 UiScale::truncPxPlusHalf (10.0f, s))
         .getIntersection (getLocalBounds());
 }
 
 juce::Rectangle<int> ReductionMeter::lowerHintArea() const
 {
     const float s = scale;
-    return juce::Rectangle<int> (getWidth() / 2 - meterScaled (10.0f, s),
-                                 getHeight() - meterScaled (20.0f, s),
-                                 meterScaled (20.0f, s),
-                                 meterScaled (10.0f, s))
+    return juce::Rectangle<int> (getWidth() / 2 - UiScale::truncPxPlusHalf (10.0f, s),
+                                 getHeight() - UiScale::truncPxPlusHalf (20.0f, s),
+                                 UiScale::truncPxPlusHalf (20.0f, s),
+                                 UiScale::truncPxPlusHalf (10.0f, s))
         .getIntersection (getLocalBounds());
 }
 
@@ -84,20 +84,24 @@ void ReductionMeter::paint (juce::Graphics& g)
     }
     else
     {
-        const float t = (float) meterScaled (1.5f, s);
+        const float t = (float) UiScale::truncPxPlusHalf (1.5f, s);
         g.setColour (holdColour);
         fillIfNotEmpty (g, { 0.0f, shownLow * ppd + z - t, w, juce::jmin ((shownHigh - shownLow) * ppd, 0.0f) + t });
         g.setColour (barColour);
-        fillIfNotEmpty (g, { 0.0f, bar + z - (float) meterScaled (1.1f, s), w, (float) meterScaled (2.2f, s) });
+        fillIfNotEmpty (g,
+                        { 0.0f,
+                          bar + z - (float) UiScale::truncPxPlusHalf (1.1f, s),
+                          w,
+                          (float) UiScale::truncPxPlusHalf (2.2f, s) });
     }
 
     if (showMaxGr)
     {
         const float y = ReductionMeterDisplay::drawableDb (maxGrDb) * ppd + z;
-        const float dash = (float) meterScaled (2.0f, s);
+        const float dash = (float) UiScale::truncPxPlusHalf (2.0f, s);
         const float dashes[] = { dash, dash };
         g.setColour (barColour);
-        g.drawDashedLine ({ 0.0f, y, w, y }, dashes, 2, (float) meterScaled (1.6f, s));
+        g.drawDashedLine ({ 0.0f, y, w, y }, dashes, 2, (float) UiScale::truncPxPlusHalf (1.6f, s));
     }
 
     // Hints: the sign of the half under the pointer.
@@ -129,13 +133,14 @@ void ReductionMeter::paint (juce::Graphics& g)
     }
 
     const int centreX = getWidth() / 2;
-    g.setFont (makeSemiBoldFont ((float) meterScaled (15.0f, s)));
+    g.setFont (makeSemiBoldFont ((float) UiScale::truncPxPlusHalf (15.0f, s)));
     g.setColour (juce::Colours::white.withAlpha (plusHintCounter > 0 ? 1.0f : 0.0f));
-    g.drawSingleLineText ("+", centreX, (int) h - meterScaled (12.0f, s), juce::Justification::horizontallyCentred);
+    g.drawSingleLineText (
+        "+", centreX, (int) h - UiScale::truncPxPlusHalf (12.0f, s), juce::Justification::horizontallyCentred);
 
-    g.setFont (makeSemiBoldFont ((float) meterScaled (18.0f, s)));
+    g.setFont (makeSemiBoldFont ((float) UiScale::truncPxPlusHalf (18.0f, s)));
     g.setColour (juce::Colours::white.withAlpha (minusHintCounter > 0 ? 1.0f : 0.0f));
-    g.drawSingleLineText ("-", centreX, meterScaled (12.0f, s), juce::Justification::horizontallyCentred);
+    g.drawSingleLineText ("-", centreX, UiScale::truncPxPlusHalf (12.0f, s), juce::Justification::horizontallyCentred);
 }
 
 //==============================================================================
@@ -157,14 +162,14 @@ void ReductionMeterScale::paint (juce::Graphics& g)
 
     g.fillAll (juce::Colour (0xff000000));
 
-    const int t14 = meterScaled (14.0f, s);
+    const int t14 = UiScale::truncPxPlusHalf (14.0f, s);
     int labelStep = 24, minorPerDb = 0;
     if (ppd >= (float) t14)
     {
         labelStep = 1;
-        if (ppd - (float) t14 > (float) meterScaled (40.0f, s))
+        if (ppd - (float) t14 > (float) UiScale::truncPxPlusHalf (40.0f, s))
             minorPerDb = 4;
-        else if (ppd - (float) t14 > (float) meterScaled (10.0f, s))
+        else if (ppd - (float) t14 > (float) UiScale::truncPxPlusHalf (10.0f, s))
             minorPerDb = 2;
     }
     else
@@ -179,16 +184,16 @@ void ReductionMeterScale::paint (juce::Graphics& g)
         }
     }
 
-    const int tickStep = (float) meterScaled (4.0f, s) > ppd ? 2 : 1;
+    const int tickStep = (float) UiScale::truncPxPlusHalf (4.0f, s) > ppd ? 2 : 1;
     const int rows = (int) (h / ppd + 1.0f);
     const bool totalGain = scaleMode == 1;
     const int firstRow = totalGain ? -60 : 0;
     const int endRow = totalGain ? rows + 120 : rows;
 
     const int rowPitch = (int) ppd;
-    const int rowOffset = (int) offsetPx + meterScaled (topMarginPx, s);
-    const int margin10 = meterScaled (10.0f, s);
-    const int labelRight = (int) w - meterScaled (8.0f, s);
+    const int rowOffset = (int) offsetPx + UiScale::truncPxPlusHalf (topMarginPx, s);
+    const int margin10 = UiScale::truncPxPlusHalf (10.0f, s);
+    const int labelRight = (int) w - UiScale::truncPxPlusHalf (8.0f, s);
 
     g.setFont (makeRegularFont ((float) t14));
 
@@ -202,10 +207,11 @@ void ReductionMeterScale::paint (juce::Graphics& g)
         for (int k = 0; k < minorPerDb; ++k)
         {
             g.setColour (majorTickColour);
-            g.drawRect (
-                juce::Rectangle<float> (
-                    w - (float) meterScaled (2.0f, s), (float) (y + (int) (ppd / (float) minorPerDb) * k), 2.0f * s, s),
-                1.0f);
+            g.drawRect (juce::Rectangle<float> (w - (float) UiScale::truncPxPlusHalf (2.0f, s),
+                                                (float) (y + (int) (ppd / (float) minorPerDb) * k),
+                                                2.0f * s,
+                                                s),
+                        1.0f);
         }
 
         if (i % labelStep == 0)
@@ -214,17 +220,21 @@ void ReductionMeterScale::paint (juce::Graphics& g)
             {
                 const int number = totalGain && i != 0 ? -i : i;
                 g.setColour (labelColour);
-                g.drawSingleLineText (
-                    juce::String (number), labelRight, y + meterScaled (4.0f, s), juce::Justification::right);
+                g.drawSingleLineText (juce::String (number),
+                                      labelRight,
+                                      y + UiScale::truncPxPlusHalf (4.0f, s),
+                                      juce::Justification::right);
             }
 
             g.setColour (majorTickColour);
-            g.drawRect (juce::Rectangle<float> (w - (float) meterScaled (3.0f, s), (float) y, 3.0f * s, s), 1.0f);
+            g.drawRect (juce::Rectangle<float> (w - (float) UiScale::truncPxPlusHalf (3.0f, s), (float) y, 3.0f * s, s),
+                        1.0f);
         }
         else if (i % tickStep == 0)
         {
             g.setColour (minorTickColour);
-            g.drawRect (juce::Rectangle<float> (w - (float) meterScaled (2.0f, s), (float) y, 2.0f * s, s), 1.0f);
+            g.drawRect (juce::Rectangle<float> (w - (float) UiScale::truncPxPlusHalf (2.0f, s), (float) y, 2.0f * s, s),
+                        1.0f);
         }
 
         if (totalGain && (float) (y + margin10) > h)
@@ -274,7 +284,7 @@ bool ReductionMeterDisplay::canZoomIn() const
         return false;
 
     const int finer = juce::jlimit (0, rangeCount - 1, rangeIndex - 1);
-    const int ppd = meterScaled ((float) tableFor (displayMode)[finer], scale);
+    const int ppd = UiScale::truncPxPlusHalf ((float) tableFor (displayMode)[finer], scale);
     const int visibleDb = (int) (spanFactor() * (float) meter.getHeight() / (float) ppd);
     return (float) visibleDb > drawableDb (meter.level);
 }
@@ -308,8 +318,14 @@ void ReductionMeterDisplay::resized()
     const float s = scale;
     const int h = getHeight();
 
-    meterScale.setBounds (meterScaled (5.0f, s), meterScaled (52.0f, s), meterScaled (25.0f, s), h - meterScaled (50.0f, s));
-    meter.setBounds (meterScaled (38.0f, s), meterScaled (57.0f, s), meterScaled (30.0f, s), h - meterScaled (55.0f, s));
+    meterScale.setBounds (UiScale::truncPxPlusHalf (5.0f, s),
+                          UiScale::truncPxPlusHalf (52.0f, s),
+                          UiScale::truncPxPlusHalf (25.0f, s),
+                          h - UiScale::truncPxPlusHalf (50.0f, s));
+    meter.setBounds (UiScale::truncPxPlusHalf (38.0f, s),
+                     UiScale::truncPxPlusHalf (57.0f, s),
+                     UiScale::truncPxPlusHalf (30.0f, s),
+                     h - UiScale::truncPxPlusHalf (55.0f, s));
 
     meter.setScale (s);
     meterScale.setScale (s);
@@ -320,7 +336,7 @@ void ReductionMeterDisplay::resized()
 void ReductionMeterDisplay::updateRange()
 {
     const int index = juce::jlimit (0, rangeCount - 1, rangeIndex);
-    const float ppd = (float) meterScaled ((float) tableFor (displayMode)[index], scale);
+    const float ppd = (float) UiScale::truncPxPlusHalf ((float) tableFor (displayMode)[index], scale);
 
     if (meterScale.pixelsPerDb != ppd)
     {
@@ -464,9 +480,11 @@ void ReductionMeterDisplay::paint (juce::Graphics& g)
     const float baselines[3] = { 15.0f, 29.0f, 43.0f };
 
     g.setColour (juce::Colours::white);
-    g.setFont (makeSemiBoldFont ((float) meterScaled (14.0f, s)));
+    g.setFont (makeSemiBoldFont ((float) UiScale::truncPxPlusHalf (14.0f, s)));
 
     for (int i = 0; i < 3; ++i)
-        g.drawSingleLineText (
-            lines[i], getWidth() / 2, meterScaled (baselines[i], s), juce::Justification::horizontallyCentred);
+        g.drawSingleLineText (lines[i],
+                              getWidth() / 2,
+                              UiScale::truncPxPlusHalf (baselines[i], s),
+                              juce::Justification::horizontallyCentred);
 }

@@ -7,7 +7,6 @@
 
 #include "VnxBinaryData.h"
 
-using ProductEditorHelpers::R;
 using Editor = VantrellLabsBrevastoCEAudioProcessorEditor;
 
 //==============================================================================
@@ -50,7 +49,7 @@ void Editor::resized()
 
     const float s = uiScale;
     const int t = toolbarHeight;
-    auto r = [s] (float v) { return R (v, s); };
+    auto roundPx = [s] (float v) { return UiScale::roundPx (v, s); };
 
     background.setBounds (0, t, getWidth(), getHeight() - t);
 
@@ -61,8 +60,8 @@ void Editor::resized()
                 .setTextBoxStyle (c.textBox == ControlBinding::TextBox::above ? juce::Slider::TextBoxAbove
                                                                               : juce::Slider::TextBoxBelow,
                                   false,
-                                  r (c.textBoxWidth),
-                                  r (21));
+                                  roundPx (c.textBoxWidth),
+                                  roundPx (21));
 
         if (juce::Rectangle<int> bounds; ProductLayout::boundsOf (c.name, s, bounds))
             c.control->setBounds (bounds);
@@ -73,9 +72,9 @@ void Editor::resized()
         loudnessButton.setBounds (bounds);
 
     // The product's selectors in the toolbar, left of help.
-    stereoModeCombo.setBounds (helpButton.getX() - r (176), r (3), r (55), r (22));
-    qualityButton.setBounds (stereoModeCombo.getX() - r (56), r (3), r (55), r (22));
-    sidechainModeCombo.setBounds (stereoModeCombo.getRight() + r (1), r (3), r (55), r (22));
+    stereoModeCombo.setBounds (helpButton.getX() - roundPx (176), roundPx (3), roundPx (55), roundPx (22));
+    qualityButton.setBounds (stereoModeCombo.getX() - roundPx (56), roundPx (3), roundPx (55), roundPx (22));
+    sidechainModeCombo.setBounds (stereoModeCombo.getRight() + roundPx (1), roundPx (3), roundPx (55), roundPx (22));
 
     for (auto* label : controlLabels)
     {

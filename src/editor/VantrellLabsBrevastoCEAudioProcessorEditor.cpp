@@ -5,7 +5,6 @@
 #include "processor/ParameterTable.h"
 
 using namespace ParameterTable;
-using ProductEditorHelpers::R;
 using Editor = VantrellLabsBrevastoCEAudioProcessorEditor;
 
 //==============================================================================
@@ -87,7 +86,10 @@ void Editor::mouseDoubleClick (const juce::MouseEvent& e)
     VantrellLabsEditor::mouseDown (e);
 
     const float s = uiScale;
-    const juce::Rectangle<int> area (R (674.0f, s), R (46.0f, s), R (22.0f, s), R (20.0f, s));
+    const juce::Rectangle<int> area (UiScale::roundPx (674.0f, s),
+                                     UiScale::roundPx (46.0f, s),
+                                     UiScale::roundPx (22.0f, s),
+                                     UiScale::roundPx (20.0f, s));
 
     if (area.contains (e.getPosition()))
     {

@@ -1,5 +1,6 @@
 #include "editor/VantrellLabsEditor.h"
 
+#include "controls/UiScale.h"
 #include "platform/EditorSettings.h"
 #include "editor/EditorStatics.h"
 #include "platform/UpdateCheck.h"
@@ -125,7 +126,7 @@ VantrellLabsEditor::VantrellLabsEditor (VantrellLabsAudioProcessor& p)
 
     asyncUrl.listeners.add (this);
 
-    toolbarHeight = EditorSettings::scaled (28.0f, uiScale);
+    toolbarHeight = UiScale::roundPx (28.0f, uiScale);
 
     {
         juce::String stored;
@@ -559,12 +560,12 @@ void VantrellLabsEditor::registerHelpAreas (DynamicHelpOverlay* overlay)
 void VantrellLabsEditor::setScale (float scale)
 {
     uiScale = EditorSettings::snapScale (scale);
-    toolbarHeight = EditorSettings::scaled (28.0f, uiScale);
+    toolbarHeight = UiScale::roundPx (28.0f, uiScale);
 
     rescaleControls();
 
-    setSize (EditorSettings::scaled ((float) baseWidth, uiScale),
-             EditorSettings::scaled ((float) baseHeight, uiScale) + toolbarHeight);
+    setSize (UiScale::roundPx ((float) baseWidth, uiScale),
+             UiScale::roundPx ((float) baseHeight, uiScale) + toolbarHeight);
 
     presetManager->setConfigValue ("ui_scale", "scale", juce::String (uiScale, 2));
 
@@ -605,13 +606,13 @@ void VantrellLabsEditor::rescaleControls()
 
 void VantrellLabsEditor::resized()
 {
-    using EditorSettings::scaled;
+    using UiScale::roundPx;
     const float s = uiScale;
     const int w = getWidth();
     const int h = getHeight();
 
-    const int r1 = scaled (1.0f, s), r3 = scaled (3.0f, s), r11 = scaled (11.0f, s), r14 = scaled (14.0f, s);
-    const int r22 = scaled (22.0f, s), r24 = scaled (24.0f, s), r36 = scaled (36.0f, s);
+    const int r1 = roundPx (1.0f, s), r3 = roundPx (3.0f, s), r11 = roundPx (11.0f, s), r14 = roundPx (14.0f, s);
+    const int r22 = roundPx (22.0f, s), r24 = roundPx (24.0f, s), r36 = roundPx (36.0f, s);
 
     curtain.setBounds (0, 0, w, h);
     editionButton.setBounds (w - r1 - r3 - r24, r3, r24, r22);
@@ -622,7 +623,7 @@ void VantrellLabsEditor::resized()
 
     const int room = helpButton.getRight() + r1 - r24 - 2 * r36 - 5 * r14 - redoButton.getRight();
     presetBox.setScale (s);
-    presetBox.setBounds (redoButton.getRight() + r14, r3, juce::jmin (scaled (214.0f, s), room), r22);
+    presetBox.setBounds (redoButton.getRight() + r14, r3, juce::jmin (roundPx (214.0f, s), room), r22);
 
     previousPresetButton.setBounds (presetBox.getRight() + r1, r3, r24, r11);
     nextPresetButton.setBounds (presetBox.getRight() + r1, previousPresetButton.getBottom(), r24, r11);

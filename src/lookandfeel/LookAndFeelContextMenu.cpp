@@ -1,112 +1,20 @@
 #include "lookandfeel/LookAndFeelContextMenu.h"
 
 #include "controls/SharedFonts.h"
-#include "lookandfeel/ExtraColourIds.h"
-
-using namespace ExtraColourIds;
 
 using namespace juce;
 
-const ColourTableEntry contextMenuColourTable[98] = {
-    { TextButton::buttonColourId, 0xffffffff },
-    { TextButton::buttonOnColourId, 0xffffffff },
-    { TextButton::textColourOnId, 0xffffffff },
-    { TextButton::textColourOffId, 0xffffffff },
-    { ToggleButton::textColourId, 0xffffffff },
-    { TextEditor::backgroundColourId, 0xffe0e0e0 },
-    { TextEditor::textColourId, 0xff000000 },
-    { TextEditor::highlightColourId, 0xffaaaaaa },
-    { TextEditor::highlightedTextColourId, 0xff000000 },
-    { TextEditor::outlineColourId, 0x00000000 },
-    { TextEditor::focusedOutlineColourId, 0x00000000 },
-    { TextEditor::shadowColourId, 0x38000000 },
-    { CaretComponent::caretColourId, 0xff000000 },
-    { Label::backgroundColourId, 0x00000000 },
-    { Label::textColourId, 0xffffffff },
-    { Label::outlineColourId, 0x00000000 },
-    { ScrollBar::backgroundColourId, 0x00000000 },
-    { ScrollBar::thumbColourId, 0xffffffff },
-    { TreeView::linesColourId, 0x4c000000 },
-    { TreeView::backgroundColourId, 0x00000000 },
-    { TreeView::dragAndDropIndicatorColourId, 0x80ff0000 },
-    { PopupMenu::backgroundColourId, 0xffffffff },
-    { PopupMenu::textColourId, 0xff000000 },
-    { PopupMenu::headerTextColourId, 0xff000000 },
-    { PopupMenu::highlightedTextColourId, 0xff000000 },
-    { PopupMenu::highlightedBackgroundColourId, 0xffe0e0e0 },
-    { ComboBox::buttonColourId, 0xffbbbbff },
-    { ComboBox::outlineColourId, 0xb2808080 },
-    { ComboBox::textColourId, 0xffffffff },
-    { ComboBox::backgroundColourId, 0xff000000 },
-    { ComboBox::arrowColourId, 0x99000000 },
-    { TextPropertyComponent::backgroundColourId, 0xffffffff },
-    { TextPropertyComponent::textColourId, 0xff000000 },
-    { TextPropertyComponent::outlineColourId, 0xb2808080 },
-    { ListBox::backgroundColourId, 0xffffffff },
-    { ListBox::outlineColourId, 0xb2808080 },
-    { ListBox::textColourId, 0xff000000 },
-    { Slider::backgroundColourId, 0x00000000 },
-    { Slider::thumbColourId, 0xffffffff },
-    { Slider::trackColourId, 0x7fffffff },
-    { Slider::rotarySliderFillColourId, 0x7f0000ff },
-    { Slider::rotarySliderOutlineColourId, 0x66000000 },
-    { Slider::textBoxTextColourId, 0xff000000 },
-    { Slider::textBoxBackgroundColourId, 0xffffffff },
-    { Slider::textBoxHighlightColourId, 0xffaaaaaa },
-    { Slider::textBoxOutlineColourId, 0xb2808080 },
-    { ResizableWindow::backgroundColourId, 0xff777777 },
-    { AlertWindow::backgroundColourId, 0xffededed },
-    { AlertWindow::textColourId, 0xff000000 },
-    { AlertWindow::outlineColourId, 0xff666666 },
-    { ProgressBar::backgroundColourId, 0xffeeeeee },
-    { ProgressBar::foregroundColourId, 0xffaaaaee },
-    { TooltipWindow::backgroundColourId, 0xffffffff },
-    { TooltipWindow::textColourId, 0xff000000 },
-    { TooltipWindow::outlineColourId, 0x4c000000 },
-    { TabbedComponent::backgroundColourId, 0x00000000 },
-    { TabbedComponent::outlineColourId, 0xff777777 },
-    { TabbedButtonBar::tabOutlineColourId, 0x80000000 },
-    { TabbedButtonBar::frontOutlineColourId, 0x90000000 },
-    { Toolbar::backgroundColourId, 0xfff6f8f9 },
-    { Toolbar::separatorColourId, 0x4c000000 },
-    { Toolbar::buttonMouseOverBackgroundColourId, 0x4c0000ff },
-    { Toolbar::buttonMouseDownBackgroundColourId, 0x800000ff },
-    { Toolbar::labelTextColourId, 0xff000000 },
-    { Toolbar::editingModeOutlineColourId, 0xffff0000 },
-    { DrawableButton::textColourId, 0xff000000 },
-    { DrawableButton::textColourOnId, 0xff000000 },
-    { DrawableButton::backgroundColourId, 0x00000000 },
-    { DrawableButton::backgroundOnColourId, 0xaabbbbff },
-    { HyperlinkButton::textColourId, 0xcc1111ee },
-    { GroupComponent::outlineColourId, 0x66000000 },
-    { GroupComponent::textColourId, 0xff000000 },
-    { BubbleComponent::backgroundColourId, 0xeeeeeebb },
-    { BubbleComponent::outlineColourId, 0x77000000 },
-    { DirectoryContentsDisplayComponent::highlightColourId, 0xffaaaaaa },
-    { DirectoryContentsDisplayComponent::textColourId, 0xff000000 },
-    { Label::textWhenEditingColourId, 0xff000000 },
-    { LassoComponent<int>::lassoFillColourId, 0x66dddddd },
-    { LassoComponent<int>::lassoOutlineColourId, 0x99111111 },
-    { midiWhiteNote, 0xffffffff },
-    { midiBlackNote, 0xff000000 },
-    { midiKeySeparatorLine, 0x66000000 },
-    { midiMouseOverKeyOverlay, 0x80ffff00 },
-    { midiKeyDownOverlay, 0xffb6b600 },
-    { midiTextLabel, 0xff000000 },
-    { keyboardUpDownButtonBackground, 0xffd3d3d3 },
-    { keyboardUpDownButtonArrow, 0xff000000 },
-    { codeEditorBackground, 0xffffffff },
-    { codeEditorHighlight, 0xffaaaaaa },
-    { codeEditorDefaultText, 0xff000000 },
-    { codeEditorLineNumberBackground, 0x44999999 },
-    { codeEditorLineNumberText, 0x44000000 },
-    { colourSelectorBackground, 0xffe5e5e5 },
-    { colourSelectorLabelText, 0xffffffff },
-    { keyMappingEditorBackground, 0x00000000 },
-    { keyMappingEditorText, 0xff000000 },
-    { FileSearchPathListComponent::backgroundColourId, 0xffffffff },
-    { FileChooserDialogBox::titleTextColourId, 0xff000000 },
+namespace
+{
+// The context menu's differences from the base table.
+const ColourTableEntry contextMenuColourDifferences[] = {
+    { juce::PopupMenu::backgroundColourId, 0xffffffff },
+    { juce::PopupMenu::textColourId, 0xff000000 },
+    { juce::PopupMenu::headerTextColourId, 0xff000000 },
+    { juce::PopupMenu::highlightedTextColourId, 0xff000000 },
+    { juce::PopupMenu::highlightedBackgroundColourId, 0xffe0e0e0 },
 };
+} // namespace
 
 namespace
 {
@@ -119,7 +27,7 @@ constexpr int tooltipOffset = 10;
 constexpr float tooltipPadding = 6.0f;
 } // namespace
 
-LookAndFeelContextMenu::LookAndFeelContextMenu() { applyColourTable (*this, contextMenuColourTable); }
+LookAndFeelContextMenu::LookAndFeelContextMenu() { applyColourTables (*this, contextMenuColourDifferences); }
 
 LookAndFeelContextMenu::~LookAndFeelContextMenu() = default;
 
@@ -130,7 +38,7 @@ MenuTooltipStyle LookAndFeelContextMenu::styleFor (float s)
     style.shortcutHeightFactor = 0.75f;
     style.shortcutHorizontalScale = 0.95f;
     style.fontLimitDivisor = 1.3f;
-    style.iconInset = scaledTrunc (4.5f, s);
+    style.iconInset = UiScale::truncPx (4.5f, s);
     style.textRightGap = 3;
     style.separatorSideMargin = 4;
     style.separatorDarkLine = Colour (0x20000000);
@@ -254,9 +162,9 @@ void LookAndFeelContextMenu::drawPopupMenuSectionHeader (juce::Graphics& g,
     g.setFont (makeSemiBoldFont (14.0f * scale));
     g.setColour (findColour (PopupMenu::headerTextColourId));
     g.drawFittedText (sectionName,
-                      area.getX() + scaledTrunc (4.5f, scale),
+                      area.getX() + UiScale::truncPx (4.5f, scale),
                       area.getY(),
-                      area.getWidth() - scaledTrunc (8.5f, scale),
+                      area.getWidth() - UiScale::truncPx (8.5f, scale),
                       (int) ((float) area.getHeight() * 0.8f),
                       Justification::bottomLeft,
                       1,

@@ -3,9 +3,6 @@
 #include "lookandfeel/MenuTooltipStyle.h"
 #include "lookandfeel/ScalableLookAndFeel.h"
 
-/** The colours the context-menu look applies over the framework's defaults. */
-extern const ColourTableEntry contextMenuColourTable[98];
-
 /** The look of the editor's context menu and of the preset box's menu: dark
     text on a white menu with a light grey highlight. Buttons, toggles, combo
     boxes and labels given this look draw only shadowed text or nothing. */

@@ -3,142 +3,17 @@
 #include "VnxBinaryData.h"
 #include "controls/DrawingRoutines.h"
 #include "controls/SharedFonts.h"
-#include "lookandfeel/ExtraColourIds.h"
 
 using juce::Colour;
 
-const ColourTableEntry customColourTable[98] = {
-    // TextButton
-    { 0x1000100, 0xffffffff },
-    { 0x1000101, 0xffffffff },
-    { 0x1000103, 0xffffffff },
-    { 0x1000102, 0xffffffff },
-    // ToggleButton
-    { 0x1006501, 0xffffffff },
-    // TextEditor
-    { 0x1000200, 0xffe0e0e0 },
-    { 0x1000201, 0xff000000 },
-    { 0x1000202, 0xffaaaaaa },
-    { 0x1000203, 0xff000000 },
-    { 0x1000205, 0x00000000 },
-    { 0x1000206, 0x00000000 },
-    { 0x1000207, 0x38000000 },
-    // CaretComponent
-    { 0x1000204, 0xff000000 },
-    // Label
-    { 0x1000280, 0x00000000 },
-    { 0x1000281, 0xffffffff },
-    { 0x1000282, 0x00000000 },
-    // ScrollBar
-    { 0x1000300, 0x00000000 },
-    { 0x1000400, 0xffffffff },
-    // TreeView
-    { 0x1000501, 0x4c000000 },
-    { 0x1000500, 0x00000000 },
-    { 0x1000502, 0x80ff0000 },
-    // PopupMenu
-    { 0x1000700, 0xff151515 },
-    { 0x1000600, 0xffffffff },
-    { 0x1000601, 0x66ffffff },
-    { 0x1000800, 0xffffffff },
-    { 0x1000900, 0xff323232 },
-    // ComboBox
-    { 0x1000d00, 0xffbbbbff },
-    { 0x1000c00, 0xb2808080 },
-    { 0x1000a00, 0xffffffff },
-    { 0x1000b00, 0xff000000 },
-    { 0x1000e00, 0x99000000 },
-    // TextPropertyComponent
-    { 0x100e401, 0xffffffff },
-    { 0x100e402, 0xff000000 },
-    { 0x100e403, 0xb2808080 },
-    // ListBox
-    { 0x1002800, 0xffffffff },
-    { 0x1002810, 0xb2808080 },
-    { 0x1002820, 0xff000000 },
-    // Slider
-    { 0x1001200, 0x00000000 },
-    { 0x1001300, 0xffffffff },
-    { 0x1001310, 0x7fffffff },
-    { 0x1001311, 0x7f0000ff },
-    { 0x1001312, 0x66000000 },
-    { 0x1001400, 0xff000000 },
-    { 0x1001500, 0xffffffff },
-    { 0x1001600, 0xffaaaaaa },
-    { 0x1001700, 0xb2808080 },
-    // ResizableWindow
-    { 0x1005700, 0xff777777 },
-    // AlertWindow
-    { 0x1001800, 0xffededed },
-    { 0x1001810, 0xff000000 },
-    { 0x1001820, 0xff666666 },
-    // ProgressBar
-    { 0x1001900, 0xffeeeeee },
-    { 0x1001a00, 0xffaaaaee },
-    // TooltipWindow
-    { 0x1001b00, 0xffffffff },
-    { 0x1001c00, 0xff000000 },
-    { 0x1001c10, 0x4c000000 },
-    // TabbedComponent
-    { 0x1005800, 0x00000000 },
-    { 0x1005801, 0xff777777 },
-    // TabbedButtonBar
-    { 0x1005812, 0x80000000 },
-    { 0x1005814, 0x90000000 },
-    // Toolbar
-    { 0x1003200, 0xfff6f8f9 },
-    { 0x1003210, 0x4c000000 },
-    { 0x1003220, 0x4c0000ff },
-    { 0x1003230, 0x800000ff },
-    { 0x1003240, 0xff000000 },
-    { 0x1003250, 0xffff0000 },
-    // DrawableButton
-    { 0x1004010, 0xff000000 },
-    { 0x1004013, 0xff000000 },
-    { 0x1004011, 0x00000000 },
-    { 0x1004012, 0xaabbbbff },
-    // HyperlinkButton
-    { 0x1001f00, 0xcc1111ee },
-    // GroupComponent
-    { 0x1005400, 0x66000000 },
-    { 0x1005410, 0xff000000 },
-    // BubbleComponent
-    { 0x1000af0, 0xeeeeeebb },
-    { 0x1000af1, 0x77000000 },
-    // DirectoryContentsDisplayComponent
-    { 0x1000540, 0xffaaaaaa },
-    { 0x1000541, 0xff000000 },
-    // Label: text while editing
-    { 0x1000284, 0xff000000 },
-    // Lasso fill and outline
-    { 0x1000440, 0x66dddddd },
-    { 0x1000441, 0x99111111 },
-    // MIDI keyboard
-    { 0x1005000, 0xffffffff },
-    { 0x1005001, 0xff000000 },
-    { 0x1005002, 0x66000000 },
-    { 0x1005003, 0x80ffff00 },
-    { 0x1005004, 0xffb6b600 },
-    { 0x1005005, 0xff000000 },
-    { ExtraColourIds::keyboardUpDownButtonBackground, 0xffd3d3d3 },
-    { ExtraColourIds::keyboardUpDownButtonArrow, 0xff000000 },
-    // Code editor
-    { 0x1004500, 0xffffffff },
-    { 0x1004502, 0xffaaaaaa },
-    { 0x1004503, 0xff000000 },
-    { 0x1004504, 0x44999999 },
-    { 0x1004505, 0x44000000 },
-    // Colour selector
-    { 0x1007000, 0xffe5e5e5 },
-    { 0x1007001, 0xffffffff },
-    // Key mapping editor
-    { 0x100ad00, 0x00000000 },
-    { 0x100ad01, 0xff000000 },
-    // FileSearchPathListComponent
-    { 0x1004100, 0xffffffff },
-    // FileChooserDialogBox
-    { 0x1000850, 0xff000000 },
+namespace
+{
+// The controls' look: the base table with its own popup-menu background and highlight.
+const ColourTableEntry customColourDifferences[] = {
+    { juce::PopupMenu::backgroundColourId, 0xff151515 },
+    { juce::PopupMenu::highlightedBackgroundColourId, 0xff323232 },
 };
+} // namespace
 
 namespace
 {
@@ -233,7 +108,7 @@ void drawIndentedButtonText (juce::Graphics& g, juce::TextButton& button, float 
 int buttonTextIndent (int buttonHeight) { return juce::jmin (4, juce::roundToInt (0.3f * (float) buttonHeight)); }
 
 //==============================================================================
-LookAndFeelCustom::LookAndFeelCustom() { applyColourTable (*this, customColourTable); }
+LookAndFeelCustom::LookAndFeelCustom() { applyColourTables (*this, customColourDifferences); }
 
 LookAndFeelCustom::~LookAndFeelCustom() = default;
 
@@ -241,7 +116,7 @@ SlicedImage LookAndFeelCustom::valueBoxImage() const
 {
     return variantForScale<SlicedImage> (
         scale,
-        { VnxBinaryData::valueBox55_png, VnxBinaryData::valueBox55_pngSize, scaledTrunc (10.5f, scale) },
+        { VnxBinaryData::valueBox55_png, VnxBinaryData::valueBox55_pngSize, UiScale::truncPx (10.5f, scale) },
         { VnxBinaryData::valueBox68_png, VnxBinaryData::valueBox68_pngSize, 13 },
         { VnxBinaryData::valueBox82_png, VnxBinaryData::valueBox82_pngSize, 15 });
 }
@@ -268,10 +143,10 @@ void LookAndFeelCustom::drawButtonBackground (juce::Graphics& g,
 
 void LookAndFeelCustom::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool shouldDrawButtonAsDown)
 {
-    const juce::Rectangle<int> area (scaledTrunc (5.5f, scale),
-                                     scaledTrunc (4.5f, scale),
-                                     button.getWidth() - scaledTrunc (10.5f, scale),
-                                     button.getHeight() - scaledTrunc (8.5f, scale));
+    const juce::Rectangle<int> area (UiScale::truncPx (5.5f, scale),
+                                     UiScale::truncPx (4.5f, scale),
+                                     button.getWidth() - UiScale::truncPx (10.5f, scale),
+                                     button.getHeight() - UiScale::truncPx (8.5f, scale));
     drawKeyText (g, button, button.findColour (juce::ToggleButton::textColourId), shouldDrawButtonAsDown, area, scale);
 }
 
@@ -285,10 +160,10 @@ void LookAndFeelCustom::drawKeyToggle (juce::Graphics& g,
     dimImagesIfDisabled (g, button);
     drawSliced (g, isOn ? on : off, button.getWidth());
 
-    const juce::Rectangle<int> area (scaledTrunc (5.5f, scale),
-                                     scaledTrunc (1.5f, scale),
-                                     button.getWidth() - scaledTrunc (10.5f, scale),
-                                     button.getHeight() - scaledTrunc (3.5f, scale));
+    const juce::Rectangle<int> area (UiScale::truncPx (5.5f, scale),
+                                     UiScale::truncPx (1.5f, scale),
+                                     button.getWidth() - UiScale::truncPx (10.5f, scale),
+                                     button.getHeight() - UiScale::truncPx (3.5f, scale));
     drawKeyText (g, button, button.findColour (juce::ToggleButton::textColourId), isOn, area, scale);
 }
 
@@ -382,7 +257,7 @@ void LookAndFeelCustom::drawLabel (juce::Graphics& g, juce::Label& label)
 
     g.setFont (makeRegularFont (12.5f * scale));
     g.setColour (juce::Colours::black.withMultipliedAlpha (0.5f * f));
-    g.drawFittedText (label.getText(), 0, 1, w, h - 1 - scaledTrunc (3.5f, scale), justification, 1, 1.0f);
+    g.drawFittedText (label.getText(), 0, 1, w, h - 1 - UiScale::truncPx (3.5f, scale), justification, 1, 1.0f);
     g.setColour (textColour);
     g.drawFittedText (label.getText(), 0, 0, w, h - 1, justification, 1, 1.0f);
 }
@@ -440,7 +315,7 @@ juce::Label* LookAndFeelCustom::createSliderTextBox (juce::Slider& slider)
     l->setColour (juce::TextEditor::backgroundColourId, withAlphaOf (boxBackground, bar ? 0.7f : 1.0f));
     l->setColour (juce::TextEditor::outlineColourId, boxOutline);
 
-    l->setSize (scaledTrunc (50.5f, scale), scaledTrunc (20.5f, scale));
+    l->setSize (UiScale::truncPx (50.5f, scale), UiScale::truncPx (20.5f, scale));
     return l;
 }
 

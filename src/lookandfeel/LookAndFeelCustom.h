@@ -2,9 +2,6 @@
 
 #include "lookandfeel/ScalableLookAndFeel.h"
 
-/** The colours of the editor's controls, applied by LookAndFeelCustom. */
-extern const ColourTableEntry customColourTable[98];
-
 /** Top and bottom indent of the readout's and captions' button text:
     min (4, roundToInt (0.3 x height)). */
 int buttonTextIndent (int buttonHeight);

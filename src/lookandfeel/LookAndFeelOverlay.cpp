@@ -7,290 +7,38 @@
 namespace
 {
 using namespace juce;
-using namespace ExtraColourIds;
 
-const ColourTableEntry overlayColourTable[] = {
-    { TextButton::buttonColourId, 0xff111111 },
-    { TextButton::buttonOnColourId, 0xff111111 },
-    { TextButton::textColourOnId, 0xff111111 },
-    { TextButton::textColourOffId, 0xff111111 },
-    { ToggleButton::textColourId, 0xff000000 },
-    { TextEditor::backgroundColourId, 0xfff2f2f2 },
-    { TextEditor::textColourId, 0xff222222 },
-    { TextEditor::highlightColourId, 0x20000000 },
-    { TextEditor::highlightedTextColourId, 0xff000000 },
-    { TextEditor::outlineColourId, 0x00000000 },
-    { TextEditor::focusedOutlineColourId, 0x00000000 },
-    { TextEditor::shadowColourId, 0x30000000 },
-    { CaretComponent::caretColourId, 0xff000000 },
-    { Label::backgroundColourId, 0x00000000 },
-    { Label::textColourId, 0xff000000 },
-    { Label::outlineColourId, 0x00000000 },
-    { Label::textWhenEditingColourId, 0xff000000 },
-    { ScrollBar::backgroundColourId, 0x00000000 },
-    { ScrollBar::thumbColourId, 0xaa222222 },
-    { TreeView::linesColourId, 0x4c000000 },
-    { TreeView::backgroundColourId, 0x00000000 },
-    { TreeView::dragAndDropIndicatorColourId, 0x80ff0000 },
-    { PopupMenu::backgroundColourId, 0xff383838 },
-    { PopupMenu::textColourId, 0xffffffff },
-    { PopupMenu::headerTextColourId, 0x66ffffff },
-    { PopupMenu::highlightedTextColourId, 0xffffffff },
-    { PopupMenu::highlightedBackgroundColourId, 0x99222222 },
-    { ComboBox::buttonColourId, 0xffbbbbff },
-    { ComboBox::outlineColourId, 0x00000000 },
-    { ComboBox::textColourId, 0xffffffff },
-    { ComboBox::backgroundColourId, 0xff000000 },
-    { ComboBox::arrowColourId, 0x99000000 },
-    { TextPropertyComponent::backgroundColourId, 0xffffffff },
-    { TextPropertyComponent::textColourId, 0xff000000 },
-    { TextPropertyComponent::outlineColourId, 0x00000000 },
-    { ListBox::backgroundColourId, 0xffffffff },
-    { ListBox::outlineColourId, 0x00000000 },
-    { ListBox::textColourId, 0xff000000 },
-    { Slider::backgroundColourId, 0x00000000 },
-    { Slider::thumbColourId, 0x00000000 },
-    { Slider::trackColourId, 0x00ffffff },
-    { Slider::rotarySliderFillColourId, 0x7f0000ff },
-    { Slider::rotarySliderOutlineColourId, 0x00000000 },
-    { Slider::textBoxTextColourId, 0xff000000 },
-    { Slider::textBoxBackgroundColourId, 0xffffffff },
-    { Slider::textBoxHighlightColourId, 0x00000000 },
-    { Slider::textBoxOutlineColourId, 0x00000000 },
-    { ResizableWindow::backgroundColourId, 0xff777777 },
-    { AlertWindow::backgroundColourId, 0xffededed },
-    { AlertWindow::textColourId, 0xff111111 },
-    { AlertWindow::outlineColourId, 0xffffffff },
-    { ProgressBar::backgroundColourId, 0xffeeeeee },
-    { ProgressBar::foregroundColourId, 0xffaaaaee },
-    { TooltipWindow::backgroundColourId, 0xffffffff },
-    { TooltipWindow::textColourId, 0xff000000 },
-    { TooltipWindow::outlineColourId, 0x4c000000 },
-    { TabbedComponent::backgroundColourId, 0x00000000 },
-    { TabbedComponent::outlineColourId, 0xff777777 },
-    { TabbedButtonBar::tabOutlineColourId, 0x80000000 },
-    { TabbedButtonBar::frontOutlineColourId, 0x90000000 },
-    { Toolbar::backgroundColourId, 0xfff6f8f9 },
-    { Toolbar::separatorColourId, 0x4c000000 },
-    { Toolbar::buttonMouseOverBackgroundColourId, 0x4c0000ff },
-    { Toolbar::buttonMouseDownBackgroundColourId, 0x800000ff },
-    { Toolbar::labelTextColourId, 0xff000000 },
-    { Toolbar::editingModeOutlineColourId, 0xffff0000 },
-    { DrawableButton::textColourId, 0xff000000 },
-    { DrawableButton::textColourOnId, 0xff000000 },
-    { DrawableButton::backgroundColourId, 0x00000000 },
-    { DrawableButton::backgroundOnColourId, 0xaabbbbff },
-    { HyperlinkButton::textColourId, 0xcc1111ee },
-    { GroupComponent::outlineColourId, 0x66000000 },
-    { GroupComponent::textColourId, 0xff000000 },
-    { BubbleComponent::backgroundColourId, 0xeeeeeebb },
-    { BubbleComponent::outlineColourId, 0x77000000 },
-    { DirectoryContentsDisplayComponent::highlightColourId, 0x20000000 },
-    { DirectoryContentsDisplayComponent::textColourId, 0xff000000 },
-    { LassoComponent<int>::lassoFillColourId, 0x66dddddd },
-    { LassoComponent<int>::lassoOutlineColourId, 0x99111111 },
-    { midiWhiteNote, 0xffffffff },
-    { midiBlackNote, 0xff000000 },
-    { midiKeySeparatorLine, 0x66000000 },
-    { midiMouseOverKeyOverlay, 0x80ffff00 },
-    { midiKeyDownOverlay, 0xffb6b600 },
-    { midiTextLabel, 0xff000000 },
-    { keyboardUpDownButtonBackground, 0xffd3d3d3 },
-    { keyboardUpDownButtonArrow, 0xff000000 },
-    { codeEditorBackground, 0xffffffff },
-    { codeEditorHighlight, 0x20000000 },
-    { codeEditorDefaultText, 0xff000000 },
-    { codeEditorLineNumberBackground, 0x44999999 },
-    { codeEditorLineNumberText, 0x44000000 },
-    { colourSelectorBackground, 0xffe5e5e5 },
-    { colourSelectorLabelText, 0xffffffff },
-    { keyMappingEditorBackground, 0x00000000 },
-    { keyMappingEditorText, 0xff000000 },
-    { FileSearchPathListComponent::backgroundColourId, 0xffffffff },
-    { FileChooserDialogBox::titleTextColourId, 0xff000000 },
+// The overlay look's differences from the base table.
+const ColourTableEntry overlayColourDifferences[] = {
+    { juce::TextButton::buttonColourId, 0xff111111 },
+    { juce::TextButton::buttonOnColourId, 0xff111111 },
+    { juce::TextButton::textColourOnId, 0xff111111 },
+    { juce::TextButton::textColourOffId, 0xff111111 },
+    { juce::ToggleButton::textColourId, 0xff000000 },
+    { juce::TextEditor::backgroundColourId, 0xfff2f2f2 },
+    { juce::TextEditor::textColourId, 0xff222222 },
+    { juce::TextEditor::highlightColourId, 0x20000000 },
+    { juce::TextEditor::shadowColourId, 0x30000000 },
+    { juce::Label::textColourId, 0xff000000 },
+    { juce::ScrollBar::thumbColourId, 0xaa222222 },
+    { juce::ComboBox::outlineColourId, 0x00000000 },
+    { juce::TextPropertyComponent::outlineColourId, 0x00000000 },
+    { juce::ListBox::outlineColourId, 0x00000000 },
+    { juce::Slider::thumbColourId, 0x00000000 },
+    { juce::Slider::trackColourId, 0x00ffffff },
+    { juce::Slider::rotarySliderOutlineColourId, 0x00000000 },
+    { juce::Slider::textBoxHighlightColourId, 0x00000000 },
+    { juce::Slider::textBoxOutlineColourId, 0x00000000 },
+    { juce::AlertWindow::textColourId, 0xff111111 },
+    { juce::AlertWindow::outlineColourId, 0xffffffff },
+    { juce::DirectoryContentsDisplayComponent::highlightColourId, 0x20000000 },
+    { ExtraColourIds::codeEditorHighlight, 0x20000000 },
 };
 
-const ColourTableEntry textEditorColourTable[] = {
-    { TextButton::buttonColourId, 0xffffffff },
-    { TextButton::buttonOnColourId, 0xffffffff },
-    { TextButton::textColourOnId, 0xff111111 },
-    { TextButton::textColourOffId, 0xff111111 },
-    { ToggleButton::textColourId, 0xff000000 },
-    { TextEditor::backgroundColourId, 0xffe3e3e3 },
-    { TextEditor::textColourId, 0xff111111 },
-    { TextEditor::highlightColourId, 0x20000000 },
-    { TextEditor::highlightedTextColourId, 0xff111111 },
-    { TextEditor::outlineColourId, 0x00000000 },
-    { TextEditor::focusedOutlineColourId, 0x00000000 },
-    { TextEditor::shadowColourId, 0x50000000 },
-    { CaretComponent::caretColourId, 0xff111111 },
-    { Label::backgroundColourId, 0x00000000 },
-    { Label::textColourId, 0xff111111 },
-    { Label::outlineColourId, 0x00000000 },
-    { Label::textWhenEditingColourId, 0xff000000 },
-    { ScrollBar::backgroundColourId, 0x00000000 },
-    { ScrollBar::thumbColourId, 0xaa222222 },
-    { TreeView::linesColourId, 0x4c000000 },
-    { TreeView::backgroundColourId, 0x00000000 },
-    { TreeView::dragAndDropIndicatorColourId, 0x80ff0000 },
-    { PopupMenu::backgroundColourId, 0xff383838 },
-    { PopupMenu::textColourId, 0xffffffff },
-    { PopupMenu::headerTextColourId, 0x66ffffff },
-    { PopupMenu::highlightedTextColourId, 0xffffffff },
-    { PopupMenu::highlightedBackgroundColourId, 0x99222222 },
-    { ComboBox::buttonColourId, 0xffbbbbff },
-    { ComboBox::outlineColourId, 0x00000000 },
-    { ComboBox::textColourId, 0xffffffff },
-    { ComboBox::backgroundColourId, 0xff000000 },
-    { ComboBox::arrowColourId, 0x99000000 },
-    { TextPropertyComponent::backgroundColourId, 0xffffffff },
-    { TextPropertyComponent::textColourId, 0xff000000 },
-    { TextPropertyComponent::outlineColourId, 0x00000000 },
-    { ListBox::backgroundColourId, 0xffffffff },
-    { ListBox::outlineColourId, 0x00000000 },
-    { ListBox::textColourId, 0xff000000 },
-    { Slider::backgroundColourId, 0x00000000 },
-    { Slider::thumbColourId, 0xffffffff },
-    { Slider::trackColourId, 0x7fffffff },
-    { Slider::rotarySliderFillColourId, 0x7f0000ff },
-    { Slider::rotarySliderOutlineColourId, 0x66000000 },
-    { Slider::textBoxTextColourId, 0xff000000 },
-    { Slider::textBoxBackgroundColourId, 0xffffffff },
-    { Slider::textBoxHighlightColourId, 0x20000000 },
-    { Slider::textBoxOutlineColourId, 0x00000000 },
-    { ResizableWindow::backgroundColourId, 0xff777777 },
-    { AlertWindow::backgroundColourId, 0xffededed },
-    { AlertWindow::textColourId, 0xff000000 },
-    { AlertWindow::outlineColourId, 0xff666666 },
-    { ProgressBar::backgroundColourId, 0xffeeeeee },
-    { ProgressBar::foregroundColourId, 0xffaaaaee },
-    { TooltipWindow::backgroundColourId, 0xffffffff },
-    { TooltipWindow::textColourId, 0xff000000 },
-    { TooltipWindow::outlineColourId, 0x4c000000 },
-    { TabbedComponent::backgroundColourId, 0x00000000 },
-    { TabbedComponent::outlineColourId, 0xff777777 },
-    { TabbedButtonBar::tabOutlineColourId, 0x80000000 },
-    { TabbedButtonBar::frontOutlineColourId, 0x90000000 },
-    { Toolbar::backgroundColourId, 0xfff6f8f9 },
-    { Toolbar::separatorColourId, 0x4c000000 },
-    { Toolbar::buttonMouseOverBackgroundColourId, 0x4c0000ff },
-    { Toolbar::buttonMouseDownBackgroundColourId, 0x800000ff },
-    { Toolbar::labelTextColourId, 0xff000000 },
-    { Toolbar::editingModeOutlineColourId, 0xffff0000 },
-    { DrawableButton::textColourId, 0xff000000 },
-    { DrawableButton::textColourOnId, 0xff000000 },
-    { DrawableButton::backgroundColourId, 0x00000000 },
-    { DrawableButton::backgroundOnColourId, 0xaabbbbff },
-    { HyperlinkButton::textColourId, 0xcc1111ee },
-    { GroupComponent::outlineColourId, 0x66000000 },
-    { GroupComponent::textColourId, 0xff000000 },
-    { BubbleComponent::backgroundColourId, 0xeeeeeebb },
-    { BubbleComponent::outlineColourId, 0x77000000 },
-    { DirectoryContentsDisplayComponent::highlightColourId, 0x20000000 },
-    { DirectoryContentsDisplayComponent::textColourId, 0xff000000 },
-    { LassoComponent<int>::lassoFillColourId, 0x66dddddd },
-    { LassoComponent<int>::lassoOutlineColourId, 0x99111111 },
-    { midiWhiteNote, 0xffffffff },
-    { midiBlackNote, 0xff000000 },
-    { midiKeySeparatorLine, 0x66000000 },
-    { midiMouseOverKeyOverlay, 0x80ffff00 },
-    { midiKeyDownOverlay, 0xffb6b600 },
-    { midiTextLabel, 0xff000000 },
-    { keyboardUpDownButtonBackground, 0xffd3d3d3 },
-    { keyboardUpDownButtonArrow, 0xff000000 },
-    { codeEditorBackground, 0xffffffff },
-    { codeEditorHighlight, 0x20000000 },
-    { codeEditorDefaultText, 0xff000000 },
-    { codeEditorLineNumberBackground, 0x44999999 },
-    { codeEditorLineNumberText, 0x44000000 },
-    { colourSelectorBackground, 0xffe5e5e5 },
-    { colourSelectorLabelText, 0xffffffff },
-    { keyMappingEditorBackground, 0x00000000 },
-    { keyMappingEditorText, 0xff000000 },
-    { FileSearchPathListComponent::backgroundColourId, 0xffffffff },
-    { FileChooserDialogBox::titleTextColourId, 0xff000000 },
-};
-
-const ColourTableEntry bubbleColourTable[] = {
-    { TextButton::buttonColourId, 0xffffffff },
-    { TextButton::buttonOnColourId, 0xffffffff },
-    { TextButton::textColourOnId, 0xff111111 },
-    { TextButton::textColourOffId, 0xff111111 },
-    { ToggleButton::textColourId, 0xff000000 },
-    { TextEditor::backgroundColourId, 0xffe3e3e3 },
-    { TextEditor::textColourId, 0xff000000 },
-    { TextEditor::highlightColourId, 0x20000000 },
-    { TextEditor::highlightedTextColourId, 0xff111111 },
-    { TextEditor::outlineColourId, 0x00000000 },
-    { TextEditor::focusedOutlineColourId, 0x00000000 },
-    { TextEditor::shadowColourId, 0x50000000 },
-    { CaretComponent::caretColourId, 0xff111111 },
-    { Label::backgroundColourId, 0x00000000 },
-    { Label::textColourId, 0xff000000 },
-    { Label::outlineColourId, 0x00000000 },
-    { Label::textWhenEditingColourId, 0xff000000 },
-    { ScrollBar::backgroundColourId, 0x00000000 },
-    { ScrollBar::thumbColourId, 0xaa222222 },
-    { TreeView::linesColourId, 0x4c000000 },
-    { TreeView::backgroundColourId, 0x00000000 },
-    { TreeView::dragAndDropIndicatorColourId, 0x80ff0000 },
-    { PopupMenu::backgroundColourId, 0xff383838 },
-    { PopupMenu::textColourId, 0xffffffff },
-    { PopupMenu::headerTextColourId, 0x66ffffff },
-    { PopupMenu::highlightedTextColourId, 0xffffffff },
-    { PopupMenu::highlightedBackgroundColourId, 0x99222222 },
-    { ComboBox::buttonColourId, 0xffbbbbff },
-    { ComboBox::outlineColourId, 0x00000000 },
-    { ComboBox::textColourId, 0xffffffff },
-    { ComboBox::backgroundColourId, 0xff000000 },
-    { ComboBox::arrowColourId, 0x99000000 },
-    { TextPropertyComponent::backgroundColourId, 0xffffffff },
-    { TextPropertyComponent::textColourId, 0xff000000 },
-    { TextPropertyComponent::outlineColourId, 0x00000000 },
-    { ListBox::backgroundColourId, 0xffffffff },
-    { ListBox::outlineColourId, 0x00000000 },
-    { ListBox::textColourId, 0xff000000 },
-    { Slider::backgroundColourId, 0x00000000 },
-    { Slider::thumbColourId, 0xffffffff },
-    { Slider::trackColourId, 0x7fffffff },
-    { Slider::rotarySliderFillColourId, 0x7f0000ff },
-    { Slider::rotarySliderOutlineColourId, 0x66000000 },
-    { Slider::textBoxTextColourId, 0xff000000 },
-    { Slider::textBoxBackgroundColourId, 0xffffffff },
-    { Slider::textBoxHighlightColourId, 0x20000000 },
-    { Slider::textBoxOutlineColourId, 0x00000000 },
-    { ResizableWindow::backgroundColourId, 0xff777777 },
-    { AlertWindow::backgroundColourId, 0xffededed },
-    { AlertWindow::textColourId, 0xff000000 },
-    { AlertWindow::outlineColourId, 0xff666666 },
-    { ProgressBar::backgroundColourId, 0xffeeeeee },
-    { ProgressBar::foregroundColourId, 0xffaaaaee },
-    { TooltipWindow::backgroundColourId, 0xffffffff },
-    { TooltipWindow::textColourId, 0xff000000 },
-    { TooltipWindow::outlineColourId, 0x4c000000 },
-    { TabbedComponent::backgroundColourId, 0x00000000 },
-    { TabbedComponent::outlineColourId, 0xff777777 },
-    { TabbedButtonBar::tabOutlineColourId, 0x80000000 },
-    { TabbedButtonBar::frontOutlineColourId, 0x90000000 },
-    { Toolbar::backgroundColourId, 0xfff6f8f9 },
-    { Toolbar::separatorColourId, 0x4c000000 },
-    { Toolbar::buttonMouseOverBackgroundColourId, 0x4c0000ff },
-    { Toolbar::buttonMouseDownBackgroundColourId, 0x800000ff },
-    { Toolbar::labelTextColourId, 0xff000000 },
-    { Toolbar::editingModeOutlineColourId, 0xffff0000 },
-    { DrawableButton::textColourId, 0xff000000 },
-    { DrawableButton::textColourOnId, 0xff000000 },
-    { DrawableButton::backgroundColourId, 0x00000000 },
-    { DrawableButton::backgroundOnColourId, 0xaabbbbff },
-    { HyperlinkButton::textColourId, 0xcc1111ee },
-    { GroupComponent::outlineColourId, 0x66000000 },
-    { GroupComponent::textColourId, 0xff000000 },
-    { BubbleComponent::backgroundColourId, 0xeeeeeebb },
-    { BubbleComponent::outlineColourId, 0x77000000 },
-    { DirectoryContentsDisplayComponent::highlightColourId, 0x20000000 },
-    { DirectoryContentsDisplayComponent::textColourId, 0xff000000 },
-    { FileSearchPathListComponent::backgroundColourId, 0xffffffff },
-    { FileChooserDialogBox::titleTextColourId, 0xff000000 },
+// The help bubble's text over the text-field colours: black, in the field and in labels.
+const ColourTableEntry bubbleColourDifferences[] = {
+    { juce::TextEditor::textColourId, 0xff000000 },
+    { juce::Label::textColourId, 0xff000000 },
 };
 
 /** Draws everything that paint does at the opacity when it is below 1. */
@@ -319,8 +67,25 @@ void fillVerticalGradient (Graphics& g, Colour a, float ya, Colour b, float yb)
 }
 } // namespace
 
+const ColourTableEntry textFieldColourDifferences[14] = {
+    { juce::TextButton::buttonColourId, 0xffffffff },
+    { juce::TextButton::buttonOnColourId, 0xffffffff },
+    { juce::TextEditor::backgroundColourId, 0xffe3e3e3 },
+    { juce::TextEditor::textColourId, 0xff111111 },
+    { juce::TextEditor::highlightedTextColourId, 0xff111111 },
+    { juce::TextEditor::shadowColourId, 0x50000000 },
+    { juce::CaretComponent::caretColourId, 0xff111111 },
+    { juce::Label::textColourId, 0xff111111 },
+    { juce::Slider::thumbColourId, 0xffffffff },
+    { juce::Slider::trackColourId, 0x7fffffff },
+    { juce::Slider::rotarySliderOutlineColourId, 0x66000000 },
+    { juce::Slider::textBoxHighlightColourId, 0x20000000 },
+    { juce::AlertWindow::textColourId, 0xff000000 },
+    { juce::AlertWindow::outlineColourId, 0xff666666 },
+};
+
 //==============================================================================
-LookAndFeelOverlay::LookAndFeelOverlay() { applyColourTable (*this, overlayColourTable); }
+LookAndFeelOverlay::LookAndFeelOverlay() { applyColourTables (*this, overlayColourDifferences); }
 
 LookAndFeelOverlay::~LookAndFeelOverlay() = default;
 
@@ -331,7 +96,7 @@ juce::Typeface::Ptr LookAndFeelOverlay::getTypefaceForFont (const juce::Font&)
 
 std::unique_ptr<juce::DropShadower> LookAndFeelOverlay::createDropShadowerForComponent (juce::Component&)
 {
-    return std::make_unique<DropShadower> (DropShadow (Colours::black, scaledTrunc (1.5f, scale), { 0, 0 }));
+    return std::make_unique<DropShadower> (DropShadow (Colours::black, UiScale::truncPx (1.5f, scale), { 0, 0 }));
 }
 
 juce::Font LookAndFeelOverlay::getFont() { return makeRegularFont (14.0f * scale); }
@@ -421,8 +186,8 @@ void LookAndFeelOverlay::drawToggleButton (juce::Graphics& g, juce::ToggleButton
 
                    g.setFont (makeRegularFont (14.0f * scale));
 
-                   const int textX = (int) boxSize + scaledTrunc (3.5f, scale);
-                   const int left = textX + scaledTrunc (4.5f, scale);
+                   const int textX = (int) boxSize + UiScale::truncPx (3.5f, scale);
+                   const int left = textX + UiScale::truncPx (4.5f, scale);
                    const int w = button.getWidth() - textX;
 
                    g.setColour (Colours::white);
@@ -532,10 +297,10 @@ void LookAndFeelOverlay::drawAlertBox (juce::Graphics& g,
 
     fillVerticalGradient (g,
                           Colour (0xffeeeeee),
-                          (float) (scaledTrunc (6.5f, scale) + 2),
+                          (float) (UiScale::truncPx (6.5f, scale) + 2),
                           Colour (0xffd1d1d1),
-                          (float) (scaledTrunc (32.5f, scale) + 2));
-    g.fillRoundedRectangle (3.0f, 3.0f, W - 6.0f, (float) scaledTrunc (40.5f, scale), 4.0f * scale);
+                          (float) (UiScale::truncPx (32.5f, scale) + 2));
+    g.fillRoundedRectangle (3.0f, 3.0f, W - 6.0f, (float) UiScale::truncPx (40.5f, scale), 4.0f * scale);
 
     g.setColour (Colour (0xffeeeeee));
     g.fillRect (3.5f, 33.0f * scale + 2.0f, W - 6.0f, 40.0f * scale);
@@ -558,7 +323,7 @@ void LookAndFeelOverlay::drawAlertBox (juce::Graphics& g,
     g.setColour (Colours::black);
     textLayout.draw (g,
                      Rectangle<int> (textArea.getX(),
-                                     textArea.getY() + scaledTrunc (0.5f, scale),
+                                     textArea.getY() + UiScale::truncPx (0.5f, scale),
                                      textArea.getWidth(),
                                      textArea.getHeight())
                          .toFloat());
@@ -610,7 +375,7 @@ void LookAndFeelOverlay::getIdealPopupMenuItemSize (const juce::String& text,
 {
     if (isSeparator)
     {
-        idealWidth = scaledTrunc (50.5f, scale);
+        idealWidth = UiScale::truncPx (50.5f, scale);
         idealHeight = standardMenuItemHeight > 0 ? standardMenuItemHeight / 2 : 10;
         return;
     }
@@ -649,7 +414,7 @@ juce::Label* LookAndFeelOverlay::createComboBoxTextBox (juce::ComboBox&) { retur
 
 void LookAndFeelOverlay::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
 {
-    const int m = scaledTrunc (2.5f, scale);
+    const int m = UiScale::truncPx (2.5f, scale);
     label.setBounds (1, 1, box.getWidth() - m, box.getHeight() - m);
     label.setFont (getComboBoxFont (box));
 }
@@ -731,7 +496,7 @@ juce::TextLayout LookAndFeelOverlay::layoutTooltipText (const juce::String& text
     s.append (text, makeRegularFont (14.0f * scale), colour);
 
     TextLayout layout;
-    layout.createLayoutWithBalancedLineLengths (s, (float) scaledTrunc (300.5f, scale));
+    layout.createLayoutWithBalancedLineLengths (s, (float) UiScale::truncPx (300.5f, scale));
     return layout;
 }
 
@@ -762,16 +527,16 @@ void LookAndFeelOverlay::drawDocumentWindowTitleBar (juce::DocumentWindow& windo
 {
     fillVerticalGradient (g,
                           Colours::white,
-                          (float) scaledTrunc (6.5f, scale),
+                          (float) UiScale::truncPx (6.5f, scale),
                           Colour (0xffd1d1d1),
-                          (float) scaledTrunc (32.5f, scale));
+                          (float) UiScale::truncPx (32.5f, scale));
     g.fillRect (0.0f, 0.0f, (float) w, 2.0f * (float) h);
 
     g.setColour (Colour (0xffeeeeee));
     g.fillRect (0.5f, 33.0f * scale + 0.5f, (float) w - 2.0f, 2.0f * (float) h);
 
     g.setFont (makeSemiBoldFont (16.0f * scale));
-    const float x = (float) (titleSpaceX + scaledTrunc (10.5f, scale));
+    const float x = (float) (titleSpaceX + UiScale::truncPx (10.5f, scale));
 
     g.setColour (Colours::white);
     g.drawText (window.getName(), Rectangle<float> (x, 1.0f, (float) w, (float) h), Justification::centredLeft, true);
@@ -809,13 +574,13 @@ void LookAndFeelOverlay::positionDocumentWindowButtons (juce::DocumentWindow&,
 
     const int buttonW = titleBarH - titleBarH / 8;
     const int buttonH = (int) ((double) titleBarH / 2.6);
-    const int x = titleBarX + titleBarW - buttonW - buttonW / 4 - scaledTrunc (3.5f, scale);
+    const int x = titleBarX + titleBarW - buttonW - buttonW / 4 - UiScale::truncPx (3.5f, scale);
     const int y = titleBarY + buttonH - 1;
     closeButton->setBounds (x, y, buttonW, buttonH);
 }
 
 //==============================================================================
-LfTextEditor::LfTextEditor() { applyColourTable (*this, textEditorColourTable); }
+LfTextEditor::LfTextEditor() { applyColourTable (*this, textFieldColourDifferences); }
 
 LfTextEditor::~LfTextEditor() = default;
 
@@ -861,7 +626,11 @@ void LfTextEditor::drawLabel (juce::Graphics& g, juce::Label& label)
 juce::Font LfTextEditor::getLabelFont (juce::Label&) { return makeRegularFont (15.0f * scale); }
 
 //==============================================================================
-LfBubbleTextEditor::LfBubbleTextEditor() { applyColourTable (*this, bubbleColourTable); }
+LfBubbleTextEditor::LfBubbleTextEditor()
+{
+    applyColourTable (*this, textFieldColourDifferences);
+    applyColourTable (*this, bubbleColourDifferences);
+}
 
 LfBubbleTextEditor::~LfBubbleTextEditor() = default;
 

@@ -2,6 +2,10 @@
 
 #include "lookandfeel/ScalableLookAndFeel.h"
 
+/** What the text-field looks (LfTextEditor, LookAndFeelOverlayCheckbox) change
+    over the overlay look: light buttons, darker text fields and a visible slider track. */
+extern const ColourTableEntry textFieldColourDifferences[14];
+
 /** The light grey look of everything over the editor: overlays, dialog windows,
     message boxes, the banner and the help. Raised rounded buttons, radio-style
     tick boxes, a gradient title bar with a thin cross, framed text fields and a
@@ -43,7 +47,7 @@ public:
                                           juce::Component* associatedComponent) override;
     void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea, juce::TextLayout&) override;
     int getAlertBoxWindowFlags() override { return 0; }
-    int getAlertWindowButtonHeight() override { return scaledTrunc (22.5f, scale); }
+    int getAlertWindowButtonHeight() override { return UiScale::truncPx (22.5f, scale); }
     juce::Font getAlertWindowMessageFont() override;
     juce::Font getAlertWindowFont() override;
 

@@ -1,136 +1,31 @@
 #include "lookandfeel/LookAndFeelToolbar.h"
 
 #include "controls/SharedFonts.h"
+#include "lookandfeel/ExtraColourIds.h"
 #include "controls/IconGlyph.h"
 
 namespace
 {
 using namespace juce;
 
-// Ids of classes outside the modules this library links, by their framework values.
-enum : int
-{
-    midiWhiteNote = 0x1005000,
-    midiBlackNote = 0x1005001,
-    midiKeySeparatorLine = 0x1005002,
-    midiMouseOverKeyOverlay = 0x1005003,
-    midiKeyDownOverlay = 0x1005004,
-    midiTextLabel = 0x1005005,
-    keyboardUpDownButtonBackground = 0x1004000,
-    keyboardUpDownButtonArrow = 0x1004001,
-    codeEditorBackground = 0x1004500,
-    codeEditorHighlight = 0x1004502,
-    codeEditorDefaultText = 0x1004503,
-    codeEditorLineNumberBackground = 0x1004504,
-    codeEditorLineNumberText = 0x1004505,
-    colourSelectorBackground = 0x1007000,
-    colourSelectorLabelText = 0x1007001,
-    keyMappingEditorBackground = 0x100ad00,
-    keyMappingEditorText = 0x100ad01
+// The toolbar look's differences from the base table.
+const ColourTableEntry toolbarColourDifferences[] = {
+    { juce::TextButton::buttonColourId, 0xff666666 },
+    { juce::TextEditor::backgroundColourId, 0xffffffff },
+    { juce::TextEditor::highlightColourId, 0xff000000 },
+    { juce::TextEditor::highlightedTextColourId, 0xffffffff },
+    { juce::TextEditor::focusedOutlineColourId, 0xff666666 },
+    { juce::PopupMenu::backgroundColourId, 0xff323232 },
+    { juce::ComboBox::outlineColourId, 0x99808080 },
+    { juce::TextPropertyComponent::outlineColourId, 0x99808080 },
+    { juce::ListBox::outlineColourId, 0x99808080 },
+    { juce::Slider::thumbColourId, 0xff666666 },
+    { juce::Slider::textBoxHighlightColourId, 0xff000000 },
+    { juce::Slider::textBoxOutlineColourId, 0x99808080 },
+    { juce::Toolbar::separatorColourId, 0x20000000 },
+    { juce::DirectoryContentsDisplayComponent::highlightColourId, 0xff000000 },
+    { ExtraColourIds::codeEditorHighlight, 0xff000000 },
 };
-
-const ColourTableEntry toolbarColourTable[] = {
-    { TextButton::buttonColourId, 0xff666666 },
-    { TextButton::buttonOnColourId, 0xffffffff },
-    { TextButton::textColourOnId, 0xffffffff },
-    { TextButton::textColourOffId, 0xffffffff },
-    { ToggleButton::textColourId, 0xffffffff },
-    { TextEditor::backgroundColourId, 0xffffffff },
-    { TextEditor::textColourId, 0xff000000 },
-    { TextEditor::highlightColourId, 0xff000000 },
-    { TextEditor::highlightedTextColourId, 0xffffffff },
-    { TextEditor::outlineColourId, 0x00000000 },
-    { TextEditor::focusedOutlineColourId, 0xff666666 },
-    { TextEditor::shadowColourId, 0x38000000 },
-    { CaretComponent::caretColourId, 0xff000000 },
-    { Label::backgroundColourId, 0x00000000 },
-    { Label::textColourId, 0xffffffff },
-    { Label::outlineColourId, 0x00000000 },
-    { Label::textWhenEditingColourId, 0xff000000 },
-    { ScrollBar::backgroundColourId, 0x00000000 },
-    { ScrollBar::thumbColourId, 0xffffffff },
-    { TreeView::linesColourId, 0x4c000000 },
-    { TreeView::backgroundColourId, 0x00000000 },
-    { TreeView::dragAndDropIndicatorColourId, 0x80ff0000 },
-    { PopupMenu::backgroundColourId, 0xff323232 },
-    { PopupMenu::textColourId, 0xffffffff },
-    { PopupMenu::headerTextColourId, 0x66ffffff },
-    { PopupMenu::highlightedTextColourId, 0xffffffff },
-    { PopupMenu::highlightedBackgroundColourId, 0x99222222 },
-    { ComboBox::buttonColourId, 0xffbbbbff },
-    { ComboBox::outlineColourId, 0x99808080 },
-    { ComboBox::textColourId, 0xffffffff },
-    { ComboBox::backgroundColourId, 0xff000000 },
-    { ComboBox::arrowColourId, 0x99000000 },
-    { TextPropertyComponent::backgroundColourId, 0xffffffff },
-    { TextPropertyComponent::textColourId, 0xff000000 },
-    { TextPropertyComponent::outlineColourId, 0x99808080 },
-    { ListBox::backgroundColourId, 0xffffffff },
-    { ListBox::outlineColourId, 0x99808080 },
-    { ListBox::textColourId, 0xff000000 },
-    { Slider::backgroundColourId, 0x00000000 },
-    { Slider::thumbColourId, 0xff666666 },
-    { Slider::trackColourId, 0x7fffffff },
-    { Slider::rotarySliderFillColourId, 0x7f0000ff },
-    { Slider::rotarySliderOutlineColourId, 0x66000000 },
-    { Slider::textBoxTextColourId, 0xff000000 },
-    { Slider::textBoxBackgroundColourId, 0xffffffff },
-    { Slider::textBoxHighlightColourId, 0xff000000 },
-    { Slider::textBoxOutlineColourId, 0x99808080 },
-    { ResizableWindow::backgroundColourId, 0xff777777 },
-    { AlertWindow::backgroundColourId, 0xffededed },
-    { AlertWindow::textColourId, 0xff000000 },
-    { AlertWindow::outlineColourId, 0xff666666 },
-    { ProgressBar::backgroundColourId, 0xffeeeeee },
-    { ProgressBar::foregroundColourId, 0xffaaaaee },
-    { TooltipWindow::backgroundColourId, 0xffffffff },
-    { TooltipWindow::textColourId, 0xff000000 },
-    { TooltipWindow::outlineColourId, 0x4c000000 },
-    { TabbedComponent::backgroundColourId, 0x00000000 },
-    { TabbedComponent::outlineColourId, 0xff777777 },
-    { TabbedButtonBar::tabOutlineColourId, 0x80000000 },
-    { TabbedButtonBar::frontOutlineColourId, 0x90000000 },
-    { Toolbar::backgroundColourId, 0xfff6f8f9 },
-    { Toolbar::separatorColourId, 0x20000000 },
-    { Toolbar::buttonMouseOverBackgroundColourId, 0x4c0000ff },
-    { Toolbar::buttonMouseDownBackgroundColourId, 0x800000ff },
-    { Toolbar::labelTextColourId, 0xff000000 },
-    { Toolbar::editingModeOutlineColourId, 0xffff0000 },
-    { DrawableButton::textColourId, 0xff000000 },
-    { DrawableButton::textColourOnId, 0xff000000 },
-    { DrawableButton::backgroundColourId, 0x00000000 },
-    { DrawableButton::backgroundOnColourId, 0xaabbbbff },
-    { HyperlinkButton::textColourId, 0xcc1111ee },
-    { GroupComponent::outlineColourId, 0x66000000 },
-    { GroupComponent::textColourId, 0xff000000 },
-    { BubbleComponent::backgroundColourId, 0xeeeeeebb },
-    { BubbleComponent::outlineColourId, 0x77000000 },
-    { DirectoryContentsDisplayComponent::highlightColourId, 0xff000000 },
-    { DirectoryContentsDisplayComponent::textColourId, 0xff000000 },
-    { LassoComponent<int>::lassoFillColourId, 0x66dddddd },
-    { LassoComponent<int>::lassoOutlineColourId, 0x99111111 },
-    { midiWhiteNote, 0xffffffff },
-    { midiBlackNote, 0xff000000 },
-    { midiKeySeparatorLine, 0x66000000 },
-    { midiMouseOverKeyOverlay, 0x80ffff00 },
-    { midiKeyDownOverlay, 0xffb6b600 },
-    { midiTextLabel, 0xff000000 },
-    { keyboardUpDownButtonBackground, 0xffd3d3d3 },
-    { keyboardUpDownButtonArrow, 0xff000000 },
-    { codeEditorBackground, 0xffffffff },
-    { codeEditorHighlight, 0xff000000 },
-    { codeEditorDefaultText, 0xff000000 },
-    { codeEditorLineNumberBackground, 0x44999999 },
-    { codeEditorLineNumberText, 0x44000000 },
-    { colourSelectorBackground, 0xffe5e5e5 },
-    { colourSelectorLabelText, 0xffffffff },
-    { keyMappingEditorBackground, 0x00000000 },
-    { keyMappingEditorText, 0xff000000 },
-    { FileSearchPathListComponent::backgroundColourId, 0xffffffff },
-    { FileChooserDialogBox::titleTextColourId, 0xff000000 },
-};
-
-static_assert (std::size (toolbarColourTable) == 98, "the toolbar table names 98 colours");
 
 /** min (4, roundToInt (0.3 x height)). */
 int verticalIndent (int height) { return juce::jmin (4, juce::roundToInt ((float) height * 0.3f)); }
@@ -176,7 +71,7 @@ LookAndFeelToolbar::ButtonShades LookAndFeelToolbar::shadesOf (juce::Colour base
     return s;
 }
 
-LookAndFeelToolbar::LookAndFeelToolbar() { applyColourTable (*this, toolbarColourTable); }
+LookAndFeelToolbar::LookAndFeelToolbar() { applyColourTables (*this, toolbarColourDifferences); }
 
 LookAndFeelToolbar::~LookAndFeelToolbar() = default;
 
@@ -368,7 +263,8 @@ juce::Label* LookAndFeelToolbar::createComboBoxTextBox (juce::ComboBox&) { retur
 
 void LookAndFeelToolbar::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
 {
-    label.setBounds (scaledTrunc (8.5f, scale), 1, box.getWidth() - scaledTrunc (16.5f, scale), box.getHeight() - 2);
+    label.setBounds (
+        UiScale::truncPx (8.5f, scale), 1, box.getWidth() - UiScale::truncPx (16.5f, scale), box.getHeight() - 2);
     label.setFont (getComboBoxFont (box));
 }
 
@@ -433,7 +329,7 @@ void LookAndFeelToolbar::drawLetterPair (juce::Graphics& g, juce::ToggleButton& 
     const int w = button.getWidth();
     const int h = button.getHeight();
     const int v = verticalIndent (h);
-    const int d = scaledTrunc (5.5f, scale);
+    const int d = UiScale::truncPx (5.5f, scale);
 
     const auto bright = juce::Colours::white.withMultipliedAlpha (enabled ? 1.0f : 0.5f);
     const auto dimmed = juce::Colour (enabled ? 0x7fffffffu : 0x40ffffffu);

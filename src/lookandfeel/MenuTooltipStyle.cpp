@@ -8,14 +8,14 @@ MenuTooltipStyle MenuTooltipStyle::forScale (float scale)
     MenuTooltipStyle s;
     s.menuFontHeight = 14.0f * scale;
     s.shortcutFontHeight = 11.0f * scale;
-    s.iconInset = scaledTrunc (4.5f, scale);
-    s.textRightGap = scaledTrunc (3.5f, scale);
-    s.separatorSideMargin = scaledTrunc (15.5f, scale);
+    s.iconInset = UiScale::truncPx (4.5f, scale);
+    s.textRightGap = UiScale::truncPx (3.5f, scale);
+    s.separatorSideMargin = UiScale::truncPx (15.5f, scale);
     s.tooltipFontHeight = 13.0f * scale;
-    s.tooltipMaxWidth = scaledTrunc (360.5f, scale);
-    s.tooltipOffset = scaledTrunc (10.5f, scale);
-    s.tooltipExtraWidth = scaledTrunc (16.5f, scale);
-    s.tooltipExtraHeight = scaledTrunc (8.5f, scale);
+    s.tooltipMaxWidth = UiScale::truncPx (360.5f, scale);
+    s.tooltipOffset = UiScale::truncPx (10.5f, scale);
+    s.tooltipExtraWidth = UiScale::truncPx (16.5f, scale);
+    s.tooltipExtraHeight = UiScale::truncPx (8.5f, scale);
     s.makeFont = &makeRegularFont;
     return s;
 }

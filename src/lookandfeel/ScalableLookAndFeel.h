@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/UiScale.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstddef>
@@ -34,6 +36,18 @@ void applyColourTable (juce::LookAndFeel& lf, const ColourTableEntry (&table)[N]
         lf.setColour (entry.id, juce::Colour (entry.argb));
 }
 
+/** The 98 colour ids every look sets, each with the colour most of the looks
+    give it (a light framework scheme). A look applies it, then its differences. */
+extern const ColourTableEntry baseColourTable[98];
+
+/** Sets the base table, then the look's differences from it: the look's full table. */
+template <std::size_t N>
+void applyColourTables (juce::LookAndFeel& lf, const ColourTableEntry (&differences)[N])
+{
+    applyColourTable (lf, baseColourTable);
+    applyColourTable (lf, differences);
+}
+
 /** The colour with its alpha set to (int) (a x 255.996): 0.5 gives 0x7f, 0.7 0xb3. */
 inline juce::Colour withAlphaOf (juce::Colour colour, float alpha)
 {
@@ -64,6 +78,3 @@ const T& variantForScale (float scale, const T& at100, const T& at125, const T& 
         return at150;
     return at100;
 }
-
-/** n x scale truncated toward zero. */
-inline int scaledTrunc (float n, float scale) { return (int) (n * scale); }

@@ -48,15 +48,15 @@ DynamicHelpTip::~DynamicHelpTip() { descriptionEditor.setLookAndFeel (nullptr); 
 
 juce::Rectangle<int> DynamicHelpTip::layoutForArea()
 {
-    const int g = scaled (14.0f);
-    const int m = scaled (9.0f);
+    const int g = roundPx (14.0f);
+    const int m = roundPx (9.0f);
     const int dw = descriptionEditor.getWidth();
     const int dh = descriptionEditor.getHeight();
-    const int w = juce::jmax (scaled (180.0f), juce::jmin (dw + 2 * m, scaled ((float) baseWidth)));
-    const int h = 3 * m + dh + scaled (20.0f);
+    const int w = juce::jmax (roundPx (180.0f), juce::jmin (dw + 2 * m, roundPx ((float) baseWidth)));
+    const int h = 3 * m + dh + roundPx (20.0f);
 
     descriptionEditor.setIndents (0, 0);
-    descriptionEditor.setBounds (m + g, scaled (18.0f) + scaled (20.0f) + g, dw, dh);
+    descriptionEditor.setBounds (m + g, roundPx (18.0f) + roundPx (20.0f) + g, dw, dh);
 
     const int ax = targetArea.getX(), ay = targetArea.getY();
     const int aw = targetArea.getWidth(), ah = targetArea.getHeight();
@@ -236,7 +236,7 @@ int DynamicHelpTip::maxDescriptionHeight() const
 
     // The window's margin on both sides, the pads and the title line.
     const int margin = (int) (14.5f * scale);
-    return juce::jmax (0, u.getHeight() - 2 * margin - 3 * scaled (9.0f) - scaled (20.0f));
+    return juce::jmax (0, u.getHeight() - 2 * margin - 3 * roundPx (9.0f) - roundPx (20.0f));
 }
 
 int DynamicHelpTip::pointerSide() const
@@ -258,7 +258,7 @@ void DynamicHelpTip::paint (juce::Graphics& g)
     const float bw = (float) juce::jmax (0, getWidth() - 28);
     const float bh = (float) juce::jmax (0, getHeight() - 28);
     const float dx = (float) screenOffset.x, dy = (float) screenOffset.y;
-    const float k = (float) (scaled (8.0f) / 2);
+    const float k = (float) (roundPx (8.0f) / 2);
 
     juce::Path shape;
 
@@ -278,10 +278,10 @@ void DynamicHelpTip::paint (juce::Graphics& g)
             break;
     }
 
-    shape.addRoundedRectangle (14.0f, 14.0f, bw, bh, (float) scaled (4.0f));
+    shape.addRoundedRectangle (14.0f, 14.0f, bw, bh, (float) roundPx (4.0f));
 
     const float up = std::floor (0.5f - scale);
-    const float one = (float) scaled (1.0f), two = (float) scaled (2.0f);
+    const float one = (float) roundPx (1.0f), two = (float) roundPx (2.0f);
 
     g.setColour (juce::Colour (0x30000000));
     for (auto [tx, ty] : { std::pair { 0.0f, up }, std::pair { up, 0.0f }, std::pair { one, 0.0f } })
@@ -295,9 +295,10 @@ void DynamicHelpTip::paint (juce::Graphics& g)
     g.fillPath (shape);
 
     g.setColour (juce::Colours::black);
-    g.setFont (makeSemiBoldFont ((float) scaled (16.0f)));
-    g.drawText (title,
-                juce::Rectangle<int> (scaled (24.0f), scaled (22.0f), getWidth() - 2 * scaled (23.0f), scaled (20.0f)),
-                juce::Justification::centredLeft,
-                true);
+    g.setFont (makeSemiBoldFont ((float) roundPx (16.0f)));
+    g.drawText (
+        title,
+        juce::Rectangle<int> (roundPx (24.0f), roundPx (22.0f), getWidth() - 2 * roundPx (23.0f), roundPx (20.0f)),
+        juce::Justification::centredLeft,
+        true);
 }

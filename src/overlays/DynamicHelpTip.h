@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/UiScale.h"
 #include "lookandfeel/LookAndFeelOverlay.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -60,7 +61,8 @@ public:
     HelpDisplayAreas* displays = &HelpDisplayAreas::real();
 
 private:
-    int scaled (float v) const { return (int) std::floor (v * scale + 0.5f); }
+    /** v x scale to nearest, halves up (UiScale::roundPx). */
+    int roundPx (float v) const { return UiScale::roundPx (v, scale); }
     /** Side of the bubble's pointer for the current window bounds: 1 left, 3 right, 2 top, 0 bottom. */
     int pointerSide() const;
     /** The user area of the display that holds the target's centre (else the

@@ -174,8 +174,8 @@ void PresetQuestionOverlay::buttonClicked (juce::Button* b)
 void PresetQuestionOverlay::paint (juce::Graphics& g)
 {
     paintWindow (g, title);
-    const int baseline = contentY + (fixedBaseline ? 30 : scaled (30.5f));
-    drawSingleLineTextWithShadow (g, questionText(), contentX, baseline, getWidth() - scaled (30.5f), textColour);
+    const int baseline = contentY + (fixedBaseline ? 30 : truncPx (30.5f));
+    drawSingleLineTextWithShadow (g, questionText(), contentX, baseline, getWidth() - truncPx (30.5f), textColour);
 }
 
 void PresetQuestionOverlay::resized()
@@ -190,25 +190,25 @@ void PresetQuestionOverlay::resized()
     {
         case Layout::wide:
             confirmButton->setBounds (
-                w - inset - scaled (120.5f), h - scaled (13.5f) - scaled (25.5f), scaled (120.5f), scaled (26.5f));
-            cancelButton.setBounds (confirmButton->getX() - scaled (2.5f) - scaled (80.5f),
+                w - inset - truncPx (120.5f), h - truncPx (13.5f) - truncPx (25.5f), truncPx (120.5f), truncPx (26.5f));
+            cancelButton.setBounds (confirmButton->getX() - truncPx (2.5f) - truncPx (80.5f),
                                     confirmButton->getY(),
-                                    scaled (80.5f),
-                                    scaled (26.5f));
+                                    truncPx (80.5f),
+                                    truncPx (26.5f));
             break;
 
         case Layout::narrow:
             confirmButton->setBounds (
-                w - inset - scaled (105.5f), h - inset - scaled (23.5f), scaled (110.5f), scaled (26.5f));
-            cancelButton.setBounds (confirmButton->getX() - scaled (2.5f) - scaled (80.5f),
-                                    h - scaled (23.5f) - inset,
-                                    scaled (80.5f),
-                                    scaled (26.5f));
+                w - inset - truncPx (105.5f), h - inset - truncPx (23.5f), truncPx (110.5f), truncPx (26.5f));
+            cancelButton.setBounds (confirmButton->getX() - truncPx (2.5f) - truncPx (80.5f),
+                                    h - truncPx (23.5f) - inset,
+                                    truncPx (80.5f),
+                                    truncPx (26.5f));
             break;
 
         case Layout::notice:
             cancelButton.setBounds (
-                w - inset - scaled (80.5f), h - inset - scaled (22.5f), scaled (80.5f), scaled (22.5f));
+                w - inset - truncPx (80.5f), h - inset - truncPx (22.5f), truncPx (80.5f), truncPx (22.5f));
             break;
     }
 

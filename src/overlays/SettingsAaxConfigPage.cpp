@@ -35,13 +35,13 @@ SettingsAaxConfigPage::~SettingsAaxConfigPage() = default;
 
 void SettingsAaxConfigPage::layOut (int w, int)
 {
-    const int r = scaled (34.5f);
-    const int h = scaled (22.5f);
+    const int r = truncPx (34.5f);
+    const int h = truncPx (22.5f);
 
     aaxTitleLabel.setBounds (0, 0, w, h);
-    aaxNoteText.setBounds (0, r, w, scaled (35.5f));
-    legacyPluginIdText.setBounds (0, 2 * r + scaled (24.5f), w, scaled (35.5f));
-    legacyPluginIdToggle.setBounds (0, 3 * r + scaled (24.5f), w, h);
+    aaxNoteText.setBounds (0, r, w, truncPx (35.5f));
+    legacyPluginIdText.setBounds (0, 2 * r + truncPx (24.5f), w, truncPx (35.5f));
+    legacyPluginIdToggle.setBounds (0, 3 * r + truncPx (24.5f), w, h);
 
     // The old step mode switch has no place yet; its text gets its font all the same.
     for (auto* text : { &aaxNoteText, &legacyPluginIdText, &oldStepModeText })

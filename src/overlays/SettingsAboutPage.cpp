@@ -57,16 +57,16 @@ SettingsAboutPage::~SettingsAboutPage() = default;
 
 void SettingsAboutPage::layOut (int w, int pageHeight)
 {
-    const int d = scaled (10.5f) + scaled (24.5f);
-    const int h = scaled (22.5f);
+    const int d = truncPx (10.5f) + truncPx (24.5f);
+    const int h = truncPx (22.5f);
 
-    productNameLabel.setBounds (scaled (32.5f), 1, w - scaled (84.5f), h);
-    logoButton.setBounds (0, 0, scaled (26.5f), scaled (25.5f));
+    productNameLabel.setBounds (truncPx (32.5f), 1, w - truncPx (84.5f), h);
+    logoButton.setBounds (0, 0, truncPx (26.5f), truncPx (25.5f));
     aboutTextEditor.setBounds (0, d, w, pageHeight - d + 5);
-    websiteButton.setBounds (w - scaled (84.5f), 0, scaled (26.5f), h);
-    facebookButton.setBounds (w - scaled (56.5f), 0, scaled (26.5f), h);
-    twitterButton.setBounds (w - scaled (28.5f), 0, scaled (26.5f), h);
+    websiteButton.setBounds (w - truncPx (84.5f), 0, truncPx (26.5f), h);
+    facebookButton.setBounds (w - truncPx (56.5f), 0, truncPx (26.5f), h);
+    twitterButton.setBounds (w - truncPx (28.5f), 0, truncPx (26.5f), h);
 
     applyTextFont (aboutTextEditor);
-    aboutTextEditor.setScrollBarThickness (scaled (8.5f));
+    aboutTextEditor.setScrollBarThickness (truncPx (8.5f));
 }

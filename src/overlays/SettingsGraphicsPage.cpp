@@ -41,13 +41,13 @@ SettingsGraphicsPage::~SettingsGraphicsPage() = default;
 
 void SettingsGraphicsPage::layOut (int w, int)
 {
-    const int r = scaled (34.5f);
-    const int h = scaled (22.5f);
+    const int r = truncPx (34.5f);
+    const int h = truncPx (22.5f);
 
     scaleLabel.setBounds (0, 0, w, h);
     scale100Toggle.setBounds (0, r, w, h);
-    scale125Toggle.setBounds (0, r + scaled (28.5f), w, h);
-    scale150Toggle.setBounds (0, r + 2 * scaled (28.5f), w, h);
-    frameRateLabel.setBounds (0, scale150Toggle.getY() + r + scaled (10.5f), w, h);
-    frameRateSlider.setBounds (0, frameRateLabel.getY() + r, scaled (60.5f), h);
+    scale125Toggle.setBounds (0, r + truncPx (28.5f), w, h);
+    scale150Toggle.setBounds (0, r + 2 * truncPx (28.5f), w, h);
+    frameRateLabel.setBounds (0, scale150Toggle.getY() + r + truncPx (10.5f), w, h);
+    frameRateSlider.setBounds (0, frameRateLabel.getY() + r, truncPx (60.5f), h);
 }

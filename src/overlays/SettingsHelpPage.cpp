@@ -18,9 +18,9 @@ SettingsHelpPage::~SettingsHelpPage() = default;
 
 void SettingsHelpPage::layOut (int w, int)
 {
-    const int a = scaled (34.5f);
-    const int b = scaled (24.5f);
-    const int h = scaled (22.5f);
+    const int a = truncPx (34.5f);
+    const int b = truncPx (24.5f);
+    const int h = truncPx (22.5f);
 
     helpTitleLabel.setBounds (0, 0, w, h);
     manualButton.setBounds (0, a, w, h);

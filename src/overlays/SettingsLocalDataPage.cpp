@@ -71,27 +71,27 @@ SettingsLocalDataPage::~SettingsLocalDataPage() = default;
 
 void SettingsLocalDataPage::layOut (int w, int)
 {
-    const int h = scaled (22.5f);
-    const int glyphWidth = scaled (26.5f);
+    const int h = truncPx (22.5f);
+    const int glyphWidth = truncPx (26.5f);
 
-    deleteLocalDataButton.setBounds (w - scaled (56.5f), 0, glyphWidth, h);
-    revealLocalDataButton.setBounds (w - scaled (28.5f), 0, glyphWidth, h);
+    deleteLocalDataButton.setBounds (w - truncPx (56.5f), 0, glyphWidth, h);
+    revealLocalDataButton.setBounds (w - truncPx (28.5f), 0, glyphWidth, h);
     localDataTitleLabel.setBounds (0, 0, w, h);
-    localDataIntroText.setBounds (0, scaled (34.5f), w, scaled (85.5f));
+    localDataIntroText.setBounds (0, truncPx (34.5f), w, truncPx (85.5f));
 
     // Export above import.
-    const int y1 = scaled (34.5f) + scaled (98.5f);
-    const int y2 = y1 + scaled (24.5f);
-    const int y3 = y2 + scaled (35.5f);
-    const int y4 = y3 + scaled (34.5f);
-    const int y5 = y4 + scaled (24.5f);
+    const int y1 = truncPx (34.5f) + truncPx (98.5f);
+    const int y2 = y1 + truncPx (24.5f);
+    const int y3 = y2 + truncPx (35.5f);
+    const int y4 = y3 + truncPx (34.5f);
+    const int y5 = y4 + truncPx (24.5f);
 
-    exportTitleLabel.setBounds (0, y1, scaled (240.5f), h);
-    exportDescriptionText.setBounds (0, y2, w, scaled (30.5f));
-    exportButton.setBounds (0, y3, w - scaled (100.5f), h);
+    exportTitleLabel.setBounds (0, y1, truncPx (240.5f), h);
+    exportDescriptionText.setBounds (0, y2, w, truncPx (30.5f));
+    exportButton.setBounds (0, y3, w - truncPx (100.5f), h);
     importTitleLabel.setBounds (0, y4, w, h);
-    importDescriptionText.setBounds (0, y5, w, scaled (30.5f));
-    importButton.setBounds (0, y5 + scaled (35.5f), w, h);
+    importDescriptionText.setBounds (0, y5, w, truncPx (30.5f));
+    importButton.setBounds (0, y5 + truncPx (35.5f), w, h);
 
     for (auto* text : { &localDataIntroText, &exportDescriptionText, &importDescriptionText })
         applyTextFont (*text);

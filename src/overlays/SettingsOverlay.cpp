@@ -117,15 +117,15 @@ void SettingsOverlay::resized()
             continue;
 
         tabButtons[(size_t) k].setBounds (
-            scaled (15.5f), scaled (15.5f) + slot * scaled (23.5f), scaled (100.5f), scaled (22.5f));
+            truncPx (15.5f), truncPx (15.5f) + slot * truncPx (23.5f), truncPx (100.5f), truncPx (22.5f));
         ++slot;
     }
 
     updateMarker.setBounds (
-        scaled (66.5f), tabButtons[updatesPage].getY() + scaled (6.5f), scaled (10.5f), scaled (10.5f));
+        truncPx (66.5f), tabButtons[updatesPage].getY() + truncPx (6.5f), truncPx (10.5f), truncPx (10.5f));
 
     pageContainer.setBounds (
-        scaled (120.5f), scaled (15.5f), getWidth() - scaled (135.5f), getHeight() - scaled (20.5f));
+        truncPx (120.5f), truncPx (15.5f), getWidth() - truncPx (135.5f), getHeight() - truncPx (20.5f));
 
     const int w = pageContainer.getWidth();
     const int h = pageContainer.getHeight();

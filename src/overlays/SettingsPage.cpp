@@ -3,7 +3,7 @@
 #include "controls/SharedFonts.h"
 #include "overlays/SettingsOverlay.h"
 
-int SettingsPage::scaled (float v) const { return dialog.scaled (v); }
+int SettingsPage::truncPx (float v) const { return dialog.truncPx (v); }
 
 float SettingsPage::scale() const { return dialog.scale; }
 

@@ -17,8 +17,8 @@ public:
     virtual void layOut (int w, int h) = 0;
 
 protected:
-    /** The dialog's rule: v x scale, truncated toward zero. */
-    int scaled (float v) const;
+    /** The dialog's rule: v x scale, truncated toward zero (UiScale::truncPx). */
+    int truncPx (float v) const;
     /** The dialog's scale. */
     float scale() const;
 

@@ -16,11 +16,11 @@ SettingsProcessingPage::~SettingsProcessingPage() = default;
 
 void SettingsProcessingPage::layOut (int w, int)
 {
-    const int r = scaled (34.5f);
-    const int h = scaled (22.5f);
+    const int r = truncPx (34.5f);
+    const int h = truncPx (22.5f);
 
     processingLabel.setBounds (0, 0, w, h);
-    processingInfo.setBounds (0, r, w, scaled (45.5f));
+    processingInfo.setBounds (0, r, w, truncPx (45.5f));
     applyTextFont (processingInfo);
-    highestQualityToggle.setBounds (0, r + scaled (55.5f), w, h);
+    highestQualityToggle.setBounds (0, r + truncPx (55.5f), w, h);
 }

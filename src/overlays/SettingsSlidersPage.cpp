@@ -153,16 +153,16 @@ SettingsSlidersPage::~SettingsSlidersPage() = default;
 
 void SettingsSlidersPage::layOut (int w, int)
 {
-    const int r = scaled (34.5f);
-    const int h = scaled (22.5f);
+    const int r = truncPx (34.5f);
+    const int h = truncPx (22.5f);
 
     sliderModeLabel.setBounds (0, 0, w, h);
-    velocityToggle.setBounds (0, r, scaled (110.5f), h);
-    linearToggle.setBounds (velocityToggle.getRight(), r, scaled (64.5f), h);
+    velocityToggle.setBounds (0, r, truncPx (110.5f), h);
+    linearToggle.setBounds (velocityToggle.getRight(), r, truncPx (64.5f), h);
     sensitivityLabel.setBounds (0, 2 * r, w, h);
-    sensitivitySlider.setBounds (0, 3 * r, scaled (60.5f), scaled (18.5f));
-    sensitivitySlider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, scaled (50.5f), scaled (18.5f));
+    sensitivitySlider.setBounds (0, 3 * r, truncPx (60.5f), truncPx (18.5f));
+    sensitivitySlider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, truncPx (50.5f), truncPx (18.5f));
     mouseConfigLabel.setBounds (0, 4 * r, w, h);
     invertToggle.setBounds (0, 5 * r, w, h);
-    mousePicture.setBounds (0, 6 * r, w / 2 + scaled (30.5f), scaled (56.5f));
+    mousePicture.setBounds (0, 6 * r, w / 2 + truncPx (30.5f), truncPx (56.5f));
 }

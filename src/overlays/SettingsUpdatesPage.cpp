@@ -23,13 +23,13 @@ SettingsUpdatesPage::~SettingsUpdatesPage() = default;
 
 void SettingsUpdatesPage::layOut (int w, int)
 {
-    const int a = scaled (34.5f);
-    const int b = scaled (24.5f);
-    const int c = a + scaled (45.5f);
-    const int h = scaled (22.5f);
+    const int a = truncPx (34.5f);
+    const int b = truncPx (24.5f);
+    const int c = a + truncPx (45.5f);
+    const int h = truncPx (22.5f);
 
     updatesTitleLabel.setBounds (0, 0, w, h);
-    updateStatusBox.setBounds (0, a, w, scaled (35.5f));
+    updateStatusBox.setBounds (0, a, w, truncPx (35.5f));
     checkUpdateButton.setBounds (0, c, w, h);
     downloadUpdateButton.setBounds (0, c + b, w, h);
     automaticLookupsLabel.setBounds (0, c + b + a, w, h);

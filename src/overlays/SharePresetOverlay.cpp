@@ -119,19 +119,19 @@ void SharePresetOverlay::paint (juce::Graphics& g)
     paintWindow (g, title);
 
     const auto black = juce::Colour (0xff000000);
-    const int wrapWidth = getWidth() - scaled (30.5f);
+    const int wrapWidth = getWidth() - truncPx (30.5f);
 
     drawSingleLineTextWithShadow (g,
                                   "Copy & paste the following code to share or recall the current plug-in state.",
-                                  scaled (15.5f),
-                                  scaled (30.5f),
+                                  truncPx (15.5f),
+                                  truncPx (30.5f),
                                   wrapWidth,
                                   black);
     drawSingleLineTextWithShadow (g,
                                   "Optional: By specifying a preset name, this code will automatically try to "
                                   "create a user preset (when pasted).",
-                                  scaled (15.5f),
-                                  scaled (49.5f),
+                                  truncPx (15.5f),
+                                  truncPx (49.5f),
                                   wrapWidth,
                                   black);
 }
@@ -144,17 +144,17 @@ void SharePresetOverlay::resized()
     const int h = getHeight();
 
     // The font goes onto the text already shown too, so a scale change reaches it.
-    codeBox.setScrollBarThickness (scaled (8.5f));
+    codeBox.setScrollBarThickness (truncPx (8.5f));
     codeBox.applyFontToAllText (makeRegularFont (13.0f * scale), true);
     nameField.applyFontToAllText (makeRegularFont (14.0f * scale), true);
 
-    nameField.setBounds (scaled (15.5f), scaled (75.5f), w - scaled (30.5f), scaled (20.5f));
+    nameField.setBounds (truncPx (15.5f), truncPx (75.5f), w - truncPx (30.5f), truncPx (20.5f));
 
-    const int buttonWidth = (w - scaled (45.5f)) / 2;
-    copyButton.setBounds (scaled (15.5f), h - scaled (41.5f), buttonWidth, scaled (26.5f));
-    mailButton.setBounds (copyButton.getRight() + scaled (15.5f), h - scaled (41.5f), buttonWidth, scaled (26.5f));
+    const int buttonWidth = (w - truncPx (45.5f)) / 2;
+    copyButton.setBounds (truncPx (15.5f), h - truncPx (41.5f), buttonWidth, truncPx (26.5f));
+    mailButton.setBounds (copyButton.getRight() + truncPx (15.5f), h - truncPx (41.5f), buttonWidth, truncPx (26.5f));
 
-    codeBox.setBounds (scaled (12.5f), scaled (104.5f), w - scaled (24.5f), scaled (215.5f));
+    codeBox.setBounds (truncPx (12.5f), truncPx (104.5f), w - truncPx (24.5f), truncPx (215.5f));
 }
 
 void SharePresetOverlay::setScale (float newScale)

@@ -8,10 +8,10 @@ WindowOverlay::~WindowOverlay() = default;
 
 void WindowOverlay::resized()
 {
-    windowWidth = scaled (420.5f);
+    windowWidth = truncPx (420.5f);
     windowX = 0;
     windowY = 0;
-    contentInset = scaled (14.5f);
+    contentInset = truncPx (14.5f);
     contentWidth = windowWidth - 2 * contentInset;
     contentX = contentInset;
     contentY = 0;
@@ -66,13 +66,13 @@ void WindowOverlay::paintNameDialog (juce::Graphics& g,
 {
     paintWindow (g, title);
     drawSingleLineTextWithShadow (
-        g, introduction, contentX, contentY + scaled (30.5f), getWidth() - scaled (30.5f), textColour);
+        g, introduction, contentX, contentY + truncPx (30.5f), getWidth() - truncPx (30.5f), textColour);
     drawFittedTextWithShadow (g,
                               fieldCaption,
                               contentX,
-                              contentY + scaled (67.5f),
-                              scaled (110.5f),
-                              scaled (21.5f),
+                              contentY + truncPx (67.5f),
+                              truncPx (110.5f),
+                              truncPx (21.5f),
                               false,
                               juce::Justification::centredLeft,
                               true,
@@ -85,10 +85,11 @@ void WindowOverlay::layOutNameDialog (juce::TextEditor& nameField, juce::Button&
     const int w = getWidth();
     const int h = getHeight();
 
-    nameField.setBounds (w - contentInset - scaled (232.5f), scaled (66.5f), scaled (230.5f), scaled (20.5f));
+    nameField.setBounds (w - contentInset - truncPx (232.5f), truncPx (66.5f), truncPx (230.5f), truncPx (20.5f));
     confirm.setBounds (
-        w - contentInset - scaled (120.5f), h - scaled (13.5f) - scaled (25.5f), scaled (120.5f), scaled (26.5f));
-    cancel.setBounds (confirm.getX() - scaled (2.5f) - scaled (80.5f), confirm.getY(), scaled (80.5f), scaled (26.5f));
+        w - contentInset - truncPx (120.5f), h - truncPx (13.5f) - truncPx (25.5f), truncPx (120.5f), truncPx (26.5f));
+    cancel.setBounds (
+        confirm.getX() - truncPx (2.5f) - truncPx (80.5f), confirm.getY(), truncPx (80.5f), truncPx (26.5f));
 
     overlayLookAndFeel.scale = scale;
     // setFont alone would leave a prefilled name at the old size.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/UiScale.h"
 #include "overlays/AbstractOverlay.h"
 
 /** Base of the dialog overlays shown in the editor's dialog window under their
@@ -24,10 +25,10 @@ public:
     /** Background 0xFFEEEEEE and the shadow band; the title is not drawn. */
     virtual void paintWindow (juce::Graphics&, const juce::String& windowTitle);
 
-    /** The scale's product v x scale, in single precision, truncated toward zero. */
-    int scaled (float v) const { return (int) (v * scale); }
+    /** v x scale truncated toward zero (UiScale::truncPx). */
+    int truncPx (float v) const { return UiScale::truncPx (v, scale); }
     /** Sets the size to the base size times the scale, each side truncated. */
-    void setScaledSize (float baseWidth, float baseHeight) { setSize (scaled (baseWidth), scaled (baseHeight)); }
+    void setScaledSize (float baseWidth, float baseHeight) { setSize (truncPx (baseWidth), truncPx (baseHeight)); }
 
     /** The name dialogs' window: title, one-line introduction and the field's caption. */
     void paintNameDialog (juce::Graphics&, const juce::String& introduction, const juce::String& fieldCaption,

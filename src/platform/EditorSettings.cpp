@@ -1,7 +1,5 @@
 #include "platform/EditorSettings.h"
 
-#include <cmath>
-
 namespace EditorSettings
 {
 float snapScale (float scale)
@@ -17,8 +15,6 @@ float parseStoredScale (const juce::String& text)
     const auto value = (float) text.replaceCharacter (',', '.').getDoubleValue();
     return snapScale (juce::jlimit (1.0f, 1.5f, value));
 }
-
-int scaled (float v, float scale) { return (int) std::floor (v * scale + 0.5f); }
 
 juce::int64 leadingInteger (const juce::String& text)
 {

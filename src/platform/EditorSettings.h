@@ -13,9 +13,6 @@ float parseStoredScale (const juce::String& text);
 /** One of the three scales: exactly 1.25 or 1.5 stay, anything else is 1.0. */
 float snapScale (float scale);
 
-/** floor (v x scale + 0.5) in single precision. */
-int scaled (float v, float scale);
-
 /** A stored "refreshRate"/"fps": the leading integer taken as unsigned and
     limited to 5 .. 100 (a negative number gives 100, no number 5). */
 int parseFrameRate (const juce::String& text);

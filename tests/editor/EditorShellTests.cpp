@@ -4,7 +4,7 @@
 
 #include "editor/EditorTestSupport.h"
 
-#include "platform/EditorSettings.h"
+#include "controls/UiScale.h"
 #include "overlays/SettingsOverlay.h"
 
 using edtest::TestEditor;
@@ -155,7 +155,7 @@ TEST_F (EditorShell, ToolbarLayoutAtTheThreeScales)
     for (const auto& r : rows)
     {
         e.setScale (r.scale);
-        const int y = EditorSettings::scaled (3.0f, r.scale);
+        const int y = UiScale::roundPx (3.0f, r.scale);
         SCOPED_TRACE (r.scale);
 
         EXPECT_EQ (e.getWidth(), r.w);

@@ -3,7 +3,7 @@
 
 #include "editor/ProductEditorSupport.h"
 
-#include "platform/EditorSettings.h"
+#include "controls/UiScale.h"
 
 #include <map>
 #include <string>
@@ -63,7 +63,7 @@ TEST_F (ProductEditorLayout, MembersAtEveryScale)
 
         // The product's own selectors sit in the toolbar, left of help.
         EXPECT_LT (e.sidechainModeCombo.getRight(), e.helpButton.getX());
-        EXPECT_EQ (e.stereoModeCombo.getX() - e.qualityButton.getX(), EditorSettings::scaled (56.0f, row.scale));
+        EXPECT_EQ (e.stereoModeCombo.getX() - e.qualityButton.getX(), UiScale::roundPx (56.0f, row.scale));
 
         // The page artwork is drawn once the curtain is gone.
         e.ticks (5);

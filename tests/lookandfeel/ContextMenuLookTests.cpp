@@ -2,6 +2,7 @@
 // rules, and its popup menus and tooltips at the three UI scales.
 
 #include "controls/PresetComboBox.h"
+#include "lookandfeel/ExpectedColourTables.h"
 #include "lookandfeel/LookAndFeelContextMenu.h"
 #include "lookandfeel/LooksTestSupport.h"
 
@@ -99,7 +100,7 @@ TEST_F (ContextMenuLook, ColourTableOverTheFrameworkDefaults)
 
     std::set<int> ids;
     int changedFromTheFramework = 0;
-    for (const auto& entry : contextMenuColourTable)
+    for (const auto& entry : expectedcolours::contextMenu)
     {
         EXPECT_NE (entry.id, 0);
         ids.insert (entry.id);
@@ -107,7 +108,7 @@ TEST_F (ContextMenuLook, ColourTableOverTheFrameworkDefaults)
         if (stock.findColour (entry.id).getARGB() != entry.argb)
             ++changedFromTheFramework;
     }
-    EXPECT_EQ (ids.size(), std::size (contextMenuColourTable)) << "an id named twice";
+    EXPECT_EQ (ids.size(), std::size (expectedcolours::contextMenu)) << "an id named twice";
 
     // The table overwrites the framework's dark scheme, the menu colours among others.
     EXPECT_GT (changedFromTheFramework, 20);
@@ -137,10 +138,10 @@ TEST_F (ContextMenuLook, ColourTableOverTheFrameworkDefaults)
         EXPECT_EQ (look.findColour (s.id).getARGB(), s.argb) << juce::String::toHexString (s.id);
 
     // Text-while-editing sits right after the directory listing's colours.
-    const auto* end = std::end (contextMenuColourTable);
-    const auto* listing = std::find_if (std::begin (contextMenuColourTable),
+    const auto* end = std::end (expectedcolours::contextMenu);
+    const auto* listing = std::find_if (std::begin (expectedcolours::contextMenu),
                                         end,
-                                        [] (const ColourTableEntry& e)
+                                        [] (const expectedcolours::ExpectedColour& e)
                                         { return e.id == juce::DirectoryContentsDisplayComponent::textColourId; });
     ASSERT_EQ (std::distance (listing, end), 23);
     EXPECT_EQ (listing[1].id, juce::Label::textWhenEditingColourId);

@@ -102,7 +102,7 @@ struct ControlsPanel : juce::Component
     {
         k.setLookAndFeel (&lf);
         k.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-        k.setTextBoxStyle (juce::Slider::TextBoxBelow, false, scaledTrunc (50.5f, s), scaledTrunc (20.5f, s));
+        k.setTextBoxStyle (juce::Slider::TextBoxBelow, false, UiScale::truncPx (50.5f, s), UiScale::truncPx (20.5f, s));
         k.setScale (s);
         k.addAndMakeVisible (k.ruler);
         k.attachParameter (&params->getParam (index), index);

@@ -1,3 +1,4 @@
+#include "lookandfeel/ExpectedColourTables.h"
 #include "lookandfeel/LooksTestSupport.h"
 
 #include <set>
@@ -28,14 +29,14 @@ std::vector<std::unique_ptr<LookAndFeelCustom>> everyControlLook()
 TEST_F (MenuAndLabelLooksTest, EveryControlLookCarriesTheWholeColourTable)
 {
     std::set<int> ids;
-    for (const auto& entry : customColourTable)
+    for (const auto& entry : expectedcolours::custom)
         ids.insert (entry.id);
-    EXPECT_EQ (ids.size(), std::size (customColourTable)) << "an id named twice";
+    EXPECT_EQ (ids.size(), std::size (expectedcolours::custom)) << "an id named twice";
 
     for (const auto& lf : everyControlLook())
     {
         EXPECT_EQ (lf->scale, 1.0f);
-        for (const auto& entry : customColourTable)
+        for (const auto& entry : expectedcolours::custom)
             EXPECT_EQ (lf->findColour (entry.id).getARGB(), entry.argb) << juce::String::toHexString (entry.id);
     }
 
