@@ -114,7 +114,7 @@ TEST (HostParameters, TwoWritersLeaveTheirPairWhole)
             const juce::ScopedLock sl (p.getCallbackLock());
             p.pushChangedParametersToDsp();
         }
-        ASSERT_EQ (engine.thresholdDb, own.getValue()) << "round " << round;
+        ASSERT_EQ (engine.settings().thresholdDb, own.getValue()) << "round " << round;
 
         juce::XmlElement state ("VNXBrevastoCE");
         p.getPresetManager().writeCurrentState (state);
