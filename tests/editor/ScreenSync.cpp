@@ -2,6 +2,8 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "editor/ScreenSync.h"
 
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
+
 namespace guitest
 {
 namespace
@@ -24,13 +26,17 @@ void flushPaintsToScreen (juce::Component& window)
 
     const auto handle = (::Window) peer->getNativeHandle();
 
-    // A shared-memory put still in flight holds the peer's next paint back: let
-    // the server finish it, take its completion event, then paint; twice, for
-    // a paint that the first one left behind.
-    for (int round = 0; round < 2; ++round)
+    // A round trip takes the server's events into the connection's queue, where
+    // the framework's descriptor callback would not see them: hand them to it
+    // (an exposed area, a new size, a finished shared-memory put), then paint
+    // what it asked for; a few rounds, for what one round brings in.
+    const int fd = juce::X11Symbols::getInstance()->xConnectionNumber (display);
+
+    for (int round = 0; round < 3; ++round)
     {
         syncWithServer (display);
         xws->processPendingPaintsForWindow (handle);
+        juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (fd);
         peer->performAnyPendingRepaintsNow();
     }
 
