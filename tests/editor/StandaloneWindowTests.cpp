@@ -4,6 +4,7 @@
 // framework's own windows (main window, audio settings, file choosers) draw in
 // the framework's look. Screenshots go to the test-artefacts folder.
 #include "editor/EditorTestSupport.h"
+#include "editor/ScreenSync.h"
 #include "platform/FrameworkWindowLook.h"
 #include "lookandfeel/LookAndFeelOverlay.h"
 #include "platform/UserPrompts.h"
@@ -80,28 +81,28 @@ protected:
         juce::Image afterTwoTicks, later, fullRepaint;
     };
 
-    /** The window as the screen shows it two ticks after now, a while later
-        (displays that update on their own have done so), then after a full repaint. */
+    /** The screen over the window once it has drawn what it asked for: pending
+        paints done and every request of the framework's X connection carried out. */
+    juce::Image grabWhenDrawn()
+    {
+        guitest::flushPaintsToScreen (*window);
+        return grabScreenOver (*window);
+    }
+
+    /** The window as the screen shows it once two ticks have been delivered since
+        the action, a while later (displays that update on their own have done
+        so), then after a full repaint. */
     Grabs grabAfterTwoTicksLaterAndAfterFullRepaint()
     {
         Grabs g;
-        pump (2 * tickMs() + 10);
-        g.afterTwoTicks = grabScreenOver (*window);
-        // Until the screen holds still (a busy X server moves and resizes late);
-        // stale pixels hold still too.
-        g.later = grabScreenOver (*window);
-        for (int attempt = 0; attempt < 8; ++attempt)
-        {
-            pump (500);
-            auto next = grabScreenOver (*window);
-            const bool still = countDifferentPixels (next, g.later) == 0;
-            g.later = next;
-            if (still)
-                break;
-        }
-        window->repaint();
+        // The action asked for a whole-window repaint on each of the next two ticks.
+        EXPECT_TRUE (pumpUntil ([this] { return editor().windowRepaintsPending == 0; }, 5000))
+            << "two ticks were not delivered";
+        g.afterTwoTicks = grabWhenDrawn();
         pump (300);
-        g.fullRepaint = grabScreenOver (*window);
+        g.later = grabWhenDrawn();
+        window->repaint();
+        g.fullRepaint = grabWhenDrawn();
         return g;
     }
 
