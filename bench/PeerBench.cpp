@@ -113,8 +113,8 @@ void prepare (juce::AudioPluginInstance& p)
 // Runs the source through in 512-frame blocks from a running position; returns output RMS (dB).
 double run (juce::AudioPluginInstance& p, const juce::AudioBuffer<float>& source, int blocks, int& position)
 {
-    juce::AudioBuffer<float> audio (std::max (2, std::max (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels())),
-                                    blockSize);
+    juce::AudioBuffer<float> audio (
+        std::max (2, std::max (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels())), blockSize);
     juce::MidiBuffer midi;
     double sum = 0.0;
     for (int b = 0; b < blocks; ++b)
@@ -226,9 +226,17 @@ int main (int argc, char** argv)
     std::printf ("%s\n", ownBundle.toRawUTF8());
     std::printf ("48 kHz stereo, %d-frame blocks, pink noise -12 dBFS RMS, %d x %.2f s, thread CPU time "
                  "(median; best run in the last two columns)\n",
-                 blockSize, repetitions, audioSeconds);
-    std::printf ("%-12s %-8s %12s %10s %12s %12s %10s\n", "load", "subject", "rt factor", "vs LSP", "out dB RMS",
-                 "best rt", "best vs");
+                 blockSize,
+                 repetitions,
+                 audioSeconds);
+    std::printf ("%-12s %-8s %12s %10s %12s %12s %10s\n",
+                 "load",
+                 "subject",
+                 "rt factor",
+                 "vs LSP",
+                 "out dB RMS",
+                 "best rt",
+                 "best vs");
     for (const bool compressing : { false, true })
     {
         double lspFactor = 0.0, lspBest = 0.0;
@@ -242,8 +250,14 @@ int main (int argc, char** argv)
             const double best = audioSeconds / t.front();
             if (s.quality < 0)
                 lspFactor = factor, lspBest = best;
-            std::printf ("%-12s %-8s %11.1fx %9.3fx %12.2f %11.1fx %9.3fx\n", compressing ? "compressing" : "idle",
-                         s.label.toRawUTF8(), factor, factor / lspFactor, s.outputDb, best, best / lspBest);
+            std::printf ("%-12s %-8s %11.1fx %9.3fx %12.2f %11.1fx %9.3fx\n",
+                         compressing ? "compressing" : "idle",
+                         s.label.toRawUTF8(),
+                         factor,
+                         factor / lspFactor,
+                         s.outputDb,
+                         best,
+                         best / lspBest);
         }
     }
     return 0;

@@ -18,14 +18,15 @@ void processorBlocks (benchmark::State& state)
     const int quality = (int) state.range (2);
 
     VantrellLabsBrevastoCEAudioProcessor processor;
-    processor.setBusesLayout ([]
-    {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (juce::AudioChannelSet::stereo());
-        layout.inputBuses.add (juce::AudioChannelSet::disabled());
-        layout.outputBuses.add (juce::AudioChannelSet::stereo());
-        return layout;
-    }());
+    processor.setBusesLayout (
+        []
+        {
+            juce::AudioProcessor::BusesLayout layout;
+            layout.inputBuses.add (juce::AudioChannelSet::stereo());
+            layout.inputBuses.add (juce::AudioChannelSet::disabled());
+            layout.outputBuses.add (juce::AudioChannelSet::stereo());
+            return layout;
+        }());
 
     auto& q = processor.getParam (ParameterTable::qualityParam);
     q.setNormalised (true, Parameter::allConsumers, q.toNormalised (quality));
@@ -37,7 +38,8 @@ void processorBlocks (benchmark::State& state)
     juce::AudioBuffer<float> source (2, sourceLength);
     for (int i = 0; i < sourceLength; ++i)
     {
-        const float s = (float) (0.5 * std::sin (2.0 * 3.141592653589793 * 440.0 * i / rate) * (1.0 + std::sin (i * 1.0e-4)));
+        const float s =
+            (float) (0.5 * std::sin (2.0 * 3.141592653589793 * 440.0 * i / rate) * (1.0 + std::sin (i * 1.0e-4)));
         source.setSample (0, i, s);
         source.setSample (1, i, 0.8f * s);
     }
@@ -57,8 +59,8 @@ void processorBlocks (benchmark::State& state)
     }
 
     state.SetLabel (qualityNames[quality]);
-    state.counters["rtf"] = benchmark::Counter ((double) blockSize / rate,
-                                                benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["rtf"] =
+        benchmark::Counter ((double) blockSize / rate, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 BENCHMARK (processorBlocks)

@@ -247,10 +247,7 @@ void BetterSlider::paintOverChildren (juce::Graphics& g)
         drawRotaryMarker (g, getWidth(), knobAreaHeight(), markerPosition, scale);
 }
 
-void BetterSlider::layOutRuler()
-{
-    ruler.setBounds (0, 0, getWidth(), knobAreaHeight());
-}
+void BetterSlider::layOutRuler() { ruler.setBounds (0, 0, getWidth(), knobAreaHeight()); }
 
 void BetterSlider::resized()
 {

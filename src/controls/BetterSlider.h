@@ -8,8 +8,7 @@
 /** The knob and value box of the editor: a slider over the normalised value of
     one parameter, with snap stepping (drag with a modifier, wheel), a fine wheel
     step, a scale ring laid out under the knob and an optional position marker. */
-class BetterSlider : public juce::Slider,
-                     public ParamManagerComponent
+class BetterSlider : public juce::Slider, public ParamManagerComponent
 {
 public:
     explicit BetterSlider (const juce::String& componentName = {});

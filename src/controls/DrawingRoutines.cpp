@@ -45,7 +45,11 @@ const SizeClass& sizeClassFor (float unscaledWidth)
 }
 } // namespace
 
-void drawThreeSliceImage (juce::Graphics& g, const void* imageData, int imageDataSize, int width, int leftCap,
+void drawThreeSliceImage (juce::Graphics& g,
+                          const void* imageData,
+                          int imageDataSize,
+                          int width,
+                          int leftCap,
                           int rightCap)
 {
     const auto image = juce::ImageCache::getFromMemory (imageData, imageDataSize);
@@ -121,7 +125,12 @@ void drawRotaryKnob (juce::Graphics& g, int x, int y, int width, int height, juc
         for (int k = 0; k < sc.grooves; ++k)
             grooves.addPieSegment (grooveArea, a + ((float) k + 0.24f) * step, a + ((float) k + 0.6f) * step, 0.4f);
 
-        setGradient (g, 0x84101010, grooveArea.getX(), grooveArea.getY(), 0x84000000, grooveArea.getRight(),
+        setGradient (g,
+                     0x84101010,
+                     grooveArea.getX(),
+                     grooveArea.getY(),
+                     0x84000000,
+                     grooveArea.getRight(),
                      grooveArea.getBottom());
         g.fillPath (grooves);
 
@@ -193,7 +202,8 @@ void drawRotaryKnob (juce::Graphics& g, int x, int y, int width, int height, juc
         g.reduceClipRegion (body);
         g.setOpacity (0.14f);
 
-        const auto texture = juce::ImageCache::getFromMemory (VnxBinaryData::knob800_png, VnxBinaryData::knob800_pngSize);
+        const auto texture =
+            juce::ImageCache::getFromMemory (VnxBinaryData::knob800_png, VnxBinaryData::knob800_pngSize);
         const int texSide = (int) (10.0f * s + d);
         if (texture.isValid() && texSide > 0)
             g.drawImageTransformed (texture.getClippedImage ({ 0, 0, texSide, texSide }),

@@ -4,7 +4,11 @@
 
 /** Draws an embedded PNG across `width` at its own height from the origin: both
     end caps unstretched, the middle stretched. Undecodable data draws nothing. */
-void drawThreeSliceImage (juce::Graphics& g, const void* imageData, int imageDataSize, int width, int leftCap,
+void drawThreeSliceImage (juce::Graphics& g,
+                          const void* imageData,
+                          int imageDataSize,
+                          int width,
+                          int leftCap,
                           int rightCap);
 
 /** The metal knob of every rotary slider, turned to the slider's value over the
@@ -23,10 +27,7 @@ constexpr float startDegrees = -132.0f;
 constexpr float sweepDegrees = 264.0f;
 
 /** Angle in radians of a normalised position on the travel. */
-inline float angleOf (float position)
-{
-    return juce::degreesToRadians (position * sweepDegrees + startDegrees);
-}
+inline float angleOf (float position) { return juce::degreesToRadians (position * sweepDegrees + startDegrees); }
 
 /** The knob square of an area: side min(w, h); when h < w moved right by (w + 0.5 - h) / 2. */
 inline juce::Rectangle<float> square (float w, float h)

@@ -47,10 +47,7 @@ void RotaryRuler::setScale (float newScale)
     resized();
 }
 
-void RotaryRuler::resized()
-{
-    ringBounds = KnobGeometry::square ((float) getWidth(), (float) getHeight());
-}
+void RotaryRuler::resized() { ringBounds = KnobGeometry::square ((float) getWidth(), (float) getHeight()); }
 
 void RotaryRuler::paint (juce::Graphics& g)
 {

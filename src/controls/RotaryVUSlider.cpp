@@ -4,10 +4,7 @@
 
 #include <cmath>
 
-RotaryVUSlider::RotaryVUSlider() : BetterSlider (juce::String())
-{
-    setBufferedToImage (false);
-}
+RotaryVUSlider::RotaryVUSlider() : BetterSlider (juce::String()) { setBufferedToImage (false); }
 
 RotaryVUSlider::~RotaryVUSlider() = default;
 

@@ -75,17 +75,8 @@ void SharedFonts::deleteInstance()
     delete h.instance.exchange (nullptr, std::memory_order_acq_rel);
 }
 
-bool SharedFonts::hasInstance() noexcept
-{
-    return holder().instance.load (std::memory_order_acquire) != nullptr;
-}
+bool SharedFonts::hasInstance() noexcept { return holder().instance.load (std::memory_order_acquire) != nullptr; }
 
-juce::Font makeRegularFont (float height)
-{
-    return fontOn (SharedFonts::getInstance()->regular, height);
-}
+juce::Font makeRegularFont (float height) { return fontOn (SharedFonts::getInstance()->regular, height); }
 
-juce::Font makeSemiBoldFont (float height)
-{
-    return fontOn (SharedFonts::getInstance()->semiBold, height);
-}
+juce::Font makeSemiBoldFont (float height) { return fontOn (SharedFonts::getInstance()->semiBold, height); }

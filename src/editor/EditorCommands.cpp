@@ -233,7 +233,8 @@ void VantrellLabsEditor::actionListenerCallback (const juce::String& command)
 
         if (! currentUserPresetIs (slot))
         {
-            showNotice (presetTitle, "The preset was not saved: the user preset the dialog was opened for is no longer selected.");
+            showNotice (presetTitle,
+                        "The preset was not saved: the user preset the dialog was opened for is no longer selected.");
             return;
         }
 
@@ -263,7 +264,8 @@ void VantrellLabsEditor::actionListenerCallback (const juce::String& command)
 
         if (! currentUserPresetIs (d->presetIndex))
         {
-            showNotice (presetTitle, "Nothing was deleted: the user preset the dialog was opened for is no longer selected.");
+            showNotice (presetTitle,
+                        "Nothing was deleted: the user preset the dialog was opened for is no longer selected.");
             return;
         }
 

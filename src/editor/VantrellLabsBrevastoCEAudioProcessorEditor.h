@@ -22,9 +22,10 @@
     ControlBinding and ProductControls.cpp); the layout is a table of rectangles
     per scale (ProductLayout.cpp). The code is split by role: the table and its
     handlers, layout, the per-tick refresh, dim rules and help areas, menus. */
-class VantrellLabsBrevastoCEAudioProcessorEditor : public VantrellLabsEditor,
-                                                  public XYSlider::Listener,
-                                                  public ProductDataIds
+class VantrellLabsBrevastoCEAudioProcessorEditor :
+    public VantrellLabsEditor,
+    public XYSlider::Listener,
+    public ProductDataIds
 {
 public:
     /** The page artwork below the toolbar, with the FDR display's frame on demand. */

@@ -305,7 +305,8 @@ void VantrellLabsEditor::adoptFrameworkWindows()
     {
         auto* c = desktop.getComponent (i);
 
-        if ((dynamic_cast<juce::DialogWindow*> (c) != nullptr || dynamic_cast<juce::FileChooserDialogBox*> (c) != nullptr)
+        if ((dynamic_cast<juce::DialogWindow*> (c) != nullptr
+             || dynamic_cast<juce::FileChooserDialogBox*> (c) != nullptr)
             && &c->getLookAndFeel() == &defaultLook)
             adopt (*c);
     }

@@ -7,83 +7,83 @@
 namespace vnx::engine
 {
 
-const double loudnessGate = std::exp(dbToGainFactor * -60.0);
-const double fdrLevelGate = std::exp(dbToGainFactor * -80.0);
+const double loudnessGate = std::exp (dbToGainFactor * -60.0);
+const double fdrLevelGate = std::exp (dbToGainFactor * -80.0);
 
 namespace
 {
-constexpr double timeUnitMs = 1.151292546497023;
-constexpr double ratioOneSlope = 0.0009990009990008542; // 1 - 1/1.001
+    constexpr double timeUnitMs = 1.151292546497023;
+    constexpr double ratioOneSlope = 0.0009990009990008542; // 1 - 1/1.001
 
-struct ElSection
-{
-    double frequency, q, A;
-};
-constexpr ElSection elCurve[3] = { { 108.140856, 0.762206, 1.1858777340012756 },
-                                   { 2282.093799, 0.200046, 1.3912257185661858 },
-                                   { 11078.565177, 0.527178, 1.027227336084861 } };
-
-void designPeak(StereoBiquadSection& s, double v, double q, double A)
-{
-    s.a0 = 1.0;
-    if (v >= 0.5)
+    struct ElSection
     {
-        s.b0 = s.b1 = s.b2 = s.a1 = s.a2 = 0.0;
-        return;
-    }
-    const double w = 2.0 * pi * v;
-    const double c = std::cos(w);
-    const double alpha = std::sin(w) / q;
-    const double D = 1.0 + alpha / A;
-    s.b0 = (1.0 + alpha * A) / D;
-    s.b1 = -2.0 * c / D;
-    s.b2 = (1.0 - alpha * A) / D;
-    s.a1 = 2.0 * c / D;
-    s.a2 = -(1.0 - alpha / A) / D;
-}
+        double frequency, q, A;
+    };
+    constexpr ElSection elCurve[3] = { { 108.140856, 0.762206, 1.1858777340012756 },
+                                       { 2282.093799, 0.200046, 1.3912257185661858 },
+                                       { 11078.565177, 0.527178, 1.027227336084861 } };
 
-void designFdrShelf(StereoBiquadSection& s, double v, double q)
-{
-    s.a0 = 1.0;
-    if (v >= 0.5)
+    void designPeak (StereoBiquadSection& s, double v, double q, double A)
     {
-        s.b0 = 2.0;
-        s.b1 = s.b2 = s.a1 = s.a2 = 0.0;
-        return;
+        s.a0 = 1.0;
+        if (v >= 0.5)
+        {
+            s.b0 = s.b1 = s.b2 = s.a1 = s.a2 = 0.0;
+            return;
+        }
+        const double w = 2.0 * pi * v;
+        const double c = std::cos (w);
+        const double alpha = std::sin (w) / q;
+        const double D = 1.0 + alpha / A;
+        s.b0 = (1.0 + alpha * A) / D;
+        s.b1 = -2.0 * c / D;
+        s.b2 = (1.0 - alpha * A) / D;
+        s.a1 = 2.0 * c / D;
+        s.a2 = -(1.0 - alpha / A) / D;
     }
-    const double A = std::sqrt(2.0);
-    const double w = 2.0 * pi * v;
-    const double c = std::cos(w);
-    const double alpha = std::sin(w) / q;
-    const double sq = 2.378414230005442 * alpha;
-    const double a0 = (A + 1.0) + (A - 1.0) * c + sq;
-    s.b0 = A * ((A + 1.0) - (A - 1.0) * c + sq) / a0;
-    s.b1 = 2.0 * A * ((A - 1.0) - (A + 1.0) * c) / a0;
-    s.b2 = A * ((A + 1.0) - (A - 1.0) * c - sq) / a0;
-    s.a1 = 2.0 * ((A - 1.0) + (A + 1.0) * c) / a0;
-    s.a2 = -((A + 1.0) + (A - 1.0) * c - sq) / a0;
-}
+
+    void designFdrShelf (StereoBiquadSection& s, double v, double q)
+    {
+        s.a0 = 1.0;
+        if (v >= 0.5)
+        {
+            s.b0 = 2.0;
+            s.b1 = s.b2 = s.a1 = s.a2 = 0.0;
+            return;
+        }
+        const double A = std::sqrt (2.0);
+        const double w = 2.0 * pi * v;
+        const double c = std::cos (w);
+        const double alpha = std::sin (w) / q;
+        const double sq = 2.378414230005442 * alpha;
+        const double a0 = (A + 1.0) + (A - 1.0) * c + sq;
+        s.b0 = A * ((A + 1.0) - (A - 1.0) * c + sq) / a0;
+        s.b1 = 2.0 * A * ((A - 1.0) - (A + 1.0) * c) / a0;
+        s.b2 = A * ((A + 1.0) - (A - 1.0) * c - sq) / a0;
+        s.a1 = 2.0 * ((A - 1.0) + (A + 1.0) * c) / a0;
+        s.a2 = -((A + 1.0) + (A - 1.0) * c - sq) / a0;
+    }
 } // namespace
 
 // ---- rings and meters
 
-DelayRing::DelayRing(int32_t steps)
-    : length(steps), left((size_t) steps + 1, 0.0), right((size_t) steps + 1, 0.0), capacity(steps + 1)
+DelayRing::DelayRing (int32_t steps)
+    : length (steps), left ((size_t) steps + 1, 0.0), right ((size_t) steps + 1, 0.0), capacity (steps + 1)
 {
 }
 
 void DelayRing::clear()
 {
-    std::fill(left.begin(), left.end(), 0.0);
-    std::fill(right.begin(), right.end(), 0.0);
+    std::fill (left.begin(), left.end(), 0.0);
+    std::fill (right.begin(), right.end(), 0.0);
     index = 0;
 }
 
-static void designMeterSet(double f, double fs, double& b0, double& b1, double& a1)
+static void designMeterSet (double f, double fs, double& b0, double& b1, double& a1)
 {
     if (f / fs < 0.5)
     {
-        const double K = 1.0 / std::tan(pi * f / fs);
+        const double K = 1.0 / std::tan (pi * f / fs);
         b0 = b1 = 1.0 / (1.0 + K);
         a1 = (K - 1.0) / (K + 1.0);
     }
@@ -95,13 +95,13 @@ static void designMeterSet(double f, double fs, double& b0, double& b1, double& 
     }
 }
 
-void MeterSmoother::design(double fs)
+void MeterSmoother::design (double fs)
 {
-    designMeterSet(1000.0 / (pi * timeScale), fs, attackB0, attackB1, attackA1);
-    designMeterSet(1.0 / (0.6 * pi * timeScale), fs, releaseB0, releaseB1, releaseA1);
+    designMeterSet (1000.0 / (pi * timeScale), fs, attackB0, attackB1, attackA1);
+    designMeterSet (1.0 / (0.6 * pi * timeScale), fs, releaseB0, releaseB1, releaseA1);
 }
 
-void MeterSmoother::rest(double r)
+void MeterSmoother::rest (double r)
 {
     x1 = r;
     value = r;
@@ -114,28 +114,29 @@ CompressorEngine::CompressorEngine()
 {
     allocateBlockBuffers();
     const double* p = halfbandPrototype.data() + 1;
-    mainUp.design(p, 2.0);
-    keyUp.design(p, 2.0);
-    mainDown.design(p, 1.0);
-    mainDown.initCentre(mainDownCentre);
-    monoMainUp.design(p, 2.0);
-    monoKeyUp.design(p, 2.0);
-    monoMainDown.design(p, 1.0);
-    monoMainDown.initCentre(monoMainDownCentre);
+    mainUp.design (p, 2.0);
+    keyUp.design (p, 2.0);
+    mainDown.design (p, 1.0);
+    mainDown.initCentre (mainDownCentre);
+    monoMainUp.design (p, 2.0);
+    monoKeyUp.design (p, 2.0);
+    monoMainDown.design (p, 1.0);
+    monoMainDown.initCentre (monoMainDownCentre);
 
-    for (auto* r : { &ecoMainUpLeft, &ecoMainUpRight, &ecoKeyUpLeft, &ecoKeyUpRight, &ecoMainDownLeft, &ecoMainDownRight })
-        r->init(halfbandPrototype.data());
+    for (auto* r :
+         { &ecoMainUpLeft, &ecoMainUpRight, &ecoKeyUpLeft, &ecoKeyUpRight, &ecoMainDownLeft, &ecoMainDownRight })
+        r->init (halfbandPrototype.data());
 
     updateGainComputer(); // detector curve from the engine's initial settings: no reduction
     designFdr();
     reset();
 }
 
-bool CompressorEngine::prepare(double h)
+bool CompressorEngine::prepare (double h)
 {
-    if (!std::isfinite(h) || h <= 0.0)
+    if (! std::isfinite (h) || h <= 0.0)
         return false; // keep the last good preparation
-    h = std::clamp(h, minimumRate, maximumRate);
+    h = std::clamp (h, minimumRate, maximumRate);
 
     hostRate = h;
     double detectorRate;
@@ -149,24 +150,24 @@ bool CompressorEngine::prepare(double h)
         processingRate = h < 70000.0 ? 2.0 * h : h;
         detectorRate = (quality == 2 ? 8.0 : (quality == 1 ? 4.0 : 2.0)) * processingRate;
     }
-    detector.setDetectorRate(detectorRate); // also updates the time constants
-    setKernelSet(kernelSetInUse);
+    detector.setDetectorRate (detectorRate); // also updates the time constants
+    setKernelSet (kernelSetInUse);
 
     designKeyFilters();
     designFdr();
 
-    dryLoudnessLeft.design(h);
-    dryLoudnessRight.design(h);
-    wetLoudnessLeft.design(h);
-    wetLoudnessRight.design(h);
+    dryLoudnessLeft.design (h);
+    dryLoudnessRight.design (h);
+    wetLoudnessLeft.design (h);
+    wetLoudnessRight.design (h);
 
-    designButterworthLowpass(fdrDryLevelMono, 20.0 / h);
-    fdrDryLevelStereo.copyCoefficients(fdrDryLevelMono);
-    designButterworthLowpass(fdrWetLevelMono, 20.0 / h);
-    fdrWetLevelStereo.copyCoefficients(fdrWetLevelMono);
+    designButterworthLowpass (fdrDryLevelMono, 20.0 / h);
+    fdrDryLevelStereo.copyCoefficients (fdrDryLevelMono);
+    designButterworthLowpass (fdrWetLevelMono, 20.0 / h);
+    fdrWetLevelStereo.copyCoefficients (fdrWetLevelMono);
 
     for (auto* m : { &fdrGainMeter, &peakGainMeter, &rmsGainMeter, &peakLevelMeter, &rmsLevelMeter })
-        m->design(h);
+        m->design (h);
     return true;
 }
 
@@ -177,7 +178,8 @@ void CompressorEngine::reset()
     lookaheadRing.clear();
     keyMidFilter.clearState();
     keySideFilter.clearState();
-    for (auto* r : { &ecoMainUpLeft, &ecoMainUpRight, &ecoKeyUpLeft, &ecoKeyUpRight, &ecoMainDownLeft, &ecoMainDownRight })
+    for (auto* r :
+         { &ecoMainUpLeft, &ecoMainUpRight, &ecoKeyUpLeft, &ecoKeyUpRight, &ecoMainDownLeft, &ecoMainDownRight })
         r->reset();
     mainUp.reset();
     keyUp.reset();
@@ -198,22 +200,22 @@ void CompressorEngine::reset()
     fdrDryLevelStereo.clearState();
     fdrWetLevelMono.clearState();
     fdrWetLevelStereo.clearState();
-    if (!bypass)
+    if (! bypass)
         loudnessRatio = 1.0;
     fdrGainRatio = 1.0;
     mainDownZeroRun = monoDownZeroRun = ecoDownLeftZeroRun = ecoDownRightZeroRun = zeroRunFull;
-    fdrGainMeter.rest(1.0);
-    peakGainMeter.rest(0.0);
-    rmsGainMeter.rest(0.0);
-    peakLevelMeter.rest(-70.0);
-    rmsLevelMeter.rest(-70.0);
+    fdrGainMeter.rest (1.0);
+    peakGainMeter.rest (0.0);
+    rmsGainMeter.rest (0.0);
+    peakLevelMeter.rest (-70.0);
+    rmsLevelMeter.rest (-70.0);
 }
 
-void CompressorEngine::setKernelSet(KernelSet set)
+void CompressorEngine::setKernelSet (KernelSet set)
 {
-    kernelSetInUse = FirKernels::available(set) ? set : KernelSet::sse2;
-    kernels = &FirKernels::of(kernelSetInUse);
-    detector.setKernels(*kernels);
+    kernelSetInUse = FirKernels::available (set) ? set : KernelSet::sse2;
+    kernels = &FirKernels::of (kernelSetInUse);
+    detector.setKernels (*kernels);
 }
 
 int32_t CompressorEngine::latencySamples() const
@@ -226,13 +228,13 @@ int32_t CompressorEngine::latencySamples() const
 void CompressorEngine::designKeyFilters()
 {
     const double f = keyHPFrequency / processingRate;
-    keyMidFilter.design(f, keyHPSlopeGain);
-    keySideFilter.design(2.0 * f, keyHPSlopeGain);
+    keyMidFilter.design (f, keyHPSlopeGain);
+    keySideFilter.design (2.0 * f, keyHPSlopeGain);
 }
 
 // ---- frequency-dependent ratio
 
-double CompressorEngine::movedRatio() const { return (1.0 - std::abs(fdrAmount)) * (ratio - 1.001) + 1.001; }
+double CompressorEngine::movedRatio() const { return (1.0 - std::abs (fdrAmount)) * (ratio - 1.001) + 1.001; }
 
 void CompressorEngine::designFdr()
 {
@@ -256,13 +258,21 @@ void CompressorEngine::designFdr()
         const double v = fdrFrequency / processingRate;
         switch (fdrType)
         {
-            case 0: designFdrShelf(fdrSections[0], v, 0.76); break;
-            case 1: designFdrShelf(fdrSections[0], v, 1.26); break;
-            case 2: designPeak(fdrSections[0], v, 0.36, std::sqrt(2.0)); break;
-            case 3: designPeak(fdrSections[0], v, 1.6, std::sqrt(2.0)); break;
+            case 0:
+                designFdrShelf (fdrSections[0], v, 0.76);
+                break;
+            case 1:
+                designFdrShelf (fdrSections[0], v, 1.26);
+                break;
+            case 2:
+                designPeak (fdrSections[0], v, 0.36, std::sqrt (2.0));
+                break;
+            case 3:
+                designPeak (fdrSections[0], v, 1.6, std::sqrt (2.0));
+                break;
             default:
                 for (size_t i = 0; i < 3; ++i)
-                    designPeak(fdrSections[i], elCurve[i].frequency / processingRate, elCurve[i].q, elCurve[i].A);
+                    designPeak (fdrSections[i], elCurve[i].frequency / processingRate, elCurve[i].q, elCurve[i].A);
                 break;
         }
     }
@@ -272,8 +282,8 @@ void CompressorEngine::designFdr()
         double sum = 0.0;
         for (int k = 0; k < 20; ++k)
         {
-            const double f = std::exp(k * std::log(1000.0) / 19.0 + std::log(20.0));
-            sum += 1.0 / fdrRatioAt(f, processingRate);
+            const double f = std::exp (k * std::log (1000.0) / 19.0 + std::log (20.0));
+            sum += 1.0 / fdrRatioAt (f, processingRate);
         }
         fdrNormalisation = R == 1.0 ? 1.0 : (sum / 20.0 - 1.0) / (1.0 / R - 1.0);
     }
@@ -284,28 +294,28 @@ void CompressorEngine::designFdr()
     fdrCurveChanged = true;
 }
 
-double CompressorEngine::fdrRatioAt(double f, double rate) const
+double CompressorEngine::fdrRatioAt (double f, double rate) const
 {
-    std::complex<double> H(1.0, 0.0);
+    std::complex<double> H (1.0, 0.0);
     for (int32_t i = 0; i < fdrSectionCount; ++i)
-        H *= fdrSections[(size_t) i].coefficients().responseAt(f / rate);
-    const double m = std::abs(H - 1.0);
+        H *= fdrSections[(size_t) i].coefficients().responseAt (f / rate);
+    const double m = std::abs (H - 1.0);
     const double R = ratio, Rp = movedRatio();
     if (fdrAmount >= 0.0)
         return R / (m * (R / Rp - 1.0) + 1.0);
     return Rp / (m * (Rp / R - 1.0) + 1.0);
 }
 
-void CompressorEngine::applyFdrStereo(double* left, double* right, double g)
+void CompressorEngine::applyFdrStereo (double* left, double* right, double g)
 {
     const double e = fdrExponent;
-    const double b = std::max(g, 0.0);
-    const double p = std::pow(b, e);
+    const double b = std::max (g, 0.0);
+    const double p = std::pow (b, e);
     const double k = b == 1.0 ? e : (p - 1.0) / (b - 1.0);
     const double wL = *left, wR = *right;
     double yL = wL, yR = wR;
     for (int32_t i = 0; i < fdrSectionCount; ++i)
-        fdrSections[(size_t) i].process(yL, yR);
+        fdrSections[(size_t) i].process (yL, yR);
     const double dL = yL - wL, dR = yR - wR;
     if (fdrAmount >= 0.0)
     {
@@ -320,28 +330,28 @@ void CompressorEngine::applyFdrStereo(double* left, double* right, double g)
     }
 }
 
-void CompressorEngine::applyFdrMono(double& w, double g)
+void CompressorEngine::applyFdrMono (double& w, double g)
 {
     double unused = 0.0;
-    applyFdrStereo(&w, &unused, g);
+    applyFdrStereo (&w, &unused, g);
 }
 
 // ---- output stage
 
-void CompressorEngine::outputMono(double d, double w, double* sample, double* companion)
+void CompressorEngine::outputMono (double d, double w, double* sample, double* companion)
 {
     const double c = d + w;
     const double m = dryMixMode == 0 ? c * makeupGain + dryMixGain * d : c * (1.0 - dryWet) * makeupGain + dryWet * d;
 
-    const double dryLoudness = dryLoudnessLeft.process(d);
-    const double wetLoudness = wetLoudnessLeft.process(m);
-    if (dryLoudness > loudnessGate && wetLoudness > loudnessGate && !bypass)
+    const double dryLoudness = dryLoudnessLeft.process (d);
+    const double wetLoudness = wetLoudnessLeft.process (m);
+    if (dryLoudness > loudnessGate && wetLoudness > loudnessGate && ! bypass)
         loudnessRatio = wetLoudness / dryLoudness;
 
     if (fdrActive)
     {
-        const double dryLevel = fdrDryLevelMono.process(std::abs(d));
-        const double wetLevel = fdrWetLevelMono.process(std::abs(c));
+        const double dryLevel = fdrDryLevelMono.process (std::abs (d));
+        const double wetLevel = fdrWetLevelMono.process (std::abs (c));
         if (dryLevel > fdrLevelGate && wetLevel > fdrLevelGate)
             fdrGainRatio = wetLevel / dryLevel;
     }
@@ -361,13 +371,13 @@ void CompressorEngine::outputMono(double d, double w, double* sample, double* co
     }
 }
 
-void CompressorEngine::updateMeters(double peakGain, double rmsGain, double peakLevel, double rmsLevel)
+void CompressorEngine::updateMeters (double peakGain, double rmsGain, double peakLevel, double rmsLevel)
 {
-    fdrGainMeter.update(fdrGainRatio, true);
-    peakGainMeter.update(peakGain, true);
-    rmsGainMeter.update(rmsGain, true);
-    peakLevelMeter.update(peakLevel, false);
-    rmsLevelMeter.update(rmsLevel, false);
+    fdrGainMeter.update (fdrGainRatio, true);
+    peakGainMeter.update (peakGain, true);
+    rmsGainMeter.update (rmsGain, true);
+    peakLevelMeter.update (peakLevel, false);
+    rmsLevelMeter.update (rmsLevel, false);
 }
 
 // ---- settings
@@ -376,23 +386,23 @@ void CompressorEngine::updateGainComputer()
 {
     detector.gainSlope = slope - 1.0;
     detector.knee = kneeDb;
-    detector.limitKnee = std::max(std::min(detector.maxGainReduction, kneeDb), 0.05);
+    detector.limitKnee = std::max (std::min (detector.maxGainReduction, kneeDb), 0.05);
     detector.kneeStart = thresholdDb - kneeDb;
 }
 
-void CompressorEngine::setThreshold(double db)
+void CompressorEngine::setThreshold (double db)
 {
     thresholdDb = current.thresholdDb = db;
     updateGainComputer();
 }
 
-void CompressorEngine::setSoftKnee(double db)
+void CompressorEngine::setSoftKnee (double db)
 {
     kneeDb = current.softKneeDb = db;
     updateGainComputer();
 }
 
-void CompressorEngine::setRatio(double ratioValue, double slopeValue)
+void CompressorEngine::setRatio (double ratioValue, double slopeValue)
 {
     ratio = current.ratio = ratioValue;
     slope = current.slope = slopeValue;
@@ -400,34 +410,34 @@ void CompressorEngine::setRatio(double ratioValue, double slopeValue)
     designFdr();
 }
 
-void CompressorEngine::setMaxGainReduction(double db)
+void CompressorEngine::setMaxGainReduction (double db)
 {
     detector.maxGainReduction = current.maxGainReductionDb = db;
-    detector.limitKnee = std::max(std::min(db, detector.knee), 0.05);
+    detector.limitKnee = std::max (std::min (db, detector.knee), 0.05);
 }
 
-void CompressorEngine::setAttack(double ms)
+void CompressorEngine::setAttack (double ms)
 {
     current.attackMs = ms;
     detector.attackTime = ms / timeUnitMs;
     detector.updateTimeConstants();
 }
 
-void CompressorEngine::setReleasePeak(double ms)
+void CompressorEngine::setReleasePeak (double ms)
 {
     current.releasePeakMs = ms;
     detector.releasePeakTime = ms / timeUnitMs;
     detector.updateTimeConstants();
 }
 
-void CompressorEngine::setReleaseRms(double ms)
+void CompressorEngine::setReleaseRms (double ms)
 {
     current.releaseRmsMs = ms;
     detector.releaseRmsTime = ms / timeUnitMs;
     detector.updateTimeConstants();
 }
 
-void CompressorEngine::setKeyHighPass(double frequencyHz, double slopeGain)
+void CompressorEngine::setKeyHighPass (double frequencyHz, double slopeGain)
 {
     current.keyHPFrequency = frequencyHz;
     keyHPFrequency = (double) (float) frequencyHz;
@@ -435,22 +445,22 @@ void CompressorEngine::setKeyHighPass(double frequencyHz, double slopeGain)
     designKeyFilters();
 }
 
-void CompressorEngine::setKeyBalance(double n)
+void CompressorEngine::setKeyBalance (double n)
 {
     current.keyBalance = n;
     const double d = 2.0 * n;
     keyBalanceLeft = d < 1.0 ? 1.0 : 2.0 - d;
-    keyBalanceRight = std::min(d, 1.0);
+    keyBalanceRight = std::min (d, 1.0);
 }
 
-void CompressorEngine::setBypass(bool on)
+void CompressorEngine::setBypass (bool on)
 {
     bypass = current.bypass = on;
     if (on)
         bypassOutGain = outGain;
 }
 
-void CompressorEngine::setFdr(bool active, int32_t type, double frequencyHz, double amount)
+void CompressorEngine::setFdr (bool active, int32_t type, double frequencyHz, double amount)
 {
     fdrActive = current.fdrActive = active;
     fdrType = current.fdrType = type;
@@ -459,86 +469,92 @@ void CompressorEngine::setFdr(bool active, int32_t type, double frequencyHz, dou
     designFdr();
 }
 
-void CompressorEngine::applySettings(const Settings& s)
+void CompressorEngine::applySettings (const Settings& s)
 {
     const Settings& c = current;
     if (s.thresholdDb != c.thresholdDb)
-        setThreshold(s.thresholdDb);
+        setThreshold (s.thresholdDb);
     if (s.peakCrestDb != c.peakCrestDb)
-        setPeakCrest(s.peakCrestDb);
+        setPeakCrest (s.peakCrestDb);
     if (s.softKneeDb != c.softKneeDb)
-        setSoftKnee(s.softKneeDb);
+        setSoftKnee (s.softKneeDb);
     if (s.maxGainReductionDb != c.maxGainReductionDb)
-        setMaxGainReduction(s.maxGainReductionDb);
+        setMaxGainReduction (s.maxGainReductionDb);
     if (s.maxGainReductionOn != c.maxGainReductionOn)
-        setMaxGainReductionOn(s.maxGainReductionOn);
+        setMaxGainReductionOn (s.maxGainReductionOn);
     if (s.ratio != c.ratio || s.slope != c.slope)
-        setRatio(s.ratio, s.slope);
+        setRatio (s.ratio, s.slope);
     if (s.attackMs != c.attackMs)
-        setAttack(s.attackMs);
+        setAttack (s.attackMs);
     if (s.releasePeakMs != c.releasePeakMs)
-        setReleasePeak(s.releasePeakMs);
+        setReleasePeak (s.releasePeakMs);
     if (s.releaseRmsMs != c.releaseRmsMs)
-        setReleaseRms(s.releaseRmsMs);
+        setReleaseRms (s.releaseRmsMs);
     if (s.inertia != c.inertia)
-        setInertia(s.inertia);
+        setInertia (s.inertia);
     if (s.makeupGain != c.makeupGain)
-        setMakeup(s.makeupGain);
+        setMakeup (s.makeupGain);
     if (s.dryMixGain != c.dryMixGain)
-        setDryMix(s.dryMixGain);
+        setDryMix (s.dryMixGain);
     if (s.dryWet != c.dryWet)
-        setDryWet(s.dryWet);
+        setDryWet (s.dryWet);
     if (s.dryMixMode != c.dryMixMode)
-        setDryMixMode(s.dryMixMode);
+        setDryMixMode (s.dryMixMode);
     if (s.outGain != c.outGain)
-        setOutGain(s.outGain);
+        setOutGain (s.outGain);
     if (s.keyHPFrequency != c.keyHPFrequency || s.keyHPSlopeGain != c.keyHPSlopeGain)
-        setKeyHighPass(s.keyHPFrequency, s.keyHPSlopeGain);
+        setKeyHighPass (s.keyHPFrequency, s.keyHPSlopeGain);
     if (s.keyStereoDiff != c.keyStereoDiff)
-        setKeyStereoDiff(s.keyStereoDiff);
+        setKeyStereoDiff (s.keyStereoDiff);
     if (s.stereoLinkAdvanced != c.stereoLinkAdvanced)
-        setStereoLinkAdvanced(s.stereoLinkAdvanced);
+        setStereoLinkAdvanced (s.stereoLinkAdvanced);
     if (s.keyBalance != c.keyBalance)
-        setKeyBalance(s.keyBalance);
+        setKeyBalance (s.keyBalance);
     if (s.fdrActive != c.fdrActive || s.fdrType != c.fdrType || s.fdrFrequency != c.fdrFrequency
         || s.fdrAmount != c.fdrAmount)
-        setFdr(s.fdrActive, s.fdrType, s.fdrFrequency, s.fdrAmount);
+        setFdr (s.fdrActive, s.fdrType, s.fdrFrequency, s.fdrAmount);
     if (s.yin != c.yin)
-        setYin(s.yin);
+        setYin (s.yin);
     if (s.yang != c.yang)
-        setYang(s.yang);
+        setYang (s.yang);
     if (s.delta != c.delta)
-        setDelta(s.delta);
+        setDelta (s.delta);
     if (s.bypass != c.bypass)
-        setBypass(s.bypass);
+        setBypass (s.bypass);
     if (s.externalKey != c.externalKey)
-        setExternalKey(s.externalKey);
+        setExternalKey (s.externalKey);
     if (s.sidechainMono != c.sidechainMono)
-        setSidechainMono(s.sidechainMono);
+        setSidechainMono (s.sidechainMono);
 }
 
-bool CompressorEngine::setQuality(int32_t q)
+bool CompressorEngine::setQuality (int32_t q)
 {
     if (q == quality)
         return false;
     quality = q;
-    prepare(hostRate);
+    prepare (hostRate);
     reset();
     return true;
 }
 
-void CompressorEngine::setPeakCrest(double db) { detector.peakCrest = current.peakCrestDb = db; }
-void CompressorEngine::setMaxGainReductionOn(bool on) { detector.maxGainReductionOn = current.maxGainReductionOn = on; }
-void CompressorEngine::setInertia(int32_t mode) { detector.inertiaMode = current.inertia = mode; }
-void CompressorEngine::setStereoLinkAdvanced(bool on) { detector.stereoLinkAdvanced = current.stereoLinkAdvanced = on; }
-void CompressorEngine::setYin(bool on) { detector.yinActive = current.yin = on; }
-void CompressorEngine::setYang(bool on) { detector.yangActive = current.yang = on; }
+void CompressorEngine::setPeakCrest (double db) { detector.peakCrest = current.peakCrestDb = db; }
+void CompressorEngine::setMaxGainReductionOn (bool on)
+{
+    detector.maxGainReductionOn = current.maxGainReductionOn = on;
+}
+void CompressorEngine::setInertia (int32_t mode) { detector.inertiaMode = current.inertia = mode; }
+void CompressorEngine::setStereoLinkAdvanced (bool on)
+{
+    detector.stereoLinkAdvanced = current.stereoLinkAdvanced = on;
+}
+void CompressorEngine::setYin (bool on) { detector.yinActive = current.yin = on; }
+void CompressorEngine::setYang (bool on) { detector.yangActive = current.yang = on; }
 
 // ---- meters and curves
 
 double EngineMeters::linearGain() const
 {
-    return fdrActive ? fdrGain : std::exp(std::min(peakGain, rmsGain) * dbToGainFactor);
+    return fdrActive ? fdrGain : std::exp (std::min (peakGain, rmsGain) * dbToGainFactor);
 }
 
 EngineMeters CompressorEngine::meters() const
@@ -572,10 +588,10 @@ bool CompressorEngine::takeFdrCurve()
 void CompressorEngine::resendKeyFilterCurve() { keyMidFilter.curveChanged = true; }
 void CompressorEngine::resendFdrCurve() { fdrCurveChanged = true; }
 
-double CompressorEngine::keyFilterMagnitudeAt(double frequencyHz) const
+double CompressorEngine::keyFilterMagnitudeAt (double frequencyHz) const
 {
-    const auto h = keyMidFilter.responseAt(frequencyHz / processingRate);
-    return std::hypot(h.real(), h.imag());
+    const auto h = keyMidFilter.responseAt (frequencyHz / processingRate);
+    return std::hypot (h.real(), h.imag());
 }
 
 } // namespace vnx::engine

@@ -20,7 +20,7 @@ extern const double fdrLevelGate;
 // Two-channel delay of a fixed number of steps.
 struct DelayRing
 {
-    explicit DelayRing(int32_t steps);
+    explicit DelayRing (int32_t steps);
 
     int32_t length;
     std::vector<double> left, right;
@@ -29,7 +29,7 @@ struct DelayRing
 
     void clear();
     // Stores (a, b) and returns through them the pair stored length steps earlier.
-    inline void step(double& a, double& b)
+    inline void step (double& a, double& b)
     {
         const double ra = left[(size_t) index], rb = right[(size_t) index];
         left[(size_t) index] = a;
@@ -50,14 +50,14 @@ struct MeterSmoother
     double value = 0.0;
     double timeScale = 1.0;
 
-    void design(double sampleRate);
-    void rest(double r);
+    void design (double sampleRate);
+    void rest (double r);
     // attackWhenFalling: the attack set is used while the input falls below the value
-    inline void update(double x, bool attackWhenFalling)
+    inline void update (double x, bool attackWhenFalling)
     {
         const bool attack = attackWhenFalling ? value > x : x > value;
-        const double y = attack ? attackB0 * x + attackB1 * x1 + attackA1 * y1
-                                : releaseB0 * x + releaseB1 * x1 + releaseA1 * y1;
+        const double y =
+            attack ? attackB0 * x + attackB1 * x1 + attackA1 * y1 : releaseB0 * x + releaseB1 * x1 + releaseA1 * y1;
         x1 = x;
         y1 = y;
         value = y;
@@ -105,11 +105,11 @@ struct EngineSettings
 struct EngineMeters
 {
     double loudnessRatio = 1.0; // wet over dry loudness, for the loudness-matched bypass
-    double fdrGain = 1.0;       // linear gain of the frequency-dependent ratio's path
-    double peakGain = 0.0;      // dB, the peak path's gain
-    double rmsGain = 0.0;       // dB, the RMS path's gain
-    double peakLevel = 0.0;     // dB
-    double rmsLevel = 0.0;      // dB
+    double fdrGain = 1.0; // linear gain of the frequency-dependent ratio's path
+    double peakGain = 0.0; // dB, the peak path's gain
+    double rmsGain = 0.0; // dB, the RMS path's gain
+    double peakLevel = 0.0; // dB
+    double rmsLevel = 0.0; // dB
     bool fdrActive = false;
     double fdrNormalisation = 1.0; // scale of the path gains on the display while FDR is on
 
@@ -127,8 +127,8 @@ struct CompressorEngine
 
     CompressorEngine();
     ~CompressorEngine();
-    CompressorEngine(const CompressorEngine&) = delete;
-    CompressorEngine& operator=(const CompressorEngine&) = delete;
+    CompressorEngine (const CompressorEngine&) = delete;
+    CompressorEngine& operator= (const CompressorEngine&) = delete;
 
     // ---- preparation
     // Derives rates and designs every rate-dependent filter; states are untouched (follow with reset()).
@@ -136,12 +136,12 @@ struct CompressorEngine
     // finite rates are clamped to [minimumRate, maximumRate].
     static constexpr double minimumRate = 1000.0;
     static constexpr double maximumRate = 4000000.0;
-    bool prepare(double sampleRate);
+    bool prepare (double sampleRate);
     void reset();
 
     // The FIR kernels' instruction set: the best the processor has unless a caller forces one
     // (all sets give identical results).
-    void setKernelSet(KernelSet set);
+    void setKernelSet (KernelSet set);
     KernelSet kernelSet() const { return kernelSetInUse; }
 
     // The block loop uses the doubled-rate ticks exactly when this is true.
@@ -151,23 +151,23 @@ struct CompressorEngine
 
     // ---- per-frame ticks: the reference the block path matches bit for bit. Defined in library
     // vnx_engine_reference, which only tests and benchmarks link.
-    void processStereo(double* left, double* right, double* gainOut, double keyLeft, double keyRight);
-    void processMono(double* sample, double* companion, double* gainOut, double key);
-    void processStereoOversampled(double* left, double* right, double* gainOut, double keyLeft, double keyRight);
-    void processMonoOversampled(double* sample, double* companion, double* gainOut, double key);
-    void processStereoKey(double* left, double* right, double* gainOut, double keyLeft, double keyRight);
+    void processStereo (double* left, double* right, double* gainOut, double keyLeft, double keyRight);
+    void processMono (double* sample, double* companion, double* gainOut, double key);
+    void processStereoOversampled (double* left, double* right, double* gainOut, double keyLeft, double keyRight);
+    void processMonoOversampled (double* sample, double* companion, double* gainOut, double key);
+    void processStereoKey (double* left, double* right, double* gainOut, double keyLeft, double keyRight);
 
     // ---- block processing: up to maxBlockFrames host frames on planar buffers, the same results as
     // one tick per frame. Keys are read only while externalKey is set (they may be null otherwise).
     static constexpr int maxBlockFrames = 32;
-    void processBlockStereo(double* left, double* right, const double* keyLeft, const double* keyRight, int n);
+    void processBlockStereo (double* left, double* right, const double* keyLeft, const double* keyRight, int n);
     // chainCompanion: each frame's companion input is the previous frame's companion output (the
     // first frame takes companion[0]), as when one scratch value is handed to every tick.
-    void processBlockMono(double* sample, double* companion, const double* key, int n, bool chainCompanion);
+    void processBlockMono (double* sample, double* companion, const double* key, int n, bool chainCompanion);
     // Host bypass: the inputs come back delayed by exactly latencySamples(), and the delay rings
     // are fed as the ticks feed them, so that processing resumes with them filled.
-    void bypassBlockStereo(double* left, double* right, int n);
-    void bypassBlockMono(double* sample, double* companion, int n, bool chainCompanion);
+    void bypassBlockStereo (double* left, double* right, int n);
+    void bypassBlockMono (double* sample, double* companion, int n, bool chainCompanion);
 
     // ---- meters and curves for displays
     // The meters as the last processed frame left them.
@@ -181,10 +181,10 @@ struct CompressorEngine
     void resendKeyFilterCurve();
     void resendFdrCurve();
     // Magnitude of the key high-pass (mid channel) at a frequency in Hz.
-    double keyFilterMagnitudeAt(double frequencyHz) const;
+    double keyFilterMagnitudeAt (double frequencyHz) const;
     // The frequency-dependent ratio at a frequency, at the processing rate or a given one.
-    double fdrRatioAt(double frequencyHz) const { return fdrRatioAt(frequencyHz, processingRate); }
-    double fdrRatioAt(double frequencyHz, double sampleRate) const;
+    double fdrRatioAt (double frequencyHz) const { return fdrRatioAt (frequencyHz, processingRate); }
+    double fdrRatioAt (double frequencyHz, double sampleRate) const;
 
     // ---- what preparation and the settings made of the engine
     int32_t qualityMode() const { return quality; }
@@ -194,41 +194,41 @@ struct CompressorEngine
     // ---- settings
     // Applies every control that differs from settings(), through the setters below in the order
     // of the fields (an unchanged control is not applied again). Allocates and locks nothing.
-    void applySettings(const Settings& s);
+    void applySettings (const Settings& s);
     // The controls as the setters and applySettings() last set them.
     const Settings& settings() const { return current; }
 
     // ---- settings with their follow-up redesigns, one control at a time
-    void setThreshold(double db);
-    void setSoftKnee(double db);
-    void setRatio(double ratioValue, double slopeValue); // slope = 1 - normalised ratio position
-    void setMaxGainReduction(double db);
-    void setAttack(double ms);
-    void setReleasePeak(double ms);
-    void setReleaseRms(double ms);
-    void setKeyHighPass(double frequencyHz, double slopeGain);
-    void setKeyBalance(double normalisedPosition);
-    void setBypass(bool on);
-    void setFdr(bool active, int32_t type, double frequencyHz, double amount);
+    void setThreshold (double db);
+    void setSoftKnee (double db);
+    void setRatio (double ratioValue, double slopeValue); // slope = 1 - normalised ratio position
+    void setMaxGainReduction (double db);
+    void setAttack (double ms);
+    void setReleasePeak (double ms);
+    void setReleaseRms (double ms);
+    void setKeyHighPass (double frequencyHz, double slopeGain);
+    void setKeyBalance (double normalisedPosition);
+    void setBypass (bool on);
+    void setFdr (bool active, int32_t type, double frequencyHz, double amount);
     // Changes the quality: prepare at the stored host rate and reset; false when unchanged.
-    bool setQuality(int32_t q);
+    bool setQuality (int32_t q);
     // The quality the next prepare() designs for.
-    void chooseQuality(int32_t q) { quality = q; }
-    void setPeakCrest(double db);
-    void setMaxGainReductionOn(bool on);
-    void setInertia(int32_t mode);
-    void setStereoLinkAdvanced(bool on);
-    void setYin(bool on);
-    void setYang(bool on);
-    void setMakeup(double gain) { makeupGain = current.makeupGain = gain; }
-    void setDryMix(double gain) { dryMixGain = current.dryMixGain = gain; }
-    void setDryWet(double amount) { dryWet = current.dryWet = amount; }
-    void setDryMixMode(int32_t mode) { dryMixMode = current.dryMixMode = mode; }
-    void setOutGain(double gain) { outGain = current.outGain = gain; }
-    void setKeyStereoDiff(double amount) { keyStereoDiff = current.keyStereoDiff = amount; }
-    void setDelta(bool on) { delta = current.delta = on; }
-    void setExternalKey(bool on) { externalKey = current.externalKey = on; }
-    void setSidechainMono(bool on) { sidechainMono = current.sidechainMono = on; }
+    void chooseQuality (int32_t q) { quality = q; }
+    void setPeakCrest (double db);
+    void setMaxGainReductionOn (bool on);
+    void setInertia (int32_t mode);
+    void setStereoLinkAdvanced (bool on);
+    void setYin (bool on);
+    void setYang (bool on);
+    void setMakeup (double gain) { makeupGain = current.makeupGain = gain; }
+    void setDryMix (double gain) { dryMixGain = current.dryMixGain = gain; }
+    void setDryWet (double amount) { dryWet = current.dryWet = amount; }
+    void setDryMixMode (int32_t mode) { dryMixMode = current.dryMixMode = mode; }
+    void setOutGain (double gain) { outGain = current.outGain = gain; }
+    void setKeyStereoDiff (double amount) { keyStereoDiff = current.keyStereoDiff = amount; }
+    void setDelta (bool on) { delta = current.delta = on; }
+    void setExternalKey (bool on) { externalKey = current.externalKey = on; }
+    void setSidechainMono (bool on) { sidechainMono = current.sidechainMono = on; }
 
 private:
     friend struct EngineTestAccess; // tests only
@@ -290,42 +290,47 @@ private:
     Settings current;
 
     void designFdr();
-    void applyFdrStereo(double* left, double* right, double gain);
+    void applyFdrStereo (double* left, double* right, double gain);
 
     void updateGainComputer();
     void designKeyFilters();
     double movedRatio() const;
-    void applyFdrMono(double& w, double gain);
-    void outputStereo(double dL, double dR, double wL, double wR, double* left, double* right);
-    void outputMono(double d, double w, double* sample, double* companion);
-    void updateMeters(double peakGain, double rmsGain, double peakLevel, double rmsLevel);
+    void applyFdrMono (double& w, double gain);
+    void outputStereo (double dL, double dR, double wL, double wR, double* left, double* right);
+    void outputMono (double d, double w, double* sample, double* companion);
+    void updateMeters (double peakGain, double rmsGain, double peakLevel, double rmsLevel);
     void updateMetersFromDetector();
 
     // Scratch of the block path, one processing-rate block per signal.
     struct BlockBuffers
     {
         static constexpr int n = 2 * maxBlockFrames;
-        alignas(32) double xl[n], xr[n]; // main at the processing rate
-        alignas(32) double kl[n], kr[n]; // key at the processing rate, then the detector's input
-        alignas(32) double g[n];         // detector gains
-        alignas(32) double wl[n], wr[n]; // gain-change signal at the processing rate
-        alignas(32) double dl[maxBlockFrames], dr[maxBlockFrames];
-        alignas(32) double hl[maxBlockFrames], hr[maxBlockFrames]; // gain-change signal at the host rate
-        alignas(32) double ml[maxBlockFrames], mr[maxBlockFrames]; // mixed signal
+        alignas (32) double xl[n], xr[n]; // main at the processing rate
+        alignas (32) double kl[n], kr[n]; // key at the processing rate, then the detector's input
+        alignas (32) double g[n]; // detector gains
+        alignas (32) double wl[n], wr[n]; // gain-change signal at the processing rate
+        alignas (32) double dl[maxBlockFrames], dr[maxBlockFrames];
+        alignas (32) double hl[maxBlockFrames], hr[maxBlockFrames]; // gain-change signal at the host rate
+        alignas (32) double ml[maxBlockFrames], mr[maxBlockFrames]; // mixed signal
     };
-    void outputStereoBlock(const double* dl, const double* dr, const double* wl, const double* wr, double* left,
-                           double* right, int n);
-    void loudnessBlock(const double* dl, const double* dr, const double* ml, const double* mr, int n);
+    void outputStereoBlock (const double* dl,
+                            const double* dr,
+                            const double* wl,
+                            const double* wr,
+                            double* left,
+                            double* right,
+                            int n);
+    void loudnessBlock (const double* dl, const double* dr, const double* ml, const double* mr, int n);
     std::unique_ptr<BlockBuffers> blockBuffers;
     KernelSet kernelSetInUse = FirKernels::best();
-    const FirKernels* kernels = &FirKernels::of(kernelSetInUse);
+    const FirKernels* kernels = &FirKernels::of (kernelSetInUse);
     void allocateBlockBuffers();
 
     // Down steps in a row whose inputs were all exactly zero, per down-sampler. Once they cover
     // its history its sum is +0 and is not computed.
     static constexpr int32_t zeroRunFull = 1 << 20;
     int32_t mainDownZeroRun = 0, monoDownZeroRun = 0, ecoDownLeftZeroRun = 0, ecoDownRightZeroRun = 0;
-    static inline void countZeros(int32_t& run, bool zero) { run = zero ? std::min(run + 1, zeroRunFull) : 0; }
+    static inline void countZeros (int32_t& run, bool zero) { run = zero ? std::min (run + 1, zeroRunFull) : 0; }
 };
 
 } // namespace vnx::engine

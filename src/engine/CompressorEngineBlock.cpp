@@ -17,165 +17,181 @@ CompressorEngine::~CompressorEngine() = default;
 
 namespace
 {
-// Down steps whose inputs must have been zero for a down-sampler's sums to be +0: the double
-// down-sampler's history ends with the current step; the single-precision one reads its history
-// before the current step and its centre 88 steps back.
-constexpr int32_t zeroWindow = (int32_t) halfbandTaps;
-constexpr int32_t ecoZeroWindow = (int32_t) halfbandTaps;
+    // Down steps whose inputs must have been zero for a down-sampler's sums to be +0: the double
+    // down-sampler's history ends with the current step; the single-precision one reads its history
+    // before the current step and its centre 88 steps back.
+    constexpr int32_t zeroWindow = (int32_t) halfbandTaps;
+    constexpr int32_t ecoZeroWindow = (int32_t) halfbandTaps;
 
-// The double up-sampler over a block: frame i gives sub-samples 2i and 2i + 1. Frames go through
-// one FIR kernel call in fours, then pairs; the arithmetic per output is that of
-// StereoHalfbandResampler::up.
-void upBlock(StereoHalfbandResampler& r, const FirKernels& k, const double* left, const double* right, int n,
-             double* outL, double* outR)
-{
-    constexpr uint32_t c = halfbandTaps / 2;
-    const double* taps = r.taps.coefficients.data();
-    int i = 0;
-    for (; i + 4 <= n; i += 4)
+    // The double up-sampler over a block: frame i gives sub-samples 2i and 2i + 1. Frames go through
+    // one FIR kernel call in fours, then pairs; the arithmetic per output is that of
+    // StereoHalfbandResampler::up.
+    void upBlock (StereoHalfbandResampler& r,
+                  const FirKernels& k,
+                  const double* left,
+                  const double* right,
+                  int n,
+                  double* outL,
+                  double* outR)
     {
-        for (int j = 0; j < 4; ++j)
-            r.history.push(left[i + j], right[i + j]);
-        const double* h = r.history.recent(); // frame i + 3 first, frame i three steps older
-        for (int j = 0; j < 4; ++j)
+        constexpr uint32_t c = halfbandTaps / 2;
+        const double* taps = r.taps.coefficients.data();
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
         {
-            outL[2 * (i + j)] = r.centreGain * h[2 * (c + 3 - j)];
-            outR[2 * (i + j)] = r.centreGain * h[2 * (c + 3 - j) + 1];
-        }
-        double s[8];
-        k.framesQuad(taps, h, halfbandTaps, s);
-        for (int j = 0; j < 4; ++j)
-        {
-            outL[2 * (i + j) + 1] = s[2 * (3 - j)];
-            outR[2 * (i + j) + 1] = s[2 * (3 - j) + 1];
-        }
-    }
-    for (; i + 2 <= n; i += 2)
-    {
-        r.history.push(left[i], right[i]);
-        r.history.push(left[i + 1], right[i + 1]);
-        const double* h = r.history.recent(); // frame i + 1 first, frame i one step older
-        outL[2 * i] = r.centreGain * h[2 * (c + 1)];
-        outR[2 * i] = r.centreGain * h[2 * (c + 1) + 1];
-        outL[2 * i + 2] = r.centreGain * h[2 * c];
-        outR[2 * i + 2] = r.centreGain * h[2 * c + 1];
-        double s[4];
-        k.framesPair(taps, h, halfbandTaps, s);
-        outL[2 * i + 3] = s[0];
-        outR[2 * i + 3] = s[1];
-        outL[2 * i + 1] = s[2];
-        outR[2 * i + 1] = s[3];
-    }
-    for (; i < n; ++i)
-    {
-        double s0[2], s1[2];
-        r.up(left[i], right[i], s0, s1);
-        outL[2 * i] = s0[0];
-        outR[2 * i] = s0[1];
-        outL[2 * i + 1] = s1[0];
-        outR[2 * i + 1] = s1[1];
-    }
-}
-
-// The double down-sampler over a block: sub-samples 2i and 2i + 1 give frame i; the arithmetic per
-// output is that of StereoHalfbandResampler::down. zeroRun counts the steps with all-zero inputs.
-void downBlock(StereoHalfbandResampler& r, StereoCentreTapDelay& centre, const FirKernels& k, const double* wl,
-               const double* wr, int n, double* outL, double* outR, int32_t& zeroRun, int32_t zeroWindow,
-               int32_t zeroRunFull)
-{
-    const double* taps = r.taps.coefficients.data();
-    for (int i = 0; i < n;)
-    {
-        const int count = i + 4 <= n ? 4 : (i + 2 <= n ? 2 : 1);
-        double delayed[4][2];
-        bool zero[4];
-        for (int j = 0; j < count; ++j)
-        {
-            const int f = i + j;
-            double* slot = centre.ring.data() + 2 * centre.ringPosition;
-            delayed[j][0] = slot[0];
-            delayed[j][1] = slot[1];
-            slot[0] = wl[2 * f];
-            slot[1] = wr[2 * f];
-            if (++centre.ringPosition == centre.ringLength)
-                centre.ringPosition = 0;
-            r.history.push(wl[2 * f + 1], wr[2 * f + 1]);
-            const bool z = wl[2 * f] == 0.0 && wr[2 * f] == 0.0 && wl[2 * f + 1] == 0.0 && wr[2 * f + 1] == 0.0;
-            zeroRun = z ? std::min(zeroRun + 1, zeroRunFull) : 0;
-            zero[j] = zeroRun >= zeroWindow;
-        }
-        // sums: sum[j] for frame i + j; the newest frame's history starts at recent()
-        const double* h = r.history.recent();
-        double sum[4][2] = { { 0.0, 0.0 }, { 0.0, 0.0 }, { 0.0, 0.0 }, { 0.0, 0.0 } };
-        if (count == 4 && !zero[0] && !zero[1] && !zero[2] && !zero[3])
-        {
-            double s[8];
-            k.framesQuad(taps, h, halfbandTaps, s);
             for (int j = 0; j < 4; ++j)
-                sum[j][0] = s[2 * (3 - j)], sum[j][1] = s[2 * (3 - j) + 1];
+                r.history.push (left[i + j], right[i + j]);
+            const double* h = r.history.recent(); // frame i + 3 first, frame i three steps older
+            for (int j = 0; j < 4; ++j)
+            {
+                outL[2 * (i + j)] = r.centreGain * h[2 * (c + 3 - j)];
+                outR[2 * (i + j)] = r.centreGain * h[2 * (c + 3 - j) + 1];
+            }
+            double s[8];
+            k.framesQuad (taps, h, halfbandTaps, s);
+            for (int j = 0; j < 4; ++j)
+            {
+                outL[2 * (i + j) + 1] = s[2 * (3 - j)];
+                outR[2 * (i + j) + 1] = s[2 * (3 - j) + 1];
+            }
         }
-        else if (count == 2 && !zero[0] && !zero[1])
+        for (; i + 2 <= n; i += 2)
         {
+            r.history.push (left[i], right[i]);
+            r.history.push (left[i + 1], right[i + 1]);
+            const double* h = r.history.recent(); // frame i + 1 first, frame i one step older
+            outL[2 * i] = r.centreGain * h[2 * (c + 1)];
+            outR[2 * i] = r.centreGain * h[2 * (c + 1) + 1];
+            outL[2 * i + 2] = r.centreGain * h[2 * c];
+            outR[2 * i + 2] = r.centreGain * h[2 * c + 1];
             double s[4];
-            k.framesPair(taps, h, halfbandTaps, s);
-            sum[1][0] = s[0], sum[1][1] = s[1], sum[0][0] = s[2], sum[0][1] = s[3];
+            k.framesPair (taps, h, halfbandTaps, s);
+            outL[2 * i + 3] = s[0];
+            outR[2 * i + 3] = s[1];
+            outL[2 * i + 1] = s[2];
+            outR[2 * i + 1] = s[3];
         }
-        else
+        for (; i < n; ++i)
         {
+            double s0[2], s1[2];
+            r.up (left[i], right[i], s0, s1);
+            outL[2 * i] = s0[0];
+            outR[2 * i] = s0[1];
+            outL[2 * i + 1] = s1[0];
+            outR[2 * i + 1] = s1[1];
+        }
+    }
+
+    // The double down-sampler over a block: sub-samples 2i and 2i + 1 give frame i; the arithmetic per
+    // output is that of StereoHalfbandResampler::down. zeroRun counts the steps with all-zero inputs.
+    void downBlock (StereoHalfbandResampler& r,
+                    StereoCentreTapDelay& centre,
+                    const FirKernels& k,
+                    const double* wl,
+                    const double* wr,
+                    int n,
+                    double* outL,
+                    double* outR,
+                    int32_t& zeroRun,
+                    int32_t zeroWindow,
+                    int32_t zeroRunFull)
+    {
+        const double* taps = r.taps.coefficients.data();
+        for (int i = 0; i < n;)
+        {
+            const int count = i + 4 <= n ? 4 : (i + 2 <= n ? 2 : 1);
+            double delayed[4][2];
+            bool zero[4];
             for (int j = 0; j < count; ++j)
-                if (!zero[j])
-                    dotProductFrames(taps, h + 2 * (count - 1 - j), halfbandTaps, sum[j][0], sum[j][1]);
+            {
+                const int f = i + j;
+                double* slot = centre.ring.data() + 2 * centre.ringPosition;
+                delayed[j][0] = slot[0];
+                delayed[j][1] = slot[1];
+                slot[0] = wl[2 * f];
+                slot[1] = wr[2 * f];
+                if (++centre.ringPosition == centre.ringLength)
+                    centre.ringPosition = 0;
+                r.history.push (wl[2 * f + 1], wr[2 * f + 1]);
+                const bool z = wl[2 * f] == 0.0 && wr[2 * f] == 0.0 && wl[2 * f + 1] == 0.0 && wr[2 * f + 1] == 0.0;
+                zeroRun = z ? std::min (zeroRun + 1, zeroRunFull) : 0;
+                zero[j] = zeroRun >= zeroWindow;
+            }
+            // sums: sum[j] for frame i + j; the newest frame's history starts at recent()
+            const double* h = r.history.recent();
+            double sum[4][2] = { { 0.0, 0.0 }, { 0.0, 0.0 }, { 0.0, 0.0 }, { 0.0, 0.0 } };
+            if (count == 4 && ! zero[0] && ! zero[1] && ! zero[2] && ! zero[3])
+            {
+                double s[8];
+                k.framesQuad (taps, h, halfbandTaps, s);
+                for (int j = 0; j < 4; ++j)
+                    sum[j][0] = s[2 * (3 - j)], sum[j][1] = s[2 * (3 - j) + 1];
+            }
+            else if (count == 2 && ! zero[0] && ! zero[1])
+            {
+                double s[4];
+                k.framesPair (taps, h, halfbandTaps, s);
+                sum[1][0] = s[0], sum[1][1] = s[1], sum[0][0] = s[2], sum[0][1] = s[3];
+            }
+            else
+            {
+                for (int j = 0; j < count; ++j)
+                    if (! zero[j])
+                        dotProductFrames (taps, h + 2 * (count - 1 - j), halfbandTaps, sum[j][0], sum[j][1]);
+            }
+            for (int j = 0; j < count; ++j)
+            {
+                outL[i + j] = centre.outputRegister[0];
+                outR[i + j] = centre.outputRegister[1];
+                centre.outputRegister[0] = centre.centreGain * delayed[j][0] + sum[j][0];
+                centre.outputRegister[1] = centre.centreGain * delayed[j][1] + sum[j][1];
+            }
+            i += count;
         }
-        for (int j = 0; j < count; ++j)
+    }
+
+    // Two cascades of the same length over their own signals, as the two lanes of one wavefront.
+    template <typename Cascade>
+    void runPairedCascades (Cascade& first, Cascade& second, double* x0, double* x1, int n)
+    {
+        constexpr int S = Cascade::numSections;
+        WaveSection w[2][S];
+        for (int k = 0; k < S; ++k)
         {
-            outL[i + j] = centre.outputRegister[0];
-            outR[i + j] = centre.outputRegister[1];
-            centre.outputRegister[0] = centre.centreGain * delayed[j][0] + sum[j][0];
-            centre.outputRegister[1] = centre.centreGain * delayed[j][1] + sum[j][1];
+            w[0][k].load (first.sections[k]);
+            w[1][k].load (second.sections[k]);
         }
-        i += count;
+        runWavefrontPair<S> (w, { x0, x1 }, n);
+        for (int k = 0; k < S; ++k)
+        {
+            w[0][k].store (first.sections[k]);
+            w[1][k].store (second.sections[k]);
+        }
     }
-}
 
-// Two cascades of the same length over their own signals, as the two lanes of one wavefront.
-template <typename Cascade>
-void runPairedCascades(Cascade& first, Cascade& second, double* x0, double* x1, int n)
-{
-    constexpr int S = Cascade::numSections;
-    WaveSection w[2][S];
-    for (int k = 0; k < S; ++k)
+    // Cascades over a block as one wavefront (their sections' states are loaded and stored back).
+    template <int K, typename Cascade>
+    inline void runCascades (Cascade* const (&cascades)[K], double* const (&x)[K], int n)
     {
-        w[0][k].load(first.sections[k]);
-        w[1][k].load(second.sections[k]);
+        constexpr int S = Cascade::numSections;
+        WaveSection w[K][S];
+        for (int k = 0; k < K; ++k)
+            for (int s = 0; s < S; ++s)
+                w[k][s].load (cascades[k]->sections[s]);
+        runWavefront<K, S> (w, x, n);
+        for (int k = 0; k < K; ++k)
+            for (int s = 0; s < S; ++s)
+                w[k][s].store (cascades[k]->sections[s]);
     }
-    runWavefrontPair<S>(w, { x0, x1 }, n);
-    for (int k = 0; k < S; ++k)
-    {
-        w[0][k].store(first.sections[k]);
-        w[1][k].store(second.sections[k]);
-    }
-}
-
-// Cascades over a block as one wavefront (their sections' states are loaded and stored back).
-template <int K, typename Cascade>
-inline void runCascades(Cascade* const (&cascades)[K], double* const (&x)[K], int n)
-{
-    constexpr int S = Cascade::numSections;
-    WaveSection w[K][S];
-    for (int k = 0; k < K; ++k)
-        for (int s = 0; s < S; ++s)
-            w[k][s].load(cascades[k]->sections[s]);
-    runWavefront<K, S>(w, x, n);
-    for (int k = 0; k < K; ++k)
-        for (int s = 0; s < S; ++s)
-            w[k][s].store(cascades[k]->sections[s]);
-}
 } // namespace
 
-void CompressorEngine::processBlockStereo(double* left, double* right, const double* keyLeft, const double* keyRight,
-                                          int n)
+void CompressorEngine::processBlockStereo (double* left,
+                                           double* right,
+                                           const double* keyLeft,
+                                           const double* keyRight,
+                                           int n)
 {
-    assert(n >= 0 && n <= maxBlockFrames);
+    assert (n >= 0 && n <= maxBlockFrames);
     if (n <= 0)
         return;
     BlockBuffers& b = *blockBuffers;
@@ -191,51 +207,51 @@ void CompressorEngine::processBlockStereo(double* left, double* right, const dou
         {
             for (int i = 0; i < n; ++i)
             {
-                const float* wl = ecoMainUpLeft.upBegin(left[i], b.xl[2 * i]);
-                const float* wr = ecoMainUpRight.upBegin(right[i], b.xr[2 * i]);
+                const float* wl = ecoMainUpLeft.upBegin (left[i], b.xl[2 * i]);
+                const float* wr = ecoMainUpRight.upBegin (right[i], b.xr[2 * i]);
                 float f[2];
-                kernels->dotFloatPair(ecoMainUpLeft.taps.data(), wl, wr, ecoMainUpLeft.tapCount, f);
-                ecoMainUpLeft.upEnd(f[0], b.xl[2 * i + 1]);
-                ecoMainUpRight.upEnd(f[1], b.xr[2 * i + 1]);
+                kernels->dotFloatPair (ecoMainUpLeft.taps.data(), wl, wr, ecoMainUpLeft.tapCount, f);
+                ecoMainUpLeft.upEnd (f[0], b.xl[2 * i + 1]);
+                ecoMainUpRight.upEnd (f[1], b.xr[2 * i + 1]);
             }
         }
         else
         {
-            upBlock(mainUp, *kernels, left, right, n, b.xl, b.xr);
+            upBlock (mainUp, *kernels, left, right, n, b.xl, b.xr);
         }
 
-        if (!externalKey)
+        if (! externalKey)
         {
-            std::copy(b.xl, b.xl + m, b.kl);
-            std::copy(b.xr, b.xr + m, b.kr);
+            std::copy (b.xl, b.xl + m, b.kl);
+            std::copy (b.xr, b.xr + m, b.kr);
         }
         else if (eco)
         {
             for (int i = 0; i < n; ++i)
-                ecoKeyUpLeft.up(keyLeft[i], b.kl[2 * i], b.kl[2 * i + 1], kernels->dotFloat);
+                ecoKeyUpLeft.up (keyLeft[i], b.kl[2 * i], b.kl[2 * i + 1], kernels->dotFloat);
             if (sidechainMono)
-                std::copy(b.kl, b.kl + m, b.kr);
+                std::copy (b.kl, b.kl + m, b.kr);
             else
                 for (int i = 0; i < n; ++i)
-                    ecoKeyUpRight.up(keyRight[i], b.kr[2 * i], b.kr[2 * i + 1], kernels->dotFloat);
+                    ecoKeyUpRight.up (keyRight[i], b.kr[2 * i], b.kr[2 * i + 1], kernels->dotFloat);
         }
         else if (sidechainMono)
         {
             for (int i = 0; i < n; ++i)
-                monoKeyUp.up(keyLeft[i], b.kl[2 * i], b.kl[2 * i + 1]);
-            std::copy(b.kl, b.kl + m, b.kr);
+                monoKeyUp.up (keyLeft[i], b.kl[2 * i], b.kl[2 * i + 1]);
+            std::copy (b.kl, b.kl + m, b.kr);
         }
         else
         {
-            upBlock(keyUp, *kernels, keyLeft, keyRight, n, b.kl, b.kr);
+            upBlock (keyUp, *kernels, keyLeft, keyRight, n, b.kl, b.kr);
         }
     }
     else
     {
-        std::copy(left, left + n, b.xl);
-        std::copy(right, right + n, b.xr);
-        std::copy(externalKey ? keyLeft : left, (externalKey ? keyLeft : left) + n, b.kl);
-        std::copy(externalKey ? keyRight : right, (externalKey ? keyRight : right) + n, b.kr);
+        std::copy (left, left + n, b.xl);
+        std::copy (right, right + n, b.xr);
+        std::copy (externalKey ? keyLeft : left, (externalKey ? keyLeft : left) + n, b.kl);
+        std::copy (externalKey ? keyRight : right, (externalKey ? keyRight : right) + n, b.kr);
     }
 
     // stereo key path: mid and side through their high-pass cascades, then the detector
@@ -245,7 +261,7 @@ void CompressorEngine::processBlockStereo(double* left, double* right, const dou
         b.kl[j] = (kl + kr) * 0.5;
         b.kr[j] = (kl - kr) * 0.5;
     }
-    runPairedCascades(keyMidFilter, keySideFilter, b.kl, b.kr, m);
+    runPairedCascades (keyMidFilter, keySideFilter, b.kl, b.kr, m);
     for (int j = 0; j < m; ++j)
     {
         const double mid = b.kl[j];
@@ -253,7 +269,7 @@ void CompressorEngine::processBlockStereo(double* left, double* right, const dou
         b.kl[j] = (mid + side) * keyBalanceLeft;
         b.kr[j] = (mid - side) * keyBalanceRight;
     }
-    detector.processBlockStereo(quality, b.g, b.kl, b.kr, m, doubled ? 2 : 1);
+    detector.processBlockStereo (quality, b.g, b.kl, b.kr, m, doubled ? 2 : 1);
 
     // lookahead and the gain-change signal
     if (doubled)
@@ -262,7 +278,7 @@ void CompressorEngine::processBlockStereo(double* left, double* right, const dou
         {
             double a = b.xl[j], c = b.xr[j];
             if (lookahead)
-                lookaheadRing.step(a, c);
+                lookaheadRing.step (a, c);
             b.wl[j] = b.g[j] * a - a;
             b.wr[j] = b.g[j] * c - c;
         }
@@ -275,8 +291,8 @@ void CompressorEngine::processBlockStereo(double* left, double* right, const dou
             double dl = a, dr = c;
             if (lookahead)
             {
-                lookaheadRing.step(a, c);
-                lookaheadRing.step(dl, dr);
+                lookaheadRing.step (a, c);
+                lookaheadRing.step (dl, dr);
             }
             b.wl[i] = b.g[i] * a - a;
             b.wr[i] = b.g[i] * c - c;
@@ -286,7 +302,7 @@ void CompressorEngine::processBlockStereo(double* left, double* right, const dou
     }
     if (fdrActive)
         for (int j = 0; j < m; ++j)
-            applyFdrStereo(&b.wl[j], &b.wr[j], b.g[j]);
+            applyFdrStereo (&b.wl[j], &b.wr[j], b.g[j]);
 
     // back to the host rate; the dry signal through the latency ring
     const double* wl = b.wl;
@@ -297,33 +313,42 @@ void CompressorEngine::processBlockStereo(double* left, double* right, const dou
         {
             for (int i = 0; i < n; ++i)
             {
-                countZeros(ecoDownLeftZeroRun, b.wl[2 * i] == 0.0 && b.wl[2 * i + 1] == 0.0);
-                countZeros(ecoDownRightZeroRun, b.wr[2 * i] == 0.0 && b.wr[2 * i + 1] == 0.0);
+                countZeros (ecoDownLeftZeroRun, b.wl[2 * i] == 0.0 && b.wl[2 * i + 1] == 0.0);
+                countZeros (ecoDownRightZeroRun, b.wr[2 * i] == 0.0 && b.wr[2 * i + 1] == 0.0);
                 const bool zeroLeft = ecoDownLeftZeroRun > ecoZeroWindow;
                 const bool zeroRight = ecoDownRightZeroRun > ecoZeroWindow;
-                const float* hl = ecoMainDownLeft.downBegin(b.wl[2 * i]);
-                const float* hr = ecoMainDownRight.downBegin(b.wr[2 * i]);
+                const float* hl = ecoMainDownLeft.downBegin (b.wl[2 * i]);
+                const float* hr = ecoMainDownRight.downBegin (b.wr[2 * i]);
                 const uint32_t taps = ecoMainDownLeft.tapCount;
                 float f[2] = { 0.0f, 0.0f };
-                if (!zeroLeft && !zeroRight)
-                    kernels->dotFloatPair(ecoMainDownLeft.taps.data(), hl, hr, taps, f);
-                else if (!zeroLeft)
-                    f[0] = kernels->dotFloat(ecoMainDownLeft.taps.data(), hl, taps);
-                else if (!zeroRight)
-                    f[1] = kernels->dotFloat(ecoMainDownRight.taps.data(), hr, taps);
-                b.hl[i] = ecoMainDownLeft.downEnd(f[0], b.wl[2 * i + 1]);
-                b.hr[i] = ecoMainDownRight.downEnd(f[1], b.wr[2 * i + 1]);
+                if (! zeroLeft && ! zeroRight)
+                    kernels->dotFloatPair (ecoMainDownLeft.taps.data(), hl, hr, taps, f);
+                else if (! zeroLeft)
+                    f[0] = kernels->dotFloat (ecoMainDownLeft.taps.data(), hl, taps);
+                else if (! zeroRight)
+                    f[1] = kernels->dotFloat (ecoMainDownRight.taps.data(), hr, taps);
+                b.hl[i] = ecoMainDownLeft.downEnd (f[0], b.wl[2 * i + 1]);
+                b.hr[i] = ecoMainDownRight.downEnd (f[1], b.wr[2 * i + 1]);
             }
         }
         else
         {
-            downBlock(mainDown, mainDownCentre, *kernels, b.wl, b.wr, n, b.hl, b.hr, mainDownZeroRun, zeroWindow,
-                      zeroRunFull);
+            downBlock (mainDown,
+                       mainDownCentre,
+                       *kernels,
+                       b.wl,
+                       b.wr,
+                       n,
+                       b.hl,
+                       b.hr,
+                       mainDownZeroRun,
+                       zeroWindow,
+                       zeroRunFull);
         }
         for (int i = 0; i < n; ++i)
         {
             double dl = left[i], dr = right[i];
-            latencyRing.step(dl, dr);
+            latencyRing.step (dl, dr);
             b.dl[i] = dl;
             b.dr[i] = dr;
         }
@@ -331,13 +356,18 @@ void CompressorEngine::processBlockStereo(double* left, double* right, const dou
         wr = b.hr;
     }
 
-    outputStereoBlock(b.dl, b.dr, wl, wr, left, right, n);
+    outputStereoBlock (b.dl, b.dr, wl, wr, left, right, n);
 }
 
 // outputStereo over a block, in passes: mix and output, the four loudness filters, then the FDR
 // level followers and the meters frame by frame.
-void CompressorEngine::outputStereoBlock(const double* dl, const double* dr, const double* wl, const double* wr,
-                                         double* left, double* right, int n)
+void CompressorEngine::outputStereoBlock (const double* dl,
+                                          const double* dr,
+                                          const double* wl,
+                                          const double* wr,
+                                          double* left,
+                                          double* right,
+                                          int n)
 {
     BlockBuffers& b = *blockBuffers;
     double* ml = b.ml;
@@ -386,29 +416,29 @@ void CompressorEngine::outputStereoBlock(const double* dl, const double* dr, con
         }
     }
 
-    loudnessBlock(dl, dr, ml, mr, n);
+    loudnessBlock (dl, dr, ml, mr, n);
 
     const auto& levels = detector.frameLevels;
     for (int i = 0; i < n; ++i)
     {
         if (fdrActive)
         {
-            double dryA = std::abs(dl[i]), dryB = std::abs(dr[i]);
-            double wetA = std::abs(dl[i] + wl[i]), wetB = std::abs(dr[i] + wr[i]);
-            fdrDryLevelStereo.process(dryA, dryB);
-            fdrWetLevelStereo.process(wetA, wetB);
+            double dryA = std::abs (dl[i]), dryB = std::abs (dr[i]);
+            double wetA = std::abs (dl[i] + wl[i]), wetB = std::abs (dr[i] + wr[i]);
+            fdrDryLevelStereo.process (dryA, dryB);
+            fdrWetLevelStereo.process (wetA, wetB);
             const double dryLevel = (dryA + dryB) * 0.5, wetLevel = (wetA + wetB) * 0.5;
             if (dryLevel > fdrLevelGate && wetLevel > fdrLevelGate)
                 fdrGainRatio = wetLevel / dryLevel;
         }
-        updateMeters(levels.peakPathGain[i], levels.rmsPathGain[i], levels.peakLevel[i], levels.rmsLevel[i]);
+        updateMeters (levels.peakPathGain[i], levels.rmsPathGain[i], levels.peakLevel[i], levels.rmsLevel[i]);
     }
 }
 
 // The four loudness filters (dry and mixed, left and right) over a block: the dry pair and the
 // mixed pair as SSE2 lanes, their four stages as a wavefront; each lane's arithmetic is that of
 // LoudnessWeightingFilter::process.
-void CompressorEngine::loudnessBlock(const double* dl, const double* dr, const double* ml, const double* mr, int n)
+void CompressorEngine::loudnessBlock (const double* dl, const double* dr, const double* ml, const double* mr, int n)
 {
     LoudnessWeightingFilter* filters[2][2] = { { &dryLoudnessLeft, &dryLoudnessRight },
                                                { &wetLoudnessLeft, &wetLoudnessRight } };
@@ -420,18 +450,18 @@ void CompressorEngine::loudnessBlock(const double* dl, const double* dr, const d
         {
             const BiquadSection& u = filters[p][0]->sections[order[k]];
             const BiquadSection& v = filters[p][1]->sections[order[k]];
-            b0[p][k] = _mm_set_pd(v.b0, u.b0);
-            b1[p][k] = _mm_set_pd(v.b1, u.b1);
-            b2[p][k] = _mm_set_pd(v.b2, u.b2);
-            a1[p][k] = _mm_set_pd(v.a1, u.a1);
-            a2[p][k] = _mm_set_pd(v.a2, u.a2);
-            x1[p][k] = _mm_set_pd(v.x1, u.x1);
-            x2[p][k] = _mm_set_pd(v.x2, u.x2);
-            y1[p][k] = _mm_set_pd(v.y1, u.y1);
-            y2[p][k] = _mm_set_pd(v.y2, u.y2);
+            b0[p][k] = _mm_set_pd (v.b0, u.b0);
+            b1[p][k] = _mm_set_pd (v.b1, u.b1);
+            b2[p][k] = _mm_set_pd (v.b2, u.b2);
+            a1[p][k] = _mm_set_pd (v.a1, u.a1);
+            a2[p][k] = _mm_set_pd (v.a2, u.a2);
+            x1[p][k] = _mm_set_pd (v.x1, u.x1);
+            x2[p][k] = _mm_set_pd (v.x2, u.x2);
+            y1[p][k] = _mm_set_pd (v.y1, u.y1);
+            y2[p][k] = _mm_set_pd (v.y2, u.y2);
         }
 
-    alignas(16) double buf[2][2 * maxBlockFrames];
+    alignas (16) double buf[2][2 * maxBlockFrames];
     for (int i = 0; i < n; ++i)
     {
         buf[0][2 * i] = dl[i];
@@ -451,34 +481,34 @@ void CompressorEngine::loudnessBlock(const double* dl, const double* dr, const d
 #pragma GCC unroll 2
             for (int p = 0; p < 2; ++p)
             {
-                __m128d x = _mm_load_pd(buf[p] + 2 * i);
+                __m128d x = _mm_load_pd (buf[p] + 2 * i);
                 if (k == 2)
-                    x = _mm_mul_pd(x, x);
-                __m128d y = _mm_add_pd(
-                    _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(b0[p][k], x), _mm_mul_pd(b1[p][k], x1[p][k])),
-                                          _mm_mul_pd(b2[p][k], x2[p][k])),
-                               _mm_mul_pd(a1[p][k], y1[p][k])),
-                    _mm_mul_pd(a2[p][k], y2[p][k]));
+                    x = _mm_mul_pd (x, x);
+                __m128d y = _mm_add_pd (
+                    _mm_add_pd (_mm_add_pd (_mm_add_pd (_mm_mul_pd (b0[p][k], x), _mm_mul_pd (b1[p][k], x1[p][k])),
+                                            _mm_mul_pd (b2[p][k], x2[p][k])),
+                                _mm_mul_pd (a1[p][k], y1[p][k])),
+                    _mm_mul_pd (a2[p][k], y2[p][k]));
                 x2[p][k] = x1[p][k];
                 x1[p][k] = x;
                 y2[p][k] = y1[p][k];
                 y1[p][k] = y;
                 if (k == 2)
-                    y = _mm_and_pd(_mm_cmpgt_pd(y, zero), _mm_sqrt_pd(y)); // the root of a positive power, else 0
-                _mm_store_pd(buf[p] + 2 * i, y);
+                    y = _mm_and_pd (_mm_cmpgt_pd (y, zero), _mm_sqrt_pd (y)); // the root of a positive power, else 0
+                _mm_store_pd (buf[p] + 2 * i, y);
             }
         }
     }
     for (int p = 0; p < 2; ++p)
         for (int k = 0; k < 4; ++k)
         {
-            alignas(16) double v[2];
+            alignas (16) double v[2];
             BiquadSection& u = filters[p][0]->sections[order[k]];
             BiquadSection& w = filters[p][1]->sections[order[k]];
-            _mm_store_pd(v, x1[p][k]), u.x1 = v[0], w.x1 = v[1];
-            _mm_store_pd(v, x2[p][k]), u.x2 = v[0], w.x2 = v[1];
-            _mm_store_pd(v, y1[p][k]), u.y1 = v[0], w.y1 = v[1];
-            _mm_store_pd(v, y2[p][k]), u.y2 = v[0], w.y2 = v[1];
+            _mm_store_pd (v, x1[p][k]), u.x1 = v[0], w.x1 = v[1];
+            _mm_store_pd (v, x2[p][k]), u.x2 = v[0], w.x2 = v[1];
+            _mm_store_pd (v, y1[p][k]), u.y1 = v[0], w.y1 = v[1];
+            _mm_store_pd (v, y2[p][k]), u.y2 = v[0], w.y2 = v[1];
         }
 
     if (bypass)
@@ -495,10 +525,13 @@ void CompressorEngine::loudnessBlock(const double* dl, const double* dr, const d
     }
 }
 
-void CompressorEngine::processBlockMono(double* sample, double* companion, const double* key, int n,
-                                        bool chainCompanion)
+void CompressorEngine::processBlockMono (double* sample,
+                                         double* companion,
+                                         const double* key,
+                                         int n,
+                                         bool chainCompanion)
 {
-    assert(n >= 0 && n <= maxBlockFrames);
+    assert (n >= 0 && n <= maxBlockFrames);
     if (n <= 0)
         return;
     BlockBuffers& b = *blockBuffers;
@@ -512,27 +545,27 @@ void CompressorEngine::processBlockMono(double* sample, double* companion, const
         for (int i = 0; i < n; ++i)
         {
             if (eco)
-                ecoMainUpLeft.up(sample[i], b.xl[2 * i], b.xl[2 * i + 1], kernels->dotFloat);
+                ecoMainUpLeft.up (sample[i], b.xl[2 * i], b.xl[2 * i + 1], kernels->dotFloat);
             else
-                monoMainUp.up(sample[i], b.xl[2 * i], b.xl[2 * i + 1], kernels->dot);
+                monoMainUp.up (sample[i], b.xl[2 * i], b.xl[2 * i + 1], kernels->dot);
         }
-        if (!externalKey)
-            std::copy(b.xl, b.xl + m, b.kl);
+        if (! externalKey)
+            std::copy (b.xl, b.xl + m, b.kl);
         else if (eco)
             for (int i = 0; i < n; ++i)
-                ecoKeyUpLeft.up(key[i], b.kl[2 * i], b.kl[2 * i + 1], kernels->dotFloat);
+                ecoKeyUpLeft.up (key[i], b.kl[2 * i], b.kl[2 * i + 1], kernels->dotFloat);
         else
             for (int i = 0; i < n; ++i)
-                monoKeyUp.up(key[i], b.kl[2 * i], b.kl[2 * i + 1], kernels->dot);
+                monoKeyUp.up (key[i], b.kl[2 * i], b.kl[2 * i + 1], kernels->dot);
     }
     else
     {
-        std::copy(sample, sample + n, b.xl);
-        std::copy(externalKey ? key : sample, (externalKey ? key : sample) + n, b.kl);
+        std::copy (sample, sample + n, b.xl);
+        std::copy (externalKey ? key : sample, (externalKey ? key : sample) + n, b.kl);
     }
 
-    runCascades<1>({ &keyMidFilter }, { b.kl }, m);
-    detector.processBlockMono(quality, b.g, b.kl, m, doubled ? 2 : 1);
+    runCascades<1> ({ &keyMidFilter }, { b.kl }, m);
+    detector.processBlockMono (quality, b.g, b.kl, m, doubled ? 2 : 1);
 
     const auto& levels = detector.frameLevels;
     double carried = companion[0];
@@ -541,35 +574,35 @@ void CompressorEngine::processBlockMono(double* sample, double* companion, const
         for (int j = 0; j < m; ++j)
         {
             double a = b.xl[j], zero = 0.0;
-            lookaheadRing.step(a, zero);
+            lookaheadRing.step (a, zero);
             b.wl[j] = b.g[j] * a - a;
         }
         if (fdrActive)
             for (int j = 0; j < m; ++j)
-                applyFdrMono(b.wl[j], b.g[j]);
+                applyFdrMono (b.wl[j], b.g[j]);
         for (int i = 0; i < n; ++i)
         {
             const bool zero = b.wl[2 * i] == 0.0 && b.wl[2 * i + 1] == 0.0;
             if (eco)
             {
-                countZeros(ecoDownLeftZeroRun, zero);
-                b.hl[i] = ecoMainDownLeft.down(b.wl[2 * i], b.wl[2 * i + 1], ecoDownLeftZeroRun > ecoZeroWindow,
-                                                kernels->dotFloat);
+                countZeros (ecoDownLeftZeroRun, zero);
+                b.hl[i] = ecoMainDownLeft.down (
+                    b.wl[2 * i], b.wl[2 * i + 1], ecoDownLeftZeroRun > ecoZeroWindow, kernels->dotFloat);
             }
             else
             {
-                countZeros(monoDownZeroRun, zero);
-                b.hl[i] = monoMainDown.down(monoMainDownCentre, b.wl[2 * i], b.wl[2 * i + 1],
-                                            monoDownZeroRun >= zeroWindow, kernels->dot);
+                countZeros (monoDownZeroRun, zero);
+                b.hl[i] = monoMainDown.down (
+                    monoMainDownCentre, b.wl[2 * i], b.wl[2 * i + 1], monoDownZeroRun >= zeroWindow, kernels->dot);
             }
         }
         for (int i = 0; i < n; ++i)
         {
             double d = sample[i];
             double c = chainCompanion ? carried : companion[i];
-            latencyRing.step(d, c);
-            outputMono(d, b.hl[i], &sample[i], &c);
-            updateMeters(levels.peakPathGain[i], levels.rmsPathGain[i], levels.peakLevel[i], levels.rmsLevel[i]);
+            latencyRing.step (d, c);
+            outputMono (d, b.hl[i], &sample[i], &c);
+            updateMeters (levels.peakPathGain[i], levels.rmsPathGain[i], levels.peakLevel[i], levels.rmsLevel[i]);
             companion[i] = carried = c;
         }
         return;
@@ -583,10 +616,10 @@ void CompressorEngine::processBlockMono(double* sample, double* companion, const
         if (lookahead)
         {
             double a = x, zero = 0.0;
-            lookaheadRing.step(a, zero);
+            lookaheadRing.step (a, zero);
             w = g * a - a;
             d = x;
-            lookaheadRing.step(d, c);
+            lookaheadRing.step (d, c);
         }
         else
         {
@@ -594,14 +627,14 @@ void CompressorEngine::processBlockMono(double* sample, double* companion, const
             d = x;
         }
         if (fdrActive)
-            applyFdrMono(w, g);
-        outputMono(d, w, &sample[i], &c);
-        updateMeters(levels.peakPathGain[i], levels.rmsPathGain[i], levels.peakLevel[i], levels.rmsLevel[i]);
+            applyFdrMono (w, g);
+        outputMono (d, w, &sample[i], &c);
+        updateMeters (levels.peakPathGain[i], levels.rmsPathGain[i], levels.peakLevel[i], levels.rmsLevel[i]);
         companion[i] = carried = c;
     }
 }
 
-void CompressorEngine::bypassBlockStereo(double* left, double* right, int n)
+void CompressorEngine::bypassBlockStereo (double* left, double* right, int n)
 {
     if (quality == 3)
         return;
@@ -611,22 +644,22 @@ void CompressorEngine::bypassBlockStereo(double* left, double* right, int n)
         {
             // the lookahead ring at its own rate: the frame zero-stuffed and doubled
             double x = 2.0 * left[i], y = 2.0 * right[i];
-            lookaheadRing.step(x, y);
+            lookaheadRing.step (x, y);
             double z0 = 0.0, z1 = 0.0;
-            lookaheadRing.step(z0, z1);
-            latencyRing.step(left[i], right[i]);
+            lookaheadRing.step (z0, z1);
+            latencyRing.step (left[i], right[i]);
         }
         return;
     }
     for (int i = 0; i < n; ++i)
     {
         double x = left[i], y = right[i];
-        lookaheadRing.step(x, y);
-        lookaheadRing.step(left[i], right[i]);
+        lookaheadRing.step (x, y);
+        lookaheadRing.step (left[i], right[i]);
     }
 }
 
-void CompressorEngine::bypassBlockMono(double* sample, double* companion, int n, bool chainCompanion)
+void CompressorEngine::bypassBlockMono (double* sample, double* companion, int n, bool chainCompanion)
 {
     const bool live = quality == 3;
     const bool doubled = runsAtDoubledRate();
@@ -634,19 +667,19 @@ void CompressorEngine::bypassBlockMono(double* sample, double* companion, int n,
     for (int i = 0; i < n; ++i)
     {
         double c = chainCompanion ? carried : companion[i];
-        if (doubled && !live)
+        if (doubled && ! live)
         {
             double x = 2.0 * sample[i], y = 0.0;
-            lookaheadRing.step(x, y);
+            lookaheadRing.step (x, y);
             double z0 = 0.0, z1 = 0.0;
-            lookaheadRing.step(z0, z1);
-            latencyRing.step(sample[i], c);
+            lookaheadRing.step (z0, z1);
+            latencyRing.step (sample[i], c);
         }
-        else if (!live)
+        else if (! live)
         {
             double x = sample[i], y = 0.0;
-            lookaheadRing.step(x, y);
-            lookaheadRing.step(sample[i], c);
+            lookaheadRing.step (x, y);
+            lookaheadRing.step (sample[i], c);
         }
         companion[i] = carried = c;
     }

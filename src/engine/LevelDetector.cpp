@@ -7,75 +7,79 @@ namespace vnx::engine
 
 namespace
 {
-// Taps 1 up to and including the centre; the rest mirror them and tap 0 is 0.
-constexpr double kernel2xHalf[16] = {
-    -8.8076395743453e-05, -0.000599429303200443, -0.001980194081185363, -0.003879468894874759,
-    -0.004030133451881767, 0.000936036228928426, 0.011251648688867693, 0.019415141024645383,
-    0.012566084619904293, -0.014616821609237383, -0.04557067327801163, -0.0438718603983701,
-    0.020658331190345956, 0.13927548880266005, 0.25719282027029366, 0.30668221317371885,
+    // Taps 1 up to and including the centre; the rest mirror them and tap 0 is 0.
+    constexpr double kernel2xHalf[16] = {
+        -8.8076395743453e-05,  -0.000599429303200443, -0.001980194081185363, -0.003879468894874759,
+        -0.004030133451881767, 0.000936036228928426,  0.011251648688867693,  0.019415141024645383,
+        0.012566084619904293,  -0.014616821609237383, -0.04557067327801163,  -0.0438718603983701,
+        0.020658331190345956,  0.13927548880266005,   0.25719282027029366,   0.30668221317371885,
 
-};
+    };
 
-constexpr double kernel4xHalf[32] = {
-    -7.492188499516e-06, -3.5356346773861e-05, -0.000107974557242576, -0.000257493444266457,
-    -0.000514712403545788, -0.000890998634924323, -0.001354353925260606, -0.001807290979789014,
-    -0.002078480697452932, -0.001941065489353673, -0.00116592813195303, 0.000392555733468324,
-    0.002695727930951682, 0.005436824895593379, 0.008013984329345128, 0.009595307459977291,
-    0.009291352144559409, 0.00641782893555216, 0.000794079831054467, -0.007006614272247322,
-    -0.015548061695192747, -0.022637176484602353, -0.025670313015404837, -0.022178089920048338,
-    -0.01045924521972761, 0.009852287525899254, 0.03744983549198409, 0.06936844424450234,
-    0.10139272764006212, 0.128797740272358, 0.147268584259007, 0.15378673342394086,
+    constexpr double kernel4xHalf[32] = {
+        -7.492188499516e-06,   -3.5356346773861e-05,  -0.000107974557242576, -0.000257493444266457,
+        -0.000514712403545788, -0.000890998634924323, -0.001354353925260606, -0.001807290979789014,
+        -0.002078480697452932, -0.001941065489353673, -0.00116592813195303,  0.000392555733468324,
+        0.002695727930951682,  0.005436824895593379,  0.008013984329345128,  0.009595307459977291,
+        0.009291352144559409,  0.00641782893555216,   0.000794079831054467,  -0.007006614272247322,
+        -0.015548061695192747, -0.022637176484602353, -0.025670313015404837, -0.022178089920048338,
+        -0.01045924521972761,  0.009852287525899254,  0.03744983549198409,   0.06936844424450234,
+        0.10139272764006212,   0.128797740272358,     0.147268584259007,     0.15378673342394086,
 
-};
+    };
 
-constexpr double kernel8xHalf[64] = {
-    -1.517188126859e-06, -4.024327361477e-06, -9.041848987507e-06, -1.7746944496167e-05,
-    -3.1734929558521e-05, -5.2873156834151e-05, -8.3198060967128e-05, -0.000124746505001268,
-    -0.000179315801738536, -0.00024815526069498, -0.00033160780076161, -0.000428715650666676,
-    -0.000536833073764104, -0.000651284820348339, -0.000765122828602144, -0.000869038616271403,
-    -0.000951478735957, -0.000999017271964077, -0.000997008846027762, -0.000930537892645994,
-    -0.000785643556539068, -0.000550775900325113, -0.000218399346113847, 0.000213366881369978,
-    0.000739215390290741, 0.001345379870428685, 0.002008800522700041, 0.002696884433629918,
-    0.003368004985924527, 0.003972840002518617, 0.004456599018928348, 0.004762120371201728,
-    0.004833743941711253, 0.004621783904760776, 0.004087351568216219, 0.003207210086984227,
-    0.001978295697361298, 0.000421513188676108, -0.001415581969300914, -0.003457566589199621,
-    -0.005601682504362078, -0.007720303956087916, -0.009665402088974196, -0.011274926080023971,
-    -0.012380871716708713, -0.0128186613539904, -0.01243732900115172, -0.011109900265163734,
-    -0.008743291393045706, -0.005287029635073195, -0.000740127515978751, 0.004844476215410539,
-    0.011358366630752214, 0.018639281718892595, 0.026476008897106405, 0.03461641950888643,
-    0.04277829469826397, 0.0506623925552079, 0.05796703653146617, 0.0644033776189318,
-    0.06971041370238398, 0.0736688399553727, 0.07611286254639078, 0.07693922397809325,
+    constexpr double kernel8xHalf[64] = {
+        -1.517188126859e-06,   -4.024327361477e-06,   -9.041848987507e-06,   -1.7746944496167e-05,
+        -3.1734929558521e-05,  -5.2873156834151e-05,  -8.3198060967128e-05,  -0.000124746505001268,
+        -0.000179315801738536, -0.00024815526069498,  -0.00033160780076161,  -0.000428715650666676,
+        -0.000536833073764104, -0.000651284820348339, -0.000765122828602144, -0.000869038616271403,
+        -0.000951478735957,    -0.000999017271964077, -0.000997008846027762, -0.000930537892645994,
+        -0.000785643556539068, -0.000550775900325113, -0.000218399346113847, 0.000213366881369978,
+        0.000739215390290741,  0.001345379870428685,  0.002008800522700041,  0.002696884433629918,
+        0.003368004985924527,  0.003972840002518617,  0.004456599018928348,  0.004762120371201728,
+        0.004833743941711253,  0.004621783904760776,  0.004087351568216219,  0.003207210086984227,
+        0.001978295697361298,  0.000421513188676108,  -0.001415581969300914, -0.003457566589199621,
+        -0.005601682504362078, -0.007720303956087916, -0.009665402088974196, -0.011274926080023971,
+        -0.012380871716708713, -0.0128186613539904,   -0.01243732900115172,  -0.011109900265163734,
+        -0.008743291393045706, -0.005287029635073195, -0.000740127515978751, 0.004844476215410539,
+        0.011358366630752214,  0.018639281718892595,  0.026476008897106405,  0.03461641950888643,
+        0.04277829469826397,   0.0506623925552079,    0.05796703653146617,   0.0644033776189318,
+        0.06971041370238398,   0.0736688399553727,    0.07611286254639078,   0.07693922397809325,
 
-};
+    };
 
-template <size_t N>
-constexpr std::array<double, N> mirrorKernel(const double (&half)[N / 2])
-{
-    std::array<double, N> k {};
-    constexpr size_t centre = N / 2;
-    for (size_t i = 1; i <= centre; ++i)
-        k[i] = half[i - 1];
-    for (size_t i = 1; i < centre; ++i)
-        k[centre + i] = k[centre - i];
-    return k;
-}
+    template <size_t N>
+    constexpr std::array<double, N> mirrorKernel (const double (&half)[N / 2])
+    {
+        std::array<double, N> k {};
+        constexpr size_t centre = N / 2;
+        for (size_t i = 1; i <= centre; ++i)
+            k[i] = half[i - 1];
+        for (size_t i = 1; i < centre; ++i)
+            k[centre + i] = k[centre - i];
+        return k;
+    }
 
-const double softLimitSlope = 0.0003297531093614757;
-const double softLimitValue = 1.0000724063967288;
+    const double softLimitSlope = 0.0003297531093614757;
+    const double softLimitValue = 1.0000724063967288;
 } // namespace
 
-const std::array<double, 32> kernel2x = mirrorKernel<32>(kernel2xHalf);
-const std::array<double, 64> kernel4x = mirrorKernel<64>(kernel4xHalf);
-const std::array<double, 128> kernel8x = mirrorKernel<128>(kernel8xHalf);
+const std::array<double, 32> kernel2x = mirrorKernel<32> (kernel2xHalf);
+const std::array<double, 64> kernel4x = mirrorKernel<64> (kernel4xHalf);
+const std::array<double, 128> kernel8x = mirrorKernel<128> (kernel8xHalf);
 
-const double quadratureCoefficientsA[4] = { 0.16175849836770106, 0.7330289323414905, 0.9453497003291133,
+const double quadratureCoefficientsA[4] = { 0.16175849836770106,
+                                            0.7330289323414905,
+                                            0.9453497003291133,
                                             0.9905991566845292 };
-const double quadratureCoefficientsB[4] = { 0.47940086558884, 0.8762184935393101, 0.9765975895081993,
+const double quadratureCoefficientsB[4] = { 0.47940086558884,
+                                            0.8762184935393101,
+                                            0.9765975895081993,
                                             0.9974992559355491 };
 
-double softLimit(double x, double M, double L)
+double softLimit (double x, double M, double L)
 {
-    L = std::max(L, 0.05); // the knee width is never below 0.05 dB
+    L = std::max (L, 0.05); // the knee width is never below 0.05 dB
     const double t0 = L - M;
     if (x >= t0)
         return x;
@@ -87,50 +91,50 @@ double softLimit(double x, double M, double L)
     else if (u < -edge)
         v = (u + edge) * softLimitSlope - softLimitValue;
     else
-        v = saturate(u);
+        v = saturate (u);
     return v * L + t0;
 }
 
 // ---- Eco resources
 
-void FloatFirInterpolator::init(const double* kernel)
+void FloatFirInterpolator::init (const double* kernel)
 {
     fillValue = 0.0f;
     ringLength = 32;
     tapsPerBranch = 16;
-    evenTaps.allocate(tapsPerBranch);
-    oddTaps.allocate(tapsPerBranch);
+    evenTaps.allocate (tapsPerBranch);
+    oddTaps.allocate (tapsPerBranch);
     for (uint32_t j = 0; j < tapsPerBranch; ++j)
     {
         evenTaps[j] = (float) kernel[2 * j];
         oddTaps[j] = (float) kernel[2 * j + 1];
     }
-    ringLeft.allocate(ringLength);
-    ringRight.allocate(ringLength);
+    ringLeft.allocate (ringLength);
+    ringRight.allocate (ringLength);
     reset();
 }
 
 void FloatFirInterpolator::reset()
 {
-    ringLeft.fill(fillValue);
-    ringRight.fill(fillValue);
+    ringLeft.fill (fillValue);
+    ringRight.fill (fillValue);
     position = 0;
 }
 
-void RingFirFilter::init(const double* taps)
+void RingFirFilter::init (const double* taps)
 {
     fillValue = 1.0;
     tapCount = 32;
     ringLength = 64;
-    kernel.allocate(tapCount);
-    std::copy(taps, taps + tapCount, kernel.data());
-    ring.allocate(ringLength);
+    kernel.allocate (tapCount);
+    std::copy (taps, taps + tapCount, kernel.data());
+    ring.allocate (ringLength);
     reset();
 }
 
 void RingFirFilter::reset()
 {
-    ring.fill(fillValue);
+    ring.fill (fillValue);
     position = 0;
 }
 
@@ -139,65 +143,65 @@ void RingFirFilter::reset()
 struct LevelDetector::BlockScratch
 {
     static constexpr int n = maxSubSamples;
-    alignas(32) double subLeft[n], subRight[n];
-    alignas(32) double A[n], B[n], AR[n], BR[n];
-    alignas(32) double xl[n], xr[n], pl[n], pr[n], r[n], g[n];
-    alignas(32) double interleaved[2 * 8];
-    alignas(32) double peakLevels[n], rmsLevels[n], crests[n], peakLevelsRight[n], crestsRight[n];
-    alignas(32) double smoothedLeft[n], smoothedRight[n], smoothedRms[n];
+    alignas (32) double subLeft[n], subRight[n];
+    alignas (32) double A[n], B[n], AR[n], BR[n];
+    alignas (32) double xl[n], xr[n], pl[n], pr[n], r[n], g[n];
+    alignas (32) double interleaved[2 * 8];
+    alignas (32) double peakLevels[n], rmsLevels[n], crests[n], peakLevelsRight[n], crestsRight[n];
+    alignas (32) double smoothedLeft[n], smoothedRight[n], smoothedRms[n];
     // the feed of the three paths: gain, release value, attack value
-    alignas(32) double gainLeft[n], releaseLeft[n], attackLeft[n];
-    alignas(32) double gainRight[n], releaseRight[n], attackRight[n];
-    alignas(32) double gainRms[n], releaseRms[n], attackRms[n];
+    alignas (32) double gainLeft[n], releaseLeft[n], attackLeft[n];
+    alignas (32) double gainRight[n], releaseRight[n], attackRight[n];
+    alignas (32) double gainRms[n], releaseRms[n], attackRms[n];
 };
 
-LevelDetector::LevelDetector() : scratch(std::make_unique<BlockScratch>())
+LevelDetector::LevelDetector() : scratch (std::make_unique<BlockScratch>())
 {
-    quadraturePair.setCoefficients(quadratureCoefficientsA, quadratureCoefficientsB);
+    quadraturePair.setCoefficients (quadratureCoefficientsA, quadratureCoefficientsB);
     for (auto& pair : stereoQuadraturePair)
-        pair.setCoefficients(quadratureCoefficientsA, quadratureCoefficientsB);
+        pair.setCoefficients (quadratureCoefficientsA, quadratureCoefficientsB);
 
     updateTimeConstants();
 
-    ecoInterpolator.init(kernel2x.data());
-    ecoGainFilter.init(kernel2x.data());
+    ecoInterpolator.init (kernel2x.data());
+    ecoGainFilter.init (kernel2x.data());
 
-    stereoInterpolator4x = std::make_unique<StereoFirInterpolator>(kernel4x.data(), 64u, 4u, 4.0);
-    interpolator4x = std::make_unique<FirInterpolator>(kernel4x.data(), 64u, 4u, 4.0);
-    gainFilter4x.setTaps(kernel4x.data(), 64);
-    gainFilter4x.allocateHistory(64);
+    stereoInterpolator4x = std::make_unique<StereoFirInterpolator> (kernel4x.data(), 64u, 4u, 4.0);
+    interpolator4x = std::make_unique<FirInterpolator> (kernel4x.data(), 64u, 4u, 4.0);
+    gainFilter4x.setTaps (kernel4x.data(), 64);
+    gainFilter4x.allocateHistory (64);
     gainFilter4x.blockLength = 4;
 
-    stereoInterpolator8x = std::make_unique<StereoFirInterpolator>(kernel8x.data(), 128u, 8u, 8.0);
-    interpolator8x = std::make_unique<FirInterpolator>(kernel8x.data(), 128u, 8u, 8.0);
-    gainFilter8x.setTaps(kernel8x.data(), 128);
-    gainFilter8x.allocateHistory(128);
+    stereoInterpolator8x = std::make_unique<StereoFirInterpolator> (kernel8x.data(), 128u, 8u, 8.0);
+    interpolator8x = std::make_unique<FirInterpolator> (kernel8x.data(), 128u, 8u, 8.0);
+    gainFilter8x.setTaps (kernel8x.data(), 128);
+    gainFilter8x.allocateHistory (128);
     gainFilter8x.blockLength = 8;
 
     {
-        std::vector<double> ones(128, 1.0);
-        ecoOnesOutput = dotProduct(ones.data(), ecoGainFilter.kernel.data(), ecoGainFilter.tapCount);
-        onesOutput4x = dotProduct(gainFilter4x.coefficients.data(), ones.data(), gainFilter4x.tapCount);
-        onesOutput8x = dotProduct(gainFilter8x.coefficients.data(), ones.data(), gainFilter8x.tapCount);
+        std::vector<double> ones (128, 1.0);
+        ecoOnesOutput = dotProduct (ones.data(), ecoGainFilter.kernel.data(), ecoGainFilter.tapCount);
+        onesOutput4x = dotProduct (gainFilter4x.coefficients.data(), ones.data(), gainFilter4x.tapCount);
+        onesOutput8x = dotProduct (gainFilter8x.coefficients.data(), ones.data(), gainFilter8x.tapCount);
     }
 
     BiquadCascade keyDesign;
-    keyDesign.resize(4);
-    keyDesign.designChebyshevLowpass(0.10204081632653061);
-    liveStereoKeyFilter.resize(4);
+    keyDesign.resize (4);
+    keyDesign.designChebyshevLowpass (0.10204081632653061);
+    liveStereoKeyFilter.resize (4);
     for (size_t i = 0; i < 4; ++i)
-        liveStereoKeyFilter[i].copyCoefficients(keyDesign.sections[i]);
-    liveKeyFilter.resize(4);
-    liveKeyFilter.designChebyshevLowpass(0.10204081632653061);
-    liveGainFilter.resize(4);
-    liveGainFilter.designChebyshevLowpass(0.08503401360544217);
+        liveStereoKeyFilter[i].copyCoefficients (keyDesign.sections[i]);
+    liveKeyFilter.resize (4);
+    liveKeyFilter.designChebyshevLowpass (0.10204081632653061);
+    liveGainFilter.resize (4);
+    liveGainFilter.designChebyshevLowpass (0.08503401360544217);
 
     reset();
 }
 
 LevelDetector::~LevelDetector() = default;
 
-void LevelDetector::setDetectorRate(double fs)
+void LevelDetector::setDetectorRate (double fs)
 {
     detectorRate = fs;
     {
@@ -223,20 +227,21 @@ void LevelDetector::updateTimeConstants()
     fastAttack = attackTime < 1.0;
     const double fs = detectorRate;
     const bool cutoffs = fastAttack;
-    auto value = [fs, cutoffs](double t) {
-        if (!cutoffs)
-            return t <= 0.01 ? 0.0 : std::exp(-1000.0 / (t * fs));
+    auto value = [fs, cutoffs] (double t)
+    {
+        if (! cutoffs)
+            return t <= 0.01 ? 0.0 : std::exp (-1000.0 / (t * fs));
         return t <= 0.0 ? 0.5 : 1.0 / (2.0 * pi * (t / 1000.0) * fs);
     };
-    attackCoef = value(attackTime);
-    rmsAttackCoef = value(1.3 * attackTime + 6.0);
-    rmsReleaseCoef = value(releaseRmsTime);
-    inertiaAttackFastCoef = value(0.8 * attackTime);
-    inertiaAttackSlowCoef = value(10.0 * attackTime + 8.0);
-    inertiaRmsAttackFastCoef = value(attackTime + 6.0);
-    inertiaRmsAttackSlowCoef = value(5.0 * attackTime + 6.0);
-    inertiaRmsReleaseFastCoef = value(0.5 * releaseRmsTime);
-    rmsReleaseSlowCoef = value(2.0 * releaseRmsTime);
+    attackCoef = value (attackTime);
+    rmsAttackCoef = value (1.3 * attackTime + 6.0);
+    rmsReleaseCoef = value (releaseRmsTime);
+    inertiaAttackFastCoef = value (0.8 * attackTime);
+    inertiaAttackSlowCoef = value (10.0 * attackTime + 8.0);
+    inertiaRmsAttackFastCoef = value (attackTime + 6.0);
+    inertiaRmsAttackSlowCoef = value (5.0 * attackTime + 6.0);
+    inertiaRmsReleaseFastCoef = value (0.5 * releaseRmsTime);
+    rmsReleaseSlowCoef = value (2.0 * releaseRmsTime);
 }
 
 void LevelDetector::reset()
@@ -260,8 +265,8 @@ void LevelDetector::reset()
     stereoInterpolator4x->reset();
     interpolator8x->reset();
     stereoInterpolator8x->reset();
-    gainFilter4x.fillHistory(1.0);
-    gainFilter8x.fillHistory(1.0);
+    gainFilter4x.fillHistory (1.0);
+    gainFilter8x.fillHistory (1.0);
     gainOnesRun = onesRunFull;
 
     for (auto& s : liveStereoKeyFilter)
@@ -294,28 +299,28 @@ void LevelDetector::reset()
 
 namespace
 {
-inline double maxMagnitude(const double* x, int n)
-{
-    double m = 0.0;
-    for (int i = 0; i < n; ++i)
-        m = std::max(m, std::abs(x[i]));
-    return m;
-}
+    inline double maxMagnitude (const double* x, int n)
+    {
+        double m = 0.0;
+        for (int i = 0; i < n; ++i)
+            m = std::max (m, std::abs (x[i]));
+        return m;
+    }
 
-inline double maxValue(const double* x, int n)
-{
-    double m = x[0];
-    for (int i = 1; i < n; ++i)
-        m = std::max(m, x[i]);
-    return m;
-}
+    inline double maxValue (const double* x, int n)
+    {
+        double m = x[0];
+        for (int i = 1; i < n; ++i)
+            m = std::max (m, x[i]);
+        return m;
+    }
 } // namespace
 
 // A block is idle when every path that runs keeps its gain computer at exactly 0 dB (its level is
 // below the knee start, tested on the linear values with a margin far above the rounding of log
 // and exp) and its smoother sits at exactly 0: every step then leaves the smoothers at 0 and gives
 // the gain exp(0) = 1. Near the boundary the test fails and the exact path runs.
-bool LevelDetector::blockIsIdle(double peakMax, double meanSquareMax, bool linked) const
+bool LevelDetector::blockIsIdle (double peakMax, double meanSquareMax, bool linked) const
 {
     if (peakSmoothed != 0.0 || rmsSmoothed != 0.0 || (linked && peakSmoothedRight != 0.0))
         return false;
@@ -324,24 +329,24 @@ bool LevelDetector::blockIsIdle(double peakMax, double meanSquareMax, bool linke
             if (f->section.x1 != 0.0 || f->section.y1 != 0.0)
                 return false;
     // the smoothing coefficients stay finite
-    if (!(releasePeakTime > 0.0) || !(detectorRate > 0.0))
+    if (! (releasePeakTime > 0.0) || ! (detectorRate > 0.0))
         return false;
     // a zero gain passes the soft limit unchanged
-    if (maxGainReductionOn && inertiaMode == 0 && std::max(limitKnee, 0.05) - maxGainReduction > 0.0)
+    if (maxGainReductionOn && inertiaMode == 0 && std::max (limitKnee, 0.05) - maxGainReduction > 0.0)
         return false;
 
     constexpr double margin = 0.001; // dB
     const double pc = peakCrest;
     if (pc < 16.0)
     {
-        const double edge = kneeStart + std::max(pc, 0.0) - margin; // peak level in dB before the crest
-        if (!(edge > -159.0) || !(peakMax < std::exp(edge / levelDbFactor)))
+        const double edge = kneeStart + std::max (pc, 0.0) - margin; // peak level in dB before the crest
+        if (! (edge > -159.0) || ! (peakMax < std::exp (edge / levelDbFactor)))
             return false;
     }
     if (pc > -6.0)
     {
-        const double edge = kneeStart - std::min(pc, 0.0) - margin; // RMS level in dB before the crest
-        if (!(edge > -79.0) || !(meanSquareMax < std::exp(2.0 * edge / levelDbFactor)))
+        const double edge = kneeStart - std::min (pc, 0.0) - margin; // RMS level in dB before the crest
+        if (! (edge > -79.0) || ! (meanSquareMax < std::exp (2.0 * edge / levelDbFactor)))
             return false;
     }
     return true;
@@ -350,7 +355,7 @@ bool LevelDetector::blockIsIdle(double peakMax, double meanSquareMax, bool linke
 // The outputs of an idle block: gains of exactly 1, path gains 0, and the levels the meters read
 // (the logarithms only where a frame ends). peaks: the peak magnitudes' source (one channel, or
 // the left and right of the advanced link); meanSquares: the averager's outputs.
-void LevelDetector::idleBlock(double* gains, const double* peaks, const double* meanSquares, int n, int stride)
+void LevelDetector::idleBlock (double* gains, const double* peaks, const double* meanSquares, int n, int stride)
 {
     for (int i = 0; i < n; ++i)
         gains[i] = 1.0;
@@ -371,8 +376,8 @@ void LevelDetector::idleBlock(double* gains, const double* peaks, const double* 
         meanIn[count] = meanSquares[n - 1];
         ++count;
     }
-    kernels->peakDbs(peakIn, peakOut, count);
-    kernels->rmsDbs(meanIn, rmsOut, count);
+    kernels->peakDbs (peakIn, peakOut, count);
+    kernels->rmsDbs (meanIn, rmsOut, count);
     const double pc = peakCrest;
     for (int f = 0; f < count; ++f)
     {
@@ -380,80 +385,81 @@ void LevelDetector::idleBlock(double* gains, const double* peaks, const double* 
         crestFactor = p - r;
         peakLevel = pc < 0.0 ? p : p - pc;
         rmsLevel = pc < 0.0 ? r + pc : r;
-        if (!(partial && f == count - 1))
-            recordFrameLevels(f);
+        if (! (partial && f == count - 1))
+            recordFrameLevels (f);
     }
 }
 
 namespace
 {
 #if defined(__SSE2__)
-// blendWeight and kneeCurve on two lanes: the same operations in the same order, the clamps and
-// the knee's cases as selections.
-inline __m128d blendWeight2(__m128d t)
-{
-    t = _mm_min_pd(_mm_set1_pd(1.0), _mm_max_pd(_mm_setzero_pd(), t));
-    const __m128d cube = _mm_mul_pd(_mm_mul_pd(t, t), t);
-    const __m128d inner = _mm_add_pd(
-        _mm_mul_pd(t, _mm_sub_pd(_mm_mul_pd(_mm_set1_pd(6.0), t), _mm_set1_pd(15.0))), _mm_set1_pd(10.0));
-    return _mm_mul_pd(cube, inner);
-}
+    // blendWeight and kneeCurve on two lanes: the same operations in the same order, the clamps and
+    // the knee's cases as selections.
+    inline __m128d blendWeight2 (__m128d t)
+    {
+        t = _mm_min_pd (_mm_set1_pd (1.0), _mm_max_pd (_mm_setzero_pd(), t));
+        const __m128d cube = _mm_mul_pd (_mm_mul_pd (t, t), t);
+        const __m128d inner = _mm_add_pd (
+            _mm_mul_pd (t, _mm_sub_pd (_mm_mul_pd (_mm_set1_pd (6.0), t), _mm_set1_pd (15.0))), _mm_set1_pd (10.0));
+        return _mm_mul_pd (cube, inner);
+    }
 
-inline __m128d kneeCurve2(__m128d level, double kneeStart, double K)
-{
-    const __m128d k = _mm_set1_pd(K);
-    const __m128d v = _mm_sub_pd(_mm_sub_pd(level, _mm_set1_pd(kneeStart)), k);
-    const __m128d q = _mm_add_pd(_mm_add_pd(_mm_mul_pd(k, _mm_set1_pd(0.25)), _mm_mul_pd(v, _mm_set1_pd(0.5))),
-                                 _mm_div_pd(_mm_mul_pd(v, v), _mm_set1_pd(4.0 * K)));
-    const __m128d below = _mm_cmplt_pd(v, _mm_set1_pd(-K));
-    const __m128d inside = _mm_cmplt_pd(v, k);
-    const __m128d r = _mm_or_pd(_mm_and_pd(inside, q), _mm_andnot_pd(inside, v));
-    return _mm_andnot_pd(below, r);
-}
+    inline __m128d kneeCurve2 (__m128d level, double kneeStart, double K)
+    {
+        const __m128d k = _mm_set1_pd (K);
+        const __m128d v = _mm_sub_pd (_mm_sub_pd (level, _mm_set1_pd (kneeStart)), k);
+        const __m128d q =
+            _mm_add_pd (_mm_add_pd (_mm_mul_pd (k, _mm_set1_pd (0.25)), _mm_mul_pd (v, _mm_set1_pd (0.5))),
+                        _mm_div_pd (_mm_mul_pd (v, v), _mm_set1_pd (4.0 * K)));
+        const __m128d below = _mm_cmplt_pd (v, _mm_set1_pd (-K));
+        const __m128d inside = _mm_cmplt_pd (v, k);
+        const __m128d r = _mm_or_pd (_mm_and_pd (inside, q), _mm_andnot_pd (inside, v));
+        return _mm_andnot_pd (below, r);
+    }
 #endif
 } // namespace
 
 // peakFeed for a block, without inertia or the soft limit and with slow attack.
-void LevelDetector::peakFeedBlock(const double* P, const double* crest, int n, double* g, double* release,
-                                  double* at) const
+void LevelDetector::peakFeedBlock (const double* P, const double* crest, int n, double* g, double* release, double* at)
+    const
 {
     const FeedConstants c { gainSlope, releasePeakTime, detectorRate, attackCoef, kneeStart, knee };
-    int i = kernels->peakFeed(c, P, crest, n, g, release, at);
+    int i = kernels->peakFeed (c, P, crest, n, g, release, at);
 #if defined(__SSE2__)
-    const __m128d slope = _mm_set1_pd(gainSlope);
-    const __m128d a = _mm_set1_pd(releasePeakTime);
-    const __m128d ba = _mm_set1_pd(10.0 - releasePeakTime);
-    const __m128d rate = _mm_set1_pd(detectorRate);
-    const __m128d one = _mm_set1_pd(1.0), half = _mm_set1_pd(0.5);
+    const __m128d slope = _mm_set1_pd (gainSlope);
+    const __m128d a = _mm_set1_pd (releasePeakTime);
+    const __m128d ba = _mm_set1_pd (10.0 - releasePeakTime);
+    const __m128d rate = _mm_set1_pd (detectorRate);
+    const __m128d one = _mm_set1_pd (1.0), half = _mm_set1_pd (0.5);
     for (; i + 2 <= n; i += 2)
     {
-        _mm_storeu_pd(g + i, _mm_mul_pd(kneeCurve2(_mm_loadu_pd(P + i), kneeStart, knee), slope));
-        const __m128d t = _mm_mul_pd(_mm_sub_pd(_mm_loadu_pd(crest + i), _mm_set1_pd(4.0)), half);
-        const __m128d rt = _mm_add_pd(a, _mm_mul_pd(ba, blendWeight2(t)));
-        const __m128d u = _mm_div_pd(_mm_set1_pd(1000.0), _mm_mul_pd(rt, rate));
-        _mm_storeu_pd(release + i, _mm_sub_pd(one, _mm_mul_pd(u, _mm_sub_pd(one, _mm_mul_pd(u, half)))));
-        _mm_storeu_pd(at + i, _mm_set1_pd(attackCoef));
+        _mm_storeu_pd (g + i, _mm_mul_pd (kneeCurve2 (_mm_loadu_pd (P + i), kneeStart, knee), slope));
+        const __m128d t = _mm_mul_pd (_mm_sub_pd (_mm_loadu_pd (crest + i), _mm_set1_pd (4.0)), half);
+        const __m128d rt = _mm_add_pd (a, _mm_mul_pd (ba, blendWeight2 (t)));
+        const __m128d u = _mm_div_pd (_mm_set1_pd (1000.0), _mm_mul_pd (rt, rate));
+        _mm_storeu_pd (release + i, _mm_sub_pd (one, _mm_mul_pd (u, _mm_sub_pd (one, _mm_mul_pd (u, half)))));
+        _mm_storeu_pd (at + i, _mm_set1_pd (attackCoef));
     }
 #endif
     for (; i < n; ++i)
     {
-        const PathStep step = peakFeed(P[i], crest[i], 0.0, true);
+        const PathStep step = peakFeed (P[i], crest[i], 0.0, true);
         g[i] = step.g, release[i] = step.release, at[i] = step.at;
     }
 }
 
 // rmsFeed for a block, without inertia or the soft limit.
-void LevelDetector::rmsFeedBlock(const double* R, int n, double* g, double* release, double* at) const
+void LevelDetector::rmsFeedBlock (const double* R, int n, double* g, double* release, double* at) const
 {
     const FeedConstants c { gainSlope, releasePeakTime, detectorRate, attackCoef, kneeStart, knee };
-    int i = kernels->kneeGains(c, R, n, g);
+    int i = kernels->kneeGains (c, R, n, g);
 #if defined(__SSE2__)
-    const __m128d slope = _mm_set1_pd(gainSlope);
+    const __m128d slope = _mm_set1_pd (gainSlope);
     for (; i + 2 <= n; i += 2)
-        _mm_storeu_pd(g + i, _mm_mul_pd(kneeCurve2(_mm_loadu_pd(R + i), kneeStart, knee), slope));
+        _mm_storeu_pd (g + i, _mm_mul_pd (kneeCurve2 (_mm_loadu_pd (R + i), kneeStart, knee), slope));
 #endif
     for (; i < n; ++i)
-        g[i] = kneeCurve(R[i], kneeStart, knee) * gainSlope;
+        g[i] = kneeCurve (R[i], kneeStart, knee) * gainSlope;
     for (i = 0; i < n; ++i)
     {
         release[i] = rmsReleaseCoef;
@@ -464,36 +470,37 @@ void LevelDetector::rmsFeedBlock(const double* R, int n, double* g, double* rele
 // mergeGains of each path with the RMS path, then the smaller of the two peak paths' results (the
 // advanced link) in dB times gainFromDbFactor, as the cores compute their gains.
 template <bool linked>
-void LevelDetector::mergeBlock(double* gains, const double* peak, const double* peakRight, const double* rms, int n)
+void LevelDetector::mergeBlock (double* gains, const double* peak, const double* peakRight, const double* rms, int n)
 {
-    int i = kernels->merge(gains, peak, linked ? peakRight : nullptr, rms, n, gainFromDbFactor);
+    int i = kernels->merge (gains, peak, linked ? peakRight : nullptr, rms, n, gainFromDbFactor);
 #if defined(__SSE2__)
-    const __m128d signBit = _mm_set1_pd(-0.0);
-    const __m128d factor = _mm_set1_pd(gainFromDbFactor);
-    const auto merge = [&](__m128d p, __m128d r) {
-        const __m128d d = _mm_andnot_pd(signBit, _mm_sub_pd(p, r));
-        const __m128d w = blendWeight2(_mm_sub_pd(_mm_set1_pd(0.5), _mm_mul_pd(_mm_set1_pd(4.0), d)));
-        return _mm_add_pd(_mm_min_pd(r, p), _mm_mul_pd(d, w)); // min: std::min(p, r)
+    const __m128d signBit = _mm_set1_pd (-0.0);
+    const __m128d factor = _mm_set1_pd (gainFromDbFactor);
+    const auto merge = [&] (__m128d p, __m128d r)
+    {
+        const __m128d d = _mm_andnot_pd (signBit, _mm_sub_pd (p, r));
+        const __m128d w = blendWeight2 (_mm_sub_pd (_mm_set1_pd (0.5), _mm_mul_pd (_mm_set1_pd (4.0), d)));
+        return _mm_add_pd (_mm_min_pd (r, p), _mm_mul_pd (d, w)); // min: std::min(p, r)
     };
     for (; i + 2 <= n; i += 2)
     {
-        const __m128d r = _mm_loadu_pd(rms + i);
-        const __m128d gl = merge(_mm_loadu_pd(peak + i), r);
+        const __m128d r = _mm_loadu_pd (rms + i);
+        const __m128d gl = merge (_mm_loadu_pd (peak + i), r);
         if (linked)
         {
-            const __m128d gr = merge(_mm_loadu_pd(peakRight + i), r);
-            _mm_storeu_pd(gains + i, _mm_mul_pd(_mm_min_pd(gr, gl), factor)); // std::min(gl, gr)
+            const __m128d gr = merge (_mm_loadu_pd (peakRight + i), r);
+            _mm_storeu_pd (gains + i, _mm_mul_pd (_mm_min_pd (gr, gl), factor)); // std::min(gl, gr)
         }
         else
         {
-            _mm_storeu_pd(gains + i, _mm_mul_pd(gl, factor));
+            _mm_storeu_pd (gains + i, _mm_mul_pd (gl, factor));
         }
     }
 #endif
     for (; i < n; ++i)
     {
-        const double gl = mergeGains(peak[i], rms[i]);
-        gains[i] = (linked ? std::min(gl, mergeGains(peakRight[i], rms[i])) : gl) * gainFromDbFactor;
+        const double gl = mergeGains (peak[i], rms[i]);
+        gains[i] = (linked ? std::min (gl, mergeGains (peakRight[i], rms[i])) : gl) * gainFromDbFactor;
     }
 }
 
@@ -503,11 +510,11 @@ void LevelDetector::mergeBlock(double* gains, const double* peak, const double* 
 // and a feed that does not read the smoothers. pl, pr: peak levels (pr for the advanced link);
 // r: RMS levels, all in dB.
 template <bool linked>
-void LevelDetector::smoothBlock(double* gains, const double* pl, const double* pr, const double* r, int n, int stride)
+void LevelDetector::smoothBlock (double* gains, const double* pl, const double* pr, const double* r, int n, int stride)
 {
     BlockScratch& s = *scratch;
     const double pc = peakCrest;
-    const bool peakRuns = pc < 16.0, rmsRuns = pc > -6.0;
+    const bool peakRuns = pc<16.0, rmsRuns = pc> - 6.0;
 
     for (int i = 0; i < n; ++i)
     {
@@ -527,16 +534,16 @@ void LevelDetector::smoothBlock(double* gains, const double* pl, const double* p
         s.peakLevelsRight[i] = PR;
         s.crestsRight[i] = linked ? pr[i] - r[i] : 0.0;
     }
-    if (inertiaMode == 0 && !maxGainReductionOn && !fastAttack)
+    if (inertiaMode == 0 && ! maxGainReductionOn && ! fastAttack)
     {
         if (peakRuns)
         {
-            peakFeedBlock(s.peakLevels, s.crests, n, s.gainLeft, s.releaseLeft, s.attackLeft);
+            peakFeedBlock (s.peakLevels, s.crests, n, s.gainLeft, s.releaseLeft, s.attackLeft);
             if (linked)
-                peakFeedBlock(s.peakLevelsRight, s.crestsRight, n, s.gainRight, s.releaseRight, s.attackRight);
+                peakFeedBlock (s.peakLevelsRight, s.crestsRight, n, s.gainRight, s.releaseRight, s.attackRight);
         }
         if (rmsRuns)
-            rmsFeedBlock(s.rmsLevels, n, s.gainRms, s.releaseRms, s.attackRms);
+            rmsFeedBlock (s.rmsLevels, n, s.gainRms, s.releaseRms, s.attackRms);
     }
     else
     {
@@ -544,49 +551,49 @@ void LevelDetector::smoothBlock(double* gains, const double* pl, const double* p
         {
             if (peakRuns)
             {
-                const PathStep l = peakFeed(s.peakLevels[i], s.crests[i], 0.0, true);
+                const PathStep l = peakFeed (s.peakLevels[i], s.crests[i], 0.0, true);
                 s.gainLeft[i] = l.g, s.releaseLeft[i] = l.release, s.attackLeft[i] = l.at;
                 if (linked)
                 {
-                    const PathStep r = peakFeed(s.peakLevelsRight[i], s.crestsRight[i], 0.0, true);
+                    const PathStep r = peakFeed (s.peakLevelsRight[i], s.crestsRight[i], 0.0, true);
                     s.gainRight[i] = r.g, s.releaseRight[i] = r.release, s.attackRight[i] = r.at;
                 }
             }
             if (rmsRuns)
             {
-                const PathStep m = rmsFeed(s.rmsLevels[i]);
+                const PathStep m = rmsFeed (s.rmsLevels[i]);
                 s.gainRms[i] = m.g, s.releaseRms[i] = m.release, s.attackRms[i] = m.at;
             }
         }
     }
 
     double sl = peakSmoothed, sr = peakSmoothedRight, sm = rmsSmoothed;
-    const auto left = [&](int i) { return PathStep { s.gainLeft[i], s.releaseLeft[i], s.attackLeft[i] }; };
-    const auto right = [&](int i) { return PathStep { s.gainRight[i], s.releaseRight[i], s.attackRight[i] }; };
-    const auto rms = [&](int i) { return PathStep { s.gainRms[i], s.releaseRms[i], s.attackRms[i] }; };
+    const auto left = [&] (int i) { return PathStep { s.gainLeft[i], s.releaseLeft[i], s.attackLeft[i] }; };
+    const auto right = [&] (int i) { return PathStep { s.gainRight[i], s.releaseRight[i], s.attackRight[i] }; };
+    const auto rms = [&] (int i) { return PathStep { s.gainRms[i], s.releaseRms[i], s.attackRms[i] }; };
     if (peakRuns && rmsRuns)
     {
         for (int i = 0; i < n; ++i)
         {
-            s.smoothedLeft[i] = peakChain(left(i), sl, peakFilter);
+            s.smoothedLeft[i] = peakChain (left (i), sl, peakFilter);
             if (linked)
-                s.smoothedRight[i] = peakChain(right(i), sr, peakFilterRight);
-            s.smoothedRms[i] = rmsChain(rms(i), sm, rmsFilter);
+                s.smoothedRight[i] = peakChain (right (i), sr, peakFilterRight);
+            s.smoothedRms[i] = rmsChain (rms (i), sm, rmsFilter);
         }
     }
     else if (peakRuns)
     {
         for (int i = 0; i < n; ++i)
         {
-            s.smoothedLeft[i] = peakChain(left(i), sl, peakFilter);
+            s.smoothedLeft[i] = peakChain (left (i), sl, peakFilter);
             if (linked)
-                s.smoothedRight[i] = peakChain(right(i), sr, peakFilterRight);
+                s.smoothedRight[i] = peakChain (right (i), sr, peakFilterRight);
         }
     }
     else
     {
         for (int i = 0; i < n; ++i)
-            s.smoothedRms[i] = rmsChain(rms(i), sm, rmsFilter);
+            s.smoothedRms[i] = rmsChain (rms (i), sm, rmsFilter);
     }
     peakSmoothed = sl;
     peakSmoothedRight = sr;
@@ -596,7 +603,7 @@ void LevelDetector::smoothBlock(double* gains, const double* pl, const double* p
     if (peakRuns && rmsRuns)
     {
         // both paths merge: the gains as a vector pass, the members and frame levels where needed
-        mergeBlock<linked>(gains, s.smoothedLeft, s.smoothedRight, s.smoothedRms, n);
+        mergeBlock<linked> (gains, s.smoothedLeft, s.smoothedRight, s.smoothedRms, n);
         for (int i = stride - 1; i < n; i += stride)
         {
             frameLevels.peakPathGain[i / stride] = s.smoothedLeft[i];
@@ -610,7 +617,7 @@ void LevelDetector::smoothBlock(double* gains, const double* pl, const double* p
         rmsGain = s.smoothedRms[n - 1];
     }
     int untilFrameEnd = stride, frame = 0;
-    for (int i = 0; i < n && !(peakRuns && rmsRuns); ++i)
+    for (int i = 0; i < n && ! (peakRuns && rmsRuns); ++i)
     {
         if (peakRuns)
         {
@@ -637,10 +644,10 @@ void LevelDetector::smoothBlock(double* gains, const double* pl, const double* p
         }
         else
         {
-            gl = mergeGains(peakGain, rmsGain);
-            gr = linked ? mergeGains(peakGainRight, rmsGain) : 0.0;
+            gl = mergeGains (peakGain, rmsGain);
+            gr = linked ? mergeGains (peakGainRight, rmsGain) : 0.0;
         }
-        gains[i] = (linked ? std::min(gl, gr) : gl) * gainFromDbFactor;
+        gains[i] = (linked ? std::min (gl, gr) : gl) * gainFromDbFactor;
         if (--untilFrameEnd == 0)
         {
             frameLevels.peakPathGain[frame] = peakGain;
@@ -659,132 +666,132 @@ void LevelDetector::smoothBlock(double* gains, const double* pl, const double* p
     crestFactor = s.crests[n - 1];
 }
 
-void LevelDetector::detectBlockMono(double* gains, const double* keys, int n, int stride)
+void LevelDetector::detectBlockMono (double* gains, const double* keys, int n, int stride)
 {
     BlockScratch& s = *scratch;
-    allpassPairProcess(quadraturePair, keys, s.A, s.B, n);
+    allpassPairProcess (quadraturePair, keys, s.A, s.B, n);
 
     const double* x = keys;
     if (yinActive || yangActive)
     {
         for (int i = 0; i < n; ++i)
-            s.xl[i] = conditionKey(keys[i], 0);
+            s.xl[i] = conditionKey (keys[i], 0);
         x = s.xl;
     }
     for (int i = 0; i < n; ++i)
-        s.r[i] = meanSquareAverager.process((s.A[i] * s.A[i] + s.B[i] * s.B[i]) * 0.354);
-    if (blockIsIdle(maxMagnitude(x, n), maxValue(s.r, n), false))
+        s.r[i] = meanSquareAverager.process ((s.A[i] * s.A[i] + s.B[i] * s.B[i]) * 0.354);
+    if (blockIsIdle (maxMagnitude (x, n), maxValue (s.r, n), false))
     {
-        idleBlock(gains, x, s.r, n, stride);
+        idleBlock (gains, x, s.r, n, stride);
         return;
     }
-    kernels->peakDbs(x, s.pl, n);
-    kernels->rmsDbs(s.r, s.r, n);
+    kernels->peakDbs (x, s.pl, n);
+    kernels->rmsDbs (s.r, s.r, n);
 
-    if (!fastAttack && inertiaMode == 0) // the mono core's inertia reads the smoother
+    if (! fastAttack && inertiaMode == 0) // the mono core's inertia reads the smoother
     {
-        smoothBlock<false>(gains, s.pl, nullptr, s.r, n, stride);
-        kernels->exps(gains, n);
+        smoothBlock<false> (gains, s.pl, nullptr, s.r, n, stride);
+        kernels->exps (gains, n);
         return;
     }
     int untilFrameEnd = stride, frame = 0;
     for (int i = 0; i < n; ++i)
     {
-        gains[i] = combinedGain(s.pl[i], s.r[i], peakPathGain, false) * gainFromDbFactor;
+        gains[i] = combinedGain (s.pl[i], s.r[i], peakPathGain, false) * gainFromDbFactor;
         if (--untilFrameEnd == 0)
         {
-            recordFrameLevels(frame++);
+            recordFrameLevels (frame++);
             untilFrameEnd = stride;
         }
     }
-    kernels->exps(gains, n);
+    kernels->exps (gains, n);
 }
 
-void LevelDetector::detectBlockStereoBasic(double* gains, const double* left, const double* right, int n, int stride)
+void LevelDetector::detectBlockStereoBasic (double* gains, const double* left, const double* right, int n, int stride)
 {
     BlockScratch& s = *scratch;
-    allpassPairProcess(stereoQuadraturePair[0], left, s.A, s.B, n);
-    allpassPairProcess(stereoQuadraturePair[1], right, s.AR, s.BR, n);
+    allpassPairProcess (stereoQuadraturePair[0], left, s.A, s.B, n);
+    allpassPairProcess (stereoQuadraturePair[1], right, s.AR, s.BR, n);
 
     const double *xl = left, *xr = right;
     if (yinActive || yangActive)
     {
         for (int i = 0; i < n; ++i)
         {
-            s.xl[i] = conditionKey(left[i], 0);
-            s.xr[i] = conditionKey(right[i], 1);
+            s.xl[i] = conditionKey (left[i], 0);
+            s.xr[i] = conditionKey (right[i], 1);
         }
         xl = s.xl;
         xr = s.xr;
     }
     for (int i = 0; i < n; ++i)
-        s.pr[i] = std::max(std::abs(xl[i]), std::abs(xr[i]));
+        s.pr[i] = std::max (std::abs (xl[i]), std::abs (xr[i]));
     for (int i = 0; i < n; ++i)
     {
         const double ml = (s.A[i] * s.A[i] + s.B[i] * s.B[i]) * 0.354;
         const double mr = (s.AR[i] * s.AR[i] + s.BR[i] * s.BR[i]) * 0.354;
-        s.r[i] = meanSquareAverager.process(std::max(ml, mr));
+        s.r[i] = meanSquareAverager.process (std::max (ml, mr));
     }
-    if (blockIsIdle(maxValue(s.pr, n), maxValue(s.r, n), false))
+    if (blockIsIdle (maxValue (s.pr, n), maxValue (s.r, n), false))
     {
-        idleBlock(gains, s.pr, s.r, n, stride);
+        idleBlock (gains, s.pr, s.r, n, stride);
         return;
     }
-    kernels->peakDbs(s.pr, s.pl, n);
-    kernels->rmsDbs(s.r, s.r, n);
+    kernels->peakDbs (s.pr, s.pl, n);
+    kernels->rmsDbs (s.r, s.r, n);
 
-    if (!fastAttack)
+    if (! fastAttack)
     {
-        smoothBlock<false>(gains, s.pl, nullptr, s.r, n, stride);
-        kernels->exps(gains, n);
+        smoothBlock<false> (gains, s.pl, nullptr, s.r, n, stride);
+        kernels->exps (gains, n);
         return;
     }
     int untilFrameEnd = stride, frame = 0;
     for (int i = 0; i < n; ++i)
     {
-        gains[i] = combinedGain(s.pl[i], s.r[i], 0.0, true) * gainFromDbFactor;
+        gains[i] = combinedGain (s.pl[i], s.r[i], 0.0, true) * gainFromDbFactor;
         if (--untilFrameEnd == 0)
         {
-            recordFrameLevels(frame++);
+            recordFrameLevels (frame++);
             untilFrameEnd = stride;
         }
     }
-    kernels->exps(gains, n);
+    kernels->exps (gains, n);
 }
 
-void LevelDetector::detectBlockStereoLinked(double* gains, const double* left, const double* right, int n, int stride)
+void LevelDetector::detectBlockStereoLinked (double* gains, const double* left, const double* right, int n, int stride)
 {
     BlockScratch& s = *scratch;
     for (int i = 0; i < n; ++i)
         s.g[i] = (left[i] + right[i]) * 0.5;
-    allpassPairProcess(quadraturePair, s.g, s.A, s.B, n);
+    allpassPairProcess (quadraturePair, s.g, s.A, s.B, n);
 
     const double *xl = left, *xr = right;
     if (yinActive || yangActive)
     {
         for (int i = 0; i < n; ++i)
         {
-            s.xl[i] = conditionKey(left[i], 0);
-            s.xr[i] = conditionKey(right[i], 1);
+            s.xl[i] = conditionKey (left[i], 0);
+            s.xr[i] = conditionKey (right[i], 1);
         }
         xl = s.xl;
         xr = s.xr;
     }
     for (int i = 0; i < n; ++i)
-        s.r[i] = meanSquareAverager.process((s.A[i] * s.A[i] + s.B[i] * s.B[i]) * 0.354);
-    if (blockIsIdle(std::max(maxMagnitude(xl, n), maxMagnitude(xr, n)), maxValue(s.r, n), true))
+        s.r[i] = meanSquareAverager.process ((s.A[i] * s.A[i] + s.B[i] * s.B[i]) * 0.354);
+    if (blockIsIdle (std::max (maxMagnitude (xl, n), maxMagnitude (xr, n)), maxValue (s.r, n), true))
     {
-        idleBlock(gains, xl, s.r, n, stride); // the advanced link's levels are the left channel's
+        idleBlock (gains, xl, s.r, n, stride); // the advanced link's levels are the left channel's
         return;
     }
-    kernels->peakDbs(xl, s.pl, n);
-    kernels->peakDbs(xr, s.pr, n);
-    kernels->rmsDbs(s.r, s.r, n);
+    kernels->peakDbs (xl, s.pl, n);
+    kernels->peakDbs (xr, s.pr, n);
+    kernels->rmsDbs (s.r, s.r, n);
 
-    if (!fastAttack)
+    if (! fastAttack)
     {
-        smoothBlock<true>(gains, s.pl, s.pr, s.r, n, stride);
-        kernels->exps(gains, n);
+        smoothBlock<true> (gains, s.pl, s.pr, s.r, n, stride);
+        kernels->exps (gains, n);
         return;
     }
     const double pc = peakCrest;
@@ -809,11 +816,11 @@ void LevelDetector::detectBlockStereoLinked(double* gains, const double* left, c
 
         if (pc < 16.0)
         {
-            peakPathGain = peakPath(PL, crestLeft, 0.0, true, peakSmoothed, peakFilter);
-            peakPathGainRight = peakPath(PR, crestRight, 0.0, true, peakSmoothedRight, peakFilterRight);
+            peakPathGain = peakPath (PL, crestLeft, 0.0, true, peakSmoothed, peakFilter);
+            peakPathGainRight = peakPath (PR, crestRight, 0.0, true, peakSmoothedRight, peakFilterRight);
         }
         if (pc > -6.0)
-            rmsPathGain = rmsPath(R);
+            rmsPathGain = rmsPath (R);
 
         double gl, gr;
         if (pc <= -6.0)
@@ -829,63 +836,63 @@ void LevelDetector::detectBlockStereoLinked(double* gains, const double* left, c
         }
         else
         {
-            gl = mergeGains(peakPathGain, rmsPathGain);
-            gr = mergeGains(peakPathGainRight, rmsPathGain);
+            gl = mergeGains (peakPathGain, rmsPathGain);
+            gr = mergeGains (peakPathGainRight, rmsPathGain);
         }
-        gains[i] = std::min(gl, gr) * gainFromDbFactor;
+        gains[i] = std::min (gl, gr) * gainFromDbFactor;
         if (--untilFrameEnd == 0)
         {
-            recordFrameLevels(frame++);
+            recordFrameLevels (frame++);
             untilFrameEnd = stride;
         }
     }
-    kernels->exps(gains, n);
+    kernels->exps (gains, n);
 }
 
-void LevelDetector::detectBlockStereo(double* gains, const double* left, const double* right, int n, int stride)
+void LevelDetector::detectBlockStereo (double* gains, const double* left, const double* right, int n, int stride)
 {
     if (stereoLinkAdvanced)
-        detectBlockStereoLinked(gains, left, right, n, stride);
+        detectBlockStereoLinked (gains, left, right, n, stride);
     else
-        detectBlockStereoBasic(gains, left, right, n, stride);
+        detectBlockStereoBasic (gains, left, right, n, stride);
 }
 
 namespace
 {
-constexpr int liveSections = 4;
+    constexpr int liveSections = 4;
 
-// A Live cascade over a block: as a wavefront in its usual four sections.
-void runLiveCascade(BiquadCascade& c, double* x, int n)
-{
-    if (c.count != liveSections)
+    // A Live cascade over a block: as a wavefront in its usual four sections.
+    void runLiveCascade (BiquadCascade& c, double* x, int n)
     {
-        for (int32_t k = 0; k < c.count; ++k)
-            for (int i = 0; i < n; ++i)
-                x[i] = c.sections[(size_t) k].process(x[i]);
-        return;
+        if (c.count != liveSections)
+        {
+            for (int32_t k = 0; k < c.count; ++k)
+                for (int i = 0; i < n; ++i)
+                    x[i] = c.sections[(size_t) k].process (x[i]);
+            return;
+        }
+        WaveSection w[1][liveSections];
+        for (int k = 0; k < liveSections; ++k)
+            w[0][k].load (c.sections[(size_t) k]);
+        runWavefront<1, liveSections> (w, { x }, n);
+        for (int k = 0; k < liveSections; ++k)
+            w[0][k].store (c.sections[(size_t) k]);
     }
-    WaveSection w[1][liveSections];
-    for (int k = 0; k < liveSections; ++k)
-        w[0][k].load(c.sections[(size_t) k]);
-    runWavefront<1, liveSections>(w, { x }, n);
-    for (int k = 0; k < liveSections; ++k)
-        w[0][k].store(c.sections[(size_t) k]);
-}
 } // namespace
 
 // Sub-sample gains to one gain per processing sample.
-void LevelDetector::decimateGains(int quality, double* gains, const double* sub, int m)
+void LevelDetector::decimateGains (int quality, double* gains, const double* sub, int m)
 {
     switch (quality)
     {
         case 0:
             for (int j = 0; j < m; ++j)
             {
-                countOnes(sub[2 * j]);
+                countOnes (sub[2 * j]);
                 const bool ones = gainOnesRun >= (int32_t) ecoGainFilter.tapCount;
-                gains[j] = ecoGainFilter.process(sub[2 * j], sub[2 * j + 1], ones ? &ecoOnesOutput : nullptr,
-                                                 kernels->dot);
-                countOnes(sub[2 * j + 1]);
+                gains[j] =
+                    ecoGainFilter.process (sub[2 * j], sub[2 * j + 1], ones ? &ecoOnesOutput : nullptr, kernels->dot);
+                countOnes (sub[2 * j + 1]);
             }
             break;
         case 1:
@@ -898,11 +905,11 @@ void LevelDetector::decimateGains(int quality, double* gains, const double* sub,
             {
                 // the window ends at the first of the L values
                 const double* v = sub + L * j;
-                countOnes(v[0]);
+                countOnes (v[0]);
                 const bool ones = gainOnesRun >= (int32_t) filter.tapCount;
-                gains[j] = filter.processBlock(v, ones ? onesOutput : nullptr, kernels->dot);
+                gains[j] = filter.processBlock (v, ones ? onesOutput : nullptr, kernels->dot);
                 for (int k = 1; k < L; ++k)
-                    countOnes(v[k]);
+                    countOnes (v[k]);
             }
             break;
         }
@@ -910,8 +917,8 @@ void LevelDetector::decimateGains(int quality, double* gains, const double* sub,
         {
             // The cascade sees every sub-sample; the first of each four is the output.
             double* y = scratch->xl;
-            std::copy(sub, sub + 4 * m, y);
-            runLiveCascade(liveGainFilter, y, 4 * m);
+            std::copy (sub, sub + 4 * m, y);
+            runLiveCascade (liveGainFilter, y, 4 * m);
             for (int j = 0; j < m; ++j)
                 gains[j] = y[4 * j];
             break;
@@ -919,7 +926,7 @@ void LevelDetector::decimateGains(int quality, double* gains, const double* sub,
     }
 }
 
-void LevelDetector::processBlockMono(int quality, double* gains, const double* keys, int m, int perFrame)
+void LevelDetector::processBlockMono (int quality, double* gains, const double* keys, int m, int perFrame)
 {
     BlockScratch& s = *scratch;
     double* sub = s.subLeft;
@@ -929,17 +936,17 @@ void LevelDetector::processBlockMono(int quality, double* gains, const double* k
         case 0:
             factor = 2;
             for (int j = 0; j < m; ++j)
-                ecoInterpolator.processMono(keys[j], sub + 2 * j, kernels->dotFloat);
+                ecoInterpolator.processMono (keys[j], sub + 2 * j, kernels->dotFloat);
             break;
         case 1:
             factor = 4;
             for (int j = 0; j < m; ++j)
-                interpolator4x->process(keys[j], sub + 4 * j);
+                interpolator4x->process (keys[j], sub + 4 * j);
             break;
         case 2:
             factor = 8;
             for (int j = 0; j < m; ++j)
-                interpolator8x->process(keys[j], sub + 8 * j);
+                interpolator8x->process (keys[j], sub + 8 * j);
             break;
         default:
             factor = 4;
@@ -948,17 +955,22 @@ void LevelDetector::processBlockMono(int quality, double* gains, const double* k
                 sub[4 * j] = 4.0 * keys[j];
                 sub[4 * j + 1] = sub[4 * j + 2] = sub[4 * j + 3] = 0.0;
             }
-            runLiveCascade(liveKeyFilter, sub, 4 * m);
+            runLiveCascade (liveKeyFilter, sub, 4 * m);
             break;
     }
-    detectBlockMono(s.g, sub, factor * m, factor * perFrame);
-    decimateGains(quality, gains, s.g, m);
+    detectBlockMono (s.g, sub, factor * m, factor * perFrame);
+    decimateGains (quality, gains, s.g, m);
 }
 
 // The interpolator over a block: keys go in fours, then pairs, through one FIR kernel call per
 // branch; the arithmetic per output is that of StereoFirInterpolator::process.
-void LevelDetector::interpolateStereoBlock(StereoFirInterpolator& interpolator, int factor, const double* keyLeft,
-                                           const double* keyRight, int m, double* subL, double* subR)
+void LevelDetector::interpolateStereoBlock (StereoFirInterpolator& interpolator,
+                                            int factor,
+                                            const double* keyLeft,
+                                            const double* keyRight,
+                                            int m,
+                                            double* subL,
+                                            double* subR)
 {
     auto& history = interpolator.history;
     int j = 0;
@@ -968,7 +980,7 @@ void LevelDetector::interpolateStereoBlock(StereoFirInterpolator& interpolator, 
         for (; j + 4 <= m; j += 4)
         {
             for (int q = 0; q < 4; ++q)
-                history.push(keyLeft[j + q], keyRight[j + q]);
+                history.push (keyLeft[j + q], keyRight[j + q]);
             const double* h = history.recent(); // key j + 3 first, key j three steps older
             int first = 0;
             if (interpolator.centreOnly)
@@ -985,7 +997,7 @@ void LevelDetector::interpolateStereoBlock(StereoFirInterpolator& interpolator, 
             {
                 const auto& branch = interpolator.branches[(size_t) p];
                 double s[8];
-                kernels->framesQuad(branch.coefficients.data(), h, branch.tapCount, s);
+                kernels->framesQuad (branch.coefficients.data(), h, branch.tapCount, s);
                 for (int q = 0; q < 4; ++q)
                 {
                     subL[factor * (j + q) + p] = s[2 * (3 - q)];
@@ -995,8 +1007,8 @@ void LevelDetector::interpolateStereoBlock(StereoFirInterpolator& interpolator, 
         }
         for (; j + 2 <= m; j += 2)
         {
-            history.push(keyLeft[j], keyRight[j]);
-            history.push(keyLeft[j + 1], keyRight[j + 1]);
+            history.push (keyLeft[j], keyRight[j]);
+            history.push (keyLeft[j + 1], keyRight[j + 1]);
             const double* h = history.recent(); // key j + 1 first, key j one step older
             double* olderL = subL + factor * j;
             double* olderR = subR + factor * j;
@@ -1016,7 +1028,7 @@ void LevelDetector::interpolateStereoBlock(StereoFirInterpolator& interpolator, 
             {
                 const auto& branch = interpolator.branches[(size_t) p];
                 double s[4];
-                kernels->framesPair(branch.coefficients.data(), h, branch.tapCount, s);
+                kernels->framesPair (branch.coefficients.data(), h, branch.tapCount, s);
                 newerL[p] = s[0];
                 newerR[p] = s[1];
                 olderL[p] = s[2];
@@ -1027,7 +1039,7 @@ void LevelDetector::interpolateStereoBlock(StereoFirInterpolator& interpolator, 
     double* frames = scratch->interleaved;
     for (; j < m; ++j)
     {
-        interpolator.process(keyLeft[j], keyRight[j], frames);
+        interpolator.process (keyLeft[j], keyRight[j], frames);
         for (int p = 0; p < factor; ++p)
         {
             subL[factor * j + p] = frames[2 * p];
@@ -1036,8 +1048,12 @@ void LevelDetector::interpolateStereoBlock(StereoFirInterpolator& interpolator, 
     }
 }
 
-void LevelDetector::processBlockStereo(int quality, double* gains, const double* keyLeft, const double* keyRight,
-                                       int m, int perFrame)
+void LevelDetector::processBlockStereo (int quality,
+                                        double* gains,
+                                        const double* keyLeft,
+                                        const double* keyRight,
+                                        int m,
+                                        int perFrame)
 {
     BlockScratch& s = *scratch;
     double* subL = s.subLeft;
@@ -1050,7 +1066,7 @@ void LevelDetector::processBlockStereo(int quality, double* gains, const double*
             factor = 2;
             for (int j = 0; j < m; ++j)
             {
-                ecoInterpolator.processStereo(keyLeft[j], keyRight[j], frames, kernels->dotFloat);
+                ecoInterpolator.processStereo (keyLeft[j], keyRight[j], frames, kernels->dotFloat);
                 subL[2 * j] = frames[0];
                 subR[2 * j] = frames[1];
                 subL[2 * j + 1] = frames[2];
@@ -1060,8 +1076,8 @@ void LevelDetector::processBlockStereo(int quality, double* gains, const double*
         case 1:
         case 2:
             factor = quality == 1 ? 4 : 8;
-            interpolateStereoBlock(quality == 1 ? *stereoInterpolator4x : *stereoInterpolator8x, factor, keyLeft,
-                                   keyRight, m, subL, subR);
+            interpolateStereoBlock (
+                quality == 1 ? *stereoInterpolator4x : *stereoInterpolator8x, factor, keyLeft, keyRight, m, subL, subR);
             break;
         default:
             factor = 4;
@@ -1077,26 +1093,26 @@ void LevelDetector::processBlockStereo(int quality, double* gains, const double*
                 WaveSection w[2][liveSections];
                 for (int k = 0; k < liveSections; ++k)
                 {
-                    w[0][k].loadLeft(liveStereoKeyFilter[(size_t) k]);
-                    w[1][k].loadRight(liveStereoKeyFilter[(size_t) k]);
+                    w[0][k].loadLeft (liveStereoKeyFilter[(size_t) k]);
+                    w[1][k].loadRight (liveStereoKeyFilter[(size_t) k]);
                 }
-                runWavefrontPair<liveSections>(w, { subL, subR }, 4 * m);
+                runWavefrontPair<liveSections> (w, { subL, subR }, 4 * m);
                 for (int k = 0; k < liveSections; ++k)
                 {
-                    w[0][k].storeLeft(liveStereoKeyFilter[(size_t) k]);
-                    w[1][k].storeRight(liveStereoKeyFilter[(size_t) k]);
+                    w[0][k].storeLeft (liveStereoKeyFilter[(size_t) k]);
+                    w[1][k].storeRight (liveStereoKeyFilter[(size_t) k]);
                 }
             }
             else
             {
                 for (auto& section : liveStereoKeyFilter)
                     for (int i = 0; i < 4 * m; ++i)
-                        section.process(subL[i], subR[i]);
+                        section.process (subL[i], subR[i]);
             }
             break;
     }
-    detectBlockStereo(s.g, subL, subR, factor * m, factor * perFrame);
-    decimateGains(quality, gains, s.g, m);
+    detectBlockStereo (s.g, subL, subR, factor * m, factor * perFrame);
+    decimateGains (quality, gains, s.g, m);
 }
 
 } // namespace vnx::engine

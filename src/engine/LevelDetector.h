@@ -32,22 +32,22 @@ struct FloatFirInterpolator
     AlignedBlock<float> ringRight;
     uint32_t position = 0;
 
-    void init(const double* kernel);
+    void init (const double* kernel);
     void reset();
 
-    inline void processMono(double x, double* out, DotProductFloat dot = dotProductFloat)
+    inline void processMono (double x, double* out, DotProductFloat dot = dotProductFloat)
     {
         const float v = 2.0f * (float) x;
         float* r = ringLeft.data();
         r[position] = v;
         r[position + tapsPerBranch] = v;
-        out[0] = (double) dot(r + position, evenTaps.data(), tapsPerBranch);
-        out[1] = (double) dot(r + position, oddTaps.data(), tapsPerBranch);
+        out[0] = (double) dot (r + position, evenTaps.data(), tapsPerBranch);
+        out[1] = (double) dot (r + position, oddTaps.data(), tapsPerBranch);
         position = position == 0 ? tapsPerBranch - 1 : position - 1;
     }
 
     // out: two (left, right) frames
-    inline void processStereo(double left, double right, double* out, DotProductFloat dot = dotProductFloat)
+    inline void processStereo (double left, double right, double* out, DotProductFloat dot = dotProductFloat)
     {
         const float vl = 2.0f * (float) left;
         const float vr = 2.0f * (float) right;
@@ -57,10 +57,10 @@ struct FloatFirInterpolator
         rl[position + tapsPerBranch] = vl;
         rr[position] = vr;
         rr[position + tapsPerBranch] = vr;
-        out[0] = (double) dot(rl + position, evenTaps.data(), tapsPerBranch);
-        out[1] = (double) dot(rr + position, evenTaps.data(), tapsPerBranch);
-        out[2] = (double) dot(rl + position, oddTaps.data(), tapsPerBranch);
-        out[3] = (double) dot(rr + position, oddTaps.data(), tapsPerBranch);
+        out[0] = (double) dot (rl + position, evenTaps.data(), tapsPerBranch);
+        out[1] = (double) dot (rr + position, evenTaps.data(), tapsPerBranch);
+        out[2] = (double) dot (rl + position, oddTaps.data(), tapsPerBranch);
+        out[3] = (double) dot (rr + position, oddTaps.data(), tapsPerBranch);
         position = position == 0 ? tapsPerBranch - 1 : position - 1;
     }
 };
@@ -75,16 +75,16 @@ struct RingFirFilter
     AlignedBlock<double> ring;
     uint32_t position = 0;
 
-    void init(const double* taps);
+    void init (const double* taps);
     void reset();
 
     // known: the sum, when the caller knows it (the same window as before)
-    inline double process(double gain0, double gain1, const double* known = nullptr, DotProduct dot = dotProduct)
+    inline double process (double gain0, double gain1, const double* known = nullptr, DotProduct dot = dotProduct)
     {
         double* r = ring.data();
         r[position] = gain0;
         r[position + tapCount] = gain0;
-        const double out = known != nullptr ? *known : dot(r + position, kernel.data(), tapCount);
+        const double out = known != nullptr ? *known : dot (r + position, kernel.data(), tapCount);
         const uint32_t q = position == 0 ? tapCount - 1 : position - 1;
         r[q] = gain1;
         r[q + tapCount] = gain1;
@@ -99,7 +99,7 @@ struct CutoffSmoother
     OnePoleSection section { 1.0, 0.0, 0.0, 0.0, 0.0 };
     double cutoff = 0.0;
 
-    inline double process(double x, double f)
+    inline double process (double x, double f)
     {
         if (f != cutoff)
         {
@@ -112,12 +112,12 @@ struct CutoffSmoother
             }
             else
             {
-                const double k = std::tan(pi * f);
+                const double k = std::tan (pi * f);
                 section.b0 = section.b1 = k / (k + 1.0);
                 section.a1 = (1.0 - k) / (1.0 + k);
             }
         }
-        return section.process(x);
+        return section.process (x);
     }
 };
 
@@ -128,7 +128,7 @@ struct BandSplitSection
     double x1[2] = { 0.0, 0.0 };
     double y1[2] = { 0.0, 0.0 };
 
-    inline double process(double x, int ch)
+    inline double process (double x, int ch)
     {
         const double y = b0 * x + b1 * x1[ch] + a1 * y1[ch];
         x1[ch] = x;
@@ -143,29 +143,29 @@ struct LevelDetector
 {
     LevelDetector();
     ~LevelDetector();
-    LevelDetector(const LevelDetector&) = delete;
-    LevelDetector& operator=(const LevelDetector&) = delete;
+    LevelDetector (const LevelDetector&) = delete;
+    LevelDetector& operator= (const LevelDetector&) = delete;
 
     // Writes detectorRate and the values derived from it, then updates the time constants.
-    void setDetectorRate(double fs);
+    void setDetectorRate (double fs);
     void updateTimeConstants();
     void reset();
 
     // Cores: n sub-samples (or interleaved frames) in, n linear gains out.
-    void detectMono(double* gains, const double* keys, int n);
-    void detectStereoBasic(double* gains, const double* frames, int n);
-    void detectStereoLinked(double* gains, const double* frames, int n);
+    void detectMono (double* gains, const double* keys, int n);
+    void detectStereoBasic (double* gains, const double* frames, int n);
+    void detectStereoLinked (double* gains, const double* frames, int n);
 
     // Quality variants: one processing-rate key sample or frame in, one linear gain out. The
     // reference of the block path, defined in library vnx_engine_reference (tests and benchmarks).
-    void processMonoEco(double* gainOut, double key);
-    void processStereoEco(double* gainOut, double keyLeft, double keyRight);
-    void processMonoPrecise(double* gainOut, double key);
-    void processStereoPrecise(double* gainOut, double keyLeft, double keyRight);
-    void processMonoInsane(double* gainOut, double key);
-    void processStereoInsane(double* gainOut, double keyLeft, double keyRight);
-    void processMonoLive(double* gainOut, double key);
-    void processStereoLive(double* gainOut, double keyLeft, double keyRight);
+    void processMonoEco (double* gainOut, double key);
+    void processStereoEco (double* gainOut, double keyLeft, double keyRight);
+    void processMonoPrecise (double* gainOut, double key);
+    void processStereoPrecise (double* gainOut, double keyLeft, double keyRight);
+    void processMonoInsane (double* gainOut, double key);
+    void processStereoInsane (double* gainOut, double keyLeft, double keyRight);
+    void processMonoLive (double* gainOut, double key);
+    void processStereoLive (double* gainOut, double keyLeft, double keyRight);
 
     // ---- block processing: m processing-rate keys in, m linear gains out, the same arithmetic as
     // m calls of the variant above. perFrame processing samples make one host frame; the levels
@@ -179,11 +179,15 @@ struct LevelDetector
         double peakLevel[maxBlockSamples];
         double rmsLevel[maxBlockSamples];
     };
-    void setKernels(const FirKernels& k) { kernels = &k; }
+    void setKernels (const FirKernels& k) { kernels = &k; }
 
-    void processBlockMono(int quality, double* gains, const double* keys, int m, int perFrame);
-    void processBlockStereo(int quality, double* gains, const double* keyLeft, const double* keyRight, int m,
-                            int perFrame);
+    void processBlockMono (int quality, double* gains, const double* keys, int m, int perFrame);
+    void processBlockStereo (int quality,
+                             double* gains,
+                             const double* keyLeft,
+                             const double* keyRight,
+                             int m,
+                             int perFrame);
 
 private:
     friend struct CompressorEngine;
@@ -267,26 +271,31 @@ private:
 
     struct BlockScratch;
     std::unique_ptr<BlockScratch> scratch;
-    const FirKernels* kernels = &FirKernels::of(FirKernels::best());
-    void interpolateStereoBlock(StereoFirInterpolator& interpolator, int factor, const double* keyLeft,
-                                const double* keyRight, int m, double* subL, double* subR);
+    const FirKernels* kernels = &FirKernels::of (FirKernels::best());
+    void interpolateStereoBlock (StereoFirInterpolator& interpolator,
+                                 int factor,
+                                 const double* keyLeft,
+                                 const double* keyRight,
+                                 int m,
+                                 double* subL,
+                                 double* subR);
 
-    void detectBlockMono(double* gains, const double* keys, int n, int stride);
-    void detectBlockStereo(double* gains, const double* left, const double* right, int n, int stride);
-    void detectBlockStereoBasic(double* gains, const double* left, const double* right, int n, int stride);
-    void detectBlockStereoLinked(double* gains, const double* left, const double* right, int n, int stride);
-    void decimateGains(int quality, double* gains, const double* sub, int m);
-    void peakFeedBlock(const double* P, const double* crest, int n, double* g, double* release, double* at) const;
-    void rmsFeedBlock(const double* R, int n, double* g, double* release, double* at) const;
+    void detectBlockMono (double* gains, const double* keys, int n, int stride);
+    void detectBlockStereo (double* gains, const double* left, const double* right, int n, int stride);
+    void detectBlockStereoBasic (double* gains, const double* left, const double* right, int n, int stride);
+    void detectBlockStereoLinked (double* gains, const double* left, const double* right, int n, int stride);
+    void decimateGains (int quality, double* gains, const double* sub, int m);
+    void peakFeedBlock (const double* P, const double* crest, int n, double* g, double* release, double* at) const;
+    void rmsFeedBlock (const double* R, int n, double* g, double* release, double* at) const;
     template <bool linked>
-    void mergeBlock(double* gains, const double* peak, const double* peakRight, const double* rms, int n);
+    void mergeBlock (double* gains, const double* peak, const double* peakRight, const double* rms, int n);
     template <bool linked>
-    void smoothBlock(double* gains, const double* pl, const double* pr, const double* r, int n, int stride);
+    void smoothBlock (double* gains, const double* pl, const double* pr, const double* r, int n, int stride);
     static constexpr int32_t onesRunFull = 1 << 20;
-    inline void countOnes(double g) { gainOnesRun = g == 1.0 ? std::min(gainOnesRun + 1, onesRunFull) : 0; }
-    bool blockIsIdle(double peakMax, double meanSquareMax, bool linked) const;
-    void idleBlock(double* gains, const double* peaks, const double* meanSquares, int n, int stride);
-    inline void recordFrameLevels(int frame)
+    inline void countOnes (double g) { gainOnesRun = g == 1.0 ? std::min (gainOnesRun + 1, onesRunFull) : 0; }
+    bool blockIsIdle (double peakMax, double meanSquareMax, bool linked) const;
+    void idleBlock (double* gains, const double* peaks, const double* meanSquares, int n, int stride);
+    inline void recordFrameLevels (int frame)
     {
         frameLevels.peakPathGain[frame] = peakPathGain;
         frameLevels.rmsPathGain[frame] = rmsPathGain;
@@ -294,26 +303,30 @@ private:
         frameLevels.rmsLevel[frame] = rmsLevel;
     }
 
-    double conditionKey(double x, int channel);
+    double conditionKey (double x, int channel);
     // One smoother step: what the smoother does not feed back (gain, release and attack values)
     // and the recursion itself.
     struct PathStep
     {
         double g, release, at;
     };
-    PathStep peakFeed(double P, double crest, double controlGain, bool controlledByOwnGain) const;
-    double peakChain(const PathStep& step, double& smoothed, CutoffSmoother& filter) const;
-    PathStep rmsFeed(double R) const;
-    double rmsChain(const PathStep& step, double& smoothed, CutoffSmoother& filter) const;
-    double peakPath(double P, double crest, double controlGain, bool controlledByOwnGain, double& smoothed,
-                    CutoffSmoother& filter);
-    double rmsPath(double R);
+    PathStep peakFeed (double P, double crest, double controlGain, bool controlledByOwnGain) const;
+    double peakChain (const PathStep& step, double& smoothed, CutoffSmoother& filter) const;
+    PathStep rmsFeed (double R) const;
+    double rmsChain (const PathStep& step, double& smoothed, CutoffSmoother& filter) const;
+    double peakPath (double P,
+                     double crest,
+                     double controlGain,
+                     bool controlledByOwnGain,
+                     double& smoothed,
+                     CutoffSmoother& filter);
+    double rmsPath (double R);
     // One detector step on peak and RMS levels p, r (dB): crest split, paths, merge. Returns dB.
-    double combinedGain(double p, double r, double controlGain, bool controlledByOwnGain);
-    void detectStereo(double* gains, const double* frames, int n);
+    double combinedGain (double p, double r, double controlGain, bool controlledByOwnGain);
+    void detectStereo (double* gains, const double* frames, int n);
 };
 
 // Limits a gain reduction x (dB, negative) toward -maxGainReduction with a knee of width limitKnee.
-double softLimit(double x, double maxGainReduction, double limitKnee);
+double softLimit (double x, double maxGainReduction, double limitKnee);
 
 } // namespace vnx::engine

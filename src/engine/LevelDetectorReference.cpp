@@ -7,27 +7,27 @@ namespace vnx::engine
 
 // ---- per-sample cores
 
-void LevelDetector::detectMono(double* gains, const double* keys, int n)
+void LevelDetector::detectMono (double* gains, const double* keys, int n)
 {
     double A[8], B[8];
-    allpassPairProcess(quadraturePair, keys, A, B, n);
+    allpassPairProcess (quadraturePair, keys, A, B, n);
     const bool conditioning = yinActive || yangActive;
 
     for (int i = 0; i < n; ++i)
     {
         double x = keys[i];
         if (conditioning)
-            x = conditionKey(x, 0);
+            x = conditionKey (x, 0);
 
-        const double p = peakDb(x);
-        const double m = meanSquareAverager.process((A[i] * A[i] + B[i] * B[i]) * 0.354);
-        const double r = rmsDb(m);
-        gains[i] = combinedGain(p, r, peakPathGain, false) * gainFromDbFactor;
+        const double p = peakDb (x);
+        const double m = meanSquareAverager.process ((A[i] * A[i] + B[i] * B[i]) * 0.354);
+        const double r = rmsDb (m);
+        gains[i] = combinedGain (p, r, peakPathGain, false) * gainFromDbFactor;
     }
-    expInPlace(gains, n); // dB to linear, two at a time
+    expInPlace (gains, n); // dB to linear, two at a time
 }
 
-void LevelDetector::detectStereoBasic(double* gains, const double* frames, int n)
+void LevelDetector::detectStereoBasic (double* gains, const double* frames, int n)
 {
     double left[8] = {}, right[8] = {}, AL[8], BL[8], AR[8], BR[8];
     for (int i = 0; i < n; ++i)
@@ -35,8 +35,8 @@ void LevelDetector::detectStereoBasic(double* gains, const double* frames, int n
         left[i] = frames[2 * i];
         right[i] = frames[2 * i + 1];
     }
-    allpassPairProcess(stereoQuadraturePair[0], left, AL, BL, n);
-    allpassPairProcess(stereoQuadraturePair[1], right, AR, BR, n);
+    allpassPairProcess (stereoQuadraturePair[0], left, AL, BL, n);
+    allpassPairProcess (stereoQuadraturePair[1], right, AR, BR, n);
     const bool conditioning = yinActive || yangActive;
 
     for (int i = 0; i < n; ++i)
@@ -44,24 +44,24 @@ void LevelDetector::detectStereoBasic(double* gains, const double* frames, int n
         double xl = left[i], xr = right[i];
         if (conditioning)
         {
-            xl = conditionKey(xl, 0);
-            xr = conditionKey(xr, 1);
+            xl = conditionKey (xl, 0);
+            xr = conditionKey (xr, 1);
         }
-        const double p = peakDb(std::max(std::abs(xl), std::abs(xr)));
+        const double p = peakDb (std::max (std::abs (xl), std::abs (xr)));
         const double ml = (AL[i] * AL[i] + BL[i] * BL[i]) * 0.354;
         const double mr = (AR[i] * AR[i] + BR[i] * BR[i]) * 0.354;
-        const double r = rmsDb(meanSquareAverager.process(std::max(ml, mr)));
-        gains[i] = combinedGain(p, r, 0.0, true) * gainFromDbFactor;
+        const double r = rmsDb (meanSquareAverager.process (std::max (ml, mr)));
+        gains[i] = combinedGain (p, r, 0.0, true) * gainFromDbFactor;
     }
-    expInPlace(gains, n); // dB to linear, two at a time
+    expInPlace (gains, n); // dB to linear, two at a time
 }
 
-void LevelDetector::detectStereoLinked(double* gains, const double* frames, int n)
+void LevelDetector::detectStereoLinked (double* gains, const double* frames, int n)
 {
     double mid[8] = {}, A[8], B[8];
     for (int i = 0; i < n; ++i)
         mid[i] = (frames[2 * i] + frames[2 * i + 1]) * 0.5;
-    allpassPairProcess(quadraturePair, mid, A, B, n);
+    allpassPairProcess (quadraturePair, mid, A, B, n);
     const double pc = peakCrest;
     const bool conditioning = yinActive || yangActive;
 
@@ -70,12 +70,12 @@ void LevelDetector::detectStereoLinked(double* gains, const double* frames, int 
         double xl = frames[2 * i], xr = frames[2 * i + 1];
         if (conditioning)
         {
-            xl = conditionKey(xl, 0);
-            xr = conditionKey(xr, 1);
+            xl = conditionKey (xl, 0);
+            xr = conditionKey (xr, 1);
         }
-        const double pl = peakDb(xl);
-        const double pr = peakDb(xr);
-        const double r = rmsDb(meanSquareAverager.process((A[i] * A[i] + B[i] * B[i]) * 0.354));
+        const double pl = peakDb (xl);
+        const double pr = peakDb (xr);
+        const double r = rmsDb (meanSquareAverager.process ((A[i] * A[i] + B[i] * B[i]) * 0.354));
         const double crestLeft = pl - r;
         const double crestRight = pr - r;
 
@@ -93,11 +93,11 @@ void LevelDetector::detectStereoLinked(double* gains, const double* frames, int 
 
         if (pc < 16.0)
         {
-            peakPathGain = peakPath(PL, crestLeft, 0.0, true, peakSmoothed, peakFilter);
-            peakPathGainRight = peakPath(PR, crestRight, 0.0, true, peakSmoothedRight, peakFilterRight);
+            peakPathGain = peakPath (PL, crestLeft, 0.0, true, peakSmoothed, peakFilter);
+            peakPathGainRight = peakPath (PR, crestRight, 0.0, true, peakSmoothedRight, peakFilterRight);
         }
         if (pc > -6.0)
-            rmsPathGain = rmsPath(R);
+            rmsPathGain = rmsPath (R);
 
         double gl, gr;
         if (pc <= -6.0)
@@ -113,20 +113,20 @@ void LevelDetector::detectStereoLinked(double* gains, const double* frames, int 
         }
         else
         {
-            gl = mergeGains(peakPathGain, rmsPathGain);
-            gr = mergeGains(peakPathGainRight, rmsPathGain);
+            gl = mergeGains (peakPathGain, rmsPathGain);
+            gr = mergeGains (peakPathGainRight, rmsPathGain);
         }
-        gains[i] = std::min(gl, gr) * gainFromDbFactor;
+        gains[i] = std::min (gl, gr) * gainFromDbFactor;
     }
-    expInPlace(gains, n); // dB to linear, two at a time
+    expInPlace (gains, n); // dB to linear, two at a time
 }
 
-void LevelDetector::detectStereo(double* gains, const double* frames, int n)
+void LevelDetector::detectStereo (double* gains, const double* frames, int n)
 {
     if (stereoLinkAdvanced)
-        detectStereoLinked(gains, frames, n);
+        detectStereoLinked (gains, frames, n);
     else
-        detectStereoBasic(gains, frames, n);
+        detectStereoBasic (gains, frames, n);
 }
 
 // ---- quality variants

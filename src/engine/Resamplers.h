@@ -22,13 +22,13 @@ struct DoubledHistory
     uint32_t length = 0;
     uint32_t position = 0;
 
-    void allocate(uint32_t n);
+    void allocate (uint32_t n);
     void clear();
-    inline void push(double v)
+    inline void push (double v)
     {
         if (position == 0)
         {
-            std::memcpy(cursor + length, cursor, length * sizeof(double));
+            std::memcpy (cursor + length, cursor, length * sizeof (double));
             position = length;
         }
         cursor[--position] = v;
@@ -44,13 +44,13 @@ struct StereoDoubledHistory
     uint32_t length = 0;
     uint32_t position = 0;
 
-    void allocate(uint32_t n);
+    void allocate (uint32_t n);
     void clear();
-    inline void push(double left, double right)
+    inline void push (double left, double right)
     {
         if (position == 0)
         {
-            std::memcpy(cursor + 2 * length, cursor, 2 * length * sizeof(double));
+            std::memcpy (cursor + 2 * length, cursor, 2 * length * sizeof (double));
             position = length;
         }
         --position;
@@ -72,30 +72,30 @@ struct FirFilter
     uint32_t blockLength = 0;
 
     FirFilter() = default;
-    FirFilter(const FirFilter& other) { *this = other; }
-    FirFilter& operator=(const FirFilter& other);
+    FirFilter (const FirFilter& other) { *this = other; }
+    FirFilter& operator= (const FirFilter& other);
 
-    void setTaps(const double* taps, uint32_t count);
-    void allocateHistory(uint32_t n);
-    void fillHistory(double value);
+    void setTaps (const double* taps, uint32_t count);
+    void allocateHistory (uint32_t n);
+    void fillHistory (double value);
 
     // Gain decimator: writes blockLength values below the write position (newest lowest) and
     // returns the sum of tap j times the history starting at the first of them. A caller that
     // knows that sum (the same window as before) hands it in as known.
-    inline double processBlock(const double* values, const double* known = nullptr, DotProduct dot = dotProduct)
+    inline double processBlock (const double* values, const double* known = nullptr, DotProduct dot = dotProduct)
     {
         const uint32_t L = blockLength;
         double* base = cursor + position;
         for (uint32_t k = 0; k < L; ++k)
             base[-1 - (int) k] = values[k];
-        const double out = known != nullptr ? *known : dot(coefficients.data(), base - 1, tapCount);
+        const double out = known != nullptr ? *known : dot (coefficients.data(), base - 1, tapCount);
         if (position >= L)
         {
             position -= L;
         }
         else
         {
-            std::memmove(cursor + historyLength, base - L, historyLength * sizeof(double));
+            std::memmove (cursor + historyLength, base - L, historyLength * sizeof (double));
             position = historyLength;
         }
         return out;
@@ -114,11 +114,11 @@ struct StereoFirFilter
     uint32_t blockLength = 0;
 
     StereoFirFilter() = default;
-    StereoFirFilter(const StereoFirFilter& other) { *this = other; }
-    StereoFirFilter& operator=(const StereoFirFilter& other);
+    StereoFirFilter (const StereoFirFilter& other) { *this = other; }
+    StereoFirFilter& operator= (const StereoFirFilter& other);
 
-    void setTaps(const double* taps, uint32_t count);
-    void allocateHistory(uint32_t n);
+    void setTaps (const double* taps, uint32_t count);
+    void allocateHistory (uint32_t n);
 };
 
 // Completes a one-channel down-sampler: the centre branch and one sample of output delay.
@@ -152,28 +152,28 @@ struct HalfbandResampler
     DoubledHistory history;
     double centreGain = 0.0;
 
-    void design(const double* prototypeTaps, double gain);
+    void design (const double* prototypeTaps, double gain);
     void reset() { history.clear(); }
-    void initCentre(CentreTapDelay& centre) const;
+    void initCentre (CentreTapDelay& centre) const;
 
-    inline void up(double x, double& sub0, double& sub1, DotProduct dot = dotProduct)
+    inline void up (double x, double& sub0, double& sub1, DotProduct dot = dotProduct)
     {
-        history.push(x);
+        history.push (x);
         const double* h = history.recent();
         sub0 = centreGain * h[halfbandTaps / 2];
-        sub1 = dot(taps.coefficients.data(), h, halfbandTaps);
+        sub1 = dot (taps.coefficients.data(), h, halfbandTaps);
     }
 
     // zeroHistory: the caller knows that the history holds zeros only (the sum is then +0).
-    inline double down(CentreTapDelay& centre, double w0, double w1, bool zeroHistory = false,
-                       DotProduct dot = dotProduct)
+    inline double
+        down (CentreTapDelay& centre, double w0, double w1, bool zeroHistory = false, DotProduct dot = dotProduct)
     {
         const double delayed = centre.ring[centre.ringPosition];
         centre.ring[centre.ringPosition] = w0;
         if (++centre.ringPosition == centre.ringLength)
             centre.ringPosition = 0;
-        history.push(w1);
-        const double f = zeroHistory ? 0.0 : dot(taps.coefficients.data(), history.recent(), halfbandTaps);
+        history.push (w1);
+        const double f = zeroHistory ? 0.0 : dot (taps.coefficients.data(), history.recent(), halfbandTaps);
         const double y = centre.centreGain * delayed + f;
         const double out = centre.outputRegister;
         centre.outputRegister = y;
@@ -188,23 +188,23 @@ struct StereoHalfbandResampler
     StereoDoubledHistory history;
     double centreGain = 0.0;
 
-    void design(const double* prototypeTaps, double gain);
+    void design (const double* prototypeTaps, double gain);
     void reset() { history.clear(); }
-    void initCentre(StereoCentreTapDelay& centre) const;
+    void initCentre (StereoCentreTapDelay& centre) const;
 
     // sub0 and sub1 are (left, right) frames
-    inline void up(double left, double right, double* sub0, double* sub1)
+    inline void up (double left, double right, double* sub0, double* sub1)
     {
-        history.push(left, right);
+        history.push (left, right);
         const double* h = history.recent();
         sub0[0] = centreGain * h[2 * (halfbandTaps / 2)];
         sub0[1] = centreGain * h[2 * (halfbandTaps / 2) + 1];
-        dotProductFrames(taps.coefficients.data(), h, halfbandTaps, sub1[0], sub1[1]);
+        dotProductFrames (taps.coefficients.data(), h, halfbandTaps, sub1[0], sub1[1]);
     }
 
     // zeroHistory: the caller knows that the history holds zeros only (the sums are then +0).
-    inline void down(StereoCentreTapDelay& centre, const double* w0, const double* w1, double* out,
-                     bool zeroHistory = false)
+    inline void
+        down (StereoCentreTapDelay& centre, const double* w0, const double* w1, double* out, bool zeroHistory = false)
     {
         double* slot = centre.ring.data() + 2 * centre.ringPosition;
         const double dl = slot[0], dr = slot[1];
@@ -212,10 +212,10 @@ struct StereoHalfbandResampler
         slot[1] = w0[1];
         if (++centre.ringPosition == centre.ringLength)
             centre.ringPosition = 0;
-        history.push(w1[0], w1[1]);
+        history.push (w1[0], w1[1]);
         double fl = 0.0, fr = 0.0;
-        if (!zeroHistory)
-            dotProductFrames(taps.coefficients.data(), history.recent(), halfbandTaps, fl, fr);
+        if (! zeroHistory)
+            dotProductFrames (taps.coefficients.data(), history.recent(), halfbandTaps, fl, fr);
         out[0] = centre.outputRegister[0];
         out[1] = centre.outputRegister[1];
         centre.outputRegister[0] = centre.centreGain * dl + fl;
@@ -239,12 +239,12 @@ struct PolyphaseResampler
     int32_t ringPosition = 0;
 
     // table: the 352-entry table with its leading zero
-    void init(const double* table);
+    void init (const double* table);
     void reset();
 
     // up in two halves around its dot product, so that two resamplers can share one kernel call:
     // upBegin returns the history the dot product reads, upEnd takes its result.
-    inline const float* upBegin(double x, double& sub0)
+    inline const float* upBegin (double x, double& sub0)
     {
         const float v = (float) (x + x);
         float* h = history.data();
@@ -260,21 +260,21 @@ struct PolyphaseResampler
         return h + historyPosition;
     }
 
-    inline void upEnd(float f, double& sub1)
+    inline void upEnd (float f, double& sub1)
     {
         sub1 = (double) (f + centreTap * ring[(size_t) (ringPosition + (int32_t) centreOffset)]);
         historyPosition = historyPosition == 0 ? (int32_t) tapCount - 1 : historyPosition - 1;
         ringPosition -= 1;
     }
 
-    inline void up(double x, double& sub0, double& sub1, DotProductFloat dot = dotProductFloat)
+    inline void up (double x, double& sub0, double& sub1, DotProductFloat dot = dotProductFloat)
     {
-        const float* window = upBegin(x, sub0);
-        upEnd(dot(taps.data(), window, tapCount), sub1);
+        const float* window = upBegin (x, sub0);
+        upEnd (dot (taps.data(), window, tapCount), sub1);
     }
 
     // down in two halves the same way; the dot product reads the history before downEnd's step.
-    inline const float* downBegin(double w0)
+    inline const float* downBegin (double w0)
     {
         float* r = ring.data();
         const float v0 = (float) w0;
@@ -283,7 +283,7 @@ struct PolyphaseResampler
         return history.data() + historyPosition;
     }
 
-    inline double downEnd(float f, double w1)
+    inline double downEnd (float f, double w1)
     {
         float* h = history.data();
         float* r = ring.data();
@@ -300,11 +300,11 @@ struct PolyphaseResampler
     }
 
     // zeroHistory: the caller knows that the history holds zeros only (the sum is then +0).
-    inline double down(double w0, double w1, bool zeroHistory = false, DotProductFloat dot = dotProductFloat)
+    inline double down (double w0, double w1, bool zeroHistory = false, DotProductFloat dot = dotProductFloat)
     {
-        const float* window = downBegin(w0);
-        const float f = zeroHistory ? 0.0f : dot(taps.data(), window, tapCount);
-        return downEnd(f, w1);
+        const float* window = downBegin (w0);
+        const float f = zeroHistory ? 0.0f : dot (taps.data(), window, tapCount);
+        return downEnd (f, w1);
     }
 };
 
@@ -316,13 +316,13 @@ struct FirInterpolator
     bool centreOnly = true;
     double centreGain = 0.0;
 
-    FirInterpolator(const double* taps, uint32_t count, uint32_t factor, double gain);
+    FirInterpolator (const double* taps, uint32_t count, uint32_t factor, double gain);
     void reset() { history.clear(); }
 
-    inline void process(double x, double* out)
+    inline void process (double x, double* out)
     {
         if (history.length > 0)
-            history.push(x);
+            history.push (x);
         const double* h = history.recent();
         const size_t L = branches.size();
         size_t first = 0;
@@ -332,7 +332,7 @@ struct FirInterpolator
             first = 1;
         }
         for (size_t p = first; p < L; ++p)
-            out[p] = dotProduct(branches[p].coefficients.data(), h, branches[p].tapCount);
+            out[p] = dotProduct (branches[p].coefficients.data(), h, branches[p].tapCount);
     }
 };
 
@@ -343,14 +343,14 @@ struct StereoFirInterpolator
     bool centreOnly = true;
     double centreGain = 0.0;
 
-    StereoFirInterpolator(const double* taps, uint32_t count, uint32_t factor, double gain);
+    StereoFirInterpolator (const double* taps, uint32_t count, uint32_t factor, double gain);
     void reset() { history.clear(); }
 
     // out: factor (left, right) frames
-    inline void process(double left, double right, double* out)
+    inline void process (double left, double right, double* out)
     {
         if (history.length > 0)
-            history.push(left, right);
+            history.push (left, right);
         const double* h = history.recent();
         const size_t L = branches.size();
         size_t first = 0;
@@ -362,7 +362,7 @@ struct StereoFirInterpolator
             first = 1;
         }
         for (size_t p = first; p < L; ++p)
-            dotProductFrames(branches[p].coefficients.data(), h, branches[p].tapCount, out[2 * p], out[2 * p + 1]);
+            dotProductFrames (branches[p].coefficients.data(), h, branches[p].tapCount, out[2 * p], out[2 * p + 1]);
     }
 };
 
@@ -370,11 +370,11 @@ struct StereoFirInterpolator
 // branch B's stage k in lane 1 (A1, B1, A2, B2, ...), so both branches run side by side.
 struct AllpassStagePair
 {
-    alignas(16) double x1[2] = { 0.0, 0.0 };
-    alignas(16) double x2[2] = { 0.0, 0.0 };
-    alignas(16) double y1[2] = { 0.0, 0.0 };
-    alignas(16) double y2[2] = { 0.0, 0.0 };
-    alignas(16) double c[2] = { 0.0, 0.0 };
+    alignas (16) double x1[2] = { 0.0, 0.0 };
+    alignas (16) double x2[2] = { 0.0, 0.0 };
+    alignas (16) double y1[2] = { 0.0, 0.0 };
+    alignas (16) double y2[2] = { 0.0, 0.0 };
+    alignas (16) double c[2] = { 0.0, 0.0 };
 };
 
 struct AllpassPairState
@@ -382,7 +382,7 @@ struct AllpassPairState
     double previousInput = 0.0;
     AllpassStagePair stages[4];
 
-    void setCoefficients(const double* branchA, const double* branchB)
+    void setCoefficients (const double* branchA, const double* branchB)
     {
         for (int k = 0; k < 4; ++k)
         {
@@ -398,6 +398,6 @@ struct AllpassPairState
     }
 };
 
-void allpassPairProcess(AllpassPairState& state, const double* in, double* outA, double* outB, int n);
+void allpassPairProcess (AllpassPairState& state, const double* in, double* outA, double* outB, int n);
 
 } // namespace vnx::engine

@@ -87,7 +87,9 @@ void drawKeyText (juce::Graphics& g,
     g.drawFittedText (button.getButtonText(), area, juce::Justification::centred, 3, 0.0f);
 }
 /** A text button's text in its on colour, indented from top and bottom, at most two lines. */
-void drawIndentedButtonText (juce::Graphics& g, juce::TextButton& button, float fontHeight,
+void drawIndentedButtonText (juce::Graphics& g,
+                             juce::TextButton& button,
+                             float fontHeight,
                              juce::Justification justification)
 {
     const int yIndent = buttonTextIndent (button.getHeight());

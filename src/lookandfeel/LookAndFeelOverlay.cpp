@@ -158,7 +158,8 @@ void LookAndFeelOverlay::drawButtonText (juce::Graphics& g, juce::TextButton& bu
     g.setColour (Colours::white);
     g.drawFittedText (button.getButtonText(), 1, yIndent - 1 + d, w, h, Justification::centred, 2);
 
-    auto colour = button.findColour (button.getToggleState() ? TextButton::textColourOnId : TextButton::textColourOffId);
+    auto colour =
+        button.findColour (button.getToggleState() ? TextButton::textColourOnId : TextButton::textColourOffId);
     if (! button.isEnabled())
         colour = colour.withMultipliedAlpha (0.5f);
 
@@ -168,35 +169,26 @@ void LookAndFeelOverlay::drawButtonText (juce::Graphics& g, juce::TextButton& bu
 
 void LookAndFeelOverlay::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool, bool down)
 {
-    atOpacity (g,
-               button.isEnabled() ? 1.0f : 0.5f,
-               [&]
-               {
-                   const float boxSize = 15.0f * scale;
-                   drawTickBox (g,
-                                button,
-                                0.0f,
-                                2.0f,
-                                boxSize,
-                                boxSize,
-                                button.getToggleState(),
-                                button.isEnabled(),
-                                true,
-                                down);
+    atOpacity (
+        g,
+        button.isEnabled() ? 1.0f : 0.5f,
+        [&]
+        {
+            const float boxSize = 15.0f * scale;
+            drawTickBox (
+                g, button, 0.0f, 2.0f, boxSize, boxSize, button.getToggleState(), button.isEnabled(), true, down);
 
-                   g.setFont (makeRegularFont (14.0f * scale));
+            g.setFont (makeRegularFont (14.0f * scale));
 
-                   const int textX = (int) boxSize + UiScale::truncPx (3.5f, scale);
-                   const int left = textX + UiScale::truncPx (4.5f, scale);
-                   const int w = button.getWidth() - textX;
+            const int textX = (int) boxSize + UiScale::truncPx (3.5f, scale);
+            const int left = textX + UiScale::truncPx (4.5f, scale);
+            const int w = button.getWidth() - textX;
 
-                   g.setColour (Colours::white);
-                   g.drawFittedText (
-                       button.getButtonText(), left, 0, w, button.getHeight(), Justification::centredLeft, 10);
-                   g.setColour (button.findColour (ToggleButton::textColourId));
-                   g.drawFittedText (
-                       button.getButtonText(), left, 1, w, button.getHeight(), Justification::centredLeft, 10);
-               });
+            g.setColour (Colours::white);
+            g.drawFittedText (button.getButtonText(), left, 0, w, button.getHeight(), Justification::centredLeft, 10);
+            g.setColour (button.findColour (ToggleButton::textColourId));
+            g.drawFittedText (button.getButtonText(), left, 1, w, button.getHeight(), Justification::centredLeft, 10);
+        });
 }
 
 void LookAndFeelOverlay::changeToggleButtonWidthToFitText (juce::ToggleButton& button)
@@ -500,9 +492,8 @@ juce::TextLayout LookAndFeelOverlay::layoutTooltipText (const juce::String& text
     return layout;
 }
 
-juce::Rectangle<int> LookAndFeelOverlay::getTooltipBounds (const juce::String& tipText,
-                                                           juce::Point<int> screenPos,
-                                                           juce::Rectangle<int>)
+juce::Rectangle<int>
+    LookAndFeelOverlay::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos, juce::Rectangle<int>)
 {
     const auto layout = layoutTooltipText (tipText, Colours::black);
     return { screenPos.x + 10, screenPos.y + 10, (int) layout.getWidth(), (int) layout.getHeight() };

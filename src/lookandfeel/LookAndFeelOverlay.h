@@ -22,7 +22,11 @@ public:
     /** A black shadow of radius (int) (1.5 x scale), no offset. */
     std::unique_ptr<juce::DropShadower> createDropShadowerForComponent (juce::Component&) override;
 
-    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour&, bool highlighted, bool down) override;
+    void drawButtonBackground (juce::Graphics&,
+                               juce::Button&,
+                               const juce::Colour&,
+                               bool highlighted,
+                               bool down) override;
     void drawButtonText (juce::Graphics&, juce::TextButton&, bool highlighted, bool down) override;
     void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool highlighted, bool down) override;
     void changeToggleButtonWidthToFitText (juce::ToggleButton&) override;
@@ -45,7 +49,10 @@ public:
                                           juce::MessageBoxIconType iconType,
                                           int numButtons,
                                           juce::Component* associatedComponent) override;
-    void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea, juce::TextLayout&) override;
+    void drawAlertBox (juce::Graphics&,
+                       juce::AlertWindow&,
+                       const juce::Rectangle<int>& textArea,
+                       juce::TextLayout&) override;
     int getAlertBoxWindowFlags() override { return 0; }
     int getAlertWindowButtonHeight() override { return UiScale::truncPx (22.5f, scale); }
     juce::Font getAlertWindowMessageFont() override;

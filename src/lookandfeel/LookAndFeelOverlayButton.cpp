@@ -87,7 +87,8 @@ void LookAndFeelOverlayButton::drawToggleButton (juce::Graphics& g, juce::Toggle
 void LookAndFeelOverlayButton::drawLabel (juce::Graphics& g, juce::Label& label)
 {
     const float f = label.isEnabled() ? 1.0f : 0.5f;
-    drawCaption (g, label, makeSemiBoldFont (16.0f * scale), label.findColour (Label::textColourId).withMultipliedAlpha (f));
+    drawCaption (
+        g, label, makeSemiBoldFont (16.0f * scale), label.findColour (Label::textColourId).withMultipliedAlpha (f));
 }
 
 LookAndFeelBigLabel::LookAndFeelBigLabel() = default;

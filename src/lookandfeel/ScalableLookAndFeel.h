@@ -55,10 +55,7 @@ inline juce::Colour withAlphaOf (juce::Colour colour, float alpha)
 }
 
 /** The colour with its 8-bit alpha replaced. */
-inline juce::Colour withAlphaByte (juce::Colour colour, juce::uint8 alpha)
-{
-    return colour.withAlpha (alpha);
-}
+inline juce::Colour withAlphaByte (juce::Colour colour, juce::uint8 alpha) { return colour.withAlpha (alpha); }
 
 /** An embedded PNG with the end-cap width it is three-sliced with. */
 struct SlicedImage

@@ -31,10 +31,12 @@ void AbstractOverlay::drawFittedTextWithShadow (juce::Graphics& g,
     g.setFont (semiBold ? makeSemiBoldFont (fontHeight) : makeRegularFont (fontHeight));
 
     g.setColour (juce::Colour (0x7fffffff));
-    g.drawText (text, juce::Rectangle<float> ((float) x, (float) (y + 1), (float) width, (float) height), justification, true);
+    g.drawText (
+        text, juce::Rectangle<float> ((float) x, (float) (y + 1), (float) width, (float) height), justification, true);
 
     g.setColour (useColour ? colour : juce::Colour (0x55000000));
-    g.drawText (text, juce::Rectangle<float> ((float) x, (float) y, (float) width, (float) height), justification, true);
+    g.drawText (
+        text, juce::Rectangle<float> ((float) x, (float) y, (float) width, (float) height), justification, true);
 }
 
 void AbstractOverlay::drawSingleLineTextWithShadow (juce::Graphics& g,

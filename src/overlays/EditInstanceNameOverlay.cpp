@@ -28,7 +28,8 @@ EditInstanceNameOverlay::EditInstanceNameOverlay (const juce::String& windowTitl
 
 EditInstanceNameOverlay::~EditInstanceNameOverlay()
 {
-    for (juce::Component* c : { (juce::Component*) &nameEditor, (juce::Component*) &confirmButton, (juce::Component*) &cancelButton })
+    for (juce::Component* c :
+         { (juce::Component*) &nameEditor, (juce::Component*) &confirmButton, (juce::Component*) &cancelButton })
         c->setLookAndFeel (nullptr);
 }
 

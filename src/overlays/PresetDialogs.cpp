@@ -45,7 +45,8 @@ AddUserPresetOverlay::AddUserPresetOverlay (const juce::String& windowTitle, Pre
 
 AddUserPresetOverlay::~AddUserPresetOverlay()
 {
-    for (juce::Component* c : { (juce::Component*) &nameEditor, (juce::Component*) &confirmButton, (juce::Component*) &cancelButton })
+    for (juce::Component* c :
+         { (juce::Component*) &nameEditor, (juce::Component*) &confirmButton, (juce::Component*) &cancelButton })
         c->setLookAndFeel (nullptr);
 }
 
@@ -223,8 +224,12 @@ void PresetQuestionOverlay::setScale (float newScale)
 
 //==============================================================================
 OverwriteDefaultPresetOverlay::OverwriteDefaultPresetOverlay (const juce::String& windowTitle)
-    : PresetQuestionOverlay (
-        windowTitle, "Yes, overwrite", "Cancel", "overwriteDefaultPresetOverlay_overwrite", 330.5f, 140.5f)
+    : PresetQuestionOverlay (windowTitle,
+                             "Yes, overwrite",
+                             "Cancel",
+                             "overwriteDefaultPresetOverlay_overwrite",
+                             330.5f,
+                             140.5f)
 {
     setScaledSize (330.5f, 140.5f);
 }
@@ -235,9 +240,7 @@ juce::String OverwriteDefaultPresetOverlay::questionText() const
            "(the default present can be reset to factory any time).";
 }
 
-DeleteUserPresetOverlay::DeleteUserPresetOverlay (const juce::String& windowTitle,
-                                                  const juce::String& name,
-                                                  int index)
+DeleteUserPresetOverlay::DeleteUserPresetOverlay (const juce::String& windowTitle, const juce::String& name, int index)
     : PresetQuestionOverlay (windowTitle, "Yes, Delete", "Cancel", "deleteUserPresetOverlay_delete", 320.5f, 110.5f),
       presetName (name),
       presetIndex (index)

@@ -92,9 +92,9 @@ protected:
 
     enum class Layout
     {
-        wide,   // the buttons of the name dialogs
+        wide, // the buttons of the name dialogs
         narrow, // yes button 110.5 wide, 105.5 from the inset
-        notice  // one "Ok" button
+        notice // one "Ok" button
     };
 
     Layout layout = Layout::wide;

@@ -49,9 +49,10 @@ SharePresetOverlay::~SharePresetOverlay()
 
 juce::String SharePresetOverlay::buildShareCode (const juce::String& stateText, const juce::String& name)
 {
-    const auto element = OutsideText::isValidUtf8 (stateText)
-                             ? OutsideText::parseXml (stateText.toRawUTF8(), stateText.getNumBytesAsUTF8(), OutsideText::pastedText)
-                             : nullptr;
+    const auto element =
+        OutsideText::isValidUtf8 (stateText)
+            ? OutsideText::parseXml (stateText.toRawUTF8(), stateText.getNumBytesAsUTF8(), OutsideText::pastedText)
+            : nullptr;
 
     if (element == nullptr || (name.isEmpty() && ! element->hasAttribute (presetNameAttribute.toString())))
         return stateText;

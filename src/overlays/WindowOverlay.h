@@ -31,7 +31,9 @@ public:
     void setScaledSize (float baseWidth, float baseHeight) { setSize (truncPx (baseWidth), truncPx (baseHeight)); }
 
     /** The name dialogs' window: title, one-line introduction and the field's caption. */
-    void paintNameDialog (juce::Graphics&, const juce::String& introduction, const juce::String& fieldCaption,
+    void paintNameDialog (juce::Graphics&,
+                          const juce::String& introduction,
+                          const juce::String& fieldCaption,
                           juce::Colour textColour);
     /** The name dialogs' layout: name field, confirm and cancel buttons. */
     void layOutNameDialog (juce::TextEditor& nameField, juce::Button& confirm, juce::Button& cancel);

@@ -5,38 +5,38 @@
 
 namespace
 {
-    // Marks the cache as needing a load at the next time check.
-    constexpr juce::int64 staleTime = -1;
+// Marks the cache as needing a load at the next time check.
+constexpr juce::int64 staleTime = -1;
 
-    struct SharedConfig
-    {
-        juce::CriticalSection presetFileMutex;
-        juce::CriticalSection configXmlMutex;
-        std::unique_ptr<juce::XmlElement> cache;
-        juce::File cacheFile;
-        juce::int64 fileTimeMs = 0;
-        juce::int64 fileSize = 0;
-        // The file exists but does not parse or has another root.
-        bool damaged = false;
-        // The cache is the empty document of a missing file.
-        bool fromMissingFile = false;
-        std::atomic<juce::int32> changeCounter { 0 };
-    };
+struct SharedConfig
+{
+    juce::CriticalSection presetFileMutex;
+    juce::CriticalSection configXmlMutex;
+    std::unique_ptr<juce::XmlElement> cache;
+    juce::File cacheFile;
+    juce::int64 fileTimeMs = 0;
+    juce::int64 fileSize = 0;
+    // The file exists but does not parse or has another root.
+    bool damaged = false;
+    // The cache is the empty document of a missing file.
+    bool fromMissingFile = false;
+    std::atomic<juce::int32> changeCounter { 0 };
+};
 
-    SharedConfig& shared()
-    {
-        static SharedConfig s;
-        return s;
-    }
-
-    bool isWritableName (const juce::String& name)
-    {
-        return juce::XmlElement::isValidXmlName (name);
-    }
+SharedConfig& shared()
+{
+    static SharedConfig s;
+    return s;
 }
 
-bool findConfigAttribute (const juce::XmlElement& root, const juce::String& section, const juce::String& key,
-                          const juce::String& altKey, juce::String& out)
+bool isWritableName (const juce::String& name) { return juce::XmlElement::isValidXmlName (name); }
+} // namespace
+
+bool findConfigAttribute (const juce::XmlElement& root,
+                          const juce::String& section,
+                          const juce::String& key,
+                          const juce::String& altKey,
+                          juce::String& out)
 {
     auto* element = SettingsFile::findChild (root, section);
 
@@ -58,7 +58,9 @@ bool findConfigAttribute (const juce::XmlElement& root, const juce::String& sect
     return false;
 }
 
-void setConfigAttribute (juce::XmlElement& root, const juce::String& section, const juce::String& key,
+void setConfigAttribute (juce::XmlElement& root,
+                         const juce::String& section,
+                         const juce::String& key,
                          const juce::String& value)
 {
     auto* element = SettingsFile::findChild (root, section);
@@ -70,16 +72,13 @@ void setConfigAttribute (juce::XmlElement& root, const juce::String& section, co
 }
 
 //==============================================================================
-ConfigStore::ConfigStore (const juce::String& name)
-    : fileName (name), settingsFile (ParamList::makeDataPath (name))
-{
-}
+ConfigStore::ConfigStore (const juce::String& name) : fileName (name), settingsFile (ParamList::makeDataPath (name)) {}
 
 ConfigStore::~ConfigStore() = default;
 
-juce::CriticalSection& ConfigStore::presetFileMutex()  { return shared().presetFileMutex; }
-juce::CriticalSection& ConfigStore::configXmlMutex()   { return shared().configXmlMutex; }
-juce::int32 ConfigStore::getConfigChangeCounter()      { return shared().changeCounter.load(); }
+juce::CriticalSection& ConfigStore::presetFileMutex() { return shared().presetFileMutex; }
+juce::CriticalSection& ConfigStore::configXmlMutex() { return shared().configXmlMutex; }
+juce::int32 ConfigStore::getConfigChangeCounter() { return shared().changeCounter.load(); }
 
 void ConfigStore::settingsFileWritten()
 {
@@ -113,10 +112,10 @@ bool ConfigStore::reloadConfigIfChanged()
     settingsFile = juce::File (ParamList::makeDataPath (fileName));
 
     if (cacheIsForThisFile()
-        && (settingsFile.existsAsFile() ? (! s.fromMissingFile
-                                           && GlobalParamList::fileTimeOf (settingsFile) == s.fileTimeMs
-                                           && settingsFile.getSize() == s.fileSize)
-                                        : (s.fromMissingFile && ! settingsFile.exists())))
+        && (settingsFile.existsAsFile()
+                ? (! s.fromMissingFile && GlobalParamList::fileTimeOf (settingsFile) == s.fileTimeMs
+                   && settingsFile.getSize() == s.fileSize)
+                : (s.fromMissingFile && ! settingsFile.exists())))
         return true;
 
     if (! ParamList::ensureDataFolder())
@@ -190,8 +189,10 @@ bool ConfigStore::commit (std::unique_ptr<juce::XmlElement> document)
     return true;
 }
 
-bool ConfigStore::getConfigValue (const juce::String& section, const juce::String& key,
-                                  const juce::String& altKey, juce::String& out)
+bool ConfigStore::getConfigValue (const juce::String& section,
+                                  const juce::String& key,
+                                  const juce::String& altKey,
+                                  juce::String& out)
 {
     const juce::ScopedLock pl (presetFileMutex());
     const juce::ScopedLock cl (configXmlMutex());

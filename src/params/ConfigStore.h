@@ -26,8 +26,10 @@ public:
 
     // The value of key in section, or of altKey when key is absent (pass an empty
     // altKey when there is none). False when neither is there or no document is loaded.
-    bool getConfigValue (const juce::String& section, const juce::String& key,
-                         const juce::String& altKey, juce::String& out);
+    bool getConfigValue (const juce::String& section,
+                         const juce::String& key,
+                         const juce::String& altKey,
+                         juce::String& out);
 
     // Sets the value and rewrites the file when it differs. True when the file
     // holds the value afterwards; false when it could not be written (the cached
@@ -86,10 +88,15 @@ private:
 
 // First child of root named section (ignoring case); false when there is none or it
 // has no attributes; else the attribute key (exact), or else altKey when not empty.
-bool findConfigAttribute (const juce::XmlElement& root, const juce::String& section, const juce::String& key,
-                          const juce::String& altKey, juce::String& out);
+bool findConfigAttribute (const juce::XmlElement& root,
+                          const juce::String& section,
+                          const juce::String& key,
+                          const juce::String& altKey,
+                          juce::String& out);
 
 // Sets attribute key of the first child named section (ignoring case), appending a
 // new section when there is none. New keys go after the existing ones.
-void setConfigAttribute (juce::XmlElement& root, const juce::String& section, const juce::String& key,
+void setConfigAttribute (juce::XmlElement& root,
+                         const juce::String& section,
+                         const juce::String& key,
                          const juce::String& value);

@@ -11,208 +11,210 @@ namespace OutsideText
 {
 namespace
 {
-ssize_t readRetrying (int fd, void* buffer, size_t size)
-{
-    for (;;)
+    ssize_t readRetrying (int fd, void* buffer, size_t size)
     {
-        const auto n = ::read (fd, buffer, size);
+        for (;;)
+        {
+            const auto n = ::read (fd, buffer, size);
 
-        if (n >= 0 || errno != EINTR)
-            return n;
-    }
-}
-
-bool isAsciiSpace (char c) { return c == ' ' || (c >= 9 && c <= 13); }
-bool isDigit (char c) { return c >= '0' && c <= '9'; }
-bool isHexDigit (char c) { return isDigit (c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-// The ASCII characters of XML names as JUCE's parser takes them.
-bool isNameChar (char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDigit (c) || c == '_' || c == '-' || c == ':' || c == '.';
-}
-
-bool startsWith (const char* p, const char* end, const char* prefix, bool ignoreCase = false)
-{
-    for (; *prefix != 0; ++p, ++prefix)
-    {
-        if (p == end)
-            return false;
-
-        const auto a = (juce::juce_wchar) (unsigned char) *p;
-        const auto b = ignoreCase ? juce::CharacterFunctions::toLowerCase (a) : a;
-
-        if (b != (juce::juce_wchar) *prefix)
-            return false;
+            if (n >= 0 || errno != EINTR)
+                return n;
+        }
     }
 
-    return true;
-}
+    bool isAsciiSpace (char c) { return c == ' ' || (c >= 9 && c <= 13); }
+    bool isDigit (char c) { return c >= '0' && c <= '9'; }
+    bool isHexDigit (char c) { return isDigit (c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-const char* find (const char* p, const char* end, const char* what)
-{
-    const auto length = std::strlen (what);
+    // The ASCII characters of XML names as JUCE's parser takes them.
+    bool isNameChar (char c)
+    {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDigit (c) || c == '_' || c == '-' || c == ':'
+               || c == '.';
+    }
 
-    for (; (size_t) (end - p) >= length; ++p)
-        if (std::memcmp (p, what, length) == 0)
-            return p;
+    bool startsWith (const char* p, const char* end, const char* prefix, bool ignoreCase = false)
+    {
+        for (; *prefix != 0; ++p, ++prefix)
+        {
+            if (p == end)
+                return false;
 
-    return nullptr;
-}
+            const auto a = (juce::juce_wchar) (unsigned char) *p;
+            const auto b = ignoreCase ? juce::CharacterFunctions::toLowerCase (a) : a;
 
-// The end of the character reference at p ('&'), or null for any other form.
-// JUCE's parser reads an unknown entity up to the next ';', wherever that is,
-// so only the forms it reads exactly are let through.
-const char* endOfReference (const char* p, const char* end)
-{
-    ++p;
+            if (b != (juce::juce_wchar) *prefix)
+                return false;
+        }
 
-    for (auto* name : { "amp;", "quot;", "apos;", "lt;", "gt;" })
-        if (startsWith (p, end, name, true))
-            return p + std::strlen (name);
+        return true;
+    }
 
-    if (p == end || *p != '#')
+    const char* find (const char* p, const char* end, const char* what)
+    {
+        const auto length = std::strlen (what);
+
+        for (; (size_t) (end - p) >= length; ++p)
+            if (std::memcmp (p, what, length) == 0)
+                return p;
+
         return nullptr;
+    }
 
-    ++p;
-    const bool hex = p != end && (*p == 'x' || *p == 'X');
-    const int maxDigits = hex ? 8 : 12;
-    p += hex ? 1 : 0;
-    int digits = 0;
+    // The end of the character reference at p ('&'), or null for any other form.
+    // JUCE's parser reads an unknown entity up to the next ';', wherever that is,
+    // so only the forms it reads exactly are let through.
+    const char* endOfReference (const char* p, const char* end)
+    {
+        ++p;
 
-    for (; p != end && (hex ? isHexDigit (*p) : isDigit (*p)); ++p)
-        if (++digits > maxDigits)
+        for (auto* name : { "amp;", "quot;", "apos;", "lt;", "gt;" })
+            if (startsWith (p, end, name, true))
+                return p + std::strlen (name);
+
+        if (p == end || *p != '#')
             return nullptr;
 
-    return (digits > 0 && p != end && *p == ';') ? p + 1 : nullptr;
-}
+        ++p;
+        const bool hex = p != end && (*p == 'x' || *p == 'X');
+        const int maxDigits = hex ? 8 : 12;
+        p += hex ? 1 : 0;
+        int digits = 0;
 
-// "line:column: error: message" for a byte offset, as JUCE's JSON parser words it.
-juce::String errorAt (const char* text, size_t offset, const juce::String& message)
-{
-    int line = 1, column = 1;
+        for (; p != end && (hex ? isHexDigit (*p) : isDigit (*p)); ++p)
+            if (++digits > maxDigits)
+                return nullptr;
 
-    for (size_t i = 0; i < offset; ++i)
-    {
-        if (text[i] == '\n')
-        {
-            ++line;
-            column = 1;
-        }
-        else if ((text[i] & 0xc0) != 0x80) // one column per character, not per byte
-        {
-            ++column;
-        }
+        return (digits > 0 && p != end && *p == ';') ? p + 1 : nullptr;
     }
 
-    return juce::String (line) + ":" + juce::String (column) + ": error: " + message;
-}
-
-// Follows JUCE's JSON reader token by token: strings in both quote kinds with
-// their escapes, numbers (a '-' takes the next character as a digit, so it must
-// be one), brackets. Counts nesting, entries per container and entries in all.
-juce::Result checkJson (const char* text, size_t size, const Kind& kind)
-{
-    constexpr int maxLevels = 256;
-    const int limit = juce::jmin (kind.maxNesting, maxLevels);
-    int entries[maxLevels + 1] = {};
-    bool isObject[maxLevels + 1] = {};
-    int depth = 0;
-    int total = 0;
-    const char* const end = text + size;
-
-    const auto fail = [&] (const char* at, const juce::String& message)
-    { return juce::Result::fail (errorAt (text, (size_t) (at - text), message)); };
-
-    // Every value has a ':' (object), a ',' (array) or an opening bracket before it.
-    const auto countEntry = [&] (const char* at, bool isKey) -> juce::Result
+    // "line:column: error: message" for a byte offset, as JUCE's JSON parser words it.
+    juce::String errorAt (const char* text, size_t offset, const juce::String& message)
     {
-        if (kind.maxEntries > 0 && ++total > kind.maxEntries)
-            return fail (at, "more than " + juce::String (kind.maxEntries) + " entries in all");
+        int line = 1, column = 1;
 
-        if (isKey && kind.maxKeysPerObject > 0 && ++entries[depth] > kind.maxKeysPerObject)
-            return fail (at, "more than " + juce::String (kind.maxKeysPerObject) + " keys in one object");
+        for (size_t i = 0; i < offset; ++i)
+        {
+            if (text[i] == '\n')
+            {
+                ++line;
+                column = 1;
+            }
+            else if ((text[i] & 0xc0) != 0x80) // one column per character, not per byte
+            {
+                ++column;
+            }
+        }
 
-        return juce::Result::ok();
-    };
+        return juce::String (line) + ":" + juce::String (column) + ": error: " + message;
+    }
 
-    for (auto* p = text; p < end;)
+    // Follows JUCE's JSON reader token by token: strings in both quote kinds with
+    // their escapes, numbers (a '-' takes the next character as a digit, so it must
+    // be one), brackets. Counts nesting, entries per container and entries in all.
+    juce::Result checkJson (const char* text, size_t size, const Kind& kind)
     {
-        const char c = *p;
+        constexpr int maxLevels = 256;
+        const int limit = juce::jmin (kind.maxNesting, maxLevels);
+        int entries[maxLevels + 1] = {};
+        bool isObject[maxLevels + 1] = {};
+        int depth = 0;
+        int total = 0;
+        const char* const end = text + size;
 
-        if (c == '"' || c == '\'')
-        {
-            for (++p; p < end && *p != c; ++p)
-                if (*p == '\\' && p + 1 < end)
-                    ++p;
+        const auto fail = [&] (const char* at, const juce::String& message)
+        { return juce::Result::fail (errorAt (text, (size_t) (at - text), message)); };
 
-            p = juce::jmin (p + 1, end);
-        }
-        else if (c == '{' || c == '[')
+        // Every value has a ':' (object), a ',' (array) or an opening bracket before it.
+        const auto countEntry = [&] (const char* at, bool isKey) -> juce::Result
         {
-            if (depth >= limit)
-                return fail (p, "nested deeper than " + juce::String (kind.maxNesting) + " levels");
+            if (kind.maxEntries > 0 && ++total > kind.maxEntries)
+                return fail (at, "more than " + juce::String (kind.maxEntries) + " entries in all");
 
-            if (auto r = countEntry (p, false); r.failed())
-                return r;
+            if (isKey && kind.maxKeysPerObject > 0 && ++entries[depth] > kind.maxKeysPerObject)
+                return fail (at, "more than " + juce::String (kind.maxKeysPerObject) + " keys in one object");
 
-            ++depth;
-            entries[depth] = 0;
-            isObject[depth] = c == '{';
-            ++p;
-        }
-        else if (c == '}' || c == ']')
+            return juce::Result::ok();
+        };
+
+        for (auto* p = text; p < end;)
         {
-            depth = juce::jmax (0, depth - 1);
-            ++p;
-        }
-        else if (c == ',' || c == ':')
-        {
-            // Each ':' in an object is one key; each ',' in an array one more value.
-            if (depth > 0 && (c == ':') == isObject[depth])
-                if (auto r = countEntry (p, c == ':'); r.failed())
+            const char c = *p;
+
+            if (c == '"' || c == '\'')
+            {
+                for (++p; p < end && *p != c; ++p)
+                    if (*p == '\\' && p + 1 < end)
+                        ++p;
+
+                p = juce::jmin (p + 1, end);
+            }
+            else if (c == '{' || c == '[')
+            {
+                if (depth >= limit)
+                    return fail (p, "nested deeper than " + juce::String (kind.maxNesting) + " levels");
+
+                if (auto r = countEntry (p, false); r.failed())
                     return r;
 
-            ++p;
-        }
-        else if (c == '-')
-        {
-            // The reader skips white space after '-' and takes the next
-            // character as a digit, whatever it is.
-            for (++p; p < end && isAsciiSpace (*p); ++p)
-            {
+                ++depth;
+                entries[depth] = 0;
+                isObject[depth] = c == '{';
+                ++p;
             }
+            else if (c == '}' || c == ']')
+            {
+                depth = juce::jmax (0, depth - 1);
+                ++p;
+            }
+            else if (c == ',' || c == ':')
+            {
+                // Each ':' in an object is one key; each ',' in an array one more value.
+                if (depth > 0 && (c == ':') == isObject[depth])
+                    if (auto r = countEntry (p, c == ':'); r.failed())
+                        return r;
 
-            if (p == end || ! isDigit (*p))
-                return fail (p, "a '-' not followed by a digit");
+                ++p;
+            }
+            else if (c == '-')
+            {
+                // The reader skips white space after '-' and takes the next
+                // character as a digit, whatever it is.
+                for (++p; p < end && isAsciiSpace (*p); ++p)
+                {
+                }
+
+                if (p == end || ! isDigit (*p))
+                    return fail (p, "a '-' not followed by a digit");
+            }
+            else
+            {
+                ++p;
+            }
         }
-        else
-        {
-            ++p;
-        }
+
+        return juce::Result::ok();
     }
 
-    return juce::Result::ok();
-}
+    juce::Result checkXml (const char* text, size_t size, const Kind& kind)
+    {
+        if (find (text, text + size, "<!") != nullptr)
+            return juce::Result::fail ("error: the text holds a DTD, an entity, a comment or a CDATA section (\"<!\")");
 
-juce::Result checkXml (const char* text, size_t size, const Kind& kind)
-{
-    if (find (text, text + size, "<!") != nullptr)
-        return juce::Result::fail ("error: the text holds a DTD, an entity, a comment or a CDATA section (\"<!\")");
+        if (! kind.allowProcessingInstructions && find (text, text + size, "<?") != nullptr)
+            return juce::Result::fail ("error: the text holds a declaration (\"<?\")");
 
-    if (! kind.allowProcessingInstructions && find (text, text + size, "<?") != nullptr)
-        return juce::Result::fail ("error: the text holds a declaration (\"<?\")");
+        const auto depth = xmlNesting (text, size);
 
-    const auto depth = xmlNesting (text, size);
+        if (depth < 0)
+            return juce::Result::fail ("error: the text is not well-formed XML");
 
-    if (depth < 0)
-        return juce::Result::fail ("error: the text is not well-formed XML");
+        if (depth > kind.maxNesting)
+            return juce::Result::fail ("error: elements are nested deeper than " + juce::String (kind.maxNesting)
+                                       + " levels");
 
-    if (depth > kind.maxNesting)
-        return juce::Result::fail ("error: elements are nested deeper than " + juce::String (kind.maxNesting) + " levels");
-
-    return juce::Result::ok();
-}
+        return juce::Result::ok();
+    }
 } // namespace
 
 //==============================================================================
@@ -268,8 +270,8 @@ bool isValidUtf8 (const char* bytes, size_t size)
     if (size == 0)
         return true;
 
-    return bytes != nullptr && size <= (size_t) std::numeric_limits<int>::max() && std::memchr (bytes, 0, size) == nullptr
-           && juce::CharPointer_UTF8::isValidString (bytes, (int) size);
+    return bytes != nullptr && size <= (size_t) std::numeric_limits<int>::max()
+           && std::memchr (bytes, 0, size) == nullptr && juce::CharPointer_UTF8::isValidString (bytes, (int) size);
 }
 
 bool isValidUtf8 (const juce::String& text)

@@ -51,10 +51,7 @@ enum class FileStatus
     never blocks) and read only when fstat of the opened descriptor shows a
     regular file; a file that grows or shrinks while read is unreadable. With
     followLinks false, a symbolic link is refused (O_NOFOLLOW). */
-FileStatus readFile (const juce::String& path,
-                     juce::int64 maxBytes,
-                     juce::MemoryBlock& data,
-                     bool followLinks = true);
+FileStatus readFile (const juce::String& path, juce::int64 maxBytes, juce::MemoryBlock& data, bool followLinks = true);
 
 /** True for UTF-8 that the walks of juce::String stay inside: every sequence
     complete, no zero byte within size. */
@@ -77,7 +74,8 @@ int xmlNesting (const char* bytes, size_t size);
 juce::Result check (const char* bytes, size_t size, const Kind& kind);
 
 /** check, then JUCE's XML parser. Null with error set when refused or unparsable. */
-std::unique_ptr<juce::XmlElement> parseXml (const char* bytes, size_t size, const Kind& kind, juce::String* error = nullptr);
+std::unique_ptr<juce::XmlElement>
+    parseXml (const char* bytes, size_t size, const Kind& kind, juce::String* error = nullptr);
 
 /** check, then JSON::parse. The parser's error (line, column, reason) on failure. */
 juce::Result parseJson (const char* bytes, size_t size, const Kind& kind, juce::var& result);

@@ -6,21 +6,14 @@
 
 namespace
 {
-    std::mutex dataFolderMutex;
-    juce::File dataFolderOverride;
+std::mutex dataFolderMutex;
+juce::File dataFolderOverride;
 
-    // Settings whose id cannot be an element name are neither written nor read.
-    bool isStorableId (const juce::String& id)
-    {
-        return juce::XmlElement::isValidXmlName (id);
-    }
-}
+// Settings whose id cannot be an element name are neither written nor read.
+bool isStorableId (const juce::String& id) { return juce::XmlElement::isValidXmlName (id); }
+} // namespace
 
-ParamList::ParamList (int numParams)
-    : count (juce::jmax (0, numParams))
-{
-    params.resize ((size_t) count);
-}
+ParamList::ParamList (int numParams) : count (juce::jmax (0, numParams)) { params.resize ((size_t) count); }
 
 ParamList::~ParamList()
 {
@@ -149,8 +142,8 @@ juce::String ParamList::makeDataPath (const juce::String& name)
     if (folder != juce::File())
         path = folder.getFullPathName();
     else
-        path = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getFullPathName()
-                 + "/" + makerFolderName;
+        path = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getFullPathName() + "/"
+               + makerFolderName;
 
     return name.isNotEmpty() ? path + "/" + name : path;
 }
@@ -189,11 +182,11 @@ juce::int64 GlobalParamList::fileTimeOf (const juce::File& f)
     if (f == juce::File() || ::stat (f.getFullPathName().toRawUTF8(), &info) != 0)
         return 0;
 
-   #if JUCE_MAC
+#if JUCE_MAC
     const auto& t = info.st_mtimespec;
-   #else
+#else
     const auto& t = info.st_mtim;
-   #endif
+#endif
     return (juce::int64) t.tv_sec * 1000 + (juce::int64) t.tv_nsec / 1000000;
 }
 

@@ -23,7 +23,7 @@ public:
 
     Parameter& getParam (int index);
     const Parameter& getParam (int index) const;
-    int size() const                            { return count; }
+    int size() const { return count; }
 
     // One element per stored parameter (named by its id, ignoring case) holding getText().
     void writeToXml (juce::XmlElement& root) const;

@@ -7,55 +7,43 @@
 
 namespace
 {
-    int presetNumberOf (const juce::XmlElement& preset)
-    {
-        return NumberText::readInt (preset.getStringAttribute (ParamManager::numberAttribute));
-    }
-
-    bool isDeleted (const juce::XmlElement& preset)
-    {
-        return preset.getBoolAttribute (ParamManager::deletedAttribute, false);
-    }
-
-    bool isPresetElement (const juce::XmlElement& e)
-    {
-        return e.getTagName().equalsIgnoreCase (ParamManager::presetTag);
-    }
-
-    // First "preset" child with the number; deleted ones only when allowed.
-    juce::XmlElement* findPreset (const juce::XmlElement& presets, int number, bool includeDeleted)
-    {
-        for (auto* child : presets.getChildIterator())
-            if (isPresetElement (*child) && presetNumberOf (*child) == number && (includeDeleted || ! isDeleted (*child)))
-                return child;
-
-        return nullptr;
-    }
-
-    // The "presets" element of a readable settings document, or null.
-    juce::XmlElement* presetsOf (juce::XmlElement* root)
-    {
-        if (root == nullptr || ! SettingsFile::hasSettingsRoot (*root) || root->getNumChildElements() == 0)
-            return nullptr;
-
-        return SettingsFile::findChild (*root, ParamManager::presetsTag);
-    }
-
-    bool isUsableName (const juce::String& name)
-    {
-        return juce::XmlElement::isValidXmlName (name);
-    }
-
-    bool differs (double a, double b)
-    {
-        return std::isnan (a) || std::isnan (b) || a != b;
-    }
-
-    juce::File settingsFileFor (const juce::String& fileName)
-    {
-        return juce::File (ParamList::makeDataPath (fileName));
-    }
+int presetNumberOf (const juce::XmlElement& preset)
+{
+    return NumberText::readInt (preset.getStringAttribute (ParamManager::numberAttribute));
 }
+
+bool isDeleted (const juce::XmlElement& preset)
+{
+    return preset.getBoolAttribute (ParamManager::deletedAttribute, false);
+}
+
+bool isPresetElement (const juce::XmlElement& e) { return e.getTagName().equalsIgnoreCase (ParamManager::presetTag); }
+
+// First "preset" child with the number; deleted ones only when allowed.
+juce::XmlElement* findPreset (const juce::XmlElement& presets, int number, bool includeDeleted)
+{
+    for (auto* child : presets.getChildIterator())
+        if (isPresetElement (*child) && presetNumberOf (*child) == number && (includeDeleted || ! isDeleted (*child)))
+            return child;
+
+    return nullptr;
+}
+
+// The "presets" element of a readable settings document, or null.
+juce::XmlElement* presetsOf (juce::XmlElement* root)
+{
+    if (root == nullptr || ! SettingsFile::hasSettingsRoot (*root) || root->getNumChildElements() == 0)
+        return nullptr;
+
+    return SettingsFile::findChild (*root, ParamManager::presetsTag);
+}
+
+bool isUsableName (const juce::String& name) { return juce::XmlElement::isValidXmlName (name); }
+
+bool differs (double a, double b) { return std::isnan (a) || std::isnan (b) || a != b; }
+
+juce::File settingsFileFor (const juce::String& fileName) { return juce::File (ParamList::makeDataPath (fileName)); }
+} // namespace
 
 ParamManager::ParamManager (int numParams)
     : ParamList (numParams),
@@ -153,9 +141,7 @@ void ParamManager::applyRecordToAllParameters (const StateRecord& record)
 void ParamManager::stateRecordToXml (const StateRecord& record, juce::XmlElement& element, bool withLogical) const
 {
     auto isWritten = [] (const Parameter& p)
-    {
-        return &p != &InvalidParameter && (p.getFlags() & Parameter::notStored) == 0 && isUsableName (p.getId());
-    };
+    { return &p != &InvalidParameter && (p.getFlags() & Parameter::notStored) == 0 && isUsableName (p.getId()); };
 
     for (int i = 0; i < size(); ++i)
     {
@@ -272,9 +258,9 @@ void ParamManager::nameAndFillRecords()
     {
         auto& record = workingRecords[(size_t) r];
 
-        const auto name = r == 0 ? juce::String ("Default")
-                        : r < numFactory ? juce::String::formatted ("PRST%03d", r)
-                                         : juce::String::formatted ("USER%03d", r - numFactory + 1);
+        const auto name = r == 0           ? juce::String ("Default")
+                          : r < numFactory ? juce::String::formatted ("PRST%03d", r)
+                                           : juce::String::formatted ("USER%03d", r - numFactory + 1);
 
         if (record.name != name)
         {
@@ -579,10 +565,7 @@ bool ParamManager::valueEqualsRecord (const StateRecord& r) const
     return extraAttributes == r.extraAttributes;
 }
 
-bool ParamManager::abStatesEqual() const
-{
-    return valueEqualsRecord (bActive ? recordA : recordB);
-}
+bool ParamManager::abStatesEqual() const { return valueEqualsRecord (bActive ? recordA : recordB); }
 
 bool ParamManager::isCurrentPresetModified() const
 {

@@ -109,9 +109,9 @@ public:
     // Makes slot s current (presetChanged when it changed; presetSelected always).
     void makeCurrent (int slot);
 
-    int getNumSlots() const                     { return numFactory + numUser; }
-    bool isValidSlot (int slot) const           { return slot >= 0 && slot < getNumSlots(); }
-    bool isUserSlot (int slot) const            { return slot >= numFactory && slot < getNumSlots(); }
+    int getNumSlots() const { return numFactory + numUser; }
+    bool isValidSlot (int slot) const { return slot >= 0 && slot < getNumSlots(); }
+    bool isUserSlot (int slot) const { return slot >= numFactory && slot < getNumSlots(); }
 
     // Numbers in the settings file: slot i is i + 1 for a factory slot and
     // i - numFactory + 1000 for a user slot; a number gives the slot back, or -1

@@ -21,8 +21,16 @@ double niceStepForRange (double range, double parts)
 
     int e = 0;
 
-    while (s >= 10.0) { ++e; s /= 10.0; }
-    while (s < 1.0)   { --e; s *= 10.0; }
+    while (s >= 10.0)
+    {
+        ++e;
+        s /= 10.0;
+    }
+    while (s < 1.0)
+    {
+        --e;
+        s *= 10.0;
+    }
 
     double c = std::abs (s - 2.0) < std::abs (s - 1.0) ? 2.0 : 1.0;
 
@@ -35,9 +43,15 @@ double niceStepForRange (double range, double parts)
     return c * std::pow (10.0, e);
 }
 
-Parameter::Parameter (const juce::String& idSpec, const juce::String& nameToUse, const juce::String& unitToUse,
-                      int numDecimals, const juce::String& specialTextSpec, juce::uint32 flagsToUse,
-                      double minimumToUse, double maximumToUse, double defaultToUse)
+Parameter::Parameter (const juce::String& idSpec,
+                      const juce::String& nameToUse,
+                      const juce::String& unitToUse,
+                      int numDecimals,
+                      const juce::String& specialTextSpec,
+                      juce::uint32 flagsToUse,
+                      double minimumToUse,
+                      double maximumToUse,
+                      double defaultToUse)
 {
     Parameter::setRangeRaw (minimumToUse, maximumToUse);
     centre = (minimumToUse + maximumToUse) * 0.5;
@@ -69,10 +83,20 @@ Parameter::Parameter (const juce::String& idSpec, const juce::String& nameToUse,
 
         switch (specialTexts.size())
         {
-            case 1: minimumText = specialTexts[0]; break;
-            case 2: minimumText = specialTexts[0]; maximumText = specialTexts[1]; break;
-            case 3: minimumText = specialTexts[0]; centreText = specialTexts[1]; maximumText = specialTexts[2]; break;
-            default: break;
+            case 1:
+                minimumText = specialTexts[0];
+                break;
+            case 2:
+                minimumText = specialTexts[0];
+                maximumText = specialTexts[1];
+                break;
+            case 3:
+                minimumText = specialTexts[0];
+                centreText = specialTexts[1];
+                maximumText = specialTexts[2];
+                break;
+            default:
+                break;
         }
     }
 }
@@ -195,10 +219,7 @@ float Parameter::getNiceInterval (bool limited) const
     return result;
 }
 
-double Parameter::roundToDecimals (double x) const
-{
-    return roundToGivenDecimals (x, decimals);
-}
+double Parameter::roundToDecimals (double x) const { return roundToGivenDecimals (x, decimals); }
 
 double Parameter::roundToGivenDecimals (double x, int numDecimals) const
 {
@@ -281,9 +302,9 @@ void Parameter::setValue (bool force, double v)
     storeValue (v, allConsumers);
 }
 
-double Parameter::getProcessValue() const   { return roundToDecimals (getValue()); }
-int Parameter::getIntValue() const          { return roundHalfUpToInt (getValue()); }
-bool Parameter::getBoolValue() const        { return getValue() >= 0.5; }
+double Parameter::getProcessValue() const { return roundToDecimals (getValue()); }
+int Parameter::getIntValue() const { return roundHalfUpToInt (getValue()); }
+bool Parameter::getBoolValue() const { return getValue() >= 0.5; }
 
 double Parameter::getValue() const
 {
@@ -295,8 +316,8 @@ double Parameter::getValue() const
     return v > limitedMaximum ? limitedMaximum : v;
 }
 
-bool Parameter::isAtMinimum() const         { return minimum >= getValue(); }
-bool Parameter::isAtMaximum() const         { return getValue() >= maximum; }
+bool Parameter::isAtMinimum() const { return minimum >= getValue(); }
+bool Parameter::isAtMaximum() const { return getValue() >= maximum; }
 
 void Parameter::setDefaultNormalised (float position)
 {
@@ -318,12 +339,12 @@ void Parameter::setDefault (double d)
     }
 }
 
-int Parameter::getMinimumInt() const        { return roundHalfUpToInt (minimum); }
-int Parameter::getMaximumInt() const        { return roundHalfUpToInt (maximum); }
-int Parameter::getDefaultInt() const        { return roundHalfUpToInt (defaultValue); }
+int Parameter::getMinimumInt() const { return roundHalfUpToInt (minimum); }
+int Parameter::getMaximumInt() const { return roundHalfUpToInt (maximum); }
+int Parameter::getDefaultInt() const { return roundHalfUpToInt (defaultValue); }
 
-juce::String Parameter::getText() const           { return getTextForValue (getValue()); }
-juce::String Parameter::getTextWithUnit() const   { return getTextWithUnitForValue (getValue()); }
+juce::String Parameter::getText() const { return getTextForValue (getValue()); }
+juce::String Parameter::getTextWithUnit() const { return getTextWithUnitForValue (getValue()); }
 
 bool Parameter::setFromText (const juce::String& text)
 {
@@ -369,10 +390,7 @@ float Parameter::toNormalised (double v) const
     return (float) p;
 }
 
-juce::String Parameter::getTextForNormalised (float position) const
-{
-    return getTextForValue (toReal (position));
-}
+juce::String Parameter::getTextForNormalised (float position) const { return getTextForValue (toReal (position)); }
 
 juce::String Parameter::getTextWithUnitForNormalised (float position) const
 {
@@ -465,17 +483,8 @@ bool Parameter::parseNormalisedWithUnit (const juce::String& text, float& positi
     return ok;
 }
 
-bool Parameter::hasChangeFlags (juce::uint32 mask) const
-{
-    return (changeFlags.load() & mask) != 0;
-}
+bool Parameter::hasChangeFlags (juce::uint32 mask) const { return (changeFlags.load() & mask) != 0; }
 
-bool Parameter::consumeChangeFlags (juce::uint32 mask)
-{
-    return (changeFlags.fetch_and (~mask) & mask) != 0;
-}
+bool Parameter::consumeChangeFlags (juce::uint32 mask) { return (changeFlags.fetch_and (~mask) & mask) != 0; }
 
-void Parameter::setChangeFlags (juce::uint32 mask)
-{
-    changeFlags.fetch_or (mask);
-}
+void Parameter::setChangeFlags (juce::uint32 mask) { changeFlags.fetch_or (mask); }

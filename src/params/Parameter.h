@@ -19,47 +19,53 @@ class Parameter
 public:
     enum Flags : juce::uint32
     {
-        noRounding          = 0x1,
-        notAutomatable      = 0x4,
+        noRounding = 0x1,
+        notAutomatable = 0x4,
         sampleRateDependent = 0x8,
-        notUndoable         = 0x10,
-        inverted            = 0x20,
-        notRecalled         = 0x100,
-        metaParameter       = 0x200,
-        notStored           = 0x400,
-        inResetGroup        = 0x800,
-        hostBypass          = 0x1000
+        notUndoable = 0x10,
+        inverted = 0x20,
+        notRecalled = 0x100,
+        metaParameter = 0x200,
+        notStored = 0x400,
+        inResetGroup = 0x800,
+        hostBypass = 0x1000
     };
 
     enum ChangeFlags : juce::uint32
     {
-        changedForDsp       = 0x1,
-        changedForEditor    = 0x2,
-        changedForHost      = 0x4,
-        allConsumers        = 0xffff,
-        rangeChanged        = 0x10000,
+        changedForDsp = 0x1,
+        changedForEditor = 0x2,
+        changedForHost = 0x4,
+        allConsumers = 0xffff,
+        rangeChanged = 0x10000,
         limitedRangeChanged = 0x20000,
-        defaultChanged      = 0x40000
+        defaultChanged = 0x40000
     };
 
     // idSpec is "id" or "id|altId"; an empty name makes the whole idSpec the name.
     // specialTextSpec holds "|"-separated special texts (minimum; minimum|maximum;
     // minimum|centre|maximum) or choice names.
-    Parameter (const juce::String& idSpec, const juce::String& name, const juce::String& unit,
-               int decimals, const juce::String& specialTextSpec, juce::uint32 flags,
-               double minimum, double maximum, double defaultValue);
+    Parameter (const juce::String& idSpec,
+               const juce::String& name,
+               const juce::String& unit,
+               int decimals,
+               const juce::String& specialTextSpec,
+               juce::uint32 flags,
+               double minimum,
+               double maximum,
+               double defaultValue);
     virtual ~Parameter();
 
     Parameter (const Parameter&) = delete;
     Parameter& operator= (const Parameter&) = delete;
 
-    virtual juce::String getTypeName() const    { return typeName; }
-    virtual juce::String getId() const          { return id; }
-    virtual bool hasAltId() const               { return altId.isNotEmpty(); }
-    virtual juce::String getAltId() const       { return altId; }
-    virtual juce::String getName() const        { return name; }
-    virtual juce::String getUnit() const        { return unit; }
-    virtual juce::uint32 getFlags() const       { return flags; }
+    virtual juce::String getTypeName() const { return typeName; }
+    virtual juce::String getId() const { return id; }
+    virtual bool hasAltId() const { return altId.isNotEmpty(); }
+    virtual juce::String getAltId() const { return altId; }
+    virtual juce::String getName() const { return name; }
+    virtual juce::String getUnit() const { return unit; }
+    virtual juce::uint32 getFlags() const { return flags; }
 
     // Position clamped to the limited range.
     virtual float getNormalised() const;
@@ -70,7 +76,7 @@ public:
     virtual float getNiceInterval (bool limited) const;
     virtual double roundToDecimals (double x) const;
     virtual double roundToGivenDecimals (double x, int numDecimals) const;
-    virtual int getNumSteps() const             { return 0; }
+    virtual int getNumSteps() const { return 0; }
 
     // Range setters ignore non-finite arguments and ranges with maximum <= minimum.
     virtual void setRange (double newMinimum, double newMaximum, double newDefault, int newDecimals, bool keepValue);
@@ -86,11 +92,11 @@ public:
     virtual double getValue() const;
     virtual bool isAtMinimum() const;
     virtual bool isAtMaximum() const;
-    virtual bool isMinimum (double v) const     { return minimum >= v; }
-    virtual bool isMaximum (double v) const     { return v >= maximum; }
-    virtual double getMinimum() const           { return minimum; }
-    virtual double getMaximum() const           { return maximum; }
-    virtual double getDefault() const           { return defaultValue; }
+    virtual bool isMinimum (double v) const { return minimum >= v; }
+    virtual bool isMaximum (double v) const { return v >= maximum; }
+    virtual double getMinimum() const { return minimum; }
+    virtual double getMaximum() const { return maximum; }
+    virtual double getDefault() const { return defaultValue; }
     virtual void setDefaultNormalised (float position);
     virtual void setDefault (double newDefault);
     virtual int getMinimumInt() const;
@@ -122,7 +128,7 @@ public:
 
     // Evenly spaced default snap list (about 8 to 15 steps); empty for an empty range.
     virtual void buildDefaultSnapList();
-    virtual bool isLinearScale() const          { return true; }
+    virtual bool isLinearScale() const { return true; }
 
     // Replaces the snap list with the values a step list describes: a comma list
     // ("1.1,1.2,7.0") or a colon triple (":low:high:step", step may end in "S" or "L").
@@ -137,21 +143,21 @@ public:
     static constexpr int maxSnapValues = 10000;
 
     // Plain field readers for controls and lists.
-    double getCentre() const                    { return centre; }
-    double getResetValue() const                { return resetValue; }
-    double getLimitedMinimum() const            { return limitedMinimum; }
-    double getLimitedMaximum() const            { return limitedMaximum; }
-    int getDecimals() const                     { return decimals; }
+    double getCentre() const { return centre; }
+    double getResetValue() const { return resetValue; }
+    double getLimitedMinimum() const { return limitedMinimum; }
+    double getLimitedMaximum() const { return limitedMaximum; }
+    int getDecimals() const { return decimals; }
     const juce::StringArray& getSpecialTexts() const { return specialTexts; }
-    juce::String getMinimumText() const         { return minimumText; }
-    juce::String getMaximumText() const         { return maximumText; }
-    juce::String getCentreText() const          { return centreText; }
-    juce::uint32 getChangeFlags() const         { return changeFlags.load(); }
+    juce::String getMinimumText() const { return minimumText; }
+    juce::String getMaximumText() const { return maximumText; }
+    juce::String getCentreText() const { return centreText; }
+    juce::uint32 getChangeFlags() const { return changeFlags.load(); }
 
 protected:
     // Base parts of the text rules, shared by the subclasses.
     bool parseSpecialText (const juce::String& text, double& result, bool withCentre) const;
-    bool hasFlag (juce::uint32 f) const         { return (flags & f) != 0; }
+    bool hasFlag (juce::uint32 f) const { return (flags & f) != 0; }
     // The stored value clamped to the full range (NaN-safe).
     double clampToRange (double v) const;
     // Stores the value; the position follows from it.
@@ -161,7 +167,7 @@ protected:
     // The last stored value and position, both of one write.
     double loadRawValue() const;
     float loadRawPosition() const;
-    void recomputeNormalised()                  { storeValue (loadRawValue(), 0); }
+    void recomputeNormalised() { storeValue (loadRawValue(), 0); }
 
     juce::String typeName;
     juce::String id;

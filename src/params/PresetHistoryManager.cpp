@@ -4,39 +4,39 @@
 
 namespace
 {
-    constexpr juce::juce_wchar quote = '"';
+constexpr juce::juce_wchar quote = '"';
 
-    // Lists in descriptions name at most this many items, then end with " <...>".
-    constexpr int maxListedItems = 6;
-    // Attribute texts in descriptions are cut after this many characters.
-    constexpr int maxTextLength = 32;
+// Lists in descriptions name at most this many items, then end with " <...>".
+constexpr int maxListedItems = 6;
+// Attribute texts in descriptions are cut after this many characters.
+constexpr int maxTextLength = 32;
 
-    juce::String quoted (const juce::String& s)
-    {
-        return juce::String::charToString (quote) + s + juce::String::charToString (quote);
-    }
-
-    juce::String unitPart (const Parameter& p)
-    {
-        const auto unit = p.getUnit();
-        return unit.isEmpty() ? juce::String() : " " + unit;
-    }
-
-    // Back to a recorded value: the real value when it is known and still
-    // belongs to the position (exact for values that came from presets).
-    void restoreParameter (Parameter& p, float normalised, double real)
-    {
-        if (std::isfinite (real) && p.toNormalised (real) == normalised)
-            p.setValue (true, real);
-        else
-            p.setNormalised (true, Parameter::allConsumers, normalised);
-    }
-
-    juce::String shortened (const juce::String& text)
-    {
-        return text.length() > maxTextLength ? text.substring (0, maxTextLength) + "..." : text;
-    }
+juce::String quoted (const juce::String& s)
+{
+    return juce::String::charToString (quote) + s + juce::String::charToString (quote);
 }
+
+juce::String unitPart (const Parameter& p)
+{
+    const auto unit = p.getUnit();
+    return unit.isEmpty() ? juce::String() : " " + unit;
+}
+
+// Back to a recorded value: the real value when it is known and still
+// belongs to the position (exact for values that came from presets).
+void restoreParameter (Parameter& p, float normalised, double real)
+{
+    if (std::isfinite (real) && p.toNormalised (real) == normalised)
+        p.setValue (true, real);
+    else
+        p.setNormalised (true, Parameter::allConsumers, normalised);
+}
+
+juce::String shortened (const juce::String& text)
+{
+    return text.length() > maxTextLength ? text.substring (0, maxTextLength) + "..." : text;
+}
+} // namespace
 
 //==============================================================================
 void ParameterRamp::setRate (double newRate)
@@ -114,7 +114,8 @@ std::vector<double> PresetHistoryManager::recordValues (bool b) const
 void PresetHistoryManager::recordPresetValues()
 {
     auto& pm = *paramManager;
-    const auto name = pm.isValidSlot (pm.currentIndex) ? pm.workingRecords[(size_t) pm.currentIndex].name : juce::String();
+    const auto name =
+        pm.isValidSlot (pm.currentIndex) ? pm.workingRecords[(size_t) pm.currentIndex].name : juce::String();
     history.pushPresetValues (name, liveValues(), pm.extraAttributes);
     historyChanged = true;
 }
@@ -243,8 +244,8 @@ int PresetHistoryManager::findPresetFrom (int slot, int direction) const
     return -1;
 }
 
-bool PresetHistoryManager::selectNextPreset()        { return stepPreset (1); }
-bool PresetHistoryManager::selectPreviousPreset()    { return stepPreset (-1); }
+bool PresetHistoryManager::selectNextPreset() { return stepPreset (1); }
+bool PresetHistoryManager::selectPreviousPreset() { return stepPreset (-1); }
 
 bool PresetHistoryManager::stepPreset (int direction)
 {
@@ -514,8 +515,8 @@ void PresetHistoryManager::selectStateAB (bool b)
     refreshMarks();
 }
 
-void PresetHistoryManager::selectStateA()    { selectStateAB (false); }
-void PresetHistoryManager::selectStateB()    { selectStateAB (true); }
+void PresetHistoryManager::selectStateA() { selectStateAB (false); }
+void PresetHistoryManager::selectStateB() { selectStateAB (true); }
 
 void PresetHistoryManager::copyAB (bool aToB)
 {
@@ -550,8 +551,8 @@ void PresetHistoryManager::copyAB (bool aToB)
     presetModified = pm.isCurrentPresetModified();
 }
 
-void PresetHistoryManager::copyAToB()        { copyAB (true); }
-void PresetHistoryManager::copyBToA()        { copyAB (false); }
+void PresetHistoryManager::copyAToB() { copyAB (true); }
+void PresetHistoryManager::copyBToA() { copyAB (false); }
 
 //==============================================================================
 bool PresetHistoryManager::undo()
@@ -618,8 +619,8 @@ void PresetHistoryManager::makeInverseEntry (const HistoryEntry& entry, HistoryE
 {
     const juce::ScopedLock sl (lock);
     auto& pm = *paramManager;
-    const auto currentName = pm.isValidSlot (pm.currentIndex) ? pm.workingRecords[(size_t) pm.currentIndex].name
-                                                              : juce::String();
+    const auto currentName =
+        pm.isValidSlot (pm.currentIndex) ? pm.workingRecords[(size_t) pm.currentIndex].name : juce::String();
     inverse = history.makeEntry (entry.kind);
 
     switch (entry.kind)
@@ -653,8 +654,8 @@ void PresetHistoryManager::makeInverseEntry (const HistoryEntry& entry, HistoryE
             if (! pm.abLinked)
             {
                 inverse.values = recordValues (b);
-                inverse.extraAttributes = pm.bActive == b ? pm.extraAttributes
-                                                          : (b ? pm.recordB : pm.recordA).extraAttributes;
+                inverse.extraAttributes =
+                    pm.bActive == b ? pm.extraAttributes : (b ? pm.recordB : pm.recordA).extraAttributes;
             }
             break;
         }
@@ -781,7 +782,8 @@ void PresetHistoryManager::applyHistoryEntry (const HistoryEntry& entry)
                     continue;
 
                 const auto real = entry.paramRealValues.find (iv.first);
-                restoreParameter (pm.getParam (iv.first), iv.second,
+                restoreParameter (pm.getParam (iv.first),
+                                  iv.second,
                                   real != entry.paramRealValues.end() ? real->second : std::nan (""));
             }
             break;
@@ -812,8 +814,8 @@ juce::String PresetHistoryManager::describeHistoryEntry (const HistoryEntry& ent
         case HistoryEntry::parameterValue:
         {
             const auto& p = pm.getParam (entry.paramIndex);
-            return "Change " + quoted (p.getName()) + " parameter value back to "
-                   + p.getTextForNormalised (entry.value) + unitPart (p);
+            return "Change " + quoted (p.getName()) + " parameter value back to " + p.getTextForNormalised (entry.value)
+                   + unitPart (p);
         }
 
         case HistoryEntry::presetChange:
@@ -933,22 +935,22 @@ bool PresetHistoryManager::isHostOrderActive()
 }
 
 //==============================================================================
-bool PresetHistoryManager::getConfigValue (const juce::String& section, const juce::String& key,
-                                           const juce::String& altKey, juce::String& out)
+bool PresetHistoryManager::getConfigValue (const juce::String& section,
+                                           const juce::String& key,
+                                           const juce::String& altKey,
+                                           juce::String& out)
 {
     return config.getConfigValue (section, key, altKey, out);
 }
 
-bool PresetHistoryManager::setConfigValue (const juce::String& section, const juce::String& key,
+bool PresetHistoryManager::setConfigValue (const juce::String& section,
+                                           const juce::String& key,
                                            const juce::String& value)
 {
     return config.setConfigValue (section, key, value);
 }
 
-bool PresetHistoryManager::reloadConfigIfChanged()
-{
-    return config.reloadConfigIfChanged();
-}
+bool PresetHistoryManager::reloadConfigIfChanged() { return config.reloadConfigIfChanged(); }
 
 void PresetHistoryManager::loadSnapList (int index, const juce::String& defaultText, bool useStored)
 {

@@ -11,10 +11,10 @@
 // Per-parameter ramp record, set up for the sample rate the processor is prepared at.
 struct ParameterRamp
 {
-    double rampTime = 0.1;      // seconds
-    double rate = 44100.0;      // Hz
-    int length = 4410;          // samples: ceil (rampTime * rate)
-    double step = 1.0 / 4410;   // 1 / length
+    double rampTime = 0.1; // seconds
+    double rate = 44100.0; // Hz
+    int length = 4410; // samples: ceil (rampTime * rate)
+    double step = 1.0 / 4410; // 1 / length
 
     bool running = false;
     int position = 0;
@@ -51,9 +51,9 @@ public:
 
     // The parameters and the preset store. Hold getLock() while reading or
     // changing records, A/B states or the current slot.
-    ParamManager& getParamManager()             { return *paramManager; }
-    juce::CriticalSection& getLock()            { return lock; }
-    int getNumParameters() const                { return paramManager->size(); }
+    ParamManager& getParamManager() { return *paramManager; }
+    juce::CriticalSection& getLock() { return lock; }
+    int getNumParameters() const { return paramManager->size(); }
 
     //==============================================================================
     // Parameter changes from the editor and the host
@@ -132,11 +132,11 @@ public:
     juce::String describeHistoryEntry (const HistoryEntry& entry);
 
     // Read and cleared by the editor.
-    bool consumeHistoryChanged()                { return historyChanged.exchange (false); }
+    bool consumeHistoryChanged() { return historyChanged.exchange (false); }
 
     // The history itself; hold getLock() while using it.
-    const UndoHistory& getHistory() const       { return history; }
-    UndoHistory& getHistory()                   { return history; }
+    const UndoHistory& getHistory() const { return history; }
+    UndoHistory& getHistory() { return history; }
 
     //==============================================================================
     // Host parameter order
@@ -153,13 +153,15 @@ public:
     //==============================================================================
     // Configuration store (product settings file)
 
-    bool getConfigValue (const juce::String& section, const juce::String& key, const juce::String& altKey,
+    bool getConfigValue (const juce::String& section,
+                         const juce::String& key,
+                         const juce::String& altKey,
                          juce::String& out);
     bool setConfigValue (const juce::String& section, const juce::String& key, const juce::String& value);
     bool reloadConfigIfChanged();
     void loadSnapList (int index, const juce::String& defaultText, bool useStored);
     bool saveSnapLists();
-    ConfigStore& getConfigStore()               { return config; }
+    ConfigStore& getConfigStore() { return config; }
 
     //==============================================================================
     // Flags the editor polls without the lock.
@@ -177,7 +179,7 @@ public:
     std::vector<ParameterRamp> ramps;
 
 private:
-    bool isValidParameter (int index) const     { return index >= 0 && index < paramManager->size(); }
+    bool isValidParameter (int index) const { return index >= 0 && index < paramManager->size(); }
     bool isUndoable (int index) const;
     void refreshMarks();
     void recordPresetValues();

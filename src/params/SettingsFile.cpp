@@ -18,77 +18,74 @@ const juce::XmlElement::TextFormat configTextFormat = []
 
 namespace SettingsFile
 {
-    std::unique_ptr<juce::XmlElement> parse (const juce::File& file)
+std::unique_ptr<juce::XmlElement> parse (const juce::File& file)
+{
+    // Opened without blocking and read only when it is a regular file:
+    // a FIFO or a link to a device reads as a damaged file.
+    auto root = OutsideText::readXmlFile (file, OutsideText::settingsFile);
+
+    if (root == nullptr || ! hasSettingsRoot (*root))
+        return {};
+
+    return root;
+}
+
+std::unique_ptr<juce::XmlElement> parseText (const juce::String& text)
+{
+    // The string may hold unchecked bytes: check them before any walk.
+    if (! OutsideText::isValidUtf8 (text))
+        return {};
+
+    const char* raw = text.toRawUTF8();
+    auto root = OutsideText::parseXml (raw, std::strlen (raw), OutsideText::settingsFile);
+
+    if (root == nullptr || ! hasSettingsRoot (*root))
+        return {};
+
+    return root;
+}
+
+bool hasSettingsRoot (const juce::XmlElement& root) { return root.getTagName().equalsIgnoreCase (settingsRootName); }
+
+juce::XmlElement* findChild (const juce::XmlElement& parent, const juce::String& tag)
+{
+    for (auto* child : parent.getChildIterator())
+        if (child->getTagName().equalsIgnoreCase (tag))
+            return child;
+
+    return nullptr;
+}
+
+bool write (const juce::XmlElement& root, const juce::File& file)
+{
+    if (file == juce::File() || file.isDirectory())
+        return false;
+
+    juce::TemporaryFile temp (file, juce::TemporaryFile::useHiddenFile);
+
     {
-        // Opened without blocking and read only when it is a regular file:
-        // a FIFO or a link to a device reads as a damaged file.
-        auto root = OutsideText::readXmlFile (file, OutsideText::settingsFile);
+        juce::FileOutputStream out (temp.getFile());
 
-        if (root == nullptr || ! hasSettingsRoot (*root))
-            return {};
-
-        return root;
-    }
-
-    std::unique_ptr<juce::XmlElement> parseText (const juce::String& text)
-    {
-        // The string may hold unchecked bytes: check them before any walk.
-        if (! OutsideText::isValidUtf8 (text))
-            return {};
-
-        const char* raw = text.toRawUTF8();
-        auto root = OutsideText::parseXml (raw, std::strlen (raw), OutsideText::settingsFile);
-
-        if (root == nullptr || ! hasSettingsRoot (*root))
-            return {};
-
-        return root;
-    }
-
-    bool hasSettingsRoot (const juce::XmlElement& root)
-    {
-        return root.getTagName().equalsIgnoreCase (settingsRootName);
-    }
-
-    juce::XmlElement* findChild (const juce::XmlElement& parent, const juce::String& tag)
-    {
-        for (auto* child : parent.getChildIterator())
-            if (child->getTagName().equalsIgnoreCase (tag))
-                return child;
-
-        return nullptr;
-    }
-
-    bool write (const juce::XmlElement& root, const juce::File& file)
-    {
-        if (file == juce::File() || file.isDirectory())
+        if (! out.openedOk())
             return false;
 
-        juce::TemporaryFile temp (file, juce::TemporaryFile::useHiddenFile);
+        root.writeTo (out, configTextFormat);
+        out.flush();
 
-        {
-            juce::FileOutputStream out (temp.getFile());
-
-            if (! out.openedOk())
-                return false;
-
-            root.writeTo (out, configTextFormat);
-            out.flush();
-
-            if (out.getStatus().failed())
-                return false;
-        }
-
-        return temp.overwriteTargetFileWithTemporary();
+        if (out.getStatus().failed())
+            return false;
     }
 
-    juce::File moveAside (const juce::File& file)
-    {
-        auto backup = file.getSiblingFile (file.getFileName() + ".bak").getNonexistentSibling (true);
-
-        if (file.moveFileTo (backup))
-            return backup;
-
-        return {};
-    }
+    return temp.overwriteTargetFileWithTemporary();
 }
+
+juce::File moveAside (const juce::File& file)
+{
+    auto backup = file.getSiblingFile (file.getFileName() + ".bak").getNonexistentSibling (true);
+
+    if (file.moveFileTo (backup))
+        return backup;
+
+    return {};
+}
+} // namespace SettingsFile

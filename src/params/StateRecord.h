@@ -20,11 +20,11 @@ struct StateRecord
     StateRecord& operator= (const StateRecord& other);
 
     // True when the record holds parameter i.
-    bool holds (int i) const                    { return i >= 0 && i < count; }
+    bool holds (int i) const { return i >= 0 && i < count; }
     // Value i, or 0.0 for an index the record does not hold.
-    double valueAt (int i) const                { return holds (i) ? values[(size_t) i] : 0.0; }
-    double defaultAt (int i) const              { return holds (i) ? defaults[(size_t) i] : 0.0; }
-    bool isPresent (int i) const                { return holds (i) && present[(size_t) i]; }
+    double valueAt (int i) const { return holds (i) ? values[(size_t) i] : 0.0; }
+    double defaultAt (int i) const { return holds (i) ? defaults[(size_t) i] : 0.0; }
+    bool isPresent (int i) const { return holds (i) && present[(size_t) i]; }
 
     // Stores v as value i when it differs and sets modified then. Does nothing
     // for an index not held or a non-finite v.

@@ -24,8 +24,7 @@ int saveStepLists (const ParamList& list, StepListStore& store)
 
         juce::String existing;
 
-        if (store.findStepList (p.getId(), existing)
-            || (p.hasAltId() && store.findStepList (p.getAltId(), existing)))
+        if (store.findStepList (p.getId(), existing) || (p.hasAltId() && store.findStepList (p.getAltId(), existing)))
             continue;
 
         store.storeStepList (p.getId(), p.getSnapListText());

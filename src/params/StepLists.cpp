@@ -39,8 +39,8 @@ bool Parameter::setSnapList (const juce::String& stepList)
 {
     juce::Array<double> result;
 
-    const bool ok = stepList.startsWithChar (':') ? parseColonStepList (stepList, result)
-                                                  : parseCommaStepList (stepList, result);
+    const bool ok =
+        stepList.startsWithChar (':') ? parseColonStepList (stepList, result) : parseCommaStepList (stepList, result);
     if (! ok)
         return false;
 
@@ -116,7 +116,12 @@ bool Parameter::parseColonStepList (const juce::String& stepList, juce::Array<do
             high = v;
     }
 
-    enum class Mode { values, count, positions };
+    enum class Mode
+    {
+        values,
+        count,
+        positions
+    };
     Mode mode = isLinearScale() ? Mode::values : Mode::positions;
     double step = 1.0;
     int count = 10;
@@ -171,8 +176,7 @@ bool Parameter::parseColonStepList (const juce::String& stepList, juce::Array<do
     if (! (pLow <= pHigh))
         return true;
 
-    const float dp = mode == Mode::count ? (pHigh - pLow) / (float) count
-                                         : toNormalised (low + step) - pLow;
+    const float dp = mode == Mode::count ? (pHigh - pLow) / (float) count : toNormalised (low + step) - pLow;
 
     if (! (dp > 0.0f))
     {

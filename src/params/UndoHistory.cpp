@@ -11,10 +11,7 @@ UndoHistory::UndoHistory (int numParameters, Clock c, int slots)
 {
 }
 
-juce::uint32 UndoHistory::now() const
-{
-    return clock ? clock() : juce::Time::getMillisecondCounter();
-}
+juce::uint32 UndoHistory::now() const { return clock ? clock() : juce::Time::getMillisecondCounter(); }
 
 HistoryEntry UndoHistory::makeEntry (int kind) const
 {
@@ -59,7 +56,8 @@ void UndoHistory::pushPresetChange (int previousSlot)
     push (e);
 }
 
-void UndoHistory::pushPresetValues (const juce::String& name, const std::vector<double>& values,
+void UndoHistory::pushPresetValues (const juce::String& name,
+                                    const std::vector<double>& values,
                                     const StateRecord::AttributeMap& extraAttributes)
 {
     auto e = makeEntry (HistoryEntry::presetValues);
@@ -153,9 +151,8 @@ bool UndoHistory::recordParameterChange (int index, float present, double real)
 
     if (dt <= continueWindowMs)
     {
-        const bool sameControl = e.kind == HistoryEntry::severalParameters
-                                     ? e.paramValues.count (index) != 0
-                                     : e.paramIndex == index;
+        const bool sameControl =
+            e.kind == HistoryEntry::severalParameters ? e.paramValues.count (index) != 0 : e.paramIndex == index;
 
         if (sameControl)
         {
@@ -168,15 +165,9 @@ bool UndoHistory::recordParameterChange (int index, float present, double real)
     return true;
 }
 
-const HistoryEntry& UndoHistory::newest() const
-{
-    return entries[(size_t) previous (cursor)];
-}
+const HistoryEntry& UndoHistory::newest() const { return entries[(size_t) previous (cursor)]; }
 
-const HistoryEntry& UndoHistory::atCursor() const
-{
-    return entries[(size_t) cursor];
-}
+const HistoryEntry& UndoHistory::atCursor() const { return entries[(size_t) cursor]; }
 
 void UndoHistory::stepBackStoring (HistoryEntry inverse)
 {

@@ -12,16 +12,16 @@ struct HistoryEntry
 {
     enum Kind
     {
-        emptyEntry          = 0,    // empty or neutralised slot
-        parameterValue      = 1,    // paramIndex, value
-        presetChange        = 2,    // presetIndex (the slot current before)
-        presetValues        = 3,    // name, values, extraAttributes
-        abSwitch            = 4,    // bActive before the switch
-        copyAToB            = 5,    // abLinked; B's values and attributes when not linked
-        copyBToA            = 6,    // abLinked; A's values and attributes when not linked
-        presetName          = 7,    // name (the old one)
-        severalParameters   = 8,    // paramValues
-        extraAttributeTexts = 9     // extraAttributes (empty text: absent)
+        emptyEntry = 0, // empty or neutralised slot
+        parameterValue = 1, // paramIndex, value
+        presetChange = 2, // presetIndex (the slot current before)
+        presetValues = 3, // name, values, extraAttributes
+        abSwitch = 4, // bActive before the switch
+        copyAToB = 5, // abLinked; B's values and attributes when not linked
+        copyBToA = 6, // abLinked; A's values and attributes when not linked
+        presetName = 7, // name (the old one)
+        severalParameters = 8, // paramValues
+        extraAttributeTexts = 9 // extraAttributes (empty text: absent)
     };
 
     juce::String name;
@@ -66,7 +66,8 @@ public:
 
     void pushParameterValue (int index, float normalised, double real = std::numeric_limits<double>::quiet_NaN());
     void pushPresetChange (int previousSlot);
-    void pushPresetValues (const juce::String& name, const std::vector<double>& values,
+    void pushPresetValues (const juce::String& name,
+                           const std::vector<double>& values,
                            const StateRecord::AttributeMap& extraAttributes);
     void pushABSwitch (bool previousBActive);
 
@@ -79,12 +80,11 @@ public:
     // present (normalised; real as the real value): a new entry, or a join into
     // the newest one when the change comes quickly enough after it. True when an
     // entry was pushed.
-    bool recordParameterChange (int index, float present,
-                                double real = std::numeric_limits<double>::quiet_NaN());
+    bool recordParameterChange (int index, float present, double real = std::numeric_limits<double>::quiet_NaN());
 
     // Undo and redo steps on the ring (the owner applies the entries).
-    const HistoryEntry& newest() const;         // requires canUndo()
-    const HistoryEntry& atCursor() const;       // requires canRedo()
+    const HistoryEntry& newest() const; // requires canUndo()
+    const HistoryEntry& atCursor() const; // requires canRedo()
     void stepBackStoring (HistoryEntry inverse);
     void storeAtCursorAndAdvance (HistoryEntry inverse);
 
@@ -93,27 +93,27 @@ public:
     // that was current before the deleted preset was selected, or -1.
     int cleanForDeletedPreset (int deleted);
 
-    bool isEmpty() const                        { return cursor == begin; }
-    bool canUndo() const                        { return cursor != begin; }
-    bool canRedo() const                        { return cursor != end; }
-    int numUndoable() const                     { return distance (begin, cursor); }
-    int numRedoable() const                     { return distance (cursor, end); }
+    bool isEmpty() const { return cursor == begin; }
+    bool canUndo() const { return cursor != begin; }
+    bool canRedo() const { return cursor != end; }
+    int numUndoable() const { return distance (begin, cursor); }
+    int numRedoable() const { return distance (cursor, end); }
 
-    int getCapacity() const                     { return capacity; }
-    int getNumParams() const                    { return numParams; }
-    int getBegin() const                        { return begin; }
-    int getEnd() const                          { return end; }
-    int getCursor() const                       { return cursor; }
+    int getCapacity() const { return capacity; }
+    int getNumParams() const { return numParams; }
+    int getBegin() const { return begin; }
+    int getEnd() const { return end; }
+    int getCursor() const { return cursor; }
 
     // Merge windows of recordParameterChange, in ms.
     static constexpr juce::uint32 joinWindowMs = 49;
     static constexpr juce::uint32 continueWindowMs = 999;
 
 private:
-    int next (int pos) const                    { return pos + 1 == capacity ? 0 : pos + 1; }
-    int previous (int pos) const                { return pos == 0 ? capacity - 1 : pos - 1; }
-    int distance (int from, int to) const       { return (to - from + capacity) % capacity; }
-    HistoryEntry& newestSlot()                  { return entries[(size_t) previous (cursor)]; }
+    int next (int pos) const { return pos + 1 == capacity ? 0 : pos + 1; }
+    int previous (int pos) const { return pos == 0 ? capacity - 1 : pos - 1; }
+    int distance (int from, int to) const { return (to - from + capacity) % capacity; }
+    HistoryEntry& newestSlot() { return entries[(size_t) previous (cursor)]; }
 
     std::vector<HistoryEntry> entries;
     int capacity;

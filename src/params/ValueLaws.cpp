@@ -5,37 +5,38 @@
 
 namespace
 {
-    // gain = exp (dB * dbToGainFactor), i.e. ln (10) / 20; the same constant as the engine's.
-    constexpr double dbToGainFactor = 0.1151292546497023;
+// gain = exp (dB * dbToGainFactor), i.e. ln (10) / 20; the same constant as the engine's.
+constexpr double dbToGainFactor = 0.1151292546497023;
 
-    // Raised to lo first, then lowered to hi; NaN gives lo.
-    double clampNaNSafe (double v, double lo, double hi)
-    {
-        if (! (v >= lo))
-            v = lo;
+// Raised to lo first, then lowered to hi; NaN gives lo.
+double clampNaNSafe (double v, double lo, double hi)
+{
+    if (! (v >= lo))
+        v = lo;
 
-        return v > hi ? hi : v;
-    }
-
-    // A scaled number that overflowed is a failed parse.
-    bool finiteOrCurrent (double& result, double current)
-    {
-        if (std::isfinite (result))
-            return true;
-
-        result = current;
-        return false;
-    }
-
-    float finitePosition (double p)
-    {
-        return std::isfinite (p) ? (float) p : 0.0f;
-    }
+    return v > hi ? hi : v;
 }
 
+// A scaled number that overflowed is a failed parse.
+bool finiteOrCurrent (double& result, double current)
+{
+    if (std::isfinite (result))
+        return true;
+
+    result = current;
+    return false;
+}
+
+float finitePosition (double p) { return std::isfinite (p) ? (float) p : 0.0f; }
+} // namespace
+
 //==============================================================================
-TimeParameter::TimeParameter (const juce::String& idSpec, const juce::String& nameToUse, const juce::String& specialTextSpec,
-                              double minimumToUse, double maximumToUse, double defaultToUse)
+TimeParameter::TimeParameter (const juce::String& idSpec,
+                              const juce::String& nameToUse,
+                              const juce::String& specialTextSpec,
+                              double minimumToUse,
+                              double maximumToUse,
+                              double defaultToUse)
     : Parameter (idSpec, nameToUse, "ms", 2, specialTextSpec, 0, minimumToUse, maximumToUse, defaultToUse)
 {
     typeName = "TimeParameter";
@@ -71,10 +72,7 @@ juce::String TimeParameter::formatTime (double v, bool unitSwitch) const
     return NumberText::formatWhole (std::floor (v + 0.5));
 }
 
-juce::String TimeParameter::getTextForValue (double v) const
-{
-    return formatTime (v, false);
-}
+juce::String TimeParameter::getTextForValue (double v) const { return formatTime (v, false); }
 
 juce::String TimeParameter::getTextWithUnitForValue (double v) const
 {
@@ -130,8 +128,13 @@ bool TimeParameter::parseValueWithUnit (const juce::String& text, double& result
 }
 
 //==============================================================================
-PowerTimeParameter::PowerTimeParameter (const juce::String& idSpec, const juce::String& nameToUse, const juce::String& specialTextSpec,
-                                        double minimumToUse, double maximumToUse, double defaultToUse, double exponentToUse)
+PowerTimeParameter::PowerTimeParameter (const juce::String& idSpec,
+                                        const juce::String& nameToUse,
+                                        const juce::String& specialTextSpec,
+                                        double minimumToUse,
+                                        double maximumToUse,
+                                        double defaultToUse,
+                                        double exponentToUse)
     : TimeParameter (idSpec, nameToUse, specialTextSpec, minimumToUse, maximumToUse, defaultToUse)
 {
     typeName = "PowerTimeParameter";
@@ -166,8 +169,11 @@ float PowerTimeParameter::toNormalised (double v) const
 }
 
 //==============================================================================
-LogTimeParameter::LogTimeParameter (const juce::String& idSpec, const juce::String& nameToUse, const juce::String& specialTextSpec,
-                                    double minimumToUse, double defaultToUse)
+LogTimeParameter::LogTimeParameter (const juce::String& idSpec,
+                                    const juce::String& nameToUse,
+                                    const juce::String& specialTextSpec,
+                                    double minimumToUse,
+                                    double defaultToUse)
     : TimeParameter (idSpec, nameToUse, specialTextSpec, minimumToUse, 2000.0, defaultToUse)
 {
     typeName = "LogTimeParameter";
@@ -268,10 +274,7 @@ float RatioParameter::toNormalised (double v) const
     return finitePosition (p);
 }
 
-juce::String RatioParameter::getTextWithUnitForValue (double v) const
-{
-    return getTextForValue (v) + unit;
-}
+juce::String RatioParameter::getTextWithUnitForValue (double v) const { return getTextForValue (v) + unit; }
 
 bool RatioParameter::parseValue (const juce::String& text, double& result) const
 {
@@ -287,26 +290,52 @@ bool RatioParameter::parseValue (const juce::String& text, double& result) const
 }
 
 //==============================================================================
-DecibelParameter::DecibelParameter (const juce::String& idSpec, const juce::String& nameToUse, const juce::String& unitToUse,
-                                    int numDecimals, const juce::String& specialTextSpec, juce::uint32 flagsToUse,
-                                    double minimumToUse, double maximumToUse, double defaultToUse)
-    : Parameter (idSpec, nameToUse, unitToUse, numDecimals, specialTextSpec, flagsToUse, minimumToUse, maximumToUse, defaultToUse)
+DecibelParameter::DecibelParameter (const juce::String& idSpec,
+                                    const juce::String& nameToUse,
+                                    const juce::String& unitToUse,
+                                    int numDecimals,
+                                    const juce::String& specialTextSpec,
+                                    juce::uint32 flagsToUse,
+                                    double minimumToUse,
+                                    double maximumToUse,
+                                    double defaultToUse)
+    : Parameter (idSpec,
+                 nameToUse,
+                 unitToUse,
+                 numDecimals,
+                 specialTextSpec,
+                 flagsToUse,
+                 minimumToUse,
+                 maximumToUse,
+                 defaultToUse)
 {
     typeName = "DecibelParameter";
 }
 
 DecibelParameter::~DecibelParameter() = default;
 
-double DecibelParameter::getProcessValue() const
-{
-    return std::exp (roundToDecimals (getValue()) * dbToGainFactor);
-}
+double DecibelParameter::getProcessValue() const { return std::exp (roundToDecimals (getValue()) * dbToGainFactor); }
 
 //==============================================================================
-SplitDecibelParameter::SplitDecibelParameter (const juce::String& idSpec, const juce::String& nameToUse, const juce::String& unitToUse,
-                                              int numDecimals, const juce::String& specialTextSpec, juce::uint32 flagsToUse,
-                                              double minimumToUse, double maximumToUse, double defaultToUse, double split)
-    : DecibelParameter (idSpec, nameToUse, unitToUse, numDecimals, specialTextSpec, flagsToUse, minimumToUse, maximumToUse, defaultToUse)
+SplitDecibelParameter::SplitDecibelParameter (const juce::String& idSpec,
+                                              const juce::String& nameToUse,
+                                              const juce::String& unitToUse,
+                                              int numDecimals,
+                                              const juce::String& specialTextSpec,
+                                              juce::uint32 flagsToUse,
+                                              double minimumToUse,
+                                              double maximumToUse,
+                                              double defaultToUse,
+                                              double split)
+    : DecibelParameter (idSpec,
+                        nameToUse,
+                        unitToUse,
+                        numDecimals,
+                        specialTextSpec,
+                        flagsToUse,
+                        minimumToUse,
+                        maximumToUse,
+                        defaultToUse)
 {
     typeName = "SplitDecibelParameter";
     splitValue = split;
@@ -342,11 +371,26 @@ float SplitDecibelParameter::toNormalised (double v) const
 }
 
 //==============================================================================
-MakeupParameter::MakeupParameter (const juce::String& idSpec, const juce::String& nameToUse, const juce::String& unitToUse,
-                                  int numDecimals, const juce::String& specialTextSpec, juce::uint32 flagsToUse,
-                                  double minimumToUse, double maximumToUse, double defaultToUse, double split)
-    : SplitDecibelParameter (idSpec, nameToUse, unitToUse, numDecimals, specialTextSpec, flagsToUse,
-                             minimumToUse, maximumToUse, defaultToUse, split)
+MakeupParameter::MakeupParameter (const juce::String& idSpec,
+                                  const juce::String& nameToUse,
+                                  const juce::String& unitToUse,
+                                  int numDecimals,
+                                  const juce::String& specialTextSpec,
+                                  juce::uint32 flagsToUse,
+                                  double minimumToUse,
+                                  double maximumToUse,
+                                  double defaultToUse,
+                                  double split)
+    : SplitDecibelParameter (idSpec,
+                             nameToUse,
+                             unitToUse,
+                             numDecimals,
+                             specialTextSpec,
+                             flagsToUse,
+                             minimumToUse,
+                             maximumToUse,
+                             defaultToUse,
+                             split)
 {
     makeupSplit = split;
     // The split law's position only matches this law at or above the split.
@@ -385,9 +429,15 @@ float MakeupParameter::toNormalised (double v) const
 }
 
 //==============================================================================
-BooleanParameter::BooleanParameter (const juce::String& idSpec, const juce::String& nameToUse, const juce::String& unitToUse,
-                                    int, const juce::String& specialTextSpec, juce::uint32 flagsToUse,
-                                    double, double, double defaultToUse)
+BooleanParameter::BooleanParameter (const juce::String& idSpec,
+                                    const juce::String& nameToUse,
+                                    const juce::String& unitToUse,
+                                    int,
+                                    const juce::String& specialTextSpec,
+                                    juce::uint32 flagsToUse,
+                                    double,
+                                    double,
+                                    double defaultToUse)
     : Parameter (idSpec, nameToUse, unitToUse, 0, specialTextSpec, flagsToUse, 0.0, 1.0, defaultToUse)
 {
     typeName = "BooleanParameter";
@@ -395,22 +445,28 @@ BooleanParameter::BooleanParameter (const juce::String& idSpec, const juce::Stri
 
 BooleanParameter::~BooleanParameter() = default;
 
-void BooleanParameter::setRangeRaw (double, double)
-{
-    Parameter::setRangeRaw (0.0, 1.0);
-}
+void BooleanParameter::setRangeRaw (double, double) { Parameter::setRangeRaw (0.0, 1.0); }
 
-juce::String BooleanParameter::getTextForValue (double v) const
-{
-    return v < 0.5 ? minimumText : maximumText;
-}
+juce::String BooleanParameter::getTextForValue (double v) const { return v < 0.5 ? minimumText : maximumText; }
 
 //==============================================================================
-DiscreteParameter::DiscreteParameter (const juce::String& idSpec, const juce::String& nameToUse, const juce::String& unitToUse,
-                                      int minimumToUse, int maximumToUse, int defaultToUse,
-                                      const juce::String& specialTextSpec, juce::uint32 flagsToUse)
-    : Parameter (idSpec, nameToUse, unitToUse, 0, specialTextSpec, flagsToUse,
-                 (double) minimumToUse, (double) maximumToUse, (double) defaultToUse)
+DiscreteParameter::DiscreteParameter (const juce::String& idSpec,
+                                      const juce::String& nameToUse,
+                                      const juce::String& unitToUse,
+                                      int minimumToUse,
+                                      int maximumToUse,
+                                      int defaultToUse,
+                                      const juce::String& specialTextSpec,
+                                      juce::uint32 flagsToUse)
+    : Parameter (idSpec,
+                 nameToUse,
+                 unitToUse,
+                 0,
+                 specialTextSpec,
+                 flagsToUse,
+                 (double) minimumToUse,
+                 (double) maximumToUse,
+                 (double) defaultToUse)
 {
     typeName = "DiscreteParameter";
     minimumText.clear();
@@ -420,20 +476,14 @@ DiscreteParameter::DiscreteParameter (const juce::String& idSpec, const juce::St
 
 DiscreteParameter::~DiscreteParameter() = default;
 
-int DiscreteParameter::getNumSteps() const
-{
-    return roundHalfUpToInt (std::floor (maximum - minimum + 1.0));
-}
+int DiscreteParameter::getNumSteps() const { return roundHalfUpToInt (std::floor (maximum - minimum + 1.0)); }
 
 void DiscreteParameter::setRangeRaw (double newMinimum, double newMaximum)
 {
     Parameter::setRangeRaw (newMinimum, newMaximum);
 }
 
-double DiscreteParameter::getProcessValue() const
-{
-    return getValue();
-}
+double DiscreteParameter::getProcessValue() const { return getValue(); }
 
 juce::String DiscreteParameter::getTextForValue (double v) const
 {
@@ -473,8 +523,12 @@ bool DiscreteParameter::parseValue (const juce::String& text, double& result) co
 }
 
 //==============================================================================
-FrequencyParameter::FrequencyParameter (const juce::String& idSpec, const juce::String& nameToUse, const juce::String& specialTextSpec,
-                                        double minimumToUse, double maximumToUse, double defaultToUse)
+FrequencyParameter::FrequencyParameter (const juce::String& idSpec,
+                                        const juce::String& nameToUse,
+                                        const juce::String& specialTextSpec,
+                                        double minimumToUse,
+                                        double maximumToUse,
+                                        double defaultToUse)
     : Parameter (idSpec, nameToUse, "Hz", 0, specialTextSpec, 0, minimumToUse, maximumToUse, defaultToUse)
 {
     typeName = "FrequencyParameter";
@@ -543,10 +597,7 @@ juce::String FrequencyParameter::formatFrequency (double v, bool withUnit) const
     return NumberText::formatWhole (std::floor (kHz * 1000.0 + 0.5));
 }
 
-juce::String FrequencyParameter::getTextForValue (double v) const
-{
-    return formatFrequency (v, false);
-}
+juce::String FrequencyParameter::getTextForValue (double v) const { return formatFrequency (v, false); }
 
 juce::String FrequencyParameter::getTextWithUnitForValue (double v) const
 {

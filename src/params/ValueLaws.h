@@ -6,8 +6,12 @@
 class TimeParameter : public Parameter
 {
 public:
-    TimeParameter (const juce::String& idSpec, const juce::String& name, const juce::String& specialTextSpec,
-                   double minimum, double maximum, double defaultValue);
+    TimeParameter (const juce::String& idSpec,
+                   const juce::String& name,
+                   const juce::String& specialTextSpec,
+                   double minimum,
+                   double maximum,
+                   double defaultValue);
     ~TimeParameter() override;
 
     double getProcessValue() const override;
@@ -24,13 +28,18 @@ public:
 class PowerTimeParameter : public TimeParameter
 {
 public:
-    PowerTimeParameter (const juce::String& idSpec, const juce::String& name, const juce::String& specialTextSpec,
-                        double minimum, double maximum, double defaultValue, double exponent);
+    PowerTimeParameter (const juce::String& idSpec,
+                        const juce::String& name,
+                        const juce::String& specialTextSpec,
+                        double minimum,
+                        double maximum,
+                        double defaultValue,
+                        double exponent);
     ~PowerTimeParameter() override;
 
     double toReal (float position) const override;
     float toNormalised (double v) const override;
-    bool isLinearScale() const override         { return false; }
+    bool isLinearScale() const override { return false; }
 
 protected:
     double exponent = 1.0;
@@ -40,14 +49,17 @@ protected:
 class LogTimeParameter : public TimeParameter
 {
 public:
-    LogTimeParameter (const juce::String& idSpec, const juce::String& name, const juce::String& specialTextSpec,
-                      double minimum, double defaultValue);
+    LogTimeParameter (const juce::String& idSpec,
+                      const juce::String& name,
+                      const juce::String& specialTextSpec,
+                      double minimum,
+                      double defaultValue);
     ~LogTimeParameter() override;
 
     void setRangeRaw (double newMinimum, double newMaximum) override;
     double toReal (float position) const override;
     float toNormalised (double v) const override;
-    bool isLinearScale() const override         { return false; }
+    bool isLinearScale() const override { return false; }
 
 protected:
     double logMinimum = 0.0, logMaximum = 0.0;
@@ -65,34 +77,47 @@ public:
     float toNormalised (double v) const override;
     juce::String getTextWithUnitForValue (double v) const override;
     bool parseValue (const juce::String& text, double& result) const override;
-    bool isLinearScale() const override         { return false; }
+    bool isLinearScale() const override { return false; }
 };
 
 // A level in dB whose process value is the linear gain.
 class DecibelParameter : public Parameter
 {
 public:
-    DecibelParameter (const juce::String& idSpec, const juce::String& name, const juce::String& unit,
-                      int decimals, const juce::String& specialTextSpec, juce::uint32 flags,
-                      double minimum, double maximum, double defaultValue);
+    DecibelParameter (const juce::String& idSpec,
+                      const juce::String& name,
+                      const juce::String& unit,
+                      int decimals,
+                      const juce::String& specialTextSpec,
+                      juce::uint32 flags,
+                      double minimum,
+                      double maximum,
+                      double defaultValue);
     ~DecibelParameter() override;
 
     double getProcessValue() const override;
-    bool isLinearScale() const override         { return false; }
+    bool isLinearScale() const override { return false; }
 };
 
 // A level whose travel is split at splitValue: each half of the travel is linear.
 class SplitDecibelParameter : public DecibelParameter
 {
 public:
-    SplitDecibelParameter (const juce::String& idSpec, const juce::String& name, const juce::String& unit,
-                           int decimals, const juce::String& specialTextSpec, juce::uint32 flags,
-                           double minimum, double maximum, double defaultValue, double splitValue);
+    SplitDecibelParameter (const juce::String& idSpec,
+                           const juce::String& name,
+                           const juce::String& unit,
+                           int decimals,
+                           const juce::String& specialTextSpec,
+                           juce::uint32 flags,
+                           double minimum,
+                           double maximum,
+                           double defaultValue,
+                           double splitValue);
     ~SplitDecibelParameter() override;
 
     double toReal (float position) const override;
     float toNormalised (double v) const override;
-    bool isLinearScale() const override         { return false; }
+    bool isLinearScale() const override { return false; }
 
 protected:
     double splitValue = 0.0;
@@ -102,9 +127,16 @@ protected:
 class MakeupParameter : public SplitDecibelParameter
 {
 public:
-    MakeupParameter (const juce::String& idSpec, const juce::String& name, const juce::String& unit,
-                     int decimals, const juce::String& specialTextSpec, juce::uint32 flags,
-                     double minimum, double maximum, double defaultValue, double makeupSplit);
+    MakeupParameter (const juce::String& idSpec,
+                     const juce::String& name,
+                     const juce::String& unit,
+                     int decimals,
+                     const juce::String& specialTextSpec,
+                     juce::uint32 flags,
+                     double minimum,
+                     double maximum,
+                     double defaultValue,
+                     double makeupSplit);
     ~MakeupParameter() override;
 
     double toReal (float position) const override;
@@ -119,12 +151,18 @@ protected:
 class BooleanParameter : public Parameter
 {
 public:
-    BooleanParameter (const juce::String& idSpec, const juce::String& name, const juce::String& unit,
-                      int decimals, const juce::String& specialTextSpec, juce::uint32 flags,
-                      double minimum, double maximum, double defaultValue);
+    BooleanParameter (const juce::String& idSpec,
+                      const juce::String& name,
+                      const juce::String& unit,
+                      int decimals,
+                      const juce::String& specialTextSpec,
+                      juce::uint32 flags,
+                      double minimum,
+                      double maximum,
+                      double defaultValue);
     ~BooleanParameter() override;
 
-    int getNumSteps() const override            { return 2; }
+    int getNumSteps() const override { return 2; }
     void setRangeRaw (double newMinimum, double newMaximum) override;
     juce::String getTextForValue (double v) const override;
 };
@@ -133,9 +171,14 @@ public:
 class DiscreteParameter : public Parameter
 {
 public:
-    DiscreteParameter (const juce::String& idSpec, const juce::String& name, const juce::String& unit,
-                       int minimum, int maximum, int defaultValue,
-                       const juce::String& specialTextSpec, juce::uint32 flags);
+    DiscreteParameter (const juce::String& idSpec,
+                       const juce::String& name,
+                       const juce::String& unit,
+                       int minimum,
+                       int maximum,
+                       int defaultValue,
+                       const juce::String& specialTextSpec,
+                       juce::uint32 flags);
     ~DiscreteParameter() override;
 
     int getNumSteps() const override;
@@ -149,8 +192,12 @@ public:
 class FrequencyParameter : public Parameter
 {
 public:
-    FrequencyParameter (const juce::String& idSpec, const juce::String& name, const juce::String& specialTextSpec,
-                        double minimum, double maximum, double defaultValue);
+    FrequencyParameter (const juce::String& idSpec,
+                        const juce::String& name,
+                        const juce::String& specialTextSpec,
+                        double minimum,
+                        double maximum,
+                        double defaultValue);
     ~FrequencyParameter() override;
 
     void setRangeRaw (double newMinimum, double newMaximum) override;
@@ -161,7 +208,7 @@ public:
     juce::String getTextWithUnitForValue (double v) const override;
     bool parseValue (const juce::String& text, double& result) const override;
     bool parseValueWithUnit (const juce::String& text, double& result) const override;
-    bool isLinearScale() const override         { return false; }
+    bool isLinearScale() const override { return false; }
     virtual juce::String formatFrequency (double v, bool withUnit) const;
 
     bool parseFrequency (const juce::String& text, double& result, bool withUnit) const;

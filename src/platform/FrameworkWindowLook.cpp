@@ -1,9 +1,6 @@
 #include "platform/FrameworkWindowLook.h"
 
-FrameworkWindowLook::FrameworkWindowLook()
-    : juce::LookAndFeel_V4 (juce::LookAndFeel_V4::getLightColourScheme())
-{
-}
+FrameworkWindowLook::FrameworkWindowLook() : juce::LookAndFeel_V4 (juce::LookAndFeel_V4::getLightColourScheme()) {}
 
 void FrameworkWindowLook::adopt (juce::Component& window)
 {

@@ -18,8 +18,10 @@ juce::var DisplayValue::toVar() const
 {
     switch (kind)
     {
-        case Kind::flag:    return juce::var (number != 0.0);
-        case Kind::number:  return juce::var (number);
+        case Kind::flag:
+            return juce::var (number != 0.0);
+        case Kind::number:
+            return juce::var (number);
         case Kind::array:
         {
             juce::Array<juce::var> values;
@@ -30,7 +32,8 @@ juce::var DisplayValue::toVar() const
 
             return juce::var (std::move (values));
         }
-        case Kind::none:    break;
+        case Kind::none:
+            break;
     }
 
     return {};
@@ -54,8 +57,7 @@ bool AudioThreadSignal::wait (juce::uint32 round, int timeoutMs) const noexcept
 }
 
 //==============================================================================
-DataInterface::DataInterface (const juce::CriticalSection& lock)
-    : callbackLock (lock)
+DataInterface::DataInterface (const juce::CriticalSection& lock) : callbackLock (lock)
 {
     for (auto& f : requestFlags)
         f.store (idle);
@@ -66,10 +68,7 @@ DataInterface::DataInterface (const juce::CriticalSection& lock)
 
 DataInterface::~DataInterface() = default;
 
-juce::String DataInterface::itemValueToText (int, float value)
-{
-    return juce::String ((double) value);
-}
+juce::String DataInterface::itemValueToText (int, float value) { return juce::String ((double) value); }
 
 bool DataInterface::itemTextToValue (int, const juce::String& text, float& value)
 {

@@ -11,22 +11,42 @@
 class DisplayValue
 {
 public:
-    enum class Kind { none, flag, number, array };
+    enum class Kind
+    {
+        none,
+        flag,
+        number,
+        array
+    };
 
     static constexpr int maxPoints = 128;
 
-    void clear() noexcept                   { kind = Kind::none; numPoints = 0; }
-    void setFlag (bool b) noexcept          { kind = Kind::flag; number = b ? 1.0 : 0.0; numPoints = 0; }
-    void setNumber (double v) noexcept      { kind = Kind::number; number = v; numPoints = 0; }
+    void clear() noexcept
+    {
+        kind = Kind::none;
+        numPoints = 0;
+    }
+    void setFlag (bool b) noexcept
+    {
+        kind = Kind::flag;
+        number = b ? 1.0 : 0.0;
+        numPoints = 0;
+    }
+    void setNumber (double v) noexcept
+    {
+        kind = Kind::number;
+        number = v;
+        numPoints = 0;
+    }
 
     // Room for n points to be written by the caller; null (and nothing set)
     // when n is negative or more than maxPoints.
     double* setArray (int n) noexcept;
 
-    Kind getKind() const noexcept           { return kind; }
-    bool isNone() const noexcept            { return kind == Kind::none; }
-    double getNumber() const noexcept       { return number; }
-    int getNumPoints() const noexcept       { return numPoints; }
+    Kind getKind() const noexcept { return kind; }
+    bool isNone() const noexcept { return kind == Kind::none; }
+    double getNumber() const noexcept { return number; }
+    int getNumPoints() const noexcept { return numPoints; }
     const double* getPoints() const noexcept { return points.data(); }
 
     // none gives a void var, a flag a bool var, a number a double var and an
@@ -90,7 +110,7 @@ public:
     static constexpr int numDisplayIds = 11;
 
     static constexpr juce::int32 requestMessage = 0x72657130; // "req0"
-    static constexpr juce::int32 replyMessage   = 0x72657030; // "rep0"
+    static constexpr juce::int32 replyMessage = 0x72657030; // "rep0"
     static constexpr juce::int32 controlMessage = 0x63747230; // "ctr0"
 
     // callbackLock: the lock held around each audio block (not owned).
@@ -100,14 +120,14 @@ public:
     DataInterface (const DataInterface&) = delete;
     DataInterface& operator= (const DataInterface&) = delete;
 
-    virtual juce::int64 getTransferSize()   { return transferSize; }
+    virtual juce::int64 getTransferSize() { return transferSize; }
     virtual void setRemote (RemoteDspPeer* peer) { remotePeer.store (peer); }
 
     // Item operations; this product has no items.
-    virtual int getNumItems()               { return 0; }
-    virtual juce::String getItemName (int)  { return {}; }
-    virtual float getItemValue (int)        { return 0.0f; }
-    virtual void setItemValue (int, float)  {}
+    virtual int getNumItems() { return 0; }
+    virtual juce::String getItemName (int) { return {}; }
+    virtual float getItemValue (int) { return 0.0f; }
+    virtual void setItemValue (int, float) {}
 
     // DSP side of the message road: a request becomes its reply, a control is
     // handled and consumed (kind 0, void payload). False, with kind and payload
@@ -116,8 +136,8 @@ public:
 
     virtual juce::String itemValueToText (int, float value);
     virtual bool itemTextToValue (int, const juce::String& text, float& value);
-    virtual int findItem()                  { return -1; }
-    virtual int getItemFlags()              { return 0; }
+    virtual int findItem() { return -1; }
+    virtual int getItemFlags() { return 0; }
 
     // Fills out with the current value of display id (out arrives cleared;
     // leaving it none means there is nothing to report). Runs on the audio
@@ -155,7 +175,7 @@ public:
     // pending requests when the editor is waiting for it. Never blocks or allocates.
     void serviceAtSyncPoint() noexcept;
 
-    bool hasRemotePeer() const noexcept     { return remotePeer.load() != nullptr; }
+    bool hasRemotePeer() const noexcept { return remotePeer.load() != nullptr; }
 
 protected:
     // Answers every pending request; the caller holds the callback lock.
@@ -174,7 +194,12 @@ private:
     juce::CriticalSection replyLock;
 
     // Per id: idle, requested, or answering (taken, answer being written).
-    enum : juce::int32 { idle = 0, requested = 1, answering = 2 };
+    enum : juce::int32
+    {
+        idle = 0,
+        requested = 1,
+        answering = 2
+    };
     std::array<std::atomic<juce::int32>, numDisplayIds> requestFlags;
 
     // An answer travels from whoever took the request (holding the callback

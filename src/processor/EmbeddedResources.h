@@ -14,7 +14,7 @@ namespace EmbeddedResources
 {
 // Hash of a resource name: h = 31 * h + c over its bytes, each read as a signed
 // 8-bit value, modulo 2^32.
-constexpr unsigned int hashName(const char* name) noexcept
+constexpr unsigned int hashName (const char* name) noexcept
 {
     unsigned int h = 0;
     if (name != nullptr)
@@ -26,5 +26,5 @@ constexpr unsigned int hashName(const char* name) noexcept
 // Looks a resource of the named-resource table up by the hash of its name (names
 // themselves are not compared). Returns the bytes and sets dataSizeInBytes; for a
 // null or empty name or an unknown hash returns nullptr and sets the size to 0.
-const char* getNamedResource(const char* resourceName, int& dataSizeInBytes) noexcept;
+const char* getNamedResource (const char* resourceName, int& dataSizeInBytes) noexcept;
 } // namespace EmbeddedResources

@@ -28,10 +28,7 @@ bool isInstanceNameTaken (const juce::String& name, const InstanceNameHolder* ex
 //==============================================================================
 InstanceNameHolder::InstanceNameHolder() = default;
 
-InstanceNameHolder::~InstanceNameHolder()
-{
-    leaveLiveRegistry();
-}
+InstanceNameHolder::~InstanceNameHolder() { leaveLiveRegistry(); }
 
 juce::String InstanceNameHolder::getInstanceName() const
 {

@@ -1,6 +1,3 @@
 #include "processor/NormalizedMeter.h"
 
-NormalizedMeter::NormalizedMeter (Category c, float initialValue)
-    : category (c), value (initialValue)
-{
-}
+NormalizedMeter::NormalizedMeter (Category c, float initialValue) : category (c), value (initialValue) {}

@@ -13,34 +13,36 @@ bool ReaperFunctionTable::loadOnce (const Lookup& lookup)
 {
     bool filledHere = false;
 
-    std::call_once (once, [&]
-    {
-        auto find = [&lookup] (auto& function, const char* name)
-        {
-            using Function = std::remove_reference_t<decltype (function)>;
-            function = lookup != nullptr ? reinterpret_cast<Function> (lookup (name)) : nullptr;
-        };
+    std::call_once (once,
+                    [&]
+                    {
+                        auto find = [&lookup] (auto& function, const char* name)
+                        {
+                            using Function = std::remove_reference_t<decltype (function)>;
+                            function = lookup != nullptr ? reinterpret_cast<Function> (lookup (name)) : nullptr;
+                        };
 
-        find (GetCursorPosition, "GetCursorPosition");
-        find (OnPlayButton, "OnPlayButton");
-        find (OnStopButton, "OnStopButton");
-        find (CSurf_OnRecord, "CSurf_OnRecord");
-        find (CSurf_OnStop, "CSurf_OnStop");
-        find (CSurf_GoStart, "CSurf_GoStart");
-        find (SetEditCurPos, "SetEditCurPos");
-        find (GetTakeName, "GetTakeName");
-        find (GetSetMediaTrackInfo_String, "GetSetMediaTrackInfo_String");
-        find (Audio_IsRunning, "Audio_IsRunning");
+                        find (GetCursorPosition, "GetCursorPosition");
+                        find (OnPlayButton, "OnPlayButton");
+                        find (OnStopButton, "OnStopButton");
+                        find (CSurf_OnRecord, "CSurf_OnRecord");
+                        find (CSurf_OnStop, "CSurf_OnStop");
+                        find (CSurf_GoStart, "CSurf_GoStart");
+                        find (SetEditCurPos, "SetEditCurPos");
+                        find (GetTakeName, "GetTakeName");
+                        find (GetSetMediaTrackInfo_String, "GetSetMediaTrackInfo_String");
+                        find (Audio_IsRunning, "Audio_IsRunning");
 
-        loaded.store (true, std::memory_order_release);
-        filledHere = true;
-    });
+                        loaded.store (true, std::memory_order_release);
+                        filledHere = true;
+                    });
 
     return filledHere;
 }
 
 //==============================================================================
-ReaperExtensions::ReaperExtensions (const ReaperFunctionTable& t, HostCallback callback,
+ReaperExtensions::ReaperExtensions (const ReaperFunctionTable& t,
+                                    HostCallback callback,
                                     reaper::IReaperHostApplication* host)
     : table (t), hostCallback (std::move (callback)), reaperHost (host)
 {
@@ -61,7 +63,7 @@ std::unique_ptr<ReaperExtensions> ReaperExtensions::fromHostContext (Steinberg::
     void* found = nullptr;
 
     if (context->queryInterface (reaper::IReaperHostApplication::iid, &found) != Steinberg::kResultOk
-         || found == nullptr)
+        || found == nullptr)
         return {};
 
     // The query added a reference; the context releases it.
@@ -84,8 +86,8 @@ void* ReaperExtensions::lookup (const char* name) const
         return reaperHost->getReaperApi (name);
 
     if (hostCallback != nullptr)
-        return reinterpret_cast<void*> (hostCallback (reaper::vst2Magic, reaper::vst2GetFunction, 0,
-                                                      const_cast<char*> (name), 0.0f));
+        return reinterpret_cast<void*> (
+            hostCallback (reaper::vst2Magic, reaper::vst2GetFunction, 0, const_cast<char*> (name), 0.0f));
     return nullptr;
 }
 
@@ -95,8 +97,8 @@ void* ReaperExtensions::getParent (int kind) const
         return reaperHost->getReaperParent ((Steinberg::uint32) kind);
 
     if (hostCallback != nullptr)
-        return reinterpret_cast<void*> (hostCallback (reaper::vst2Magic, reaper::vst2GetParent,
-                                                      (juce::pointer_sized_int) kind, nullptr, 0.0f));
+        return reinterpret_cast<void*> (
+            hostCallback (reaper::vst2Magic, reaper::vst2GetParent, (juce::pointer_sized_int) kind, nullptr, 0.0f));
     return nullptr;
 }
 
@@ -135,10 +137,7 @@ juce::String ReaperExtensions::getTakeOrTrackName() const
 //==============================================================================
 ReaperContextOwner::ReaperContextOwner (ReaperFunctionTable& t) : table (t) {}
 
-ReaperContextOwner::~ReaperContextOwner()
-{
-    current.store (nullptr);
-}
+ReaperContextOwner::~ReaperContextOwner() { current.store (nullptr); }
 
 void ReaperContextOwner::install (std::unique_ptr<ReaperExtensions> context)
 {

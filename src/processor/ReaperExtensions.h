@@ -15,7 +15,7 @@
 class ReaperFunctionTable
 {
 public:
-    using Lookup = std::function<void* (const char* name)>;
+    using Lookup = std::function<void*(const char* name)>;
 
     // The table every processor of the process shares.
     static ReaperFunctionTable& processWide();
@@ -25,7 +25,7 @@ public:
     // True when this call filled it.
     bool loadOnce (const Lookup& lookup);
 
-    bool isLoaded() const noexcept          { return loaded.load (std::memory_order_acquire); }
+    bool isLoaded() const noexcept { return loaded.load (std::memory_order_acquire); }
 
     // Each is null until loaded, and null when REAPER does not offer it.
     reaper::GetCursorPositionFn GetCursorPosition = nullptr;
@@ -49,15 +49,17 @@ class ReaperExtensions
 {
 public:
     // JUCE's VST2 host callback (the effect handle is bound inside it).
-    using HostCallback = std::function<juce::pointer_sized_int (juce::int32 opcode, juce::int32 index,
-                                                                juce::pointer_sized_int value, void* ptr, float opt)>;
+    using HostCallback = std::function<juce::pointer_sized_int (juce::int32 opcode,
+                                                                juce::int32 index,
+                                                                juce::pointer_sized_int value,
+                                                                void* ptr,
+                                                                float opt)>;
 
     // Null when context is null or does not offer REAPER's host interface.
     static std::unique_ptr<ReaperExtensions> fromHostContext (Steinberg::FUnknown* context,
                                                               const ReaperFunctionTable& table);
     // Null when callback is empty.
-    static std::unique_ptr<ReaperExtensions> fromHostCallback (HostCallback callback,
-                                                               const ReaperFunctionTable& table);
+    static std::unique_ptr<ReaperExtensions> fromHostCallback (HostCallback callback, const ReaperFunctionTable& table);
 
     // Releases the host interface when it holds one.
     ~ReaperExtensions();

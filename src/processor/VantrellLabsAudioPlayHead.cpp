@@ -1,7 +1,6 @@
 #include "processor/VantrellLabsAudioPlayHead.h"
 
-VantrellLabsAudioPlayHead::VantrellLabsAudioPlayHead (const ReaperContextOwner& reaperContext)
-    : reaper (reaperContext)
+VantrellLabsAudioPlayHead::VantrellLabsAudioPlayHead (const ReaperContextOwner& reaperContext) : reaper (reaperContext)
 {
 }
 
@@ -20,10 +19,7 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> VantrellLabsAudioPlayHead::get
     return {};
 }
 
-bool VantrellLabsAudioPlayHead::canControlTransport()
-{
-    return reaper.get() != nullptr;
-}
+bool VantrellLabsAudioPlayHead::canControlTransport() { return reaper.get() != nullptr; }
 
 void VantrellLabsAudioPlayHead::transportPlay (bool shouldStartPlaying)
 {

@@ -12,19 +12,21 @@ constexpr int defaultFloatPathFrames = 2048;
 constexpr int maxFloatPathFrames = 1 << 16;
 constexpr int minFloatPathChannels = 4;
 
-std::unique_ptr<Parameter> makeGlobalSetting (const char* id, int minimum, int maximum, int defaultValue,
-                                              const char* choices)
+std::unique_ptr<Parameter>
+    makeGlobalSetting (const char* id, int minimum, int maximum, int defaultValue, const char* choices)
 {
-    return std::make_unique<DiscreteParameter> (id, juce::String(), juce::String(), minimum, maximum, defaultValue,
-                                                choices, 0u);
+    return std::make_unique<DiscreteParameter> (
+        id, juce::String(), juce::String(), minimum, maximum, defaultValue, choices, 0u);
 }
 } // namespace
 
 //==============================================================================
 VantrellLabsAudioProcessor::VantrellLabsAudioProcessorParameter::VantrellLabsAudioProcessorParameter (
-    VantrellLabsAudioProcessor& p, int i)
+    VantrellLabsAudioProcessor& p,
+    int i)
     : juce::AudioProcessorParameterWithID (juce::ParameterID (p.getParam (i).getId(), 1), p.getParam (i).getName()),
-      processor (p), index (i)
+      processor (p),
+      index (i)
 {
 }
 
@@ -109,7 +111,7 @@ bool VantrellLabsAudioProcessor::VantrellLabsAudioProcessorParameter::isMetaPara
 }
 
 juce::AudioProcessorParameter::Category
-VantrellLabsAudioProcessor::VantrellLabsAudioProcessorParameter::getCategory() const
+    VantrellLabsAudioProcessor::VantrellLabsAudioProcessorParameter::getCategory() const
 {
     return genericParameter;
 }
@@ -202,11 +204,12 @@ VantrellLabsAudioProcessor::VantrellLabsAudioProcessor (std::unique_ptr<ParamMan
 VantrellLabsAudioProcessor::~VantrellLabsAudioProcessor()
 {
     // The last instance of the process frees the cached settings document.
-    leaveLiveRegistry ([]
-    {
-        ConfigStore::releaseCache();
-        LastInstanceHooks::runAll();
-    });
+    leaveLiveRegistry (
+        []
+        {
+            ConfigStore::releaseCache();
+            LastInstanceHooks::runAll();
+        });
 
     juce::AudioProcessor::setPlayHead (nullptr);
 }
@@ -255,8 +258,8 @@ void VantrellLabsAudioProcessor::prepareToPlay (double sampleRate, int maximumBl
     editorOpen = getActiveEditor() != nullptr;
 
     juce::String value;
-    alwaysHighestQuality = presetManager.getConfigValue ("rendering", "always_highest_quality", {}, value)
-                           && value == "yes";
+    alwaysHighestQuality =
+        presetManager.getConfigValue ("rendering", "always_highest_quality", {}, value) && value == "yes";
 
     syncCounter = 0;
     prepared = true;
@@ -304,9 +307,7 @@ void VantrellLabsAudioProcessor::processBlockBypassed (juce::AudioBuffer<double>
     process (buffer, midi, true);
 }
 
-void VantrellLabsAudioProcessor::process (juce::AudioBuffer<double>&, juce::MidiBuffer&, bool)
-{
-}
+void VantrellLabsAudioProcessor::process (juce::AudioBuffer<double>&, juce::MidiBuffer&, bool) {}
 
 void VantrellLabsAudioProcessor::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed)
 {
@@ -439,7 +440,7 @@ void VantrellLabsAudioProcessor::dspLatencyChanged (int newLatency)
 
 //==============================================================================
 VantrellLabsAudioProcessor::VantrellLabsAudioProcessorParameter*
-VantrellLabsAudioProcessor::hostParameterFor (int index)
+    VantrellLabsAudioProcessor::hostParameterFor (int index)
 {
     if (index < 0 || index >= numOwnParameters)
         return nullptr;
@@ -509,10 +510,7 @@ int VantrellLabsAudioProcessor::getNumPrograms()
     return juce::jmax (1, (int) presetManager.getParamManager().workingRecords.size());
 }
 
-int VantrellLabsAudioProcessor::getCurrentProgram()
-{
-    return presetManager.getCurrentPresetIndex();
-}
+int VantrellLabsAudioProcessor::getCurrentProgram() { return presetManager.getCurrentPresetIndex(); }
 
 void VantrellLabsAudioProcessor::setCurrentProgram (int index)
 {
@@ -520,9 +518,8 @@ void VantrellLabsAudioProcessor::setCurrentProgram (int index)
         const juce::ScopedLock sl (presetManager.getLock());
         auto& pm = presetManager.getParamManager();
         const bool inRange = index >= 0 && index < (int) pm.workingRecords.size();
-        const bool selectable = inRange
-                                && (index < pm.numFactory
-                                    || (pm.isUserSlot (index) && pm.workingRecords[(size_t) index].saved));
+        const bool selectable =
+            inRange && (index < pm.numFactory || (pm.isUserSlot (index) && pm.workingRecords[(size_t) index].saved));
         if (selectable)
             presetManager.selectPreset (index);
     }
@@ -604,7 +601,8 @@ void VantrellLabsAudioProcessor::handleVstHostCallbackAvailable (std::function<V
 
 juce::pointer_sized_int VantrellLabsAudioProcessor::handleVstManufacturerSpecific (juce::int32 index,
                                                                                    juce::pointer_sized_int value,
-                                                                                   void* ptr, float opt)
+                                                                                   void* ptr,
+                                                                                   float opt)
 {
     return answerVstVendorCall (presetManager.getParamManager(), index, value, ptr, opt);
 }

@@ -17,11 +17,12 @@
 // parameter, the float-to-double block road, the parameter push to the DSP,
 // preparation bookkeeping, host state and programs, the instance name and the
 // REAPER context. The product implements process (double) and applyParameter.
-class VantrellLabsAudioProcessor : public juce::AudioProcessor,
-                                   public DataInterface,
-                                   public juce::VSTCallbackHandler,
-                                   public juce::VST3ClientExtensions,
-                                   public InstanceNameHolder
+class VantrellLabsAudioProcessor :
+    public juce::AudioProcessor,
+    public DataInterface,
+    public juce::VSTCallbackHandler,
+    public juce::VST3ClientExtensions,
+    public InstanceNameHolder
 {
 public:
     // The host's view of one own parameter: holds the processor and the index
@@ -62,7 +63,8 @@ public:
     static constexpr int numGlobalSettings = 7;
 
     // hostOrder[j] is the own index of host parameter j; empty keeps index order.
-    VantrellLabsAudioProcessor (std::unique_ptr<ParamManager> params, const BusesProperties& buses,
+    VantrellLabsAudioProcessor (std::unique_ptr<ParamManager> params,
+                                const BusesProperties& buses,
                                 const std::vector<int>& hostOrder);
     ~VantrellLabsAudioProcessor() override;
 
@@ -107,8 +109,8 @@ public:
 
     void setPlayHead (juce::AudioPlayHead* newPlayHead) override;
 
-    juce::pointer_sized_int handleVstManufacturerSpecific (juce::int32 index, juce::pointer_sized_int value,
-                                                           void* ptr, float opt) override;
+    juce::pointer_sized_int
+        handleVstManufacturerSpecific (juce::int32 index, juce::pointer_sized_int value, void* ptr, float opt) override;
 
     // REAPER hooks. The VST2 wrapper hands over its host callback; the VST3
     // wrapper hands over the host context through setIHostApplication, which

@@ -8,10 +8,7 @@ using namespace ParameterTable;
 namespace
 {
 // Inputs of 100000 or more in magnitude, NaN and infinities become 0.
-inline double sanitise (double x) noexcept
-{
-    return std::abs (x) < 100000.0 ? x : 0.0;
-}
+inline double sanitise (double x) noexcept { return std::abs (x) < 100000.0 ? x : 0.0; }
 
 constexpr int syncInterval = 32;
 
@@ -30,15 +27,18 @@ const SnapListRow snapLists[] = {
     { softKneeParam, ":::1.0" },
     { maxGRParam, ":::1.0" },
     { ratioParam, "1.1,1.2,1.3,1.4,1.5,1.7,2.0,2.5,3.0,4.0,5.0,7.0" },
-    { attackParam, "0.02,0.01,0.02,0.05,0.1,0.5,1.0,2.0,3.0,4.0,5.0,6.0,7.0,8.0,10.0,12.0,15.0,18.0,20.0,25.0,30.0,"
-                   "35.0,40.0,50.0,60.0,80.0,100.0,150.0,180.0,200.0,250.0" },
+    { attackParam,
+      "0.02,0.01,0.02,0.05,0.1,0.5,1.0,2.0,3.0,4.0,5.0,6.0,7.0,8.0,10.0,12.0,15.0,18.0,20.0,25.0,30.0,"
+      "35.0,40.0,50.0,60.0,80.0,100.0,150.0,180.0,200.0,250.0" },
     { releasePeakParam, releaseSnapList },
     { releaseRMSParam, releaseSnapList },
-    { makeUpParam, "-60.0,-50.0,-40.0,-30.0,-25.0,-20.0,-16.0,-12.0,-10.0,-9.0,-8.0,-7.0,-6.0,-5.0,-4.0,-3.5,-3.0,"
-                   "-2.5,-2.0,-1.5,-1.0,-0.5,0.0,1.0,2.0,3.0,4.0,5.0,6.0,7.0,8.0,9.0,10.0,11.0,12.0,13.0,14.0,15.0,"
-                   "16.0,17.0,18.0" },
-    { dryMixParam, "-60.0,-50.0,-40.0,-30.0,-25.0,-20.0,-16.0,-12.0,-10.0,-9.0,-8.0,-7.0,-6.0,-5.0,-4.0,-3.5,-3.0,"
-                   "-2.5,-2.0,-1.5,-1.0,-0.5,0.0" },
+    { makeUpParam,
+      "-60.0,-50.0,-40.0,-30.0,-25.0,-20.0,-16.0,-12.0,-10.0,-9.0,-8.0,-7.0,-6.0,-5.0,-4.0,-3.5,-3.0,"
+      "-2.5,-2.0,-1.5,-1.0,-0.5,0.0,1.0,2.0,3.0,4.0,5.0,6.0,7.0,8.0,9.0,10.0,11.0,12.0,13.0,14.0,15.0,"
+      "16.0,17.0,18.0" },
+    { dryMixParam,
+      "-60.0,-50.0,-40.0,-30.0,-25.0,-20.0,-16.0,-12.0,-10.0,-9.0,-8.0,-7.0,-6.0,-5.0,-4.0,-3.5,-3.0,"
+      "-2.5,-2.0,-1.5,-1.0,-0.5,0.0" },
     { dryWetParam, ":0:100:2.0" },
     { outGainParam, ":::1.0" },
     { keyHPFrequencyParam, "25.0,40.0,80.0,100.0,120.0,150.0,180.0,200.0,250.0,300.0,400.0,500.0" },
@@ -190,9 +190,10 @@ double VantrellLabsBrevastoCEAudioProcessor::getTailLengthSeconds() const
     return engine.latencySamples() / preparedSampleRate;
 }
 
-juce::int32 VantrellLabsBrevastoCEAudioProcessor::getAAXPluginIDForMainBusConfig (
-    const juce::AudioChannelSet& mainInputLayout, const juce::AudioChannelSet& mainOutputLayout,
-    bool idForAudioSuite) const
+juce::int32
+    VantrellLabsBrevastoCEAudioProcessor::getAAXPluginIDForMainBusConfig (const juce::AudioChannelSet& mainInputLayout,
+                                                                          const juce::AudioChannelSet& mainOutputLayout,
+                                                                          bool idForAudioSuite) const
 {
     static const int channels[][2] = { { 4, 2 }, { 2, 2 }, { 1, 1 } };
     int row = -1;
@@ -211,8 +212,8 @@ bool VantrellLabsBrevastoCEAudioProcessor::isBusesLayoutSupported (const BusesLa
 
     const auto& in = layouts.getMainInputChannelSet();
     const auto& out = layouts.getMainOutputChannelSet();
-    const auto sidechain = layouts.inputBuses.size() > 1 ? layouts.getChannelSet (true, 1)
-                                                         : juce::AudioChannelSet::disabled();
+    const auto sidechain =
+        layouts.inputBuses.size() > 1 ? layouts.getChannelSet (true, 1) : juce::AudioChannelSet::disabled();
 
     if (in == monoSet && out == monoSet)
         return sidechain.isDisabled() || sidechain == monoSet;
@@ -254,11 +255,21 @@ void VantrellLabsBrevastoCEAudioProcessor::applyParameter (int index)
 
     switch (index)
     {
-        case thresholdParam:        s.thresholdDb = p.getValue(); break;
-        case peakCrestParam:        s.peakCrestDb = p.getValue(); break;
-        case softKneeParam:         s.softKneeDb = p.getValue(); break;
-        case maxGRParam:            s.maxGainReductionDb = p.getValue(); break;
-        case maxGROnParam:          s.maxGainReductionOn = p.getBoolValue(); break;
+        case thresholdParam:
+            s.thresholdDb = p.getValue();
+            break;
+        case peakCrestParam:
+            s.peakCrestDb = p.getValue();
+            break;
+        case softKneeParam:
+            s.softKneeDb = p.getValue();
+            break;
+        case maxGRParam:
+            s.maxGainReductionDb = p.getValue();
+            break;
+        case maxGROnParam:
+            s.maxGainReductionOn = p.getBoolValue();
+            break;
         case ratioParam:
         {
             const double v = p.getValue();
@@ -266,36 +277,85 @@ void VantrellLabsBrevastoCEAudioProcessor::applyParameter (int index)
             s.slope = 1.0 - (double) ratioLaw.toNormalised (v);
             break;
         }
-        case attackParam:           s.attackMs = p.getValue(); break;
-        case releasePeakParam:      s.releasePeakMs = p.getValue(); break;
-        case releaseRMSParam:       s.releaseRmsMs = p.getValue(); break;
-        case inertiaParam:          s.inertia = p.getIntValue(); break;
-        case makeUpParam:           s.makeupGain = p.getProcessValue(); break;
-        case dryMixParam:           s.dryMixGain = p.getNormalised() == 0.0f ? 0.0 : p.getProcessValue(); break;
-        case dryWetParam:           s.dryWet = (double) p.getNormalised(); break;
-        case dryMixModeParam:       s.dryMixMode = p.getIntValue(); break;
-        case outGainParam:          s.outGain = p.getProcessValue(); break;
-        case keyHPFrequencyParam:   s.keyHPFrequency = p.getValue(); break;
-        case keyHPSlopeParam:       s.keyHPSlopeGain = p.getProcessValue(); break;
-        case keyStereoDiffParam:    s.keyStereoDiff = (double) p.getNormalised(); break;
-        case keyStereoLinkParam:    s.stereoLinkAdvanced = p.getIntValue() == 1; break;
-        case keyStereoBalanceParam: s.keyBalance = (double) p.getNormalised(); break;
-        case fdrActiveParam:        s.fdrActive = p.getBoolValue(); break;
-        case fdrTypeParam:          s.fdrType = p.getIntValue(); break;
-        case fdrFrequencyParam:     s.fdrFrequency = p.getValue(); break;
-        case fdrAmountParam:        s.fdrAmount = p.getProcessValue() / 100.0; break;
-        case yingParam:             s.yin = p.getBoolValue(); break;
-        case yangParam:             s.yang = p.getBoolValue(); break;
-        case deltaParam:            s.delta = p.getBoolValue(); break;
-        case bypassParam:           s.bypass = p.getBoolValue(); break;
+        case attackParam:
+            s.attackMs = p.getValue();
+            break;
+        case releasePeakParam:
+            s.releasePeakMs = p.getValue();
+            break;
+        case releaseRMSParam:
+            s.releaseRmsMs = p.getValue();
+            break;
+        case inertiaParam:
+            s.inertia = p.getIntValue();
+            break;
+        case makeUpParam:
+            s.makeupGain = p.getProcessValue();
+            break;
+        case dryMixParam:
+            s.dryMixGain = p.getNormalised() == 0.0f ? 0.0 : p.getProcessValue();
+            break;
+        case dryWetParam:
+            s.dryWet = (double) p.getNormalised();
+            break;
+        case dryMixModeParam:
+            s.dryMixMode = p.getIntValue();
+            break;
+        case outGainParam:
+            s.outGain = p.getProcessValue();
+            break;
+        case keyHPFrequencyParam:
+            s.keyHPFrequency = p.getValue();
+            break;
+        case keyHPSlopeParam:
+            s.keyHPSlopeGain = p.getProcessValue();
+            break;
+        case keyStereoDiffParam:
+            s.keyStereoDiff = (double) p.getNormalised();
+            break;
+        case keyStereoLinkParam:
+            s.stereoLinkAdvanced = p.getIntValue() == 1;
+            break;
+        case keyStereoBalanceParam:
+            s.keyBalance = (double) p.getNormalised();
+            break;
+        case fdrActiveParam:
+            s.fdrActive = p.getBoolValue();
+            break;
+        case fdrTypeParam:
+            s.fdrType = p.getIntValue();
+            break;
+        case fdrFrequencyParam:
+            s.fdrFrequency = p.getValue();
+            break;
+        case fdrAmountParam:
+            s.fdrAmount = p.getProcessValue() / 100.0;
+            break;
+        case yingParam:
+            s.yin = p.getBoolValue();
+            break;
+        case yangParam:
+            s.yang = p.getBoolValue();
+            break;
+        case deltaParam:
+            s.delta = p.getBoolValue();
+            break;
+        case bypassParam:
+            s.bypass = p.getBoolValue();
+            break;
         case qualityParam:
             // The controls before it reach the engine before the quality change resets it.
             engine.applySettings (s);
             applyQuality();
             break;
-        case modeParam:             channelMode = p.getIntValue(); break;
-        case sidechainModeParam:    s.externalKey = p.getIntValue() == 1; break;
-        default:                    break; // editor-only parameters and the host's bypass
+        case modeParam:
+            channelMode = p.getIntValue();
+            break;
+        case sidechainModeParam:
+            s.externalKey = p.getIntValue() == 1;
+            break;
+        default:
+            break; // editor-only parameters and the host's bypass
     }
 }
 
@@ -318,15 +378,33 @@ void VantrellLabsBrevastoCEAudioProcessor::getDisplayValue (int id, DisplayValue
 
     switch (id)
     {
-        case sidechainPresentId: out.setFlag (sidechainPresent.load()); break;
-        case mainMonoId: out.setFlag (mainMono.load()); break;
-        case hostBypassedId: out.setFlag (hostBypassed.load()); break;
-        case loudnessRatioId: out.setNumber (meters.loudnessRatio); break;
-        case fdrGainId: out.setNumber (meters.fdrGain); break;
-        case peakPathGainId: out.setNumber (meters.displayedPeakGain()); break;
-        case rmsPathGainId: out.setNumber (meters.displayedRmsGain()); break;
-        case firstLevelId: out.setNumber (meters.peakLevel); break;
-        case secondLevelId: out.setNumber (meters.rmsLevel); break;
+        case sidechainPresentId:
+            out.setFlag (sidechainPresent.load());
+            break;
+        case mainMonoId:
+            out.setFlag (mainMono.load());
+            break;
+        case hostBypassedId:
+            out.setFlag (hostBypassed.load());
+            break;
+        case loudnessRatioId:
+            out.setNumber (meters.loudnessRatio);
+            break;
+        case fdrGainId:
+            out.setNumber (meters.fdrGain);
+            break;
+        case peakPathGainId:
+            out.setNumber (meters.displayedPeakGain());
+            break;
+        case rmsPathGainId:
+            out.setNumber (meters.displayedRmsGain());
+            break;
+        case firstLevelId:
+            out.setNumber (meters.peakLevel);
+            break;
+        case secondLevelId:
+            out.setNumber (meters.rmsLevel);
+            break;
         case keyFilterCurveId:
         {
             if (! engine.takeKeyFilterCurve())
@@ -347,7 +425,8 @@ void VantrellLabsBrevastoCEAudioProcessor::getDisplayValue (int id, DisplayValue
                     points[i] = engine.fdrRatioAt (fdrGrid.hz[(size_t) i]);
             break;
         }
-        default: break; // nothing to report
+        default:
+            break; // nothing to report
     }
 }
 
@@ -392,8 +471,7 @@ VantrellLabsBrevastoCEAudioProcessor::Layout VantrellLabsBrevastoCEAudioProcesso
     return Layout::unsupported;
 }
 
-void VantrellLabsBrevastoCEAudioProcessor::process (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&,
-                                                     bool bypassed)
+void VantrellLabsBrevastoCEAudioProcessor::process (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&, bool bypassed)
 {
     const juce::ScopedNoDenormals noDenormals;
 
@@ -407,10 +485,10 @@ void VantrellLabsBrevastoCEAudioProcessor::process (juce::AudioBuffer<double>& b
     Frames f;
     if (layout != Layout::unsupported)
     {
-        const bool stereoMain = layout == Layout::stereoStereo || layout == Layout::stereoMono
-                                || layout == Layout::stereoNone;
-        const bool withSidechain = layout == Layout::stereoStereo || layout == Layout::stereoMono
-                                   || layout == Layout::monoMono;
+        const bool stereoMain =
+            layout == Layout::stereoStereo || layout == Layout::stereoMono || layout == Layout::stereoNone;
+        const bool withSidechain =
+            layout == Layout::stereoStereo || layout == Layout::stereoMono || layout == Layout::monoMono;
         const int mainChannels = stereoMain ? 2 : 1;
         const int sidechainChannels = layout == Layout::stereoStereo ? 2 : (withSidechain ? 1 : 0);
         const int needed = mainChannels + sidechainChannels;
@@ -546,8 +624,11 @@ void VantrellLabsBrevastoCEAudioProcessor::stereoBlock (const Frames& f, int sta
 }
 
 template <int mode>
-void VantrellLabsBrevastoCEAudioProcessor::writeOutputs (const double* main, const double* other, double* outL,
-                                                         double* outR, int n)
+void VantrellLabsBrevastoCEAudioProcessor::writeOutputs (const double* main,
+                                                         const double* other,
+                                                         double* outL,
+                                                         double* outR,
+                                                         int n)
 {
     for (int i = 0; i < n; ++i)
     {
@@ -607,13 +688,26 @@ void forChannelMode (int mode, Fn&& fn)
 {
     switch (mode)
     {
-        case 0: fn (std::integral_constant<int, 0>()); break;
-        case 1: fn (std::integral_constant<int, 1>()); break;
-        case 2: fn (std::integral_constant<int, 2>()); break;
-        case 3: fn (std::integral_constant<int, 3>()); break;
-        case 4: fn (std::integral_constant<int, 4>()); break;
-        case 5: fn (std::integral_constant<int, 5>()); break;
-        default: break; // a mode outside 0..5 processes nothing
+        case 0:
+            fn (std::integral_constant<int, 0>());
+            break;
+        case 1:
+            fn (std::integral_constant<int, 1>());
+            break;
+        case 2:
+            fn (std::integral_constant<int, 2>());
+            break;
+        case 3:
+            fn (std::integral_constant<int, 3>());
+            break;
+        case 4:
+            fn (std::integral_constant<int, 4>());
+            break;
+        case 5:
+            fn (std::integral_constant<int, 5>());
+            break;
+        default:
+            break; // a mode outside 0..5 processes nothing
     }
 }
 } // namespace
@@ -623,20 +717,30 @@ void VantrellLabsBrevastoCEAudioProcessor::runSegment (Layout layout, const Fram
     const int n = end - start;
     const auto stereo = [&] (auto sidechain)
     {
-        forChannelMode (channelMode, [&] (auto mode)
-        {
-            stereoBlock<decltype (mode)::value, decltype (sidechain)::value> (f, start, n);
-        });
+        forChannelMode (channelMode,
+                        [&] (auto mode)
+                        { stereoBlock<decltype (mode)::value, decltype (sidechain)::value> (f, start, n); });
     };
 
     switch (layout)
     {
-        case Layout::stereoStereo: stereo (std::integral_constant<int, 2>()); break;
-        case Layout::stereoMono:   stereo (std::integral_constant<int, 1>()); break;
-        case Layout::stereoNone:   stereo (std::integral_constant<int, 0>()); break;
-        case Layout::monoMono:     monoLayoutBlock<1> (f, start, n); break;
-        case Layout::monoNone:     monoLayoutBlock<0> (f, start, n); break;
-        case Layout::unsupported:  break;
+        case Layout::stereoStereo:
+            stereo (std::integral_constant<int, 2>());
+            break;
+        case Layout::stereoMono:
+            stereo (std::integral_constant<int, 1>());
+            break;
+        case Layout::stereoNone:
+            stereo (std::integral_constant<int, 0>());
+            break;
+        case Layout::monoMono:
+            monoLayoutBlock<1> (f, start, n);
+            break;
+        case Layout::monoNone:
+            monoLayoutBlock<0> (f, start, n);
+            break;
+        case Layout::unsupported:
+            break;
     }
 }
 

@@ -96,7 +96,15 @@ public:
 private:
     // Layout rows of the block road: main stereo with stereo, mono or no side
     // chain; main mono with mono or no side chain.
-    enum class Layout { stereoStereo, stereoMono, stereoNone, monoMono, monoNone, unsupported };
+    enum class Layout
+    {
+        stereoStereo,
+        stereoMono,
+        stereoNone,
+        monoMono,
+        monoNone,
+        unsupported
+    };
 
     struct Frames
     {

@@ -157,7 +157,11 @@ TEST_F (BetterSliderTest, DraggingSnapsWithTheModifierUnlessSnappingIsTheDefault
         { "plain drag is continuous", "25,50", false, juce::ModifierKeys (left), false },
         { "snap by default: plain drag snaps", "25,50", true, juce::ModifierKeys (left), true },
         { "snap by default: Ctrl-drag is continuous", "25,50", true, juce::ModifierKeys (left | ctrl), false },
-        { "right-button drag snaps", "25,50", false, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), true },
+        { "right-button drag snaps",
+          "25,50",
+          false,
+          juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier),
+          true },
         { "no snap list: Ctrl-drag is continuous", nullptr, false, juce::ModifierKeys (left | ctrl), false },
     };
 
@@ -204,7 +208,7 @@ TEST_F (BetterSliderTest, WheelSteps)
     {
         const char* name;
         const char* snaps; // null: continuous without snap list
-        int steps;         // > 0: a stepped parameter with that many states
+        int steps; // > 0: a stepped parameter with that many states
         double from;
         juce::MouseWheelDetails wheelDetails;
         juce::ModifierKeys mods;
@@ -438,7 +442,8 @@ TEST_F (BetterSliderTest, WheelOnABarWithAltHeldShowsNoIntermediateValue)
 //==============================================================================
 TEST_F (BetterSliderTest, DoubleClickAndAltClickReset)
 {
-    for (auto index : { ParameterTable::keyStereoDiffParam, ParameterTable::thresholdParam, ParameterTable::dryWetParam })
+    for (auto index :
+         { ParameterTable::keyStereoDiffParam, ParameterTable::thresholdParam, ParameterTable::dryWetParam })
     {
         auto& p = param (index);
         SCOPED_TRACE (p.getId().toStdString());

@@ -58,7 +58,8 @@ TEST_F (KnobDrawingTest, PointerSitsAtTheEndsOfTheTravel)
     {
         SCOPED_TRACE (value);
         KnobAt knob (value);
-        const auto image = guitest::drawn (120, 120, [&] (juce::Graphics& g) { drawRotaryKnob (g, 0, 0, 120, 120, knob.slider, 1.0f); });
+        const auto image = guitest::drawn (
+            120, 120, [&] (juce::Graphics& g) { drawRotaryKnob (g, 0, 0, 120, 120, knob.slider, 1.0f); });
 
         // Body: m = 120 / 13.2, d = 120 - 2 - 2m; pointer ring between 0.2 and 0.5 of the groove square.
         const float m = 120.0f / 13.2f;
@@ -91,10 +92,13 @@ TEST_F (KnobDrawingTest, WideAreaDrawsACentredSquareKnob)
     };
 
     KnobAt knob (0.3);
-    const auto wide = guitest::drawn (80, 60, [&] (juce::Graphics& g) { drawRotaryKnob (g, 0, 0, 80, 60, knob.slider, 1.0f); },
-                                      juce::Colours::white);
-    const auto square = guitest::drawn (80, 60, [&] (juce::Graphics& g) { drawRotaryKnob (g, 10, 0, 60, 60, knob.slider, 1.0f); },
-                                        juce::Colours::white);
+    const auto wide = guitest::drawn (
+        80, 60, [&] (juce::Graphics& g) { drawRotaryKnob (g, 0, 0, 80, 60, knob.slider, 1.0f); }, juce::Colours::white);
+    const auto square = guitest::drawn (
+        80,
+        60,
+        [&] (juce::Graphics& g) { drawRotaryKnob (g, 10, 0, 60, 60, knob.slider, 1.0f); },
+        juce::Colours::white);
 
     // An 80 x 60 area is a 60-pixel knob at x + 10: the outer shadow starts at 10 + 60 / 13.2.
     const auto columns = drawnColumns (wide);
@@ -115,8 +119,8 @@ TEST_F (KnobDrawingTest, SizeClassComesFromTheUnscaledWidth)
 
     // 300-pixel knobs keep the grooves countable; width / scale picks the class.
     const Row rows[] = {
-        { 300, 5.0f, 43, 13 },           // 60: class 0
-        { 75, 1.25f, 43, 13 },           // 75 x 75 at 1.25 is still class 0
+        { 300, 5.0f, 43, 13 }, // 60: class 0
+        { 75, 1.25f, 43, 13 }, // 75 x 75 at 1.25 is still class 0
         { 300, 300.0f / 70.0f, 63, 17 }, // 70: class 1
         { 300, 300.0f / 80.0f, 71, 21 }, // 80: class 2
         { 300, 300.0f / 90.0f, 83, 17 }, // 90: class 3
@@ -126,7 +130,9 @@ TEST_F (KnobDrawingTest, SizeClassComesFromTheUnscaledWidth)
     {
         SCOPED_TRACE (row.width / row.scale);
         KnobAt knob (0.2);
-        const auto rec = guitest::record (row.width, row.width, [&] (juce::Graphics& g)
+        const auto rec = guitest::record (row.width,
+                                          row.width,
+                                          [&] (juce::Graphics& g)
                                           { drawRotaryKnob (g, 0, 0, row.width, row.width, knob.slider, row.scale); });
 
         EXPECT_EQ (subPathsOfFill (rec, 0x84101010), row.grooves);
@@ -151,8 +157,10 @@ TEST_F (KnobDrawingTest, CustomRotaryAnglesDoNotChangeTheKnob)
     custom.slider.setRotaryParameters (0.3f, 2.0f, true);
     custom.slider.setSkewFactor (0.3);
 
-    const auto a = guitest::drawn (70, 70, [&] (juce::Graphics& g) { drawRotaryKnob (g, 0, 0, 70, 70, plain.slider, 1.0f); });
-    const auto b = guitest::drawn (70, 70, [&] (juce::Graphics& g) { drawRotaryKnob (g, 0, 0, 70, 70, custom.slider, 1.0f); });
+    const auto a =
+        guitest::drawn (70, 70, [&] (juce::Graphics& g) { drawRotaryKnob (g, 0, 0, 70, 70, plain.slider, 1.0f); });
+    const auto b =
+        guitest::drawn (70, 70, [&] (juce::Graphics& g) { drawRotaryKnob (g, 0, 0, 70, 70, custom.slider, 1.0f); });
     EXPECT_TRUE (sameImages (a, b));
 }
 
@@ -162,7 +170,8 @@ TEST_F (KnobDrawingTest, MarkerHalfWidthNeverGetsNarrowerThanAboutOnePixel)
     for (auto [side, halfWidth] : { std::pair { 40, 0.1f }, std::pair { 100, 0.048f } })
     {
         SCOPED_TRACE (side);
-        const auto rec = guitest::record (side, side, [&, s = side] (juce::Graphics& g) { drawRotaryMarker (g, s, s, 0.5f, 1.0f); });
+        const auto rec =
+            guitest::record (side, side, [&, s = side] (juce::Graphics& g) { drawRotaryMarker (g, s, s, 0.5f, 1.0f); });
         ASSERT_EQ (rec.fills.size(), 2u);
 
         const auto& white = rec.fills[1];
@@ -184,29 +193,37 @@ TEST_F (KnobDrawingTest, ThreeSliceImageKeepsCapsAndStretchesTheMiddle)
     const auto source = juce::ImageCache::getFromMemory (data, size);
     ASSERT_EQ (source.getWidth(), 55);
 
-    const auto rec = guitest::record (200, 40, [&] (juce::Graphics& g) { drawThreeSliceImage (g, data, size, 200, 10, 10); });
+    const auto rec =
+        guitest::record (200, 40, [&] (juce::Graphics& g) { drawThreeSliceImage (g, data, size, 200, 10, 10); });
     ASSERT_EQ (rec.images.size(), 3u);
 
-    const auto image = guitest::drawn (200, 40, [&] (juce::Graphics& g) { drawThreeSliceImage (g, data, size, 200, 10, 10); },
-                                       juce::Colours::transparentBlack);
+    const auto image = guitest::drawn (
+        200,
+        40,
+        [&] (juce::Graphics& g) { drawThreeSliceImage (g, data, size, 200, 10, 10); },
+        juce::Colours::transparentBlack);
     for (int y : { 3, 10, 17 })
     {
         EXPECT_TRUE (guitest::near (image.getPixelAt (4, y), source.getPixelAt (4, y))) << "left cap unstretched";
-        EXPECT_TRUE (guitest::near (image.getPixelAt (195, y), source.getPixelAt (50, y))) << "right cap at the far end";
+        EXPECT_TRUE (guitest::near (image.getPixelAt (195, y), source.getPixelAt (50, y)))
+            << "right cap at the far end";
     }
     EXPECT_TRUE (image.getPixelAt (100, 30).isTransparent()) << "drawn at the image's own height";
 
-    const auto capsOnly = guitest::record (20, 40, [&] (juce::Graphics& g) { drawThreeSliceImage (g, data, size, 20, 10, 10); });
+    const auto capsOnly =
+        guitest::record (20, 40, [&] (juce::Graphics& g) { drawThreeSliceImage (g, data, size, 20, 10, 10); });
     EXPECT_EQ (capsOnly.images.size(), 2u);
 
-    const auto junk = guitest::record (20, 40, [] (juce::Graphics& g) { drawThreeSliceImage (g, "not a png", 9, 20, 10, 10); });
+    const auto junk =
+        guitest::record (20, 40, [] (juce::Graphics& g) { drawThreeSliceImage (g, "not a png", 9, 20, 10, 10); });
     EXPECT_TRUE (junk.images.empty());
 }
 
 //==============================================================================
 TEST_F (KnobDrawingTest, RulerTicksMarksAndOrigin)
 {
-    auto paintRuler = [] (RotaryRuler& r) { return guitest::record (r.getWidth(), r.getHeight(), [&] (juce::Graphics& g) { r.paint (g); }); };
+    auto paintRuler = [] (RotaryRuler& r)
+    { return guitest::record (r.getWidth(), r.getHeight(), [&] (juce::Graphics& g) { r.paint (g); }); };
 
     RotaryRuler ruler;
     ruler.setBounds (0, 0, 60, 60);
@@ -431,7 +448,14 @@ TEST_F (KnobDrawingTest, KnobPicturesForPeople)
         struct KnobLook : juce::LookAndFeel_V4
         {
             float s = 1.0f;
-            void drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float, float, float,
+            void drawRotarySlider (juce::Graphics& g,
+                                   int x,
+                                   int y,
+                                   int width,
+                                   int height,
+                                   float,
+                                   float,
+                                   float,
                                    juce::Slider& slider) override
             {
                 drawRotaryKnob (g, x, y, width, height, slider, s);

@@ -10,12 +10,14 @@ class SharedFontsTest : public guitest::GuiTest
 
 bool drawsText (const juce::Font& font)
 {
-    const auto image = guitest::drawn (60, 40, [&] (juce::Graphics& g)
-    {
-        g.setColour (juce::Colours::white);
-        g.setFont (font);
-        g.drawText ("Mg", 0, 0, 60, 40, juce::Justification::centred);
-    });
+    const auto image = guitest::drawn (60,
+                                       40,
+                                       [&] (juce::Graphics& g)
+                                       {
+                                           g.setColour (juce::Colours::white);
+                                           g.setFont (font);
+                                           g.drawText ("Mg", 0, 0, 60, 40, juce::Justification::centred);
+                                       });
 
     for (int y = 0; y < image.getHeight(); ++y)
         for (int x = 0; x < image.getWidth(); ++x)

@@ -82,9 +82,9 @@ TEST_F (Dialogs, NameRulesOfCreateAndOverwrite)
         const char* name;
         bool create, overwrite;
     };
-    const Case cases[] = { { "", false, false },          { "   ", false, false },        { "warm", false, true },
-                           { "Warm", false, false },      { "Vocal", false, false },      { "  New one  ", true, true },
-                           { "WARM", false, false },      { "Fresh", true, true },        { "Mastering - warm", false, false } };
+    const Case cases[] = { { "", false, false },     { "   ", false, false },   { "warm", false, true },
+                           { "Warm", false, false }, { "Vocal", false, false }, { "  New one  ", true, true },
+                           { "WARM", false, false }, { "Fresh", true, true },   { "Mastering - warm", false, false } };
 
     AddUserPresetOverlay create ("CREATE USER PRESET", &m);
     OverwriteUserPresetOverlay overwrite ("OVERWRITE USER PRESET", &m);
@@ -154,8 +154,8 @@ TEST_F (Dialogs, RenameRule)
     EXPECT_EQ (d.nameEditor.getText(), "Bass");
     EXPECT_FALSE (d.confirmButton.isEnabled());
 
-    const std::pair<const char*, bool> cases[] = { { "", false },       { "Bass", false }, { "Drums", false },
-                                                   { "drums", true },   { "  x  ", true }, { "   ", false } };
+    const std::pair<const char*, bool> cases[] = { { "", false },     { "Bass", false }, { "Drums", false },
+                                                   { "drums", true }, { "  x  ", true }, { "   ", false } };
     for (auto& [name, enabled] : cases)
     {
         d.nameEditor.setText (name, false);
@@ -242,16 +242,33 @@ TEST_F (Dialogs, GeometryAtTheThreeScales)
     };
     const Family family[] = {
         { [] { return std::make_unique<OverwriteDefaultPresetOverlay> ("OVERWRITE DEFAULT PRESET"); },
-          { 330, 140 }, { 495, 210 }, { 196, 102, 120, 26 }, { 114, 102, 80, 26 },
-          { 294, 152, 180, 39 }, { 171, 152, 120, 39 } },
+          { 330, 140 },
+          { 495, 210 },
+          { 196, 102, 120, 26 },
+          { 114, 102, 80, 26 },
+          { 294, 152, 180, 39 },
+          { 171, 152, 120, 39 } },
         { [] { return std::make_unique<DeleteUserPresetOverlay> ("DELETE USER PRESET", "x"); },
-          { 320, 110 }, { 480, 165 }, { 201, 73, 110, 26 }, { 119, 73, 80, 26 },
-          { 301, 109, 165, 39 }, { 178, 109, 120, 39 } },
+          { 320, 110 },
+          { 480, 165 },
+          { 201, 73, 110, 26 },
+          { 119, 73, 80, 26 },
+          { 301, 109, 165, 39 },
+          { 178, 109, 120, 39 } },
         { [] { return std::make_unique<RevertDefaultPresetOverlay> ("REVERT DEFAULT PRESET"); },
-          { 360, 140 }, { 540, 210 }, { 241, 103, 110, 26 }, { 159, 103, 80, 26 },
-          { 361, 154, 165, 39 }, { 238, 154, 120, 39 } },
+          { 360, 140 },
+          { 540, 210 },
+          { 241, 103, 110, 26 },
+          { 159, 103, 80, 26 },
+          { 361, 154, 165, 39 },
+          { 238, 154, 120, 39 } },
         { [] { return std::make_unique<CannotCreatePresetOverlay> ("ALL USER PRESET SLOTS IN USE"); },
-          { 320, 110 }, { 480, 165 }, {}, { 226, 74, 80, 22 }, {}, { 339, 111, 120, 33 } },
+          { 320, 110 },
+          { 480, 165 },
+          {},
+          { 226, 74, 80, 22 },
+          {},
+          { 339, 111, 120, 33 } },
     };
 
     for (const auto& [make, at100, at150, yes, no, yes150, no150] : family)
@@ -311,7 +328,8 @@ TEST_F (Dialogs, PaintWindowBand)
     {
         CannotCreatePresetOverlay d ("ALL USER PRESET SLOTS IN USE");
         d.setScale (s);
-        const auto image = guitest::drawn (d.getWidth(), d.getHeight(), [&] (juce::Graphics& g) { d.paintWindow (g, "T"); });
+        const auto image =
+            guitest::drawn (d.getWidth(), d.getHeight(), [&] (juce::Graphics& g) { d.paintWindow (g, "T"); });
         const int w = d.getWidth();
         // Row 0: the white highlight over the first shadow line, from x 0.
         EXPECT_GT (image.getPixelAt (w / 2, 0).getBrightness(), 0.85f);
@@ -337,7 +355,8 @@ TEST_F (Dialogs, PicturesOfEveryDialog)
         all.push_back (std::make_unique<AddUserPresetOverlay> ("CREATE USER PRESET", &m));
         all.push_back (std::make_unique<OverwriteUserPresetOverlay> ("OVERWRITE USER PRESET", &m));
         all.push_back (std::make_unique<OverwriteDefaultPresetOverlay> ("OVERWRITE DEFAULT PRESET"));
-        all.push_back (std::make_unique<DeleteUserPresetOverlay> ("DELETE USER PRESET", "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345"));
+        all.push_back (
+            std::make_unique<DeleteUserPresetOverlay> ("DELETE USER PRESET", "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345"));
         all.push_back (std::make_unique<RevertDefaultPresetOverlay> ("REVERT DEFAULT PRESET"));
         all.push_back (std::make_unique<CannotCreatePresetOverlay> ("ALL USER PRESET SLOTS IN USE"));
         all.push_back (std::make_unique<EditInstanceNameOverlay> ("RENAME INSTANCE", &p));
@@ -350,8 +369,10 @@ TEST_F (Dialogs, PicturesOfEveryDialog)
                                    d->title.replaceCharacter (' ', '_').toLowerCase() + "_"
                                        + juce::String (juce::roundToInt (s * 100)));
             // Buttons are drawn: the confirm or ok button's face differs from the window.
-            EXPECT_FALSE (guitest::near (image.getPixelAt (d->getWidth() - d->contentInset - 3, d->getHeight() - d->contentInset - 5),
-                                         juce::Colour (0xffeeeeee), 3))
+            EXPECT_FALSE (guitest::near (
+                image.getPixelAt (d->getWidth() - d->contentInset - 3, d->getHeight() - d->contentInset - 5),
+                juce::Colour (0xffeeeeee),
+                3))
                 << d->title << " " << s;
         }
     }
@@ -488,7 +509,9 @@ TEST_F (Dialogs, RescalingWhileOpenResizesTheWindowInPlace)
     pump (50);
     const auto position = e.dialog->getPosition();
 
-    const std::tuple<float, int, int, int> rows[] = { { 1.25f, 38, 450, 175 }, { 1.5f, 45, 540, 210 }, { 1.0f, 30, 360, 140 } };
+    const std::tuple<float, int, int, int> rows[] = { { 1.25f, 38, 450, 175 },
+                                                      { 1.5f, 45, 540, 210 },
+                                                      { 1.0f, 30, 360, 140 } };
     for (const auto& [scale, bar, w, h] : rows)
     {
         e.setScale (scale);
@@ -552,7 +575,16 @@ TEST_F (Dialogs, PromptAnsweredByAClickAndLateAnswersDropped)
 
     int answers = 0;
     bool lastAnswer = false;
-    UserPrompts::get().askYesNo (*owner, "Question", "Go on?", "Yes", "No", [&] (bool yes) { ++answers; lastAnswer = yes; });
+    UserPrompts::get().askYesNo (*owner,
+                                 "Question",
+                                 "Go on?",
+                                 "Yes",
+                                 "No",
+                                 [&] (bool yes)
+                                 {
+                                     ++answers;
+                                     lastAnswer = yes;
+                                 });
     ASSERT_TRUE (pumpUntil ([&] { return findAlert() != nullptr; }, 3000));
     auto* alert = findAlert();
     guitest::saveArtefact (guitest::snapshot (*alert), "prompt_question_100");
@@ -583,7 +615,8 @@ TEST_F (Dialogs, ScriptedPromptsReplaceTheRealOnesWhileInstalled)
         UserPrompts::ScopedOverride use (recorder);
         recorder.answers = { true };
         UserPrompts::get().askYesNo (owner, "Delete", "Sure?", "Yes", "No", [&] (bool yes) { answer = yes; });
-        UserPrompts::get().chooseFile (owner, true, "Export", {}, "*.zip", [&] (const juce::File& f) { EXPECT_EQ (f, juce::File()); });
+        UserPrompts::get().chooseFile (
+            owner, true, "Export", {}, "*.zip", [&] (const juce::File& f) { EXPECT_EQ (f, juce::File()); });
     }
     EXPECT_TRUE (answer);
     ASSERT_EQ (recorder.asked.size(), 2u);

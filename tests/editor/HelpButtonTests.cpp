@@ -29,7 +29,10 @@ protected:
         return n;
     }
 
-    static void setHelp (VantrellLabsEditor& e, bool on) { e.helpButton.setToggleState (on, juce::sendNotificationSync); }
+    static void setHelp (VantrellLabsEditor& e, bool on)
+    {
+        e.helpButton.setToggleState (on, juce::sendNotificationSync);
+    }
 
     guitest::PromptRecorder prompts;
     UserPrompts::ScopedOverride promptOverride { prompts };

@@ -12,7 +12,8 @@
 namespace
 {
 const juce::String product ("VNX Brevasto CE");
-const std::string pasteState = "<VNXBrevastoCE _preset_name=\"My Preset\" thresholdParam=\"-30.0\" ratioParam=\"4.0\"/>";
+const std::string pasteState =
+    "<VNXBrevastoCE _preset_name=\"My Preset\" thresholdParam=\"-30.0\" ratioParam=\"4.0\"/>";
 
 // The bytes as they are, unchecked (a String made from two UTF-8 pointers copies them).
 juce::String clipboardText (const std::string& bytes)
@@ -41,16 +42,20 @@ TEST (PasteText, HostileClipboardTexts)
     const Row rows[] = {
         { "a share code", pasteState, nullptr },
         { "inside the e-mail marker lines",
-          "-------- copy code below this line --------\r\n\r\n" + pasteState + "\r\n\r\n-------- copy code above this line --------",
+          "-------- copy code below this line --------\r\n\r\n" + pasteState
+              + "\r\n\r\n-------- copy code above this line --------",
           nullptr },
         { "200,000 nested elements",
-          "<VNXBrevastoCE>" + times ("<a>", 200000) + times ("</a>", 200000) + "</VNXBrevastoCE>", "longer than" },
+          "<VNXBrevastoCE>" + times ("<a>", 200000) + times ("</a>", 200000) + "</VNXBrevastoCE>",
+          "longer than" },
         { "20,000 nested elements", "<VNXBrevastoCE>" + times ("<a>", 20000) + "</VNXBrevastoCE>", "not a state text" },
         { "self-referencing entity",
-          "<!DOCTYPE VNXBrevastoCE [<!ENTITY a \"x&a;\">]><VNXBrevastoCE thresholdParam=\"&a;\"/>", "declarations" },
+          "<!DOCTYPE VNXBrevastoCE [<!ENTITY a \"x&a;\">]><VNXBrevastoCE thresholdParam=\"&a;\"/>",
+          "declarations" },
         { "single quotes hiding brackets", "<VNXBrevastoCE x='\"<a><a>' thresholdParam=\"-30.0\"/>", nullptr },
         { "a quote where a name belongs, then a nest",
-          "<VNXBrevastoCE \">" + times ("<a>", 5000) + "</VNXBrevastoCE>", "not a state text" },
+          "<VNXBrevastoCE \">" + times ("<a>", 5000) + "</VNXBrevastoCE>",
+          "not a state text" },
         { "invalid UTF-8 at the end", pasteState + "\xe2", "not UTF-8" },
         { "lead byte before the last '>'", "<VNXBrevastoCE thresholdParam=\"-30.0\"/\xf0>", "not UTF-8" },
         { "invalid UTF-8 in the middle", "<VNXBrevastoCE x=\"\xc3\x28\" thresholdParam=\"-30.0\"/>", "not UTF-8" },
@@ -78,7 +83,8 @@ TEST (PasteText, HostileClipboardTexts)
 TEST (PasteText, MutatedClipboardTextsAreReadOrRefused)
 {
     std::mt19937 rng (25);
-    const char* const pieces[] = { "<", ">", "/>", "<a>", "\"", "'", "=", "&", "&#x", "<!", "<?", "\xc3", "\xe2\x82", "\xf0", "\xff" };
+    const char* const pieces[] = { "<",   ">",  "/>", "<a>",  "\"",       "'",    "=",   "&",
+                                   "&#x", "<!", "<?", "\xc3", "\xe2\x82", "\xf0", "\xff" };
 
     for (int i = 0; i < 4000; ++i)
     {

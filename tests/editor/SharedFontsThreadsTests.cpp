@@ -20,12 +20,13 @@ TEST_F (SharedFontsTest, ManyThreadsGetOneInstance)
     std::vector<SharedFonts*> seen (4, nullptr);
     std::vector<std::thread> threads;
     for (size_t i = 0; i < seen.size(); ++i)
-        threads.emplace_back ([&, i]
-        {
-            while (! go.load())
-                std::this_thread::yield();
-            seen[i] = SharedFonts::getInstance();
-        });
+        threads.emplace_back (
+            [&, i]
+            {
+                while (! go.load())
+                    std::this_thread::yield();
+                seen[i] = SharedFonts::getInstance();
+            });
 
     go = true;
     for (auto& t : threads)

@@ -158,8 +158,8 @@ protected:
         for (int key = 0; key <= downKeys; ++key)
             if (auto* m = menuWindow())
                 if (auto* peer = m->getPeer())
-                    peer->handleKeyPress (juce::KeyPress (key < downKeys ? juce::KeyPress::downKey
-                                                                         : juce::KeyPress::returnKey));
+                    peer->handleKeyPress (
+                        juce::KeyPress (key < downKeys ? juce::KeyPress::downKey : juce::KeyPress::returnKey));
         return pumpUntil ([] { return menuWindow() == nullptr; }, 3000);
     }
 
@@ -225,7 +225,8 @@ TEST_F (EditorWindowStandalone, FrameworkWindowsTakeTheFrameworkLook)
     {
         SettingsLike()
         {
-            for (auto* c : std::initializer_list<juce::Component*> { &typeLabel, &type, &outputLabel, &output, &mute, &test })
+            for (auto* c :
+                 std::initializer_list<juce::Component*> { &typeLabel, &type, &outputLabel, &output, &mute, &test })
                 addAndMakeVisible (c);
             type.addItem ("ALSA", 1);
             type.setSelectedId (1);
@@ -253,7 +254,8 @@ TEST_F (EditorWindowStandalone, FrameworkWindowsTakeTheFrameworkLook)
     juce::DialogWindow::LaunchOptions options;
     options.content.setOwned (new SettingsLike());
     options.dialogTitle = "Audio/MIDI Settings";
-    options.dialogBackgroundColour = options.content->getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
+    options.dialogBackgroundColour =
+        options.content->getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
     options.useNativeTitleBar = true;
     options.resizable = false;
     juce::Component::SafePointer<juce::DialogWindow> settings (options.launchAsync());
@@ -268,16 +270,16 @@ TEST_F (EditorWindowStandalone, FrameworkWindowsTakeTheFrameworkLook)
     for (const bool saving : { false, true })
     {
         SCOPED_TRACE (saving ? "save" : "open");
-        UserPrompts::get().chooseFile (editor(), saving, saving ? "Export" : "Import", folder, "*.zip",
-                                       [] (const juce::File&) {});
+        UserPrompts::get().chooseFile (
+            editor(), saving, saving ? "Export" : "Import", folder, "*.zip", [] (const juce::File&) {});
         auto* box = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent());
         if (box == nullptr)
             GTEST_SKIP() << "a desktop file chooser program is installed";
 
         EXPECT_TRUE (isFrameworkLook (*box));
         pump (500);
-        guitest::saveArtefact (grabScreenOver (*box), saving ? "standalone_fileChooserSave"
-                                                             : "standalone_fileChooserOpen");
+        guitest::saveArtefact (grabScreenOver (*box),
+                               saving ? "standalone_fileChooserSave" : "standalone_fileChooserOpen");
         box->exitModalState (0);
         pump (100);
     }

@@ -27,12 +27,12 @@ struct Input
 {
     std::vector<double> left, right, keyLeft, keyRight;
 
-    explicit Input(double rate)
+    explicit Input (double rate)
     {
         const size_t n = (size_t) (0.25 * rate);
         Noise noise;
         for (auto* v : { &left, &right, &keyLeft, &keyRight })
-            v->resize(n);
+            v->resize (n);
         for (size_t i = 0; i < n; ++i)
         {
             const double t = (double) i / rate;
@@ -47,9 +47,9 @@ struct Input
 
 // Silence, noise at -12 dBFS RMS, a burst at +6 dBFS RMS, noise again: with the threshold at 0 dB
 // the detector goes idle, leaves idle for the burst and settles back.
-Input idleSequence(double rate)
+Input idleSequence (double rate)
 {
-    Input in(rate);
+    Input in (rate);
     Noise noise;
     const double quiet = 0.4352, loud = 3.4641; // uniform noise peaks for -12 and +6 dBFS RMS
     for (size_t i = 0; i < in.left.size(); ++i)
@@ -62,73 +62,124 @@ Input idleSequence(double rate)
     return in;
 }
 
-enum class Path { stereo, mono, sumDiff };
+enum class Path
+{
+    stereo,
+    mono,
+    sumDiff
+};
 
 struct Setting
 {
     const char* name;
     Path path;
-    std::function<void(CompressorEngine&)> apply;
+    std::function<void (CompressorEngine&)> apply;
 };
 
-void compressing(CompressorEngine& e)
+void compressing (CompressorEngine& e)
 {
-    e.setThreshold(-30.0);
-    e.setSoftKnee(6.0);
-    e.setRatio(4.0, 1.4 / 4.0 - 0.2);
-    internals(e).detector.peakCrest = 3.0;
-    e.setAttack(5.0);
-    e.setReleasePeak(80.0);
-    e.setReleaseRms(150.0);
-    e.setKeyHighPass(80.0, 2.0);
-    internals(e).makeupGain = 2.0;
+    e.setThreshold (-30.0);
+    e.setSoftKnee (6.0);
+    e.setRatio (4.0, 1.4 / 4.0 - 0.2);
+    internals (e).detector.peakCrest = 3.0;
+    e.setAttack (5.0);
+    e.setReleasePeak (80.0);
+    e.setReleaseRms (150.0);
+    e.setKeyHighPass (80.0, 2.0);
+    internals (e).makeupGain = 2.0;
 }
 
 const Setting settings[] = {
-    { "idle", Path::stereo, [](CompressorEngine& e) { e.setRatio(4.0, 1.4 / 4.0 - 0.2); } },
+    { "idle", Path::stereo, [] (CompressorEngine& e) { e.setRatio (4.0, 1.4 / 4.0 - 0.2); } },
     { "compressing", Path::stereo, compressing },
-    { "fastAttack", Path::stereo, [](CompressorEngine& e) { compressing(e); e.setAttack(0.5); } },
-    { "inertia1", Path::stereo, [](CompressorEngine& e) { compressing(e); internals(e).detector.inertiaMode = 1; } },
-    { "inertia2", Path::stereo, [](CompressorEngine& e) { compressing(e); internals(e).detector.inertiaMode = 2; } },
-    { "maxGR", Path::stereo,
-      [](CompressorEngine& e) {
-          compressing(e);
-          internals(e).detector.maxGainReductionOn = true;
-          e.setMaxGainReduction(4.0);
+    { "fastAttack",
+      Path::stereo,
+      [] (CompressorEngine& e)
+      {
+          compressing (e);
+          e.setAttack (0.5);
       } },
-    { "fdr", Path::stereo, [](CompressorEngine& e) { compressing(e); e.setFdr(true, 4, 1000.0, 0.6); } },
-    { "externalKey", Path::stereo, [](CompressorEngine& e) { compressing(e); internals(e).externalKey = true; } },
-    { "externalMonoKey", Path::stereo,
-      [](CompressorEngine& e) {
-          compressing(e);
-          internals(e).externalKey = true;
-          internals(e).sidechainMono = true;
+    { "inertia1",
+      Path::stereo,
+      [] (CompressorEngine& e)
+      {
+          compressing (e);
+          internals (e).detector.inertiaMode = 1;
       } },
-    { "yinYangDeltaMix", Path::stereo,
-      [](CompressorEngine& e) {
-          compressing(e);
-          internals(e).detector.yinActive = internals(e).detector.yangActive = true;
-          internals(e).delta = true;
-          internals(e).dryMixMode = 1;
-          internals(e).dryWet = 0.3;
+    { "inertia2",
+      Path::stereo,
+      [] (CompressorEngine& e)
+      {
+          compressing (e);
+          internals (e).detector.inertiaMode = 2;
       } },
-    { "bypassMix", Path::stereo,
-      [](CompressorEngine& e) {
-          compressing(e);
-          e.setDryMix(0.5);
-          e.setBypass(true);
+    { "maxGR",
+      Path::stereo,
+      [] (CompressorEngine& e)
+      {
+          compressing (e);
+          internals (e).detector.maxGainReductionOn = true;
+          e.setMaxGainReduction (4.0);
+      } },
+    { "fdr",
+      Path::stereo,
+      [] (CompressorEngine& e)
+      {
+          compressing (e);
+          e.setFdr (true, 4, 1000.0, 0.6);
+      } },
+    { "externalKey",
+      Path::stereo,
+      [] (CompressorEngine& e)
+      {
+          compressing (e);
+          internals (e).externalKey = true;
+      } },
+    { "externalMonoKey",
+      Path::stereo,
+      [] (CompressorEngine& e)
+      {
+          compressing (e);
+          internals (e).externalKey = true;
+          internals (e).sidechainMono = true;
+      } },
+    { "yinYangDeltaMix",
+      Path::stereo,
+      [] (CompressorEngine& e)
+      {
+          compressing (e);
+          internals (e).detector.yinActive = internals (e).detector.yangActive = true;
+          internals (e).delta = true;
+          internals (e).dryMixMode = 1;
+          internals (e).dryWet = 0.3;
+      } },
+    { "bypassMix",
+      Path::stereo,
+      [] (CompressorEngine& e)
+      {
+          compressing (e);
+          e.setDryMix (0.5);
+          e.setBypass (true);
       } },
     { "mono", Path::mono, compressing },
-    { "monoFdrKey", Path::mono,
-      [](CompressorEngine& e) {
-          compressing(e);
-          e.setFdr(true, 0, 300.0, -0.5);
-          internals(e).externalKey = true;
+    { "monoFdrKey",
+      Path::mono,
+      [] (CompressorEngine& e)
+      {
+          compressing (e);
+          e.setFdr (true, 0, 300.0, -0.5);
+          internals (e).externalKey = true;
       } },
-    { "sumDiff", Path::sumDiff, [](CompressorEngine& e) { compressing(e); e.setAttack(0.2); } },
+    { "sumDiff",
+      Path::sumDiff,
+      [] (CompressorEngine& e)
+      {
+          compressing (e);
+          e.setAttack (0.2);
+      } },
 };
 
-const Setting* setting(const std::string& name)
+const Setting* setting (const std::string& name)
 {
     for (const auto& s : settings)
         if (name == s.name)
@@ -142,31 +193,31 @@ struct Outputs
     std::vector<double> meters; // after every block of 32
 };
 
-std::vector<double> meterValues(const CompressorEngine& e)
+std::vector<double> meterValues (const CompressorEngine& e)
 {
-    return { internals(e).fdrGainMeter.value,  internals(e).peakGainMeter.value, internals(e).rmsGainMeter.value,
-             internals(e).peakLevelMeter.value, internals(e).rmsLevelMeter.value, internals(e).loudnessRatio,
-             internals(e).fdrGainRatio };
+    return { internals (e).fdrGainMeter.value,   internals (e).peakGainMeter.value, internals (e).rmsGainMeter.value,
+             internals (e).peakLevelMeter.value, internals (e).rmsLevelMeter.value, internals (e).loudnessRatio,
+             internals (e).fdrGainRatio };
 }
 
-std::unique_ptr<CompressorEngine> makeEngine(double rate, int quality, bool advanced, const Setting& s)
+std::unique_ptr<CompressorEngine> makeEngine (double rate, int quality, bool advanced, const Setting& s)
 {
     auto e = std::make_unique<CompressorEngine>();
-    internals(*e).quality = quality;
-    e->prepare(rate);
-    internals(*e).detector.stereoLinkAdvanced = advanced;
-    s.apply(*e);
+    internals (*e).quality = quality;
+    e->prepare (rate);
+    internals (*e).detector.stereoLinkAdvanced = advanced;
+    s.apply (*e);
     e->reset();
     return e;
 }
 
 // The ticks, one per frame, as the processor called them.
-Outputs runTicks(CompressorEngine& e, const Input& in, Path path)
+Outputs runTicks (CompressorEngine& e, const Input& in, Path path)
 {
     Outputs out;
     const size_t n = in.left.size();
-    out.a.resize(n);
-    out.b.resize(n);
+    out.a.resize (n);
+    out.b.resize (n);
     const bool doubled = e.runsAtDoubledRate();
     double pass = 0.0, g;
     for (size_t i = 0; i < n; ++i)
@@ -175,9 +226,9 @@ Outputs runTicks(CompressorEngine& e, const Input& in, Path path)
         if (path == Path::stereo)
         {
             if (doubled)
-                e.processStereoOversampled(&l, &r, &g, in.keyLeft[i], in.keyRight[i]);
+                e.processStereoOversampled (&l, &r, &g, in.keyLeft[i], in.keyRight[i]);
             else
-                e.processStereo(&l, &r, &g, in.keyLeft[i], in.keyRight[i]);
+                e.processStereo (&l, &r, &g, in.keyLeft[i], in.keyRight[i]);
         }
         else
         {
@@ -185,9 +236,9 @@ Outputs runTicks(CompressorEngine& e, const Input& in, Path path)
             if (path == Path::mono)
                 r = 0.0;
             if (doubled)
-                e.processMonoOversampled(&l, companion, &g, in.keyLeft[i]);
+                e.processMonoOversampled (&l, companion, &g, in.keyLeft[i]);
             else
-                e.processMono(&l, companion, &g, in.keyLeft[i]);
+                e.processMono (&l, companion, &g, in.keyLeft[i]);
             if (path == Path::mono)
                 r = pass;
         }
@@ -195,15 +246,15 @@ Outputs runTicks(CompressorEngine& e, const Input& in, Path path)
         out.b[i] = r;
         if ((i + 1) % 32 == 0 || i + 1 == n)
         {
-            const auto m = meterValues(e);
-            out.meters.insert(out.meters.end(), m.begin(), m.end());
+            const auto m = meterValues (e);
+            out.meters.insert (out.meters.end(), m.begin(), m.end());
         }
     }
     return out;
 }
 
 // The block path over consecutive blocks of the given sizes (cycled).
-Outputs runBlocks(CompressorEngine& e, const Input& in, Path path, const std::vector<int>& sizes)
+Outputs runBlocks (CompressorEngine& e, const Input& in, Path path, const std::vector<int>& sizes)
 {
     Outputs out;
     const size_t n = in.left.size();
@@ -213,24 +264,24 @@ Outputs runBlocks(CompressorEngine& e, const Input& in, Path path, const std::ve
     size_t start = 0, nextMeter = 32;
     for (size_t k = 0; start < n; ++k)
     {
-        const int len = (int) std::min<size_t>((size_t) sizes[k % sizes.size()], n - start);
+        const int len = (int) std::min<size_t> ((size_t) sizes[k % sizes.size()], n - start);
         double* a = out.a.data() + start;
         double* b = out.b.data() + start;
         if (path == Path::stereo)
-            e.processBlockStereo(a, b, in.keyLeft.data() + start, in.keyRight.data() + start, len);
+            e.processBlockStereo (a, b, in.keyLeft.data() + start, in.keyRight.data() + start, len);
         else if (path == Path::sumDiff)
-            e.processBlockMono(a, b, in.keyLeft.data() + start, len, false);
+            e.processBlockMono (a, b, in.keyLeft.data() + start, len, false);
         else
         {
             b[0] = pass;
-            e.processBlockMono(a, b, in.keyLeft.data() + start, len, true);
+            e.processBlockMono (a, b, in.keyLeft.data() + start, len, true);
             pass = b[len - 1];
         }
         start += (size_t) len;
         if (start == nextMeter || start == n)
         {
-            const auto m = meterValues(e);
-            out.meters.insert(out.meters.end(), m.begin(), m.end());
+            const auto m = meterValues (e);
+            out.meters.insert (out.meters.end(), m.begin(), m.end());
             nextMeter += 32;
         }
     }
@@ -238,12 +289,12 @@ Outputs runBlocks(CompressorEngine& e, const Input& in, Path path, const std::ve
 }
 
 // First index where two runs differ bit for bit, or -1.
-long firstDifference(const std::vector<double>& x, const std::vector<double>& y)
+long firstDifference (const std::vector<double>& x, const std::vector<double>& y)
 {
     if (x.size() != y.size())
         return 0;
     for (size_t i = 0; i < x.size(); ++i)
-        if (!(x[i] == y[i] || (std::isnan(x[i]) && std::isnan(y[i]))))
+        if (! (x[i] == y[i] || (std::isnan (x[i]) && std::isnan (y[i]))))
             return (long) i;
     return -1;
 }
@@ -252,8 +303,8 @@ long firstDifference(const std::vector<double>& x, const std::vector<double>& y)
 struct ScopedFlushToZero
 {
     unsigned saved = _mm_getcsr();
-    ScopedFlushToZero() { _mm_setcsr(saved | 0x8040); }
-    ~ScopedFlushToZero() { _mm_setcsr(saved); }
+    ScopedFlushToZero() { _mm_setcsr (saved | 0x8040); }
+    ~ScopedFlushToZero() { _mm_setcsr (saved); }
 };
 
 struct OracleCase
@@ -264,15 +315,15 @@ struct OracleCase
     const Setting* setting;
 };
 
-std::string describe(const OracleCase& c)
+std::string describe (const OracleCase& c)
 {
-    return std::string(qualityNames[c.quality]) + "_" + std::to_string((int) c.rate) + "_"
+    return std::string (qualityNames[c.quality]) + "_" + std::to_string ((int) c.rate) + "_"
            + (c.advanced ? "Advanced" : "Basic") + "_" + c.setting->name;
 }
 
-void PrintTo(const OracleCase& c, std::ostream* os) { *os << describe(c); }
+void PrintTo (const OracleCase& c, std::ostream* os) { *os << describe (c); }
 
-std::string caseName(const testing::TestParamInfo<OracleCase>& info) { return describe(info.param); }
+std::string caseName (const testing::TestParamInfo<OracleCase>& info) { return describe (info.param); }
 
 std::vector<OracleCase> oracleCases()
 {
@@ -281,8 +332,8 @@ std::vector<OracleCase> oracleCases()
         for (double rate : { 44100.0, 48000.0, 96000.0 })
             for (bool advanced : { false, true })
                 for (const auto& s : settings)
-                    if (s.path == Path::stereo || !advanced) // the link matters to the stereo core only
-                        cases.push_back({ q, rate, advanced, &s });
+                    if (s.path == Path::stereo || ! advanced) // the link matters to the stereo core only
+                        cases.push_back ({ q, rate, advanced, &s });
     return cases;
 }
 
@@ -291,104 +342,107 @@ class BlockOracle : public testing::TestWithParam<OracleCase>
 };
 } // namespace
 
-TEST_P(BlockOracle, EqualsTheTicksBitForBit)
+TEST_P (BlockOracle, EqualsTheTicksBitForBit)
 {
     const auto& c = GetParam();
     const ScopedFlushToZero ftz;
-    const Input in(c.rate);
-    auto oracle = makeEngine(c.rate, c.quality, c.advanced, *c.setting);
-    auto block = makeEngine(c.rate, c.quality, c.advanced, *c.setting);
+    const Input in (c.rate);
+    auto oracle = makeEngine (c.rate, c.quality, c.advanced, *c.setting);
+    auto block = makeEngine (c.rate, c.quality, c.advanced, *c.setting);
 
-    const auto expected = runTicks(*oracle, in, c.setting->path);
-    const auto actual = runBlocks(*block, in, c.setting->path, { 32 });
-    EXPECT_EQ(firstDifference(expected.a, actual.a), -1);
-    EXPECT_EQ(firstDifference(expected.b, actual.b), -1);
-    EXPECT_EQ(firstDifference(expected.meters, actual.meters), -1);
+    const auto expected = runTicks (*oracle, in, c.setting->path);
+    const auto actual = runBlocks (*block, in, c.setting->path, { 32 });
+    EXPECT_EQ (firstDifference (expected.a, actual.a), -1);
+    EXPECT_EQ (firstDifference (expected.b, actual.b), -1);
+    EXPECT_EQ (firstDifference (expected.meters, actual.meters), -1);
 }
 
-INSTANTIATE_TEST_SUITE_P(QualityRateLinkSetting, BlockOracle, testing::ValuesIn(oracleCases()), caseName);
+INSTANTIATE_TEST_SUITE_P (QualityRateLinkSetting, BlockOracle, testing::ValuesIn (oracleCases()), caseName);
 
-TEST(BlockEngine, BlockSizesDoNotChangeTheResult)
+TEST (BlockEngine, BlockSizesDoNotChangeTheResult)
 {
     const ScopedFlushToZero ftz;
-    std::mt19937 rng(7);
-    std::vector<int> ragged(97);
+    std::mt19937 rng (7);
+    std::vector<int> ragged (97);
     for (auto& s : ragged)
         s = 1 + (int) (rng() % 32);
 
     for (int q = 0; q < 4; ++q)
-        for (const Setting* s : { setting("compressing"), setting("fdr"), setting("mono") })
+        for (const Setting* s : { setting ("compressing"), setting ("fdr"), setting ("mono") })
         {
-            SCOPED_TRACE(std::string(qualityNames[q]) + " " + s->name);
-            const Input in(48000.0);
-            auto reference = makeEngine(48000.0, q, true, *s);
-            const auto expected = runBlocks(*reference, in, s->path, { 32 });
+            SCOPED_TRACE (std::string (qualityNames[q]) + " " + s->name);
+            const Input in (48000.0);
+            auto reference = makeEngine (48000.0, q, true, *s);
+            const auto expected = runBlocks (*reference, in, s->path, { 32 });
             for (const auto& sizes : { std::vector<int> { 1 }, std::vector<int> { 7 }, ragged })
             {
-                auto e = makeEngine(48000.0, q, true, *s);
-                const auto actual = runBlocks(*e, in, s->path, sizes);
-                EXPECT_EQ(firstDifference(expected.a, actual.a), -1) << sizes.size();
-                EXPECT_EQ(firstDifference(expected.b, actual.b), -1) << sizes.size();
+                auto e = makeEngine (48000.0, q, true, *s);
+                const auto actual = runBlocks (*e, in, s->path, sizes);
+                EXPECT_EQ (firstDifference (expected.a, actual.a), -1) << sizes.size();
+                EXPECT_EQ (firstDifference (expected.b, actual.b), -1) << sizes.size();
             }
         }
 }
 
-TEST(BlockEngine, IdleEntryAndExitFollowTheTicks)
+TEST (BlockEngine, IdleEntryAndExitFollowTheTicks)
 {
     const ScopedFlushToZero ftz;
     for (double peakCrest : { 3.0, -3.0, 16.0, -8.0 }) // both paths, RMS weighted, RMS alone, peak alone
     {
-        const Setting atZeroDb { "thresholdZero", Path::stereo, [peakCrest](CompressorEngine& e) {
-                                    e.setThreshold(0.0);
-                                    e.setSoftKnee(1.0);
-                                    e.setRatio(4.0, 1.4 / 4.0 - 0.2);
-                                    e.setAttack(10.0);
-                                    e.setReleasePeak(80.0);
-                                    e.setReleaseRms(220.0);
-                                    internals(e).detector.peakCrest = peakCrest;
-                                } };
+        const Setting atZeroDb { "thresholdZero",
+                                 Path::stereo,
+                                 [peakCrest] (CompressorEngine& e)
+                                 {
+                                     e.setThreshold (0.0);
+                                     e.setSoftKnee (1.0);
+                                     e.setRatio (4.0, 1.4 / 4.0 - 0.2);
+                                     e.setAttack (10.0);
+                                     e.setReleasePeak (80.0);
+                                     e.setReleaseRms (220.0);
+                                     internals (e).detector.peakCrest = peakCrest;
+                                 } };
         for (int q = 0; q < 4; ++q)
             for (double rate : { 44100.0, 96000.0 })
                 for (bool advanced : { false, true })
                     for (Path path : { Path::stereo, Path::mono })
                     {
-                        SCOPED_TRACE(std::string(qualityNames[q]) + " " + std::to_string((int) rate)
-                                     + (advanced ? " Advanced" : " Basic") + (path == Path::mono ? " mono" : " stereo")
-                                     + " crest " + std::to_string(peakCrest));
-                        const Input in = idleSequence(rate);
-                        auto oracle = makeEngine(rate, q, advanced, atZeroDb);
-                        auto block = makeEngine(rate, q, advanced, atZeroDb);
-                        const auto expected = runTicks(*oracle, in, path);
-                        const auto actual = runBlocks(*block, in, path, { 32 });
-                        EXPECT_EQ(firstDifference(expected.a, actual.a), -1);
-                        EXPECT_EQ(firstDifference(expected.b, actual.b), -1);
-                        EXPECT_EQ(firstDifference(expected.meters, actual.meters), -1);
+                        SCOPED_TRACE (std::string (qualityNames[q]) + " " + std::to_string ((int) rate)
+                                      + (advanced ? " Advanced" : " Basic") + (path == Path::mono ? " mono" : " stereo")
+                                      + " crest " + std::to_string (peakCrest));
+                        const Input in = idleSequence (rate);
+                        auto oracle = makeEngine (rate, q, advanced, atZeroDb);
+                        auto block = makeEngine (rate, q, advanced, atZeroDb);
+                        const auto expected = runTicks (*oracle, in, path);
+                        const auto actual = runBlocks (*block, in, path, { 32 });
+                        EXPECT_EQ (firstDifference (expected.a, actual.a), -1);
+                        EXPECT_EQ (firstDifference (expected.b, actual.b), -1);
+                        EXPECT_EQ (firstDifference (expected.meters, actual.meters), -1);
                     }
     }
 }
 
-TEST(BlockEngine, EveryKernelSetGivesTheSameOutput)
+TEST (BlockEngine, EveryKernelSetGivesTheSameOutput)
 {
     const ScopedFlushToZero ftz;
-    const Input in(44100.0);
+    const Input in (44100.0);
     for (int q = 0; q < 4; ++q)
-        for (const Setting* s : { setting("compressing"), setting("externalKey"), setting("mono") })
+        for (const Setting* s : { setting ("compressing"), setting ("externalKey"), setting ("mono") })
         {
-            SCOPED_TRACE(std::string(qualityNames[q]) + " " + s->name);
-            auto reference = makeEngine(44100.0, q, true, *s);
-            reference->setKernelSet(KernelSet::sse2);
-            ASSERT_EQ(reference->kernelSet(), KernelSet::sse2);
-            const auto expected = runBlocks(*reference, in, s->path, { 32, 7 });
+            SCOPED_TRACE (std::string (qualityNames[q]) + " " + s->name);
+            auto reference = makeEngine (44100.0, q, true, *s);
+            reference->setKernelSet (KernelSet::sse2);
+            ASSERT_EQ (reference->kernelSet(), KernelSet::sse2);
+            const auto expected = runBlocks (*reference, in, s->path, { 32, 7 });
             for (KernelSet set : { KernelSet::avx2, KernelSet::avx512 })
             {
-                if (!FirKernels::available(set))
+                if (! FirKernels::available (set))
                     continue;
-                auto e = makeEngine(44100.0, q, true, *s);
-                e->setKernelSet(set);
-                ASSERT_EQ(e->kernelSet(), set);
-                const auto actual = runBlocks(*e, in, s->path, { 32, 7 });
-                EXPECT_EQ(firstDifference(expected.a, actual.a), -1);
-                EXPECT_EQ(firstDifference(expected.b, actual.b), -1);
+                auto e = makeEngine (44100.0, q, true, *s);
+                e->setKernelSet (set);
+                ASSERT_EQ (e->kernelSet(), set);
+                const auto actual = runBlocks (*e, in, s->path, { 32, 7 });
+                EXPECT_EQ (firstDifference (expected.a, actual.a), -1);
+                EXPECT_EQ (firstDifference (expected.b, actual.b), -1);
             }
         }
 }
@@ -397,34 +451,34 @@ namespace
 {
 // The reference for the settings struct: every control through its own setter, in the order the
 // processor applied its parameters.
-void applyBySetters(CompressorEngine& e, const CompressorEngine::Settings& s)
+void applyBySetters (CompressorEngine& e, const CompressorEngine::Settings& s)
 {
-    e.setThreshold(s.thresholdDb);
-    e.setPeakCrest(s.peakCrestDb);
-    e.setSoftKnee(s.softKneeDb);
-    e.setMaxGainReduction(s.maxGainReductionDb);
-    e.setMaxGainReductionOn(s.maxGainReductionOn);
-    e.setRatio(s.ratio, s.slope);
-    e.setAttack(s.attackMs);
-    e.setReleasePeak(s.releasePeakMs);
-    e.setReleaseRms(s.releaseRmsMs);
-    e.setInertia(s.inertia);
-    e.setMakeup(s.makeupGain);
-    e.setDryMix(s.dryMixGain);
-    e.setDryWet(s.dryWet);
-    e.setDryMixMode(s.dryMixMode);
-    e.setOutGain(s.outGain);
-    e.setKeyHighPass(s.keyHPFrequency, s.keyHPSlopeGain);
-    e.setKeyStereoDiff(s.keyStereoDiff);
-    e.setStereoLinkAdvanced(s.stereoLinkAdvanced);
-    e.setKeyBalance(s.keyBalance);
-    e.setFdr(s.fdrActive, s.fdrType, s.fdrFrequency, s.fdrAmount);
-    e.setYin(s.yin);
-    e.setYang(s.yang);
-    e.setDelta(s.delta);
-    e.setBypass(s.bypass);
-    e.setExternalKey(s.externalKey);
-    e.setSidechainMono(s.sidechainMono);
+    e.setThreshold (s.thresholdDb);
+    e.setPeakCrest (s.peakCrestDb);
+    e.setSoftKnee (s.softKneeDb);
+    e.setMaxGainReduction (s.maxGainReductionDb);
+    e.setMaxGainReductionOn (s.maxGainReductionOn);
+    e.setRatio (s.ratio, s.slope);
+    e.setAttack (s.attackMs);
+    e.setReleasePeak (s.releasePeakMs);
+    e.setReleaseRms (s.releaseRmsMs);
+    e.setInertia (s.inertia);
+    e.setMakeup (s.makeupGain);
+    e.setDryMix (s.dryMixGain);
+    e.setDryWet (s.dryWet);
+    e.setDryMixMode (s.dryMixMode);
+    e.setOutGain (s.outGain);
+    e.setKeyHighPass (s.keyHPFrequency, s.keyHPSlopeGain);
+    e.setKeyStereoDiff (s.keyStereoDiff);
+    e.setStereoLinkAdvanced (s.stereoLinkAdvanced);
+    e.setKeyBalance (s.keyBalance);
+    e.setFdr (s.fdrActive, s.fdrType, s.fdrFrequency, s.fdrAmount);
+    e.setYin (s.yin);
+    e.setYang (s.yang);
+    e.setDelta (s.delta);
+    e.setBypass (s.bypass);
+    e.setExternalKey (s.externalKey);
+    e.setSidechainMono (s.sidechainMono);
 }
 
 CompressorEngine::Settings compressingSettings()
@@ -445,20 +499,45 @@ CompressorEngine::Settings compressingSettings()
     return s;
 }
 
-auto fieldsOf(const CompressorEngine::Settings& s)
+auto fieldsOf (const CompressorEngine::Settings& s)
 {
-    return std::make_tuple(s.thresholdDb, s.peakCrestDb, s.softKneeDb, s.maxGainReductionDb, s.maxGainReductionOn,
-                           s.ratio, s.slope, s.attackMs, s.releasePeakMs, s.releaseRmsMs, s.inertia, s.makeupGain,
-                           s.dryMixGain, s.dryWet, s.dryMixMode, s.outGain, s.keyHPFrequency, s.keyHPSlopeGain,
-                           s.keyStereoDiff, s.stereoLinkAdvanced, s.keyBalance, s.fdrActive, s.fdrType,
-                           s.fdrFrequency, s.fdrAmount, s.yin, s.yang, s.delta, s.bypass, s.externalKey,
-                           s.sidechainMono);
+    return std::make_tuple (s.thresholdDb,
+                            s.peakCrestDb,
+                            s.softKneeDb,
+                            s.maxGainReductionDb,
+                            s.maxGainReductionOn,
+                            s.ratio,
+                            s.slope,
+                            s.attackMs,
+                            s.releasePeakMs,
+                            s.releaseRmsMs,
+                            s.inertia,
+                            s.makeupGain,
+                            s.dryMixGain,
+                            s.dryWet,
+                            s.dryMixMode,
+                            s.outGain,
+                            s.keyHPFrequency,
+                            s.keyHPSlopeGain,
+                            s.keyStereoDiff,
+                            s.stereoLinkAdvanced,
+                            s.keyBalance,
+                            s.fdrActive,
+                            s.fdrType,
+                            s.fdrFrequency,
+                            s.fdrAmount,
+                            s.yin,
+                            s.yang,
+                            s.delta,
+                            s.bypass,
+                            s.externalKey,
+                            s.sidechainMono);
 }
 } // namespace
 
 // One call with the struct equals the setters, from a fresh engine and from one that already
 // runs other settings: the same recorded settings and bit-identical outputs and meters.
-TEST(EngineSettings, ApplyingTheStructEqualsTheSetters)
+TEST (EngineSettings, ApplyingTheStructEqualsTheSetters)
 {
     const ScopedFlushToZero ftz;
     using Settings = CompressorEngine::Settings;
@@ -466,21 +545,25 @@ TEST(EngineSettings, ApplyingTheStructEqualsTheSetters)
     {
         const char* name;
         Path path;
-        std::function<void(Settings&)> change;
+        std::function<void (Settings&)> change;
     };
     const Row rows[] = {
-        { "defaults", Path::stereo, [](Settings& s) { s = Settings {}; } },
-        { "compressing", Path::stereo, [](Settings&) {} },
-        { "maxGrInertiaBalance", Path::stereo,
-          [](Settings& s) {
+        { "defaults", Path::stereo, [] (Settings& s) { s = Settings {}; } },
+        { "compressing", Path::stereo, [] (Settings&) {} },
+        { "maxGrInertiaBalance",
+          Path::stereo,
+          [] (Settings& s)
+          {
               s.maxGainReductionOn = true;
               s.maxGainReductionDb = 4.0;
               s.inertia = 2;
               s.keyBalance = 0.3;
               s.keyStereoDiff = 0.4;
           } },
-        { "fdrMixOutput", Path::stereo,
-          [](Settings& s) {
+        { "fdrMixOutput",
+          Path::stereo,
+          [] (Settings& s)
+          {
               s.fdrActive = true;
               s.fdrType = 4;
               s.fdrFrequency = 1000.0;
@@ -491,28 +574,30 @@ TEST(EngineSettings, ApplyingTheStructEqualsTheSetters)
               s.outGain = 0.7;
               s.yin = s.yang = s.delta = true;
           } },
-        { "bypassed", Path::stereo, [](Settings& s) { s.outGain = 0.5, s.bypass = true; } },
-        { "externalMonoKey", Path::mono,
-          [](Settings& s) {
+        { "bypassed", Path::stereo, [] (Settings& s) { s.outGain = 0.5, s.bypass = true; } },
+        { "externalMonoKey",
+          Path::mono,
+          [] (Settings& s)
+          {
               s.externalKey = s.sidechainMono = true;
               s.fdrActive = true;
               s.fdrFrequency = 300.0;
               s.fdrAmount = -0.5;
           } },
     };
-    const Input in(48000.0);
+    const Input in (48000.0);
     for (int q = 0; q < 4; ++q)
         for (const Row& row : rows)
             for (bool fromOther : { false, true })
             {
-                SCOPED_TRACE(std::string(qualityNames[q]) + " " + row.name + (fromOther ? " after others" : ""));
+                SCOPED_TRACE (std::string (qualityNames[q]) + " " + row.name + (fromOther ? " after others" : ""));
                 Settings s = compressingSettings();
-                row.change(s);
+                row.change (s);
                 CompressorEngine bySetters, byStruct;
                 for (CompressorEngine* e : { &bySetters, &byStruct })
                 {
-                    internals(*e).quality = q;
-                    e->prepare(48000.0);
+                    internals (*e).quality = q;
+                    e->prepare (48000.0);
                     if (fromOther)
                     {
                         Settings other = compressingSettings();
@@ -520,51 +605,51 @@ TEST(EngineSettings, ApplyingTheStructEqualsTheSetters)
                         other.fdrActive = true;
                         other.dryWet = 0.5;
                         other.attackMs = 1.0;
-                        applyBySetters(*e, other);
+                        applyBySetters (*e, other);
                     }
                 }
-                applyBySetters(bySetters, s);
-                byStruct.applySettings(s);
+                applyBySetters (bySetters, s);
+                byStruct.applySettings (s);
                 bySetters.reset();
                 byStruct.reset();
-                EXPECT_TRUE(fieldsOf(bySetters.settings()) == fieldsOf(byStruct.settings()));
-                EXPECT_TRUE(fieldsOf(byStruct.settings()) == fieldsOf(s));
-                EXPECT_EQ(internals(byStruct).keyHPFrequency, (double) (float) s.keyHPFrequency);
-                EXPECT_EQ(internals(byStruct).bypassOutGain, internals(bySetters).bypassOutGain);
-                const auto expected = runBlocks(bySetters, in, row.path, { 32 });
-                const auto actual = runBlocks(byStruct, in, row.path, { 32 });
-                EXPECT_EQ(firstDifference(expected.a, actual.a), -1);
-                EXPECT_EQ(firstDifference(expected.b, actual.b), -1);
-                EXPECT_EQ(firstDifference(expected.meters, actual.meters), -1);
+                EXPECT_TRUE (fieldsOf (bySetters.settings()) == fieldsOf (byStruct.settings()));
+                EXPECT_TRUE (fieldsOf (byStruct.settings()) == fieldsOf (s));
+                EXPECT_EQ (internals (byStruct).keyHPFrequency, (double) (float) s.keyHPFrequency);
+                EXPECT_EQ (internals (byStruct).bypassOutGain, internals (bySetters).bypassOutGain);
+                const auto expected = runBlocks (bySetters, in, row.path, { 32 });
+                const auto actual = runBlocks (byStruct, in, row.path, { 32 });
+                EXPECT_EQ (firstDifference (expected.a, actual.a), -1);
+                EXPECT_EQ (firstDifference (expected.b, actual.b), -1);
+                EXPECT_EQ (firstDifference (expected.meters, actual.meters), -1);
             }
 }
 
 // Controls that did not change are not applied again: no curve is redrawn, and the bypassed output
 // gain stays the one captured when bypass was switched on.
-TEST(EngineSettings, UnchangedControlsAreNotAppliedAgain)
+TEST (EngineSettings, UnchangedControlsAreNotAppliedAgain)
 {
     CompressorEngine e;
-    e.prepare(44100.0);
+    e.prepare (44100.0);
     auto s = compressingSettings();
     s.fdrActive = true;
     s.outGain = 0.5;
     s.bypass = true;
-    e.applySettings(s);
-    EXPECT_EQ(internals(e).bypassOutGain, 0.5);
-    internals(e).fdrCurveChanged = internals(e).keyMidFilter.curveChanged = false;
+    e.applySettings (s);
+    EXPECT_EQ (internals (e).bypassOutGain, 0.5);
+    internals (e).fdrCurveChanged = internals (e).keyMidFilter.curveChanged = false;
 
-    e.applySettings(s);
-    EXPECT_FALSE(internals(e).fdrCurveChanged);
-    EXPECT_FALSE(internals(e).keyMidFilter.curveChanged);
+    e.applySettings (s);
+    EXPECT_FALSE (internals (e).fdrCurveChanged);
+    EXPECT_FALSE (internals (e).keyMidFilter.curveChanged);
 
     s.outGain = 2.0;
-    e.applySettings(s);
-    EXPECT_EQ(internals(e).outGain, 2.0);
-    EXPECT_EQ(internals(e).bypassOutGain, 0.5);
-    EXPECT_FALSE(internals(e).fdrCurveChanged);
+    e.applySettings (s);
+    EXPECT_EQ (internals (e).outGain, 2.0);
+    EXPECT_EQ (internals (e).bypassOutGain, 0.5);
+    EXPECT_FALSE (internals (e).fdrCurveChanged);
 
     s.fdrAmount = 0.25;
-    e.applySettings(s);
-    EXPECT_TRUE(internals(e).fdrCurveChanged);
-    EXPECT_FALSE(internals(e).keyMidFilter.curveChanged);
+    e.applySettings (s);
+    EXPECT_TRUE (internals (e).fdrCurveChanged);
+    EXPECT_FALSE (internals (e).keyMidFilter.curveChanged);
 }

@@ -9,7 +9,7 @@
 #include <new>
 
 // Counts operator new calls while armed. The replacement pair is malloc/free by design.
-#if defined(__GNUC__) && !defined(__clang__)
+#if defined(__GNUC__) && ! defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #endif
 namespace
@@ -18,60 +18,60 @@ std::atomic<bool> armed { false };
 std::atomic<int> allocations { 0 };
 } // namespace
 
-void* operator new(std::size_t size)
+void* operator new (std::size_t size)
 {
-    if (armed.load(std::memory_order_relaxed))
-        allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
+    if (armed.load (std::memory_order_relaxed))
+        allocations.fetch_add (1, std::memory_order_relaxed);
+    if (void* p = std::malloc (size == 0 ? 1 : size))
         return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete (void* p) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 
 using namespace vnx::engine;
 
-TEST(CompressorEngine, TicksBlocksDesignsAndResetsDoNotAllocate)
+TEST (CompressorEngine, TicksBlocksDesignsAndResetsDoNotAllocate)
 {
     auto e = std::make_unique<CompressorEngine>();
-    e->prepare(44100.0);
+    e->prepare (44100.0);
     e->reset();
 
     // the counter sees allocations
     armed = true;
-    auto probe = std::make_unique<double>(1.0);
+    auto probe = std::make_unique<double> (1.0);
     armed = false;
-    ASSERT_EQ(allocations.load(), 1);
+    ASSERT_EQ (allocations.load(), 1);
 
     allocations = 0;
     armed = true;
     for (double rate : { 44100.0, 96000.0 })
         for (int q = 0; q < 4; ++q)
         {
-            internals(*e).quality = q;
-            e->prepare(rate);
+            internals (*e).quality = q;
+            e->prepare (rate);
             e->reset();
             for (int type : { 0, 4, 2, 4, 1 }) // EL Curve and back while running
             {
-                e->setFdr(true, type, 800.0, 0.5);
-                e->setKeyHighPass(120.0, 4.0);
-                e->setAttack(type == 4 ? 0.5 : 10.0);
+                e->setFdr (true, type, 800.0, 0.5);
+                e->setKeyHighPass (120.0, 4.0);
+                e->setAttack (type == 4 ? 0.5 : 10.0);
                 for (bool ext : { false, true })
                 {
-                    internals(*e).externalKey = ext;
-                    internals(*e).sidechainMono = ext;
+                    internals (*e).externalKey = ext;
+                    internals (*e).sidechainMono = ext;
                     for (int i = 0; i < 300; ++i)
                     {
                         double l = 0.3 * ((i * 7) % 13 - 6), r = -l, g = 0.0, c = 0.1;
                         if (e->runsAtDoubledRate())
                         {
-                            e->processStereoOversampled(&l, &r, &g, 0.5, -0.5);
-                            e->processMonoOversampled(&l, &c, &g, 0.5);
+                            e->processStereoOversampled (&l, &r, &g, 0.5, -0.5);
+                            e->processMonoOversampled (&l, &c, &g, 0.5);
                         }
                         else
                         {
-                            e->processStereo(&l, &r, &g, 0.5, -0.5);
-                            e->processMono(&l, &c, &g, 0.5);
+                            e->processStereo (&l, &r, &g, 0.5, -0.5);
+                            e->processMono (&l, &c, &g, 0.5);
                         }
                     }
                     // the block path, as the processor runs it
@@ -83,14 +83,14 @@ TEST(CompressorEngine, TicksBlocksDesignsAndResetsDoNotAllocate)
                         k0[i] = 0.5;
                         k1[i] = -0.5;
                     }
-                    e->processBlockStereo(a, b, k0, k1, 32);
-                    e->processBlockMono(a, b, k0, 17, true);
-                    e->bypassBlockStereo(a, b, 32);
-                    e->bypassBlockMono(a, b, 9, false);
+                    e->processBlockStereo (a, b, k0, k1, 32);
+                    e->processBlockMono (a, b, k0, 17, true);
+                    e->bypassBlockStereo (a, b, 32);
+                    e->bypassBlockMono (a, b, 9, false);
                 }
             }
-            e->setQuality((q + 1) % 4);
+            e->setQuality ((q + 1) % 4);
         }
     armed = false;
-    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_EQ (allocations.load(), 0);
 }

@@ -53,8 +53,8 @@ protected:
     juce::Component editor;
 };
 
-#define NEEDS_DISPLAY()                                                                                                \
-    if (! editorTestsHaveDisplay)                                                                                      \
+#define NEEDS_DISPLAY()           \
+    if (! editorTestsHaveDisplay) \
     GTEST_SKIP() << "no display"
 } // namespace
 
@@ -76,44 +76,138 @@ TEST_F (HelpOverlay, HelpLookupTable)
     };
 
     const Row rows[] = {
-        { "embedded product document", "", "", "", "", "outGain", "Output gain",
+        { "embedded product document",
+          "",
+          "",
+          "",
+          "",
+          "outGain",
+          "Output gain",
           "Controls the compressor's output gain without affecting the balance between compressed and dry mix signals." },
-        { "embedded common document", "", "", "", "", "abStates", "A/B States",
+        { "embedded common document",
+          "",
+          "",
+          "",
+          "",
+          "abStates",
+          "A/B States",
           "A/B allows to switch between two parameter states, i.e. quickly compare alternative control settings.\r\n\r\n"
           "A>B or B<A copies one state to another." },
-        { "common document wins", "<x title=\"P\"><![CDATA[p]]></x>", "<x title=\"C\"><![CDATA[c]]></x>", "", "", "x",
-          "C", "c" },
-        { "tag case ignored", "<Knee title=\"K\"><![CDATA[k]]></Knee>", "<y title=\"Y\"><![CDATA[y]]></y>", "", "",
-          "kNEE", "K", "k" },
-        { "missing title attribute", "<x><![CDATA[d]]></x>", "<y title=\"Y\"><![CDATA[y]]></y>", "", "", "x",
-          "Warning: Missing headline", "d" },
-        { "title attribute case matters", "<x Title=\"T\"><![CDATA[d]]></x>", "<y title=\"Y\"><![CDATA[y]]></y>", "",
-          "", "x", "Warning: Missing headline", "d" },
-        { "empty title leaves the tip", "<x title=\"\"><![CDATA[d]]></x>", "<y title=\"Y\"><![CDATA[y]]></y>", "", "",
-          "x", nullptr, nullptr },
+        { "common document wins",
+          "<x title=\"P\"><![CDATA[p]]></x>",
+          "<x title=\"C\"><![CDATA[c]]></x>",
+          "",
+          "",
+          "x",
+          "C",
+          "c" },
+        { "tag case ignored",
+          "<Knee title=\"K\"><![CDATA[k]]></Knee>",
+          "<y title=\"Y\"><![CDATA[y]]></y>",
+          "",
+          "",
+          "kNEE",
+          "K",
+          "k" },
+        { "missing title attribute",
+          "<x><![CDATA[d]]></x>",
+          "<y title=\"Y\"><![CDATA[y]]></y>",
+          "",
+          "",
+          "x",
+          "Warning: Missing headline",
+          "d" },
+        { "title attribute case matters",
+          "<x Title=\"T\"><![CDATA[d]]></x>",
+          "<y title=\"Y\"><![CDATA[y]]></y>",
+          "",
+          "",
+          "x",
+          "Warning: Missing headline",
+          "d" },
+        { "empty title leaves the tip",
+          "<x title=\"\"><![CDATA[d]]></x>",
+          "<y title=\"Y\"><![CDATA[y]]></y>",
+          "",
+          "",
+          "x",
+          nullptr,
+          nullptr },
         { "unknown id leaves the tip", "", "", "", "", "nothing", nullptr, nullptr },
         { "empty id leaves the tip", "", "", "", "", "", nullptr, nullptr },
-        { "json without title", "", "", "", R"({"help":{"threshold":{"description":"D"}}})", "threshold",
-          "Error: title", "D" },
-        { "json without description", "", "", "", R"({"help":{"threshold":{"title":"T"}}})", "threshold", "T",
+        { "json without title",
+          "",
+          "",
+          "",
+          R"({"help":{"threshold":{"description":"D"}}})",
+          "threshold",
+          "Error: title",
+          "D" },
+        { "json without description",
+          "",
+          "",
+          "",
+          R"({"help":{"threshold":{"title":"T"}}})",
+          "threshold",
+          "T",
           "Error: description" },
-        { "json property case matters", "", "", "", R"({"help":{"Threshold":{"title":"T","description":"D"}}})",
-          "threshold", "Threshold", nullptr },
-        { "json entry that is text", "", "", "", R"({"help":{"threshold":"T"}})", "threshold", "Threshold", nullptr },
-        { "json help that is an array", "", "", "", R"({"help":[{"threshold":{"title":"T"}}]})", "threshold",
-          "Threshold", nullptr },
-        { "json top level array", "", "", "", R"([{"help":{"threshold":{"title":"T"}}}])", "threshold", "Threshold",
+        { "json property case matters",
+          "",
+          "",
+          "",
+          R"({"help":{"Threshold":{"title":"T","description":"D"}}})",
+          "threshold",
+          "Threshold",
           nullptr },
-        { "json values shown as text", "", "", "", R"({"help":{"threshold":{"title":5,"description":{"a":[1]}}}})",
-          "threshold", "5", R"({"a": [1]})" },
-        { "markup stays text", "", "", "", R"({"help":{"threshold":{"title":"<b>T</b>","description":"\t a\r\n "}}})",
-          "threshold", "<b>T</b>", "\t a\r\n " },
-        { "user file over embedded json", "", "",
+        { "json entry that is text", "", "", "", R"({"help":{"threshold":"T"}})", "threshold", "Threshold", nullptr },
+        { "json help that is an array",
+          "",
+          "",
+          "",
+          R"({"help":[{"threshold":{"title":"T"}}]})",
+          "threshold",
+          "Threshold",
+          nullptr },
+        { "json top level array",
+          "",
+          "",
+          "",
+          R"([{"help":{"threshold":{"title":"T"}}}])",
+          "threshold",
+          "Threshold",
+          nullptr },
+        { "json values shown as text",
+          "",
+          "",
+          "",
+          R"({"help":{"threshold":{"title":5,"description":{"a":[1]}}}})",
+          "threshold",
+          "5",
+          R"({"a": [1]})" },
+        { "markup stays text",
+          "",
+          "",
+          "",
+          R"({"help":{"threshold":{"title":"<b>T</b>","description":"\t a\r\n "}}})",
+          "threshold",
+          "<b>T</b>",
+          "\t a\r\n " },
+        { "user file over embedded json",
+          "",
+          "",
           R"({"help":{"threshold":{"title":"E","description":"e"},"ratio":{"title":"R","description":"r"}}})",
-          R"({"help":{"threshold":{"title":"U","description":"u"}}})", "threshold", "U", "u" },
-        { "embedded json over the documents", "", "",
+          R"({"help":{"threshold":{"title":"U","description":"u"}}})",
+          "threshold",
+          "U",
+          "u" },
+        { "embedded json over the documents",
+          "",
+          "",
           R"({"help":{"threshold":{"title":"E","description":"e"},"ratio":{"title":"R","description":"r"}}})",
-          R"({"help":{"threshold":{"title":"U","description":"u"}}})", "ratio", "R", "r" },
+          R"({"help":{"threshold":{"title":"U","description":"u"}}})",
+          "ratio",
+          "R",
+          "r" },
     };
 
     auto o = makeOverlay();
@@ -124,9 +218,9 @@ TEST_F (HelpOverlay, HelpLookupTable)
     {
         SCOPED_TRACE (r.name);
         o->helpRoot = juce::String (r.product).isEmpty() ? std::make_unique<juce::XmlElement> (*product)
-                                                          : helptest::xmlRoot (r.product);
+                                                         : helptest::xmlRoot (r.product);
         o->defaultHelpRoot = juce::String (r.common).isEmpty() ? std::make_unique<juce::XmlElement> (*common)
-                                                                : helptest::xmlRoot (r.common);
+                                                               : helptest::xmlRoot (r.common);
         o->helpJson = helptest::json (r.embeddedJson);
         o->userHelpJson = helptest::json (r.userJson);
 
@@ -148,7 +242,8 @@ TEST_F (HelpOverlay, HelpLookupTable)
         // The text editor keeps line breaks as "\n".
         if (r.description != nullptr)
         {
-            EXPECT_EQ (o->tip.descriptionEditor.getText(), juce::String::fromUTF8 (r.description).replace ("\r\n", "\n"));
+            EXPECT_EQ (o->tip.descriptionEditor.getText(),
+                       juce::String::fromUTF8 (r.description).replace ("\r\n", "\n"));
         }
         else
         {
@@ -250,16 +345,24 @@ TEST_F (HelpOverlay, HostileUserFiles)
         { "valid file", writeText (R"({"help":{"threshold":{"title":"U","description":"u"}}})"), nullptr, "U" },
         { "empty file", writeText (""), nullptr, "Threshold" },
         { "syntax error", writeText ("{\n  \"help\": {\"threshold\": }\n}"), "2:", "Threshold" },
-        { "100000 nested brackets", [] (const juce::File& f) { f.replaceWithText (juce::String::repeatedString ("[", 100000)); },
-          "1:33: error: nested deeper than 32 levels", "Threshold" },
+        { "100000 nested brackets",
+          [] (const juce::File& f) { f.replaceWithText (juce::String::repeatedString ("[", 100000)); },
+          "1:33: error: nested deeper than 32 levels",
+          "Threshold" },
         { "brackets inside strings do not count",
-          writeText (R"({"help":{"threshold":{"title":"U","description":"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[\"{{"}}})"),
-          nullptr, "U" },
+          writeText (
+              R"({"help":{"threshold":{"title":"U","description":"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[\"{{"}}})"),
+          nullptr,
+          "U" },
         { "32 levels are read", nested (31), nullptr, "U" },
         { "33 levels are refused", nested (32), "nested deeper than 32", "Threshold" },
-        { "not UTF-8", [] (const juce::File& f) { f.replaceWithData ("{\"help\":\xff\xfe}", 11); }, "not UTF-8",
+        { "not UTF-8",
+          [] (const juce::File& f) { f.replaceWithData ("{\"help\":\xff\xfe}", 11); },
+          "not UTF-8",
           "Threshold" },
-        { "zero byte", [] (const juce::File& f) { f.replaceWithData ("{\"help\":\0}", 10); }, "not UTF-8",
+        { "zero byte",
+          [] (const juce::File& f) { f.replaceWithData ("{\"help\":\0}", 10); },
+          "not UTF-8",
           "Threshold" },
         { "byte order mark",
           [] (const juce::File& f)
@@ -267,20 +370,26 @@ TEST_F (HelpOverlay, HostileUserFiles)
               const char text[] = "\xef\xbb\xbf{\"help\":{\"threshold\":{\"title\":\"U\"}}}";
               f.replaceWithData (text, sizeof (text) - 1);
           },
-          nullptr, "U" },
-        { "2 MiB", [] (const juce::File& f)
+          nullptr,
+          "U" },
+        { "2 MiB",
+          [] (const juce::File& f)
           {
               juce::MemoryBlock m (2u << 20, false);
               m.fillWith ((juce::uint8) ' ');
               f.replaceWithData (m.getData(), m.getSize());
           },
-          "larger than 1048576 bytes", "Threshold" },
+          "larger than 1048576 bytes",
+          "Threshold" },
         { "folder of that name", [] (const juce::File& f) { f.createDirectory(); }, nullptr, "Threshold" },
         { "single quotes hiding a double quote",
           [] (const juce::File& f) { f.replaceWithText ("['\"'," + juce::String::repeatedString ("[", 100000)); },
-          "1:37: error: nested deeper than 32 levels", "Threshold" },
+          "1:37: error: nested deeper than 32 levels",
+          "Threshold" },
         { "invalid UTF-8 at the end",
-          [] (const juce::File& f) { f.replaceWithData ("{\"help\":{}}\xe2\x82", 13); }, "not UTF-8", "Threshold" },
+          [] (const juce::File& f) { f.replaceWithData ("{\"help\":{}}\xe2\x82", 13); },
+          "not UTF-8",
+          "Threshold" },
         { "1,001 keys in one object",
           [] (const juce::File& f)
           {
@@ -289,11 +398,16 @@ TEST_F (HelpOverlay, HostileUserFiles)
                   s << ",\"k" << i << "\":1";
               f.replaceWithText (s + "}}");
           },
-          "more than 1000 keys in one object", "Threshold" },
-        { "FIFO", [] (const juce::File& f) { ::mkfifo (f.getFullPathName().toRawUTF8(), 0600); },
-          "error: the file is not a regular file", "Threshold" },
-        { "link to /dev/zero", [] (const juce::File& f) { juce::File ("/dev/zero").createSymbolicLink (f, true); },
-          "error: the file is not a regular file", "Threshold" },
+          "more than 1000 keys in one object",
+          "Threshold" },
+        { "FIFO",
+          [] (const juce::File& f) { ::mkfifo (f.getFullPathName().toRawUTF8(), 0600); },
+          "error: the file is not a regular file",
+          "Threshold" },
+        { "link to /dev/zero",
+          [] (const juce::File& f) { juce::File ("/dev/zero").createSymbolicLink (f, true); },
+          "error: the file is not a regular file",
+          "Threshold" },
     };
 
     for (const auto& r : rows)
@@ -407,8 +521,7 @@ TEST_F (HelpOverlay, HoverTable)
         { "shown on the sixth tick after entering",
           join ({ settled, wait (inA, 6, false), wait (inA, 1, true, "Threshold") }) },
         { "at once in the first ticks", join ({ wait (inA, 1, true, "Threshold") }) },
-        { "at once after two ticks outside",
-          join ({ wait (outside, 2, false), wait (inA, 1, true, "Threshold") }) },
+        { "at once after two ticks outside", join ({ wait (outside, 2, false), wait (inA, 1, true, "Threshold") }) },
         { "first registered area wins", join ({ wait (inA, 1, true, "Threshold") }) },
         { "straight into another area switches at once",
           join ({ settled, shownAfterDelay (inA), wait (inB, 1, true, "Ratio") }) },
@@ -483,8 +596,9 @@ TEST_F (HelpOverlay, TimerKeepsTheTipWindowOnTheLayout)
     input.position = { 420, 260 }; // inside the area on the screen
     o->timerCallback();
     ASSERT_TRUE (o->tip.isVisible());
-    EXPECT_EQ (o->tip.getBounds(), juce::Rectangle<int> (100 + 320 - 152 - 14, 50 + 220 + 14 - 14, 333,
-                                                         o->tip.descriptionEditor.getHeight() + 47 + 28));
+    EXPECT_EQ (o->tip.getBounds(),
+               juce::Rectangle<int> (
+                   100 + 320 - 152 - 14, 50 + 220 + 14 - 14, 333, o->tip.descriptionEditor.getHeight() + 47 + 28));
     EXPECT_TRUE (o->tip.isOnDesktop());
     EXPECT_TRUE (o->tip.isAlwaysOnTop());
     EXPECT_EQ (o->tip.getPeer()->getStyleFlags() & 0x7ff, 0x406);
@@ -560,20 +674,49 @@ TEST (HelpTip, LayoutForAreaTable)
         { "automatic, x 300 high goes above", { 100, 0 }, { 300, 178, 20, 20 }, -1, { 158, 58, 305, 107 }, {} },
         { "automatic, x 300 low goes below", { 100, 0 }, { 300, 179, 20, 20 }, -1, { 158, 213, 305, 107 }, {} },
         // Near the screen's edges (the window is placed so the area sits there).
-        { "below near the bottom flips above", { 100, 900 }, { 200, 100, 40, 20 }, 0, { 68, -20, 305, 107 }, { 0, -61 } },
+        { "below near the bottom flips above",
+          { 100, 900 },
+          { 200, 100, 40, 20 },
+          0,
+          { 68, -20, 305, 107 },
+          { 0, -61 } },
         // Flipped below, the tip keeps the shift it would have needed above.
         { "above near the top flips below", { 100, 0 }, { 200, 50, 40, 20 }, 2, { 68, 84 + 70, 305, 107 }, { 0, 70 } },
-        { "right near the right edge goes left", { 1300, 100 }, { 400, 100, 40, 20 }, 3, { 81, 57, 305, 107 },
+        { "right near the right edge goes left",
+          { 1300, 100 },
+          { 400, 100, 40, 20 },
+          3,
+          { 81, 57, 305, 107 },
           { -139, 0 } },
-        { "left near the left edge goes right", { 0, 100 }, { 100, 100, 40, 20 }, 1, { 154, 57, 305, 107 },
+        { "left near the left edge goes right",
+          { 0, 100 },
+          { 100, 100, 40, 20 },
+          1,
+          { 154, 57, 305, 107 },
           { 219, 0 } },
-        { "above near the left edge slides by dx", { 0, 300 }, { 50, 100, 40, 20 }, 2, { -82 + 82, -20, 305, 107 },
+        { "above near the left edge slides by dx",
+          { 0, 300 },
+          { 50, 100, 40, 20 },
+          2,
+          { -82 + 82, -20, 305, 107 },
           { 82, 0 } },
-        { "above near the right edge slides by dx", { 1200, 300 }, { 680, 100, 40, 20 }, 2,
-          { 548 - 133, -20, 305, 107 }, { -133, 0 } },
-        { "left near the top shifts down", { 600, 0 }, { 200, 10, 40, 20 }, 1, { -119, -33 + 33, 305, 107 },
+        { "above near the right edge slides by dx",
+          { 1200, 300 },
+          { 680, 100, 40, 20 },
+          2,
+          { 548 - 133, -20, 305, 107 },
+          { -133, 0 } },
+        { "left near the top shifts down",
+          { 600, 0 },
+          { 200, 10, 40, 20 },
+          1,
+          { -119, -33 + 33, 305, 107 },
           { 0, 33 } },
-        { "below the centre line never flips", { 100, 1000 }, { 200, 10, 40, 20 }, 4, { 68, 34, 305, 107 },
+        { "below the centre line never flips",
+          { 100, 1000 },
+          { 200, 10, 40, 20 },
+          4,
+          { 68, 34, 305, 107 },
           { 0, -61 } },
     };
 

@@ -81,9 +81,22 @@ TEST_F (OverlayBase, ShadowedTexts)
     CountingOverlay o;
 
     // Fitted: one line with an ellipsis, white 0x7F copy one pixel lower, then 0x55 black without a colour.
-    auto rec = guitest::record (100, 30, [&] (juce::Graphics& g)
-                                { o.drawFittedTextWithShadow (g, "A text far too long for the box", 0, 0, 100, 20, true,
-                                                              juce::Justification::centredLeft, false, juce::Colours::red, 14.0f); });
+    auto rec = guitest::record (100,
+                                30,
+                                [&] (juce::Graphics& g)
+                                {
+                                    o.drawFittedTextWithShadow (g,
+                                                                "A text far too long for the box",
+                                                                0,
+                                                                0,
+                                                                100,
+                                                                20,
+                                                                true,
+                                                                juce::Justification::centredLeft,
+                                                                false,
+                                                                juce::Colours::red,
+                                                                14.0f);
+                                });
     ASSERT_FALSE (rec.texts.empty());
     EXPECT_EQ (rec.texts.front().colour.getARGB(), 0x7fffffffu);
     EXPECT_EQ (rec.texts.back().colour.getARGB(), 0x55000000u);
@@ -93,9 +106,12 @@ TEST_F (OverlayBase, ShadowedTexts)
     EXPECT_TRUE (drawn.containsChar (0x2026) || drawn.endsWith ("...")) << drawn;
 
     // Wrapped: the same text on further lines below the baseline.
-    const auto image = guitest::drawn (120, 80, [&] (juce::Graphics& g)
-                                       { o.drawSingleLineTextWithShadow (g, "one two three four five six seven", 0, 20, 100, juce::Colours::black); },
-                                       juce::Colours::white);
+    const auto image = guitest::drawn (
+        120,
+        80,
+        [&] (juce::Graphics& g)
+        { o.drawSingleLineTextWithShadow (g, "one two three four five six seven", 0, 20, 100, juce::Colours::black); },
+        juce::Colours::white);
     auto inkInRows = [&] (int from, int to)
     {
         for (int y = from; y < to; ++y)
@@ -126,17 +142,22 @@ TEST_F (OverlayBase, ShadowCopiesLieOnePixelLowerInTheirOwnColours)
 
     // With a transparent text colour only the shadow copy is left.
     const auto fittedShadow = guitest::drawn (
-        120, 40,
-        [&] (juce::Graphics& g)
-        { o.drawFittedTextWithShadow (g, text, 0, 5, 120, 20, true, juce::Justification::centredLeft, true, clear, 14.0f); },
+        120,
+        40,
+        [&] (juce::Graphics& g) {
+            o.drawFittedTextWithShadow (
+                g, text, 0, 5, 120, 20, true, juce::Justification::centredLeft, true, clear, 14.0f);
+        },
         clear);
     const auto fittedText = guitest::drawn (
-        120, 40,
+        120,
+        40,
         [&] (juce::Graphics& g)
         {
             g.setFont (makeSemiBoldFont (14.0f));
             g.setColour (juce::Colours::white);
-            g.drawText (text, juce::Rectangle<float> (0.0f, 5.0f, 120.0f, 20.0f), juce::Justification::centredLeft, true);
+            g.drawText (
+                text, juce::Rectangle<float> (0.0f, 5.0f, 120.0f, 20.0f), juce::Justification::centredLeft, true);
         },
         clear);
     EXPECT_EQ (topInk (fittedShadow), topInk (fittedText) + 1);
@@ -144,7 +165,8 @@ TEST_F (OverlayBase, ShadowCopiesLieOnePixelLowerInTheirOwnColours)
     const auto wrappedShadow = guitest::drawn (
         120, 40, [&] (juce::Graphics& g) { o.drawSingleLineTextWithShadow (g, text, 0, 25, 120, clear); }, clear);
     const auto wrappedText = guitest::drawn (
-        120, 40,
+        120,
+        40,
         [&] (juce::Graphics& g)
         {
             g.setFont (makeRegularFont (14.0f * 1.25f));
@@ -155,8 +177,8 @@ TEST_F (OverlayBase, ShadowCopiesLieOnePixelLowerInTheirOwnColours)
     EXPECT_EQ (topInk (wrappedShadow), topInk (wrappedText) + 1);
 
     // The wrapped text: a 0x99 white copy, then the colour, both Regular at 14 x scale.
-    const auto rec = guitest::record (120, 40, [&] (juce::Graphics& g)
-                                      { o.drawSingleLineTextWithShadow (g, "ab", 0, 25, 120, juce::Colours::red); });
+    const auto rec = guitest::record (
+        120, 40, [&] (juce::Graphics& g) { o.drawSingleLineTextWithShadow (g, "ab", 0, 25, 120, juce::Colours::red); });
     ASSERT_EQ (rec.texts.size(), 4u);
     EXPECT_EQ (rec.texts.front().colour.getARGB(), 0x99ffffffu);
     EXPECT_EQ (rec.texts.back().colour, juce::Colours::red);

@@ -111,7 +111,8 @@ TEST_F (OverlayLooks, TickBoxAndToggleTextAtTheThreeScales)
         EXPECT_TRUE (ringFound) << threeScales[i];
 
         // The black dot when on.
-        EXPECT_TRUE (std::any_of (rec.fills.begin(), rec.fills.end(), [] (auto& f) { return f.colour == Colours::black; }));
+        EXPECT_TRUE (
+            std::any_of (rec.fills.begin(), rec.fills.end(), [] (auto& f) { return f.colour == Colours::black; }));
 
         const auto image = guitest::snapshot (t, Colour (0xffeeeeee));
         const int x = leftmostDark (image, (int) enlarged + 1, 0, 40);
@@ -141,14 +142,24 @@ TEST_F (OverlayLooks, AlertHeaderAndButtonShortcuts)
         EXPECT_EQ (look.getAlertWindowButtonHeight(), (int) (22.5f * threeScales[i]));
 
         TextLayout layout;
-        const auto rec = guitest::record (300, 150, [&] (Graphics& g) { look.drawAlertBox (g, *alert, { 10, 50, 200, 40 }, layout); });
+        const auto rec = guitest::record (300,
+                                          150,
+                                          [&] (Graphics& g) {
+                                              look.drawAlertBox (g, *alert, { 10, 50, 200, 40 }, layout);
+                                          });
         bool header = false;
         for (auto& f : rec.fills)
-            header = header || (f.gradient && std::abs (f.bounds.getHeight() - headerHeight[i]) < 0.6f && f.bounds.getY() == 3.0f);
+            header =
+                header
+                || (f.gradient && std::abs (f.bounds.getHeight() - headerHeight[i]) < 0.6f && f.bounds.getY() == 3.0f);
         EXPECT_TRUE (header) << threeScales[i];
 
         // The header's gradient runs from 0xEEEEEE at row gradientFrom to 0xD1D1D1 at row gradientTo.
-        const auto image = guitest::drawn (300, 150, [&] (Graphics& g) { look.drawAlertBox (g, *alert, { 10, 50, 200, 40 }, layout); });
+        const auto image = guitest::drawn (300,
+                                           150,
+                                           [&] (Graphics& g) {
+                                               look.drawAlertBox (g, *alert, { 10, 50, 200, 40 }, layout);
+                                           });
         const float from = (float) gradientFrom[i], to = (float) gradientTo[i];
         for (int y : { gradientFrom[i] - 1, gradientFrom[i] + 6, gradientTo[i] - 7, gradientTo[i] - 1 })
         {
@@ -269,7 +280,8 @@ TEST_F (OverlayLooks, TextFieldLooks)
         field.setColour (TextEditor::backgroundColourId, Colours::red);
         field.setLookAndFeel (look.get());
         const auto image = guitest::snapshot (field);
-        EXPECT_TRUE (guitest::near (image.getPixelAt (50, 10), Colour (r.background))) << guitest::describe (image.getPixelAt (50, 10));
+        EXPECT_TRUE (guitest::near (image.getPixelAt (50, 10), Colour (r.background)))
+            << guitest::describe (image.getPixelAt (50, 10));
         field.setLookAndFeel (nullptr);
     }
 
@@ -287,7 +299,8 @@ TEST_F (OverlayLooks, TabsHeadingsAndCaption)
 
     auto textColour = [&] (bool highlighted)
     {
-        const auto rec = guitest::record (120, 30, [&] (Graphics& g) { look.drawToggleButton (g, tab, highlighted, false); });
+        const auto rec =
+            guitest::record (120, 30, [&] (Graphics& g) { look.drawToggleButton (g, tab, highlighted, false); });
         return rec.texts.back().colour;
     };
     EXPECT_EQ (textColour (false).getARGB(), 0xff999999u);

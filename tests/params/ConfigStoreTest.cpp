@@ -6,48 +6,48 @@
 
 namespace
 {
-    struct ConfigStoreTest : ::testing::Test
+struct ConfigStoreTest : ::testing::Test
+{
+    ConfigStoreTest() { ConfigStore::releaseCache(); }
+    ~ConfigStoreTest() override { ConfigStore::releaseCache(); }
+
+    juce::File conf() const { return temp.file (ConfigStore::productSettingsFileName); }
+
+    std::unique_ptr<juce::XmlElement> readConf() const { return juce::XmlDocument::parse (conf()); }
+
+    juce::Array<juce::File> backups() const
     {
-        ConfigStoreTest()  { ConfigStore::releaseCache(); }
-        ~ConfigStoreTest() override { ConfigStore::releaseCache(); }
-
-        juce::File conf() const { return temp.file (ConfigStore::productSettingsFileName); }
-
-        std::unique_ptr<juce::XmlElement> readConf() const { return juce::XmlDocument::parse (conf()); }
-
-        juce::Array<juce::File> backups() const
-        {
-            return temp.dataFolder().findChildFiles (juce::File::findFiles, false, "*.bak", juce::File::FollowSymlinks::no);
-        }
-
-        // Another program rewrites the file (with a clearly different time).
-        void writeExternally (const juce::String& text)
-        {
-            temp.dataFolder().createDirectory();
-            ASSERT_TRUE (conf().replaceWithText (text));
-            conf().setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (5));
-        }
-
-        TempDataFolder temp;
-        ConfigStore store;
-    };
-
-    juce::StringArray attributeNames (const juce::XmlElement& e)
-    {
-        juce::StringArray names;
-        for (int i = 0; i < e.getNumAttributes(); ++i)
-            names.add (e.getAttributeName (i));
-        return names;
+        return temp.dataFolder().findChildFiles (juce::File::findFiles, false, "*.bak", juce::File::FollowSymlinks::no);
     }
 
-    juce::StringArray childNames (const juce::XmlElement& e)
+    // Another program rewrites the file (with a clearly different time).
+    void writeExternally (const juce::String& text)
     {
-        juce::StringArray names;
-        for (auto* c : e.getChildIterator())
-            names.add (c->getTagName());
-        return names;
+        temp.dataFolder().createDirectory();
+        ASSERT_TRUE (conf().replaceWithText (text));
+        conf().setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (5));
     }
+
+    TempDataFolder temp;
+    ConfigStore store;
+};
+
+juce::StringArray attributeNames (const juce::XmlElement& e)
+{
+    juce::StringArray names;
+    for (int i = 0; i < e.getNumAttributes(); ++i)
+        names.add (e.getAttributeName (i));
+    return names;
 }
+
+juce::StringArray childNames (const juce::XmlElement& e)
+{
+    juce::StringArray names;
+    for (auto* c : e.getChildIterator())
+        names.add (c->getTagName());
+    return names;
+}
+} // namespace
 
 TEST_F (ConfigStoreTest, FirstInstanceWritesTheFileInItsOrder)
 {
@@ -74,7 +74,8 @@ TEST_F (ConfigStoreTest, FirstInstanceWritesTheFileInItsOrder)
     EXPECT_EQ (root->getChildByName ("rendering")->getStringAttribute ("always_highest_quality"), "yes");
 
     // Step lists of the continuous parameters only, in list order.
-    EXPECT_EQ (attributeNames (*root->getChildByName ("snap")), juce::StringArray ({ "gainParam", "crestParam", "freqParam" }));
+    EXPECT_EQ (attributeNames (*root->getChildByName ("snap")),
+               juce::StringArray ({ "gainParam", "crestParam", "freqParam" }));
 
     const auto text = conf().loadFileAsString();
     EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n")) << text;
@@ -87,15 +88,19 @@ TEST_F (ConfigStoreTest, SectionsIgnoreCaseKeysDoNot)
     writeExternally ("<VantrellLabs><UI_SCALE Scale=\"2.0\" scale=\"1.5\"/><pair b=\"2\"/><both a=\"1\" b=\"2\"/>"
                      "<dup k=\"first\"/><dup k=\"second\"/><empty/></VantrellLabs>");
 
-    struct Case { const char* section; const char* key; const char* alt; bool found; const char* value; };
+    struct Case
+    {
+        const char* section;
+        const char* key;
+        const char* alt;
+        bool found;
+        const char* value;
+    };
     const Case cases[] = {
-        { "ui_scale", "scale", "",  true,  "1.5" },
-        { "ui_scale", "SCALE", "",  false, "" },
-        { "pair",     "a",     "b", true,  "2" },
-        { "both",     "a",     "b", true,  "1" },
-        { "dup",      "k",     "",  true,  "first" },
-        { "empty",    "k",     "",  false, "" },
-        { "missing",  "k",     "",  false, "" },
+        { "ui_scale", "scale", "", true, "1.5" }, { "ui_scale", "SCALE", "", false, "" },
+        { "pair", "a", "b", true, "2" },          { "both", "a", "b", true, "1" },
+        { "dup", "k", "", true, "first" },        { "empty", "k", "", false, "" },
+        { "missing", "k", "", false, "" },
     };
 
     for (auto& c : cases)
@@ -168,10 +173,10 @@ TEST_F (ConfigStoreTest, DamagedFilesAreMovedAsideNeverOverwritten)
 {
     const juce::String junk = juce::String::fromUTF8 ("\x01\x02\xc3\xbf<<<>>>\x7f");
     const juce::String cases[] = {
-        "<VantrellLabs><ui_scale scale=\"1.5\"/><presets><preset _No_=\"10",   // truncated
-        "<Settings><ui_scale scale=\"1.5\"/></Settings>",                     // foreign root
-        junk,                                                                 // binary junk
-        "",                                                                   // empty file
+        "<VantrellLabs><ui_scale scale=\"1.5\"/><presets><preset _No_=\"10", // truncated
+        "<Settings><ui_scale scale=\"1.5\"/></Settings>", // foreign root
+        junk, // binary junk
+        "", // empty file
     };
 
     for (auto& original : cases)
@@ -250,7 +255,7 @@ TEST_F (ConfigStoreTest, StepListsFromSectionSnap)
     ASSERT_TRUE (store.saveSnapLists (*list));
     auto root = readConf();
     auto* snap = root->getChildByName ("snap");
-    EXPECT_EQ (snap->getStringAttribute ("gainParam"), ":-50:0:10.0");   // the user's entry stays
+    EXPECT_EQ (snap->getStringAttribute ("gainParam"), ":-50:0:10.0"); // the user's entry stays
     EXPECT_EQ (snap->getStringAttribute ("crestParam"), ":0:0:-1");
     EXPECT_EQ (snap->getStringAttribute ("freqParam"), list->getParam (3).getSnapListText());
     EXPECT_NE (root->getChildByName ("presets"), nullptr);
@@ -268,12 +273,13 @@ TEST_F (ConfigStoreTest, StoresInSeveralThreadsLoseNoWrite)
     std::vector<std::thread> threads;
 
     for (int t = 0; t < numThreads; ++t)
-        threads.emplace_back ([t]
-        {
-            ConfigStore own;
-            for (int k = 0; k < numKeys; ++k)
-                own.setConfigValue ("section" + juce::String (t), "key" + juce::String (k), juce::String (k));
-        });
+        threads.emplace_back (
+            [t]
+            {
+                ConfigStore own;
+                for (int k = 0; k < numKeys; ++k)
+                    own.setConfigValue ("section" + juce::String (t), "key" + juce::String (k), juce::String (k));
+            });
 
     for (auto& th : threads)
         th.join();

@@ -14,13 +14,26 @@ struct FakeClock
 {
     std::atomic<juce::uint32> now { 100000 };
 
-    UndoHistory::Clock function()           { return [this] { return now.load(); }; }
-    void advance (juce::uint32 ms)          { now += ms; }
+    UndoHistory::Clock function()
+    {
+        return [this] { return now.load(); };
+    }
+    void advance (juce::uint32 ms) { now += ms; }
 };
 
 namespace HistoryParams
 {
-    enum { gain, crest, type, freq, yin, quality, meter, numParams };
+enum
+{
+    gain,
+    crest,
+    type,
+    freq,
+    yin,
+    quality,
+    meter,
+    numParams
+};
 }
 
 // A small product-like list: continuous controls with units, a choice, a switch,
@@ -32,11 +45,17 @@ inline std::unique_ptr<ParamManager> makeHistoryParams()
     auto m = std::make_unique<ParamManager> (numParams);
     m->setParam (gain, std::make_unique<Parameter> ("gainParam", "Gain", "dB", 1, "", 0, -50.0, 0.0, 0.0));
     m->setParam (crest, std::make_unique<Parameter> ("crestParam", "Crest", "dB", 1, "Peak|RMS", 0, -6.0, 16.0, 3.0));
-    m->setParam (type, std::make_unique<DiscreteParameter> ("typeParam", "Type", "", 0, 4, 2, "Shelf A|Shelf B|Bell A|Bell B|EL Curve", 0));
+    m->setParam (type,
+                 std::make_unique<DiscreteParameter> (
+                     "typeParam", "Type", "", 0, 4, 2, "Shelf A|Shelf B|Bell A|Bell B|EL Curve", 0));
     m->setParam (freq, std::make_unique<FrequencyParameter> ("freqParam", "Freq", "", 50.0, 10000.0, 1000.0));
     m->setParam (yin, std::make_unique<BooleanParameter> ("yinParam", "Yin", "", 0, "Off|On", 0, 0.0, 1.0, 0.0));
-    m->setParam (quality, std::make_unique<DiscreteParameter> ("qualityParam", "Quality", "", 0, 3, 1, "Eco|Precise|Insane|Live", Parameter::notRecalled));
-    m->setParam (meter, std::make_unique<Parameter> ("meterParam", "Meter", "", 0, "", Parameter::notUndoable | Parameter::notStored, 0.0, 1.0, 0.0));
+    m->setParam (quality,
+                 std::make_unique<DiscreteParameter> (
+                     "qualityParam", "Quality", "", 0, 3, 1, "Eco|Precise|Insane|Live", Parameter::notRecalled));
+    m->setParam (meter,
+                 std::make_unique<Parameter> (
+                     "meterParam", "Meter", "", 0, "", Parameter::notUndoable | Parameter::notStored, 0.0, 1.0, 0.0));
     m->nameAndFillRecords();
 
     for (int slot = 1; slot < m->numFactory; ++slot)
@@ -58,7 +77,7 @@ struct Snapshot
     bool bActive = false;
     bool abLinked = true;
     juce::String currentName;
-    std::vector<double> inactive;   // the comparison state that is not live, when unlinked
+    std::vector<double> inactive; // the comparison state that is not live, when unlinked
 
     bool operator== (const Snapshot& o) const
     {
@@ -66,7 +85,7 @@ struct Snapshot
                && currentName == o.currentName && inactive == o.inactive;
     }
 
-    bool operator!= (const Snapshot& o) const   { return ! operator== (o); }
+    bool operator!= (const Snapshot& o) const { return ! operator== (o); }
 };
 
 inline std::ostream& operator<< (std::ostream& os, const Snapshot& s)
@@ -85,21 +104,21 @@ inline std::ostream& operator<< (std::ostream& os, const Snapshot& s)
 // A temporary data folder, a fresh settings cache and a manager on a fake clock.
 struct HistoryTest : ::testing::Test
 {
-    HistoryTest()           { ConfigStore::releaseCache(); }
+    HistoryTest() { ConfigStore::releaseCache(); }
     ~HistoryTest() override { ConfigStore::releaseCache(); }
 
     std::unique_ptr<PresetHistoryManager> makeManager()
     {
-        return std::make_unique<PresetHistoryManager> (makeHistoryParams(), ConfigStore::productSettingsFileName,
-                                                       clock.function());
+        return std::make_unique<PresetHistoryManager> (
+            makeHistoryParams(), ConfigStore::productSettingsFileName, clock.function());
     }
 
-    Parameter& param (int i)                { return m->getParamManager().getParam (i); }
-    ParamManager& pm()                      { return m->getParamManager(); }
-    double value (int i)                    { return param (i).getValue(); }
+    Parameter& param (int i) { return m->getParamManager().getParam (i); }
+    ParamManager& pm() { return m->getParamManager(); }
+    double value (int i) { return param (i).getValue(); }
 
     // Sets a parameter by its real value through the recorded setter.
-    void set (int i, double v)              { m->setParameterNormalised (i, param (i).toNormalised (v)); }
+    void set (int i, double v) { m->setParameterNormalised (i, param (i).toNormalised (v)); }
 
     Snapshot snapshot()
     {

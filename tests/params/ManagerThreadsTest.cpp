@@ -12,37 +12,37 @@ using namespace HistoryParams;
 
 namespace
 {
-    struct ManagerThreads : ::testing::Test
+struct ManagerThreads : ::testing::Test
+{
+    ManagerThreads() { ConfigStore::releaseCache(); }
+    ~ManagerThreads() override { ConfigStore::releaseCache(); }
+
+    std::unique_ptr<PresetHistoryManager> makeManager()
     {
-        ManagerThreads()            { ConfigStore::releaseCache(); }
-        ~ManagerThreads() override  { ConfigStore::releaseCache(); }
+        return std::make_unique<PresetHistoryManager> (makeHistoryParams());
+    }
 
-        std::unique_ptr<PresetHistoryManager> makeManager()
-        {
-            return std::make_unique<PresetHistoryManager> (makeHistoryParams());
-        }
+    TempDataFolder temp;
+};
 
-        TempDataFolder temp;
-    };
+void expectSaneState (PresetHistoryManager& m)
+{
+    const juce::ScopedLock sl (m.getLock());
+    auto& pm = m.getParamManager();
+    const auto& h = m.getHistory();
 
-    void expectSaneState (PresetHistoryManager& m)
+    EXPECT_LE (h.numUndoable() + h.numRedoable(), h.getCapacity() - 1);
+    EXPECT_TRUE (pm.isValidSlot (pm.currentIndex));
+
+    for (int i = 0; i < pm.size(); ++i)
     {
-        const juce::ScopedLock sl (m.getLock());
-        auto& pm = m.getParamManager();
-        const auto& h = m.getHistory();
-
-        EXPECT_LE (h.numUndoable() + h.numRedoable(), h.getCapacity() - 1);
-        EXPECT_TRUE (pm.isValidSlot (pm.currentIndex));
-
-        for (int i = 0; i < pm.size(); ++i)
-        {
-            const auto& p = pm.getParam (i);
-            EXPECT_TRUE (std::isfinite (p.getValue())) << i;
-            EXPECT_GE (p.getValue(), p.getMinimum()) << i;
-            EXPECT_LE (p.getValue(), p.getMaximum()) << i;
-        }
+        const auto& p = pm.getParam (i);
+        EXPECT_TRUE (std::isfinite (p.getValue())) << i;
+        EXPECT_GE (p.getValue(), p.getMinimum()) << i;
+        EXPECT_LE (p.getValue(), p.getMaximum()) << i;
     }
 }
+} // namespace
 
 TEST_F (ManagerThreads, UndoAndRedoWhileTheHostSelectsProgramsAndSetsState)
 {
@@ -56,64 +56,113 @@ TEST_F (ManagerThreads, UndoAndRedoWhileTheHostSelectsProgramsAndSetsState)
     constexpr int rounds = 1500;
     std::atomic<bool> running { true };
 
-    std::thread editor ([&]
-    {
-        std::mt19937 rng (1);
-        std::uniform_int_distribution<int> op (0, 11), param (0, numParams - 1);
-        std::uniform_real_distribution<float> position (0.0f, 1.0f);
-
-        for (int n = 0; n < rounds; ++n)
+    std::thread editor (
+        [&]
         {
-            switch (op (rng))
+            std::mt19937 rng (1);
+            std::uniform_int_distribution<int> op (0, 11), param (0, numParams - 1);
+            std::uniform_real_distribution<float> position (0.0f, 1.0f);
+
+            for (int n = 0; n < rounds; ++n)
             {
-                case 0: case 1: m->setParameterNormalised (param (rng), position (rng)); break;
-                case 2: { const auto i = param (rng); m->beginGesture (i); m->setParameterNormalised (i, position (rng)); m->endGesture (i); break; }
-                case 3: case 4: m->undo(); break;
-                case 5: m->redo(); break;
-                case 6: m->getUndoDescription(); m->getRedoDescription(); break;
-                case 7: (n & 1) ? m->selectStateA() : m->selectStateB(); break;
-                case 8: (n & 1) ? m->copyAToB() : m->copyBToA(); break;
-                case 9: m->renamePreset (m->getCurrentPresetIndex(), "Name " + juce::String (n % 7)); break;
-                case 10: m->selectNextPreset(); break;
-                default: m->consumeHistoryChanged(); m->consumePresetChanged(); break;
+                switch (op (rng))
+                {
+                    case 0:
+                    case 1:
+                        m->setParameterNormalised (param (rng), position (rng));
+                        break;
+                    case 2:
+                    {
+                        const auto i = param (rng);
+                        m->beginGesture (i);
+                        m->setParameterNormalised (i, position (rng));
+                        m->endGesture (i);
+                        break;
+                    }
+                    case 3:
+                    case 4:
+                        m->undo();
+                        break;
+                    case 5:
+                        m->redo();
+                        break;
+                    case 6:
+                        m->getUndoDescription();
+                        m->getRedoDescription();
+                        break;
+                    case 7:
+                        (n & 1) ? m->selectStateA() : m->selectStateB();
+                        break;
+                    case 8:
+                        (n & 1) ? m->copyAToB() : m->copyBToA();
+                        break;
+                    case 9:
+                        m->renamePreset (m->getCurrentPresetIndex(), "Name " + juce::String (n % 7));
+                        break;
+                    case 10:
+                        m->selectNextPreset();
+                        break;
+                    default:
+                        m->consumeHistoryChanged();
+                        m->consumePresetChanged();
+                        break;
+                }
             }
-        }
-    });
+        });
 
-    std::thread host ([&]
-    {
-        std::mt19937 rng (2);
-        std::uniform_int_distribution<int> op (0, 5), slot (-2, 40);
-
-        for (int n = 0; n < rounds; ++n)
+    std::thread host (
+        [&]
         {
-            switch (op (rng))
+            std::mt19937 rng (2);
+            std::uniform_int_distribution<int> op (0, 5), slot (-2, 40);
+
+            for (int n = 0; n < rounds; ++n)
             {
-                case 0: case 1: m->selectPreset (slot (rng)); break;
-                case 2: m->applyStateElement (state); break;
-                case 3: { juce::XmlElement e ("VNXBrevastoCE"); m->writeCurrentState (e); break; }
-                case 4: m->getPresetName (slot (rng)); break;
-                default: if (n % 50 == 0) m->restoreConstructedState(); else m->presetNameExists ("Saved", true); break;
+                switch (op (rng))
+                {
+                    case 0:
+                    case 1:
+                        m->selectPreset (slot (rng));
+                        break;
+                    case 2:
+                        m->applyStateElement (state);
+                        break;
+                    case 3:
+                    {
+                        juce::XmlElement e ("VNXBrevastoCE");
+                        m->writeCurrentState (e);
+                        break;
+                    }
+                    case 4:
+                        m->getPresetName (slot (rng));
+                        break;
+                    default:
+                        if (n % 50 == 0)
+                            m->restoreConstructedState();
+                        else
+                            m->presetNameExists ("Saved", true);
+                        break;
+                }
             }
-        }
-    });
+        });
 
     // The editor's periodic update reads the polled flags and values without the lock.
-    std::thread poller ([&]
-    {
-        while (running)
+    std::thread poller (
+        [&]
         {
-            (void) m->abEqual.load();
-            (void) m->presetModified.load();
-            (void) m->historyChanged.load();
-            (void) m->getParamManager().namesChanged.load();
+            while (running)
+            {
+                (void) m->abEqual.load();
+                (void) m->presetModified.load();
+                (void) m->historyChanged.load();
+                (void) m->getParamManager().namesChanged.load();
 
-            for (int i = 0; i < numParams; ++i)
-                (void) m->getParamManager().getParam (i).getValue();
+                for (int i = 0; i < numParams; ++i)
+                    (void) m->getParamManager().getParam (i).getValue();
 
-            std::this_thread::yield();
-        }
-    });
+                std::this_thread::yield();
+            }
+        });
 
     editor.join();
     host.join();
@@ -149,10 +198,19 @@ TEST_F (ManagerThreads, TwoInstancesWorkOnTheSettingsFileAtOnce)
 
             switch (n % 4)
             {
-                case 0: m.createUserPreset ("P" + juce::String (seed) + "-" + juce::String (n)); break;
-                case 1: m.saveCurrentPreset(); break;
-                case 2: m.revertCurrentPreset(); m.undo(); break;
-                default: m.setConfigValue ("test", "key" + juce::String (seed), juce::String (n)); break;
+                case 0:
+                    m.createUserPreset ("P" + juce::String (seed) + "-" + juce::String (n));
+                    break;
+                case 1:
+                    m.saveCurrentPreset();
+                    break;
+                case 2:
+                    m.revertCurrentPreset();
+                    m.undo();
+                    break;
+                default:
+                    m.setConfigValue ("test", "key" + juce::String (seed), juce::String (n));
+                    break;
             }
 
             if (n == rounds - 1)

@@ -38,8 +38,7 @@ std::string deepXml (const std::string& root, int depth)
 }
 
 // The 82 bytes that recursed JUCE's parser until the stack ended.
-const std::string selfEntity =
-    "<!DOCTYPE VNXBrevastoCE [<!ENTITY a \"x&a;\">]><VNXBrevastoCE thresholdParam=\"&a;\"/>";
+const std::string selfEntity = "<!DOCTYPE VNXBrevastoCE [<!ENTITY a \"x&a;\">]><VNXBrevastoCE thresholdParam=\"&a;\"/>";
 
 std::string laughs (const std::string& root)
 {
@@ -97,10 +96,10 @@ int varDepth (const juce::var& v)
 // ranges cut or repeated (repeats build deep nests and long key lists).
 std::string mutate (std::string s, std::mt19937& rng)
 {
-    static const char* const pieces[] = { "<",     ">",   "/>",  "</a>", "<a>",   "\"",   "'",    "=",  "&",   ";",
-                                          "&amp;", "&#x", "&#1", "<!",   "<?",    "?>",   "-->",  "]]>", "{",  "}",
-                                          "[",     "]",   ":",   ",",    "\\",    "-",    "\xc3", "\xe2\x82", "\xff",
-                                          " ",     "'[",  "\"x\":1," };
+    static const char* const pieces[] = { "<",   ">",   "/>",    "</a>",     "<a>",  "\"", "'",  "=",
+                                          "&",   ";",   "&amp;", "&#x",      "&#1",  "<!", "<?", "?>",
+                                          "-->", "]]>", "{",     "}",        "[",    "]",  ":",  ",",
+                                          "\\",  "-",   "\xc3",  "\xe2\x82", "\xff", " ",  "'[", "\"x\":1," };
     const auto n = 1 + rng() % 4;
 
     for (unsigned k = 0; k < n; ++k)
@@ -198,10 +197,12 @@ TEST (OutsideTextHostState, HostileBlobs)
     const Row rows[] = {
         { "as the plug-in writes it", declaration + goodState, true },
         { "with the logical child",
-          "<VNXBrevastoCE thresholdParam=\"-30.0\"><logical thresholdParam=\"0.5\"/></VNXBrevastoCE>", true },
+          "<VNXBrevastoCE thresholdParam=\"-30.0\"><logical thresholdParam=\"0.5\"/></VNXBrevastoCE>",
+          true },
         { "escaped values", "<VNXBrevastoCE name=\"a&amp;b&lt;&#x41;&#65;&quot;\" thresholdParam=\"-30.0\"/>", true },
         { "single quotes hiding a double quote and brackets",
-          "<VNXBrevastoCE x='\"<a><a>' thresholdParam='-30.0'/>", true },
+          "<VNXBrevastoCE x='\"<a><a>' thresholdParam='-30.0'/>",
+          true },
         { "200,000 nested elements", deepXml (stateTag, 200000), false },
         { "5,000 nested elements within the size cap", deepXml (stateTag, 5000), false },
         { "three levels", deepXml (stateTag, 2), false },
@@ -230,7 +231,8 @@ TEST (OutsideTextHostState, HostileBlobs)
 
     // The blob frame: short, other magic, length zero or negative, length beyond the data.
     auto good = blobOf (goodState);
-    const auto parses = [] (const juce::MemoryBlock& b) { return OutsideText::parseStateBlob (b.getData(), (int) b.getSize()) != nullptr; };
+    const auto parses = [] (const juce::MemoryBlock& b)
+    { return OutsideText::parseStateBlob (b.getData(), (int) b.getSize()) != nullptr; };
     EXPECT_FALSE (parses (juce::MemoryBlock (good.getData(), 8)));
     auto other = good;
     other[0] = 'X';
@@ -249,8 +251,9 @@ TEST (OutsideTextHostState, HostileBlobs)
 TEST (OutsideTextHostState, MutatedBlobsStayWithinTheirNesting)
 {
     std::mt19937 rng (24);
-    const std::string seed = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                             "<VNXBrevastoCE thresholdParam=\"-30.0\" ratioParam='4.0'><logical a=\"&amp;1\"/></VNXBrevastoCE>";
+    const std::string seed =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<VNXBrevastoCE thresholdParam=\"-30.0\" ratioParam='4.0'><logical a=\"&amp;1\"/></VNXBrevastoCE>";
 
     int accepted = 0;
 
@@ -303,8 +306,9 @@ TEST (OutsideTextPaste, HostileTexts)
                                         juce::CharPointer_UTF8 (r.bytes.data() + r.bytes.size()));
         const bool valid = OutsideText::isValidUtf8 (text);
         EXPECT_EQ (valid, OutsideText::isValidUtf8 (r.bytes.data(), r.bytes.size()));
-        const auto element = valid ? OutsideText::parseXml (text.toRawUTF8(), text.getNumBytesAsUTF8(), OutsideText::pastedText)
-                                   : nullptr;
+        const auto element =
+            valid ? OutsideText::parseXml (text.toRawUTF8(), text.getNumBytesAsUTF8(), OutsideText::pastedText)
+                  : nullptr;
         ASSERT_EQ (element != nullptr, r.accepted);
         if (r.accepted)
         {
@@ -322,7 +326,8 @@ TEST (OutsideTextPaste, MutatedTextsStayWithinTheirNesting)
     for (int i = 0; i < 4000; ++i)
     {
         const auto bytes = mutate (goodState, rng);
-        const auto text = juce::String (juce::CharPointer_UTF8 (bytes.data()), juce::CharPointer_UTF8 (bytes.data() + bytes.size()));
+        const auto text =
+            juce::String (juce::CharPointer_UTF8 (bytes.data()), juce::CharPointer_UTF8 (bytes.data() + bytes.size()));
 
         if (! OutsideText::isValidUtf8 (text))
             continue;
@@ -343,7 +348,8 @@ TEST (OutsideTextPaste, MutatedTextsStayWithinTheirNesting)
 TEST (OutsideTextSettingsFiles, HostileFilesAreRefusedAndLeftAsTheyAre)
 {
     const std::string header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
-    const std::string good = header + "<VantrellLabs><ui_scale scale=\"1.25\"/><snap thresholdParam=\":0:100:10.0\"/></VantrellLabs>";
+    const std::string good =
+        header + "<VantrellLabs><ui_scale scale=\"1.25\"/><snap thresholdParam=\":0:100:10.0\"/></VantrellLabs>";
 
     struct Row
     {
@@ -357,17 +363,28 @@ TEST (OutsideTextSettingsFiles, HostileFilesAreRefusedAndLeftAsTheyAre)
 
     const Row rows[] = {
         { "valid file", bytes (good), true },
-        { "single quotes hiding brackets", bytes (header + "<VantrellLabs><a v='\"<b><b>'/><ui_scale scale='1.25'/></VantrellLabs>"), true },
+        { "single quotes hiding brackets",
+          bytes (header + "<VantrellLabs><a v='\"<b><b>'/><ui_scale scale='1.25'/></VantrellLabs>"),
+          true },
         { "200,000 nested elements", bytes (deepXml ("VantrellLabs", 200000)), false },
-        { "self-referencing entity", bytes ("<!DOCTYPE VantrellLabs [<!ENTITY a \"x&a;\">]><VantrellLabs><ui_scale scale=\"&a;\"/></VantrellLabs>"), false },
+        { "self-referencing entity",
+          bytes (
+              "<!DOCTYPE VantrellLabs [<!ENTITY a \"x&a;\">]><VantrellLabs><ui_scale scale=\"&a;\"/></VantrellLabs>"),
+          false },
         { "entity expansion", bytes (laughs ("VantrellLabs")), false },
         { "illegal character in a tag, then a deep nest", bytes (illegalCharThenDeep ("VantrellLabs")), false },
         { "entity reaching past a quote", bytes (entityHidingTags ("VantrellLabs")), false },
         { "invalid UTF-8 at the end", bytes (good + "\xc3"), false },
-        { "invalid UTF-8 in the middle", bytes (header + "<VantrellLabs><ui_scale scale=\"1.25\" x=\"\xed\xa0\"/></VantrellLabs>"), false },
+        { "invalid UTF-8 in the middle",
+          bytes (header + "<VantrellLabs><ui_scale scale=\"1.25\" x=\"\xed\xa0\"/></VantrellLabs>"),
+          false },
         { "over 16 MiB", bytes (good + std::string (16 * 1024 * 1024, ' ')), false },
-        { "FIFO", [] (const juce::File& f) { ASSERT_EQ (::mkfifo (f.getFullPathName().toRawUTF8(), 0600), 0); }, false },
-        { "link to /dev/zero", [] (const juce::File& f) { ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (f, true)); }, false },
+        { "FIFO",
+          [] (const juce::File& f) { ASSERT_EQ (::mkfifo (f.getFullPathName().toRawUTF8(), 0600), 0); },
+          false },
+        { "link to /dev/zero",
+          [] (const juce::File& f) { ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (f, true)); },
+          false },
         { "folder", [] (const juce::File& f) { f.createDirectory(); }, false },
     };
 
@@ -419,15 +436,17 @@ TEST (OutsideTextSettingsFiles, HostileFilesAreRefusedAndLeftAsTheyAre)
 TEST (OutsideTextSettingsFiles, MutatedTextsStayWithinTheirNesting)
 {
     std::mt19937 rng (24240);
-    const std::string seed = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<VantrellLabs><ui_scale scale=\"1.25\"/>"
-                             "<presets><p name='a&amp;b'><logical x=\"1\"/></p></presets><snap t=\":0:100:10.0\"/></VantrellLabs>";
+    const std::string seed =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<VantrellLabs><ui_scale scale=\"1.25\"/>"
+        "<presets><p name='a&amp;b'><logical x=\"1\"/></p></presets><snap t=\":0:100:10.0\"/></VantrellLabs>";
 
     int accepted = 0;
 
     for (int i = 0; i < 4000; ++i)
     {
         const auto bytes = mutate (seed, rng);
-        const auto text = juce::String (juce::CharPointer_UTF8 (bytes.data()), juce::CharPointer_UTF8 (bytes.data() + bytes.size()));
+        const auto text =
+            juce::String (juce::CharPointer_UTF8 (bytes.data()), juce::CharPointer_UTF8 (bytes.data() + bytes.size()));
 
         if (auto e = SettingsFile::parseText (text))
         {
@@ -462,14 +481,21 @@ TEST (OutsideTextHelpFile, HostileJson)
     const Row rows[] = {
         { "valid", R"({"help":{"threshold":)" + entry + "}}", nullptr },
         { "200,000 nested brackets", repeated ("[", 200000) + repeated ("]", 200000), "nested deeper than 32 levels" },
-        { "single quotes hiding a double quote", "['\"'," + repeated ("[", 100000) + "]", "nested deeper than 32 levels" },
+        { "single quotes hiding a double quote",
+          "['\"'," + repeated ("[", 100000) + "]",
+          "nested deeper than 32 levels" },
         { "escaped quotes", R"(["\"\\", ")" + repeated ("[", 40) + "\"]", nullptr },
         { "a '-' swallowing a quote", "[-\"," + repeated ("[", 100000) + "]", "a '-' not followed by a digit" },
-        { "invalid UTF-8 at the end", R"({"help":{}})" "\xe2\x82", "not UTF-8" },
+        { "invalid UTF-8 at the end",
+          R"({"help":{}})"
+          "\xe2\x82",
+          "not UTF-8" },
         { "invalid UTF-8 in the middle", "{\"help\":{\"a\xc3\":1}}", "not UTF-8" },
         { "1,000 keys in one object", keys (1000, "1"), nullptr },
         { "1,001 keys in one object", keys (1001, "1"), "more than 1000 keys in one object" },
-        { "more than 20,000 entries", "[" + repeated (keys (900, "1") + ",", 23) + "1]", "more than 20000 entries in all" },
+        { "more than 20,000 entries",
+          "[" + repeated (keys (900, "1") + ",", 23) + "1]",
+          "more than 20000 entries in all" },
         { "over 1 MiB", "[\"" + std::string (1024 * 1024, 'x') + "\"]", "larger than 1048576 bytes" },
     };
 
@@ -494,7 +520,8 @@ TEST (OutsideTextHelpFile, HostileJson)
 TEST (OutsideTextHelpFile, MutatedTextsStayWithinTheirLimits)
 {
     std::mt19937 rng (242424);
-    const std::string seed = R"({"help":{"threshold":{"title":"T","description":"a \"b\" 'c' [d]"},"x":[1,-2.5e3,'s',true,null]}})";
+    const std::string seed =
+        R"({"help":{"threshold":{"title":"T","description":"a \"b\" 'c' [d]"},"x":[1,-2.5e3,'s',true,null]}})";
 
     int accepted = 0;
 

@@ -6,60 +6,59 @@
 
 namespace
 {
-    // Records the order in which parameters are destroyed.
-    struct TrackedParameter : Parameter
+// Records the order in which parameters are destroyed.
+struct TrackedParameter : Parameter
+{
+    TrackedParameter (int tagToUse, std::vector<int>& logToUse)
+        : Parameter ("t" + juce::String (tagToUse), "", "", 0, "", 0, 0.0, 1.0, 0.0), tag (tagToUse), log (logToUse)
     {
-        TrackedParameter (int tagToUse, std::vector<int>& logToUse)
-            : Parameter ("t" + juce::String (tagToUse), "", "", 0, "", 0, 0.0, 1.0, 0.0), tag (tagToUse), log (logToUse) {}
-        ~TrackedParameter() override { log.push_back (tag); }
-
-        int tag;
-        std::vector<int>& log;
-    };
-
-    std::unique_ptr<juce::XmlElement> readXml (const juce::File& f)
-    {
-        return juce::XmlDocument::parse (f);
     }
+    ~TrackedParameter() override { log.push_back (tag); }
 
-    juce::String childText (const juce::XmlElement& root, const juce::String& name)
-    {
-        for (auto* c : root.getChildIterator())
-            if (c->getTagName() == name)
-                return c->getAllSubText();
+    int tag;
+    std::vector<int>& log;
+};
 
-        return "<missing>";
-    }
+std::unique_ptr<juce::XmlElement> readXml (const juce::File& f) { return juce::XmlDocument::parse (f); }
 
-    int countChildren (const juce::XmlElement& root, const juce::String& name)
-    {
-        int n = 0;
+juce::String childText (const juce::XmlElement& root, const juce::String& name)
+{
+    for (auto* c : root.getChildIterator())
+        if (c->getTagName() == name)
+            return c->getAllSubText();
 
-        for (auto* c : root.getChildIterator())
-            n += c->getTagName().equalsIgnoreCase (name) ? 1 : 0;
-
-        return n;
-    }
-
-    struct GlobalFixture : ::testing::Test
-    {
-        GlobalFixture() : list (7)
-        {
-            fillGlobalSettings (list);
-            list.fileName = GlobalParamList::globalFileName;
-        }
-
-        juce::File conf() const { return temp.file ("global.conf"); }
-
-        juce::Array<juce::File> dataFiles() const
-        {
-            return temp.dataFolder().findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no);
-        }
-
-        TempDataFolder temp;
-        GlobalParamList list;
-    };
+    return "<missing>";
 }
+
+int countChildren (const juce::XmlElement& root, const juce::String& name)
+{
+    int n = 0;
+
+    for (auto* c : root.getChildIterator())
+        n += c->getTagName().equalsIgnoreCase (name) ? 1 : 0;
+
+    return n;
+}
+
+struct GlobalFixture : ::testing::Test
+{
+    GlobalFixture() : list (7)
+    {
+        fillGlobalSettings (list);
+        list.fileName = GlobalParamList::globalFileName;
+    }
+
+    juce::File conf() const { return temp.file ("global.conf"); }
+
+    juce::Array<juce::File> dataFiles() const
+    {
+        return temp.dataFolder().findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no);
+    }
+
+    TempDataFolder temp;
+    GlobalParamList list;
+};
+} // namespace
 
 TEST (ParamListOwnership, IndicesOutsideTheListAreRefusedWithoutLoss)
 {
@@ -125,8 +124,8 @@ TEST_F (GlobalFixture, FirstLoadCreatesFolderAndFileWithDefaults)
     EXPECT_EQ (xml->getNumChildElements(), 7);
 
     const std::pair<const char*, const char*> expected[] = {
-        { "sliderMode", "velocity" }, { "mouseSensitivity", "100" }, { "useOpenGL", "no" },
-        { "checkForUpdate", "no" }, { "showUpdateNotifications", "no" }, { "cacheAnalyzedAudioFiles", "no" },
+        { "sliderMode", "velocity" }, { "mouseSensitivity", "100" },       { "useOpenGL", "no" },
+        { "checkForUpdate", "no" },   { "showUpdateNotifications", "no" }, { "cacheAnalyzedAudioFiles", "no" },
         { "id", "12345678" },
     };
 
@@ -188,10 +187,10 @@ TEST_F (GlobalFixture, LoadReadsTextsIgnoringCaseAndKeepsBadValues)
 
     EXPECT_EQ (list.getParam (0).getIntValue(), 1);
     EXPECT_TRUE (list.getParam (0).hasChangeFlags (Parameter::changedForEditor));
-    EXPECT_EQ (list.getParam (1).getIntValue(), 100);          // "abc" leaves it
+    EXPECT_EQ (list.getParam (1).getIntValue(), 100); // "abc" leaves it
     EXPECT_EQ (list.getParam (1).getChangeFlags(), 0u);
     EXPECT_EQ (list.getParam (2).getIntValue(), 1);
-    EXPECT_EQ (list.getParam (3).getIntValue(), 1);            // clamped
+    EXPECT_EQ (list.getParam (3).getIntValue(), 1); // clamped
 
     // Writing back keeps the root, its attributes and foreign elements, and
     // leaves one text node per setting however often it is written.
@@ -212,11 +211,15 @@ TEST_F (GlobalFixture, LoadReadsTextsIgnoringCaseAndKeepsBadValues)
 
 TEST_F (GlobalFixture, UnreadableOrForeignFilesAreMovedAsideNeverOverwritten)
 {
-    struct Row { const char* what; const char* content; };
+    struct Row
+    {
+        const char* what;
+        const char* content;
+    };
     const Row rows[] = {
-        { "not xml",      "this is { not xml" },
+        { "not xml", "this is { not xml" },
         { "foreign root", "<?xml version=\"1.0\"?><Settings><sliderMode>linear</sliderMode></Settings>" },
-        { "empty",        "" },
+        { "empty", "" },
     };
 
     temp.dataFolder().createDirectory();
@@ -262,7 +265,9 @@ TEST_F (GlobalFixture, UnreadableOrForeignFilesAreMovedAsideNeverOverwritten)
 
 TEST_F (GlobalFixture, NotStoredSettingsAreReadButNeverWritten)
 {
-    list.setParam (5, std::make_unique<DiscreteParameter> ("cacheAnalyzedAudioFiles", "", "", 0, 1, 0, "no|yes", Parameter::notStored));
+    list.setParam (5,
+                   std::make_unique<DiscreteParameter> (
+                       "cacheAnalyzedAudioFiles", "", "", 0, 1, 0, "no|yes", Parameter::notStored));
     list.save();
 
     auto xml = readXml (conf());
@@ -344,5 +349,6 @@ TEST (GlobalSettingsFile, WriteFailureLeavesTheTargetUntouched)
     ASSERT_TRUE (SettingsFile::write (root, target));
     EXPECT_EQ (readXml (target)->getTagName(), "VantrellLabs");
     EXPECT_TRUE (target.loadFileAsString().endsWith ("\r\n"));
-    EXPECT_EQ (temp.dataFolder().findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no).size(), 1);
+    EXPECT_EQ (
+        temp.dataFolder().findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no).size(), 1);
 }

@@ -5,13 +5,20 @@
 
 namespace
 {
-    constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
-    constexpr double infinity = std::numeric_limits<double>::infinity();
-}
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+constexpr double infinity = std::numeric_limits<double>::infinity();
+} // namespace
 
 TEST (ParameterModel, IdentifierSplitsAtFirstBar)
 {
-    struct Row { const char* idText; const char* name; const char* id; const char* altId; const char* expectedName; };
+    struct Row
+    {
+        const char* idText;
+        const char* name;
+        const char* id;
+        const char* altId;
+        const char* expectedName;
+    };
     const Row rows[] = {
         { "thresholdParam", "Threshold", "thresholdParam", "", "Threshold" },
         { "newId|oldId", "", "newId", "oldId", "newId|oldId" },
@@ -42,14 +49,18 @@ TEST (ParameterModel, DefaultOutsideRangeIsKeptButValueIsClamped)
 
 TEST (ParameterModel, SpecialTextTokenCountsFillMinimumCentreMaximum)
 {
-    struct Row { const char* texts; const char* mn; const char* centre; const char* mx; int tokens; };
+    struct Row
+    {
+        const char* texts;
+        const char* mn;
+        const char* centre;
+        const char* mx;
+        int tokens;
+    };
     const Row rows[] = {
-        { "off", "off", "", "", 1 },
-        { "Peak|RMS", "Peak", "", "RMS", 2 },
-        { "Flat|", "Flat", "", "", 2 },
-        { "Left|Center|Right", "Left", "Center", "Right", 3 },
-        { "a|b|c|d", "", "", "", 4 },
-        { "", "", "", "", 0 },
+        { "off", "off", "", "", 1 },    { "Peak|RMS", "Peak", "", "RMS", 2 },
+        { "Flat|", "Flat", "", "", 2 }, { "Left|Center|Right", "Left", "Center", "Right", 3 },
+        { "a|b|c|d", "", "", "", 4 },   { "", "", "", "", 0 },
     };
 
     for (auto& r : rows)
@@ -157,7 +168,12 @@ TEST (ParameterModel, RoundingIsFloorOfHalfUp)
 
 TEST (ParameterModel, NiceIntervalIsOneTwoFiveStep)
 {
-    struct Row { double mn, mx; int decimals; float expected; };
+    struct Row
+    {
+        double mn, mx;
+        int decimals;
+        float expected;
+    };
     const Row rows[] = {
         { 0.0, 100.0, 1, 0.02f },
         { -50.0, 0.0, 1, 0.02f },

@@ -10,19 +10,27 @@ using namespace HistoryParams;
 
 namespace
 {
-    struct ManagerTest : HistoryTest
+struct ManagerTest : HistoryTest
+{
+    int undoable()
     {
-        int undoable()      { const juce::ScopedLock sl (m->getLock()); return m->getHistory().numUndoable(); }
-        int redoable()      { const juce::ScopedLock sl (m->getLock()); return m->getHistory().numRedoable(); }
+        const juce::ScopedLock sl (m->getLock());
+        return m->getHistory().numUndoable();
+    }
+    int redoable()
+    {
+        const juce::ScopedLock sl (m->getLock());
+        return m->getHistory().numRedoable();
+    }
 
-        // A change some time after the previous one, so that it opens its own entry.
-        void setLater (int i, double v)
-        {
-            clock.advance (5000);
-            set (i, v);
-        }
-    };
-}
+    // A change some time after the previous one, so that it opens its own entry.
+    void setLater (int i, double v)
+    {
+        clock.advance (5000);
+        set (i, v);
+    }
+};
+} // namespace
 
 TEST_F (ManagerTest, ConstructionSetsUpRampsHistoryAndReadsUserPresets)
 {
@@ -179,12 +187,20 @@ TEST_F (ManagerTest, UndoAndRedoRestoreEveryEarlierStateExactly)
         { "edit gain on A", [&] { setLater (gain, -33.0); } },
         { "rename the preset", [&] { m->renamePreset (3, "Renamed"); } },
         { "next preset", [&] { m->selectNextPreset(); } },
-        { "two quick edits", [&] { setLater (gain, -1.0); clock.advance (10); set (type, 0.0); } },
+        { "two quick edits",
+          [&]
+          {
+              setLater (gain, -1.0);
+              clock.advance (10);
+              set (type, 0.0);
+          } },
         { "previous preset", [&] { m->selectPreviousPreset(); } },
         { "revert the preset", [&] { m->revertCurrentPreset(); } },
         { "switch to B", [&] { m->selectStateB(); } },
         { "copy A to B while B is live", [&] { m->copyAToB(); } },
-        { "paste a state", [&] {
+        { "paste a state",
+          [&]
+          {
               juce::XmlElement pasted ("VNXBrevastoCE");
               pasted.setAttribute ("gainParam", "-12.5");
               pasted.setAttribute ("crestParam", "4.0");
@@ -240,7 +256,7 @@ TEST_F (ManagerTest, UndoOfAPresetChangeBringsBackTheEditsOfTheEarlierSlot)
 
 TEST_F (ManagerTest, ABSwitchUndoSetsOnlyChangedParametersWithoutForce)
 {
-    m->copyAToB();      // unlinks A and B
+    m->copyAToB(); // unlinks A and B
     m->selectStateB();
     setLater (gain, -20.0);
     m->selectStateA();
@@ -284,8 +300,12 @@ TEST_F (ManagerTest, RedoOfACopyMadeWhileLinkedLeavesBothStatesAtTheLiveValues)
     m->copyBToA();
     const auto after = snapshot();
 
-    while (m->undo()) {}
-    while (m->redo()) {}
+    while (m->undo())
+    {
+    }
+    while (m->redo())
+    {
+    }
     EXPECT_EQ (snapshot(), after);
 
     m->selectStateB();
@@ -303,15 +323,30 @@ TEST_F (ManagerTest, NoOpOperationsRecordNothingAndKeepRedo)
     ASSERT_TRUE (m->undo());
 
     const std::vector<std::pair<const char*, std::function<void()>>> noOps = {
-        { "select an invalid slot", [&] { m->selectPreset (40); m->selectPreset (-1); } },
+        { "select an invalid slot",
+          [&]
+          {
+              m->selectPreset (40);
+              m->selectPreset (-1);
+          } },
         { "select the current slot", [&] { m->selectPreset (18); } },
         { "next from the last saved user slot", [&] { EXPECT_FALSE (m->selectNextPreset()); } },
         { "rename to the same name", [&] { m->renamePreset (18, "Taken"); } },
-        { "rename an invalid slot", [&] { m->renamePreset (38, "X"); m->renamePreset (-1, "X"); } },
+        { "rename an invalid slot",
+          [&]
+          {
+              m->renamePreset (38, "X");
+              m->renamePreset (-1, "X");
+          } },
         { "select the active state A", [&] { m->selectStateA(); } },
-        { "invalid parameter indices", [&] {
-              m->setParameterNormalised (-1, 0.5f); m->setParameterNormalised (numParams, 0.5f);
-              m->beginGesture (99); m->endGesture (-5); } },
+        { "invalid parameter indices",
+          [&]
+          {
+              m->setParameterNormalised (-1, 0.5f);
+              m->setParameterNormalised (numParams, 0.5f);
+              m->beginGesture (99);
+              m->endGesture (-5);
+          } },
         { "a NaN value", [&] { m->setParameterNormalised (gain, std::nanf ("")); } },
     };
 
@@ -341,7 +376,7 @@ TEST_F (ManagerTest, RenameOfSlotZeroBeforeAnySelectionDoesNothing)
 
     m->renamePreset (4, "Four");
     EXPECT_EQ (m->getPresetName (4), "Four");
-    EXPECT_FALSE (m->canUndo());     // not the current slot: no entry
+    EXPECT_FALSE (m->canUndo()); // not the current slot: no entry
     EXPECT_TRUE (m->presetModified.load());
 
     m->selectPreset (0);
@@ -367,7 +402,7 @@ TEST_F (ManagerTest, PresetNamesAreRangeChecked)
     EXPECT_TRUE (m->presetNameExists ("Factory 3", false));
     EXPECT_FALSE (m->presetNameExists ("factory 3", false));
     EXPECT_TRUE (m->presetNameExists ("factory 3", true));
-    EXPECT_TRUE (m->presetNameExists ("USER020", false));   // empty user slots count
+    EXPECT_TRUE (m->presetNameExists ("USER020", false)); // empty user slots count
     EXPECT_FALSE (m->presetNameExists ("Factory 30", true));
 }
 
@@ -377,7 +412,12 @@ TEST_F (ManagerTest, HostParameterOrderIsCheckedAndMapsBothWays)
     EXPECT_EQ (m->getParameterIndexForHost (3), 3);
 
     const std::vector<std::vector<int>> refused = {
-        {}, { 0, 1, 2 }, { 6, 5, 4, 3, 2, 1, 0, 7 }, { 6, 5, 4, 3, 2, 1, 7 }, { 6, 5, 4, 3, 2, 1, 1 }, { -1, 5, 4, 3, 2, 1, 0 },
+        {},
+        { 0, 1, 2 },
+        { 6, 5, 4, 3, 2, 1, 0, 7 },
+        { 6, 5, 4, 3, 2, 1, 7 },
+        { 6, 5, 4, 3, 2, 1, 1 },
+        { -1, 5, 4, 3, 2, 1, 0 },
     };
     for (auto& order : refused)
         EXPECT_FALSE (m->setHostParameterOrder (order));
@@ -408,22 +448,47 @@ TEST_F (ManagerTest, DescriptionsOfEveryKind)
 
     const auto severalOf = [&] (int n)
     {
-        return entry (8, [n] (HistoryEntry& e) { for (int i = 0; i < n; ++i) e.paramValues[i] = 0.0f; });
+        return entry (8,
+                      [n] (HistoryEntry& e)
+                      {
+                          for (int i = 0; i < n; ++i)
+                              e.paramValues[i] = 0.0f;
+                      });
     };
 
     const auto attributes = [&] (std::vector<std::pair<const char*, juce::String>> list)
     {
-        return entry (9, [&] (HistoryEntry& e) { for (auto& a : list) e.extraAttributes[a.first] = a.second; });
+        return entry (9,
+                      [&] (HistoryEntry& e)
+                      {
+                          for (auto& a : list)
+                              e.extraAttributes[a.first] = a.second;
+                      });
     };
 
     const juce::String longText = "0123456789012345678901234567890123456789";
 
     const std::pair<juce::String, juce::String> cases[] = {
-        { entry (1, [] (HistoryEntry& e) { e.paramIndex = crest; e.value = 0.0f; }),
+        { entry (1,
+                 [] (HistoryEntry& e)
+                 {
+                     e.paramIndex = crest;
+                     e.value = 0.0f;
+                 }),
           "Change \"Crest\" parameter value back to Peak dB" },
-        { entry (1, [] (HistoryEntry& e) { e.paramIndex = type; e.value = 1.0f; }),
+        { entry (1,
+                 [] (HistoryEntry& e)
+                 {
+                     e.paramIndex = type;
+                     e.value = 1.0f;
+                 }),
           "Change \"Type\" parameter value back to EL Curve" },
-        { entry (1, [] (HistoryEntry& e) { e.paramIndex = 99; e.value = 0.0f; }),
+        { entry (1,
+                 [] (HistoryEntry& e)
+                 {
+                     e.paramIndex = 99;
+                     e.value = 0.0f;
+                 }),
           "Change \"invalid\" parameter value back to 0" },
         { entry (2, [] (HistoryEntry& e) { e.presetIndex = 3; }), "Change the current preset back to \"Factory 3\"" },
         { entry (2, [] (HistoryEntry& e) { e.presetIndex = 77; }), "Change the current preset back to \"N/A\"" },
@@ -436,10 +501,12 @@ TEST_F (ManagerTest, DescriptionsOfEveryKind)
         { entry (6, [] (HistoryEntry& e) { e.abLinked = false; }), "Restore overwritten values by copy B>A operation" },
         { entry (7, [] (HistoryEntry& e) { e.name = "Old"; }), "Restore the preset name back to \"Old\"" },
         { severalOf (1), "Change \"Gain\" to -50.0 dB" },
-        { severalOf (6), "Change \"Gain\" to -50.0 dB and \"Crest\" to Peak dB and \"Type\" to Shelf A"
-                         " and \"Freq\" to 50 Hz and \"Yin\" to Off and \"Quality\" to Eco" },
-        { severalOf (7), "Change \"Gain\" to -50.0 dB and \"Crest\" to Peak dB and \"Type\" to Shelf A"
-                         " and \"Freq\" to 50 Hz and \"Yin\" to Off and \"Quality\" to Eco <...>" },
+        { severalOf (6),
+          "Change \"Gain\" to -50.0 dB and \"Crest\" to Peak dB and \"Type\" to Shelf A"
+          " and \"Freq\" to 50 Hz and \"Yin\" to Off and \"Quality\" to Eco" },
+        { severalOf (7),
+          "Change \"Gain\" to -50.0 dB and \"Crest\" to Peak dB and \"Type\" to Shelf A"
+          " and \"Freq\" to 50 Hz and \"Yin\" to Off and \"Quality\" to Eco <...>" },
         { attributes ({ { "colour", "red" } }), "Set \"colour\" parameter value back to \"red\"" },
         { attributes ({ { "colour", "" }, { "size", "3" } }),
           "Remove \"colour\" parameter value and set \"size\" parameter value back to \"3\"" },
@@ -453,7 +520,8 @@ TEST_F (ManagerTest, DescriptionsOfEveryKind)
           "Set \"a\" parameter value back to \"1\" and set \"b\" parameter value back to \"2\""
           " and set \"c\" parameter value back to \"3\" and set \"d\" parameter value back to \"4\""
           " and set \"e\" parameter value back to \"5\" and set \"f\" parameter value back to \"6\"" },
-        { attributes ({ { "a", "1" }, { "b", "2" }, { "c", "3" }, { "d", "4" }, { "e", "5" }, { "f", "6" }, { "g", "7" } }),
+        { attributes (
+              { { "a", "1" }, { "b", "2" }, { "c", "3" }, { "d", "4" }, { "e", "5" }, { "f", "6" }, { "g", "7" } }),
           "Set \"a\" parameter value back to \"1\" and set \"b\" parameter value back to \"2\""
           " and set \"c\" parameter value back to \"3\" and set \"d\" parameter value back to \"4\""
           " and set \"e\" parameter value back to \"5\" and set \"f\" parameter value back to \"6\" <...>" },
@@ -535,7 +603,7 @@ TEST_F (ManagerTest, NextAndPreviousSkipEmptyUserSlots)
     ASSERT_EQ (m->createUserPreset ("Second"), 19);
     m->selectPreset (18);
     m->deleteCurrentUserPreset();
-    EXPECT_EQ (pm().currentIndex, 19);     // the slot selected before
+    EXPECT_EQ (pm().currentIndex, 19); // the slot selected before
     EXPECT_FALSE (m->selectNextPreset());
 
     m->selectPreset (17);
@@ -557,7 +625,7 @@ TEST_F (ManagerTest, CreatedUserPresetIsCurrentSavedAndUnmodified)
     EXPECT_EQ (m->getPresetName (18), "Loud");
     EXPECT_VALUE (value (gain), -44.0);
     EXPECT_FALSE (m->presetModified.load());
-    EXPECT_DOUBLE_EQ (pm().workingRecords[4].values[gain], -8.0);   // the old slot dropped its edits
+    EXPECT_DOUBLE_EQ (pm().workingRecords[4].values[gain], -8.0); // the old slot dropped its edits
 
     set (gain, -45.0);
     EXPECT_TRUE (m->presetModified.load());
@@ -626,7 +694,7 @@ TEST_F (ManagerTest, StateElementRoundTripRecordsNothing)
     partial.setAttribute ("crestParam", "7.0");
     m->applyStateElement (partial);
     EXPECT_VALUE (value (crest), 7.0);
-    EXPECT_VALUE (value (gain), 0.0);          // not in the element: kept
+    EXPECT_VALUE (value (gain), 0.0); // not in the element: kept
     EXPECT_DOUBLE_EQ (param (gain).getDefault(), 0.0);
 
     m->applyStateElement (saved);
@@ -648,7 +716,7 @@ TEST_F (ManagerTest, ConfigurationCallsReachTheSettingsFile)
 
     m->loadSnapList (gain, ":-50:0:10", true);
     EXPECT_EQ (param (gain).getSnapValues().size(), 6);
-    m->loadSnapList (99, ":0:1:0.5", true);         // ignored
+    m->loadSnapList (99, ":0:1:0.5", true); // ignored
     EXPECT_TRUE (m->saveSnapLists());
 
     auto doc = juce::XmlDocument::parse (temp.file (ConfigStore::productSettingsFileName));

@@ -7,39 +7,39 @@
 
 namespace
 {
-    constexpr const char* fileName = "VNX Brevasto CE.conf";
+constexpr const char* fileName = "VNX Brevasto CE.conf";
 
-    struct PresetStoreTest : ::testing::Test
+struct PresetStoreTest : ::testing::Test
+{
+    PresetStoreTest() { ConfigStore::releaseCache(); }
+    ~PresetStoreTest() override { ConfigStore::releaseCache(); }
+
+    juce::File conf() const { return temp.file (fileName); }
+
+    void writeConf (const juce::String& text)
     {
-        PresetStoreTest()  { ConfigStore::releaseCache(); }
-        ~PresetStoreTest() override { ConfigStore::releaseCache(); }
+        temp.dataFolder().createDirectory();
+        ASSERT_TRUE (conf().replaceWithText (text));
+    }
 
-        juce::File conf() const { return temp.file (fileName); }
+    std::vector<juce::XmlElement*> presetElements (juce::XmlElement& root)
+    {
+        std::vector<juce::XmlElement*> result;
+        if (auto* presets = root.getChildByName ("presets"))
+            for (auto* p : presets->getChildIterator())
+                result.push_back (p);
+        return result;
+    }
 
-        void writeConf (const juce::String& text)
-        {
-            temp.dataFolder().createDirectory();
-            ASSERT_TRUE (conf().replaceWithText (text));
-        }
+    juce::Array<juce::File> backups() const
+    {
+        return temp.dataFolder().findChildFiles (juce::File::findFiles, false, "*.bak", juce::File::FollowSymlinks::no);
+    }
 
-        std::vector<juce::XmlElement*> presetElements (juce::XmlElement& root)
-        {
-            std::vector<juce::XmlElement*> result;
-            if (auto* presets = root.getChildByName ("presets"))
-                for (auto* p : presets->getChildIterator())
-                    result.push_back (p);
-            return result;
-        }
-
-        juce::Array<juce::File> backups() const
-        {
-            return temp.dataFolder().findChildFiles (juce::File::findFiles, false, "*.bak", juce::File::FollowSymlinks::no);
-        }
-
-        TempDataFolder temp;
-        std::unique_ptr<ParamManager> m = makeSmallManager();
-    };
-}
+    TempDataFolder temp;
+    std::unique_ptr<ParamManager> m = makeSmallManager();
+};
+} // namespace
 
 TEST_F (PresetStoreTest, ConstructedRecords)
 {
@@ -197,7 +197,8 @@ TEST_F (PresetStoreTest, FreeSlotSearch)
     EXPECT_EQ (m->createUserPreset (fileName, "none"), -1);
     EXPECT_EQ (m->currentIndex, 0);
 
-    writeConf ("<VantrellLabs><presets>" + all.replace ("\"1007\"", "\"1007\" _Deleted_=\"yes\"") + "</presets></VantrellLabs>");
+    writeConf ("<VantrellLabs><presets>" + all.replace ("\"1007\"", "\"1007\" _Deleted_=\"yes\"")
+               + "</presets></VantrellLabs>");
     EXPECT_EQ (m->findFreeUserPresetSlot (fileName), 25);
 }
 
@@ -234,9 +235,9 @@ TEST_F (PresetStoreTest, TwoStoresCreatingAtOnceNeverShareASlot)
 TEST_F (PresetStoreTest, DamagedSettingsFilesAreMovedAsideBeforeSaving)
 {
     const juce::String cases[] = {
-        "<VantrellLabs><presets><preset _No_=\"1000\" _Name_=\"Mine\"",   // truncated
-        "<Settings><presets/></Settings>",                                  // foreign root
-        juce::String::fromUTF8 ("\x01\xc3\xbf\x02 binary"),                 // junk
+        "<VantrellLabs><presets><preset _No_=\"1000\" _Name_=\"Mine\"", // truncated
+        "<Settings><presets/></Settings>", // foreign root
+        juce::String::fromUTF8 ("\x01\xc3\xbf\x02 binary"), // junk
     };
 
     for (auto& original : cases)
@@ -286,12 +287,18 @@ TEST_F (PresetStoreTest, DamagedPresetValuesLeaveValuesUnchanged)
 {
     const juce::String huge = juce::String::repeatedString ("7", 100000);
     writeConf ("<VantrellLabs><presets>"
-               "<preset _No_=\"1\" _Name_=\"Default\" gainParam=\"nan\" crestParam=\"inf\" freqParam=\"" + huge + "\">"
-               "<logical gainParam=\"nan\" crestParam=\"1e999\" typeParam=\"-nan\"/></preset>"
-               "<preset _No_=\"1000\" _Name_=\"" + huge + "\" typeParam=\"" + juce::String::fromUTF8 ("\xc3\xbf\xc3\xbe") + "\"/>"
-               "</presets></VantrellLabs>");
+               "<preset _No_=\"1\" _Name_=\"Default\" gainParam=\"nan\" crestParam=\"inf\" freqParam=\""
+               + huge
+               + "\">"
+                 "<logical gainParam=\"nan\" crestParam=\"1e999\" typeParam=\"-nan\"/></preset>"
+                 "<preset _No_=\"1000\" _Name_=\""
+               + huge + "\" typeParam=\"" + juce::String::fromUTF8 ("\xc3\xbf\xc3\xbe")
+               + "\"/>"
+                 "</presets></VantrellLabs>");
 
-    const double before[] = { m->getParam (0).getValue(), m->getParam (1).getValue(), m->getParam (2).getValue(), m->getParam (3).getValue() };
+    const double before[] = {
+        m->getParam (0).getValue(), m->getParam (1).getValue(), m->getParam (2).getValue(), m->getParam (3).getValue()
+    };
 
     EXPECT_EQ (m->loadPresetsFromFile (fileName), 2);
 
@@ -307,7 +314,8 @@ TEST_F (PresetStoreTest, DamagedPresetValuesLeaveValuesUnchanged)
 
 TEST_F (PresetStoreTest, RestoreConstructedStateAndABStates)
 {
-    writeConf ("<VantrellLabs><presets><preset _No_=\"1000\" _Name_=\"Mine\" gainParam=\"-7.0\"/></presets></VantrellLabs>");
+    writeConf (
+        "<VantrellLabs><presets><preset _No_=\"1000\" _Name_=\"Mine\" gainParam=\"-7.0\"/></presets></VantrellLabs>");
     ASSERT_EQ (m->loadPresetsFromFile (fileName), 1);
 
     m->makeCurrent (18);

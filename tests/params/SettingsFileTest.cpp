@@ -10,8 +10,8 @@ namespace
 {
 juce::String nest (int depth)
 {
-    return "<VantrellLabs>" + juce::String::repeatedString ("<a>", depth - 1) + juce::String::repeatedString ("</a>", depth - 1)
-           + "</VantrellLabs>";
+    return "<VantrellLabs>" + juce::String::repeatedString ("<a>", depth - 1)
+           + juce::String::repeatedString ("</a>", depth - 1) + "</VantrellLabs>";
 }
 
 TEST (SettingsFileParse, RefusesWhatCouldReadOtherFilesOrExhaustTheParser)
@@ -29,13 +29,17 @@ TEST (SettingsFileParse, RefusesWhatCouldReadOtherFilesOrExhaustTheParser)
         { "plain", header + "<VantrellLabs><sliderMode>1</sliderMode></VantrellLabs>", true },
         { "root in other case", "<vantrelllabs/>", true },
         { "other root", "<OtherMaker/>", false },
-        { "DOCTYPE", header + "<!DOCTYPE VantrellLabs [<!ENTITY e SYSTEM \"/etc/hostname\">]><VantrellLabs>&e;</VantrellLabs>", false },
+        { "DOCTYPE",
+          header + "<!DOCTYPE VantrellLabs [<!ENTITY e SYSTEM \"/etc/hostname\">]><VantrellLabs>&e;</VantrellLabs>",
+          false },
         { "comment", "<VantrellLabs><!-- note --></VantrellLabs>", false },
         { "CDATA", "<VantrellLabs><![CDATA[x]]></VantrellLabs>", false },
         { "eight deep", nest (8), true },
         { "nine deep", nest (9), false },
         { "50,000 deep", nest (50000), false },
-        { "self-closed tags do not nest", "<VantrellLabs>" + juce::String::repeatedString ("<a><b/><c x=\"/\"/></a>", 20) + "</VantrellLabs>", true },
+        { "self-closed tags do not nest",
+          "<VantrellLabs>" + juce::String::repeatedString ("<a><b/><c x=\"/\"/></a>", 20) + "</VantrellLabs>",
+          true },
         { "'>' and '/' inside a value", "<VantrellLabs><a v=\"x/>y\"><b/></a></VantrellLabs>", true },
         { "tag never closed", "<VantrellLabs><a v=\"x", false },
         { "not XML", "just text", false },
@@ -45,7 +49,8 @@ TEST (SettingsFileParse, RefusesWhatCouldReadOtherFilesOrExhaustTheParser)
     for (auto& c : cases)
         EXPECT_EQ (SettingsFile::parseText (c.text) != nullptr, c.parses) << c.what;
 
-    const auto depth = [] (const juce::String& t) { return OutsideText::xmlNesting (t.toRawUTF8(), t.getNumBytesAsUTF8()); };
+    const auto depth = [] (const juce::String& t)
+    { return OutsideText::xmlNesting (t.toRawUTF8(), t.getNumBytesAsUTF8()); };
     EXPECT_EQ (depth (nest (8)), 8);
     EXPECT_EQ (depth (header + "<VantrellLabs><a/><b x='>'><c></c></b></VantrellLabs>"), 3);
 }

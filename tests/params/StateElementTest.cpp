@@ -4,21 +4,21 @@
 
 namespace
 {
-    struct StateElementTest : ::testing::Test
-    {
-        std::unique_ptr<ParamManager> m = makeSmallManager();
+struct StateElementTest : ::testing::Test
+{
+    std::unique_ptr<ParamManager> m = makeSmallManager();
 
-        StateRecord read (const juce::String& xml, const StateRecord& start)
-        {
-            auto e = parseXml (xml);
-            EXPECT_NE (e, nullptr) << xml;
-            StateRecord r (start);
-            if (e != nullptr)
-                m->xmlToStateRecord (r, *e);
-            return r;
-        }
-    };
-}
+    StateRecord read (const juce::String& xml, const StateRecord& start)
+    {
+        auto e = parseXml (xml);
+        EXPECT_NE (e, nullptr) << xml;
+        StateRecord r (start);
+        if (e != nullptr)
+            m->xmlToStateRecord (r, *e);
+        return r;
+    }
+};
+} // namespace
 
 TEST_F (StateElementTest, WritesDisplayTextsForStoredParametersAndLogicalNumbers)
 {
@@ -103,7 +103,9 @@ TEST_F (StateElementTest, MissingAttributesAndPartialStates)
     EXPECT_TRUE (full.present[1]);
 
     for (auto* notPartial : { "0", "no", "" })
-        EXPECT_FALSE (read (juce::String (R"(<s _Partial_=")") + notPartial + R"(" gainParam="-10.0"/>)", start).partial) << notPartial;
+        EXPECT_FALSE (
+            read (juce::String (R"(<s _Partial_=")") + notPartial + R"(" gainParam="-10.0"/>)", start).partial)
+            << notPartial;
 
     auto partial = read (R"(<s _Partial_="yes" gainParam="-10.0"/>)", start);
     EXPECT_TRUE (partial.partial);
@@ -223,9 +225,16 @@ TEST_F (StateElementTest, CaptureMarksModifiedOnlyOnChange)
 
 TEST (StateElementTag, OnlyTheProductsOwnTagIsAccepted)
 {
-    struct Case { const char* tag; bool accepted; };
-    const Case cases[] = { { "VNXBrevastoCE", true }, { "vnxbrevastoce", true },
-                           { "VantrellLabs", false }, { "VNXOtherProduct", false }, { "preset", false } };
+    struct Case
+    {
+        const char* tag;
+        bool accepted;
+    };
+    const Case cases[] = { { "VNXBrevastoCE", true },
+                           { "vnxbrevastoce", true },
+                           { "VantrellLabs", false },
+                           { "VNXOtherProduct", false },
+                           { "preset", false } };
 
     for (auto& c : cases)
         EXPECT_EQ (isStateElementOf (juce::XmlElement (c.tag), "VNX Brevasto CE"), c.accepted) << c.tag;

@@ -44,8 +44,12 @@ inline void fillGlobalSettings (ParamList& list, int idValue = 12345678)
     list.setParam (6, std::make_unique<DiscreteParameter> ("id", "", "", 0, 100000000, idValue, "", 0));
 }
 
-inline std::unique_ptr<Parameter> linear (double mn, double mx, int decimals = 1, const juce::String& texts = {},
-                                          juce::uint32 flags = 0, const juce::String& unit = {})
+inline std::unique_ptr<Parameter> linear (double mn,
+                                          double mx,
+                                          int decimals = 1,
+                                          const juce::String& texts = {},
+                                          juce::uint32 flags = 0,
+                                          const juce::String& unit = {})
 {
     return std::make_unique<Parameter> ("p", "", unit, decimals, texts, flags, mn, mx, mn);
 }

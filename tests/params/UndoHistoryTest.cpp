@@ -4,25 +4,25 @@
 
 namespace
 {
-    struct RingTest : ::testing::Test
-    {
-        FakeClock clock;
-        UndoHistory h { 8, clock.function() };
+struct RingTest : ::testing::Test
+{
+    FakeClock clock;
+    UndoHistory h { 8, clock.function() };
 
-        // The entries that can be undone, oldest first.
-        std::vector<HistoryEntry> undoable()
+    // The entries that can be undone, oldest first.
+    std::vector<HistoryEntry> undoable()
+    {
+        std::vector<HistoryEntry> result;
+        UndoHistory copy = h;
+        while (copy.canUndo())
         {
-            std::vector<HistoryEntry> result;
-            UndoHistory copy = h;
-            while (copy.canUndo())
-            {
-                result.insert (result.begin(), copy.newest());
-                copy.stepBackStoring (HistoryEntry());
-            }
-            return result;
+            result.insert (result.begin(), copy.newest());
+            copy.stepBackStoring (HistoryEntry());
         }
-    };
-}
+        return result;
+    }
+};
+} // namespace
 
 TEST_F (RingTest, HoldsCapacityMinusOneEntriesAndDropsTheOldest)
 {
@@ -99,24 +99,47 @@ TEST_F (RingTest, PopLastAfterAPushIntoAFullRingBringsTheOldestBack)
 // previous step; the result is the list of entries (kind and the controls held).
 TEST_F (RingTest, MergesQuickChangesByTheRules)
 {
-    struct Step { int param; juce::uint32 afterMs; };
-    struct Expected { int kind; std::vector<int> params; };
-    struct Case { const char* what; bool afterABSwitch; std::vector<Step> steps; std::vector<Expected> entries; };
+    struct Step
+    {
+        int param;
+        juce::uint32 afterMs;
+    };
+    struct Expected
+    {
+        int kind;
+        std::vector<int> params;
+    };
+    struct Case
+    {
+        const char* what;
+        bool afterABSwitch;
+        std::vector<Step> steps;
+        std::vector<Expected> entries;
+    };
 
     const Case cases[] = {
         { "one control, 200 ms apart", false, { { 1, 0 }, { 1, 200 } }, { { 1, { 1 } } } },
         { "one control, 1200 ms apart", false, { { 1, 0 }, { 1, 1200 } }, { { 1, { 1 } }, { 1, { 1 } } } },
         { "one control, exactly 1000 ms apart", false, { { 1, 0 }, { 1, 1000 } }, { { 1, { 1 } }, { 1, { 1 } } } },
-        { "a slow continuous movement stays one entry", false,
-          { { 1, 0 }, { 1, 900 }, { 1, 900 }, { 1, 900 }, { 1, 900 } }, { { 1, { 1 } } } },
+        { "a slow continuous movement stays one entry",
+          false,
+          { { 1, 0 }, { 1, 900 }, { 1, 900 }, { 1, 900 }, { 1, 900 } },
+          { { 1, { 1 } } } },
         { "another control 20 ms later", false, { { 1, 0 }, { 2, 20 } }, { { 8, { 1, 2 } } } },
         { "another control exactly 49 ms later", false, { { 1, 0 }, { 2, 49 } }, { { 8, { 1, 2 } } } },
         { "another control 50 ms later", false, { { 1, 0 }, { 2, 50 } }, { { 1, { 1 } }, { 1, { 2 } } } },
-        { "three controls in quick succession", false, { { 1, 0 }, { 2, 10 }, { 3, 10 }, { 2, 10 } }, { { 8, { 1, 2, 3 } } } },
-        { "a merged entry continues for a control it holds", false,
-          { { 1, 0 }, { 2, 10 }, { 2, 500 } }, { { 8, { 1, 2 } } } },
-        { "a merged entry does not continue for a new control", false,
-          { { 1, 0 }, { 2, 10 }, { 3, 500 } }, { { 8, { 1, 2 } }, { 1, { 3 } } } },
+        { "three controls in quick succession",
+          false,
+          { { 1, 0 }, { 2, 10 }, { 3, 10 }, { 2, 10 } },
+          { { 8, { 1, 2, 3 } } } },
+        { "a merged entry continues for a control it holds",
+          false,
+          { { 1, 0 }, { 2, 10 }, { 2, 500 } },
+          { { 8, { 1, 2 } } } },
+        { "a merged entry does not continue for a new control",
+          false,
+          { { 1, 0 }, { 2, 10 }, { 3, 500 } },
+          { { 8, { 1, 2 } }, { 1, { 3 } } } },
         { "a change 30 ms after an A/B switch opens an entry", true, { { 1, 30 } }, { { 4, {} }, { 1, { 1 } } } },
     };
 
@@ -153,7 +176,7 @@ TEST_F (RingTest, MergesQuickChangesByTheRules)
                 for (auto& iv : e.paramValues)
                 {
                     held.push_back (iv.first);
-                    EXPECT_FLOAT_EQ (iv.second, 0.1f * (float) iv.first);   // first value recorded
+                    EXPECT_FLOAT_EQ (iv.second, 0.1f * (float) iv.first); // first value recorded
                 }
                 EXPECT_EQ (held, it->params);
             }
@@ -167,7 +190,7 @@ TEST_F (RingTest, JoinWindowWorksAcrossTheCounterWrap)
 {
     clock.now = 0xffffffe0u;
     EXPECT_TRUE (h.recordParameterChange (1, 0.5f));
-    clock.advance (40);     // wraps past zero
+    clock.advance (40); // wraps past zero
     EXPECT_FALSE (h.recordParameterChange (2, 0.5f));
     EXPECT_EQ (h.newest().kind, HistoryEntry::severalParameters);
     EXPECT_EQ (h.newest().timeMs, clock.now.load());
@@ -188,19 +211,32 @@ TEST_F (RingTest, RecordingReportsOnlyPushes)
 // each kind 2 entry holds the slot that was current before it).
 TEST_F (RingTest, CleaningForADeletedPresetKeepsTheEntriesOfOtherSlots)
 {
-    struct Item { int kind; int value; };
-    struct Case { const char* what; std::vector<Item> entries; int returnSlot; std::vector<Item> remaining; };
+    struct Item
+    {
+        int kind;
+        int value;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Item> entries;
+        int returnSlot;
+        std::vector<Item> remaining;
+    };
 
     const Case cases[] = {
         { "empty history", {}, -1, {} },
         { "only entries made on the deleted preset", { { 1, 0 }, { 3, 0 } }, -1, {} },
-        { "selected from slot 5 after edits on both",
-          { { 1, 10 }, { 2, 5 }, { 1, 11 }, { 3, 0 } }, 5, { { 1, 10 } } },
+        { "selected from slot 5 after edits on both", { { 1, 10 }, { 2, 5 }, { 1, 11 }, { 3, 0 } }, 5, { { 1, 10 } } },
         { "selected from 5, which was selected from the deleted preset",
-          { { 1, 10 }, { 2, 20 }, { 1, 11 }, { 2, 5 }, { 1, 12 }, { 3, 0 } }, 5, { { 1, 11 } } },
+          { { 1, 10 }, { 2, 20 }, { 1, 11 }, { 2, 5 }, { 1, 12 }, { 3, 0 } },
+          5,
+          { { 1, 11 } } },
         { "A/B entries stay", { { 2, 3 }, { 4, 0 }, { 1, 1 }, { 3, 0 } }, 3, { { 2, 3 }, { 4, 0 } } },
         { "a change to the slot already current disappears",
-          { { 1, 1 }, { 2, 7 }, { 1, 2 }, { 2, 20 }, { 2, 7 }, { 3, 0 } }, 7, { { 1, 1 } } },
+          { { 1, 1 }, { 2, 7 }, { 1, 2 }, { 2, 20 }, { 2, 7 }, { 3, 0 } },
+          7,
+          { { 1, 1 } } },
     };
 
     for (auto& c : cases)
@@ -220,7 +256,7 @@ TEST_F (RingTest, CleaningForADeletedPresetKeepsTheEntriesOfOtherSlots)
         }
 
         history.pushABSwitch (false);
-        history.stepBackStoring (HistoryEntry());    // a redo entry, dropped by the cleaning
+        history.stepBackStoring (HistoryEntry()); // a redo entry, dropped by the cleaning
 
         EXPECT_EQ (history.cleanForDeletedPreset (20), c.returnSlot);
         EXPECT_EQ (history.getBegin(), 0);

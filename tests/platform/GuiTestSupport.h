@@ -45,7 +45,9 @@ inline juce::Image blankImage (int w, int h, juce::Colour background = juce::Col
 }
 
 /** Draws with the given function into a fresh image. */
-inline juce::Image drawn (int w, int h, const std::function<void (juce::Graphics&)>& paint,
+inline juce::Image drawn (int w,
+                          int h,
+                          const std::function<void (juce::Graphics&)>& paint,
                           juce::Colour background = juce::Colours::black)
 {
     auto image = blankImage (w, h, background);
@@ -102,13 +104,29 @@ inline void saveArtefact (const juce::Image& image, const juce::String& name)
 }
 
 /** A mouse event on the component at pos (pressed at downPos), as the framework would deliver it. */
-inline juce::MouseEvent mouseEvent (juce::Component& c, juce::Point<float> pos, juce::ModifierKeys mods,
-                                    juce::Point<float> downPos, int clicks = 1, bool dragged = false)
+inline juce::MouseEvent mouseEvent (juce::Component& c,
+                                    juce::Point<float> pos,
+                                    juce::ModifierKeys mods,
+                                    juce::Point<float> downPos,
+                                    int clicks = 1,
+                                    bool dragged = false)
 {
     const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos, mods,
-                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, downPos, now,
-                             clicks, dragged);
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(),
+                             pos,
+                             mods,
+                             juce::MouseInputSource::defaultPressure,
+                             0.0f,
+                             0.0f,
+                             0.0f,
+                             0.0f,
+                             &c,
+                             &c,
+                             now,
+                             downPos,
+                             now,
+                             clicks,
+                             dragged);
 }
 
 /** A wheel movement (deltaY > 0 is up). */
@@ -171,7 +189,9 @@ struct Recorded
 class RecordingContext : public juce::LowLevelGraphicsSoftwareRenderer
 {
 public:
-    RecordingContext (const juce::Image& target, Recorded& r) : juce::LowLevelGraphicsSoftwareRenderer (target), rec (r) {}
+    RecordingContext (const juce::Image& target, Recorded& r) : juce::LowLevelGraphicsSoftwareRenderer (target), rec (r)
+    {
+    }
 
     void setFill (const juce::FillType& f) override
     {
@@ -238,7 +258,9 @@ public:
 
     void drawGlyph (int glyphNumber, const juce::AffineTransform& t) override
     {
-        rec.texts.push_back ({ juce::String::charToString ((juce::juce_wchar) glyphNumber), getFont(), fill.colour,
+        rec.texts.push_back ({ juce::String::charToString ((juce::juce_wchar) glyphNumber),
+                               getFont(),
+                               fill.colour,
                                fill.isColour() ? 1.0f : opacity });
         LowLevelGraphicsSoftwareRenderer::drawGlyph (glyphNumber, t);
     }
@@ -246,8 +268,8 @@ public:
 private:
     void record (juce::Rectangle<float> bounds, const juce::Path& path = {})
     {
-        const auto colour = fill.isGradient() ? fill.gradient->getColour (0).withMultipliedAlpha (fill.getOpacity())
-                                              : fill.colour;
+        const auto colour =
+            fill.isGradient() ? fill.gradient->getColour (0).withMultipliedAlpha (fill.getOpacity()) : fill.colour;
         rec.fills.push_back ({ colour, fill.isGradient(), bounds, path });
     }
 

@@ -17,7 +17,10 @@ public:
         juce::String kind, title, message;
     };
 
-    void showMessage (juce::Component&, const juce::String& title, const juce::String& message, const juce::String&,
+    void showMessage (juce::Component&,
+                      const juce::String& title,
+                      const juce::String& message,
+                      const juce::String&,
                       std::function<void()> done) override
     {
         asked.push_back ({ "message", title, message });
@@ -25,8 +28,12 @@ public:
             done();
     }
 
-    void askYesNo (juce::Component&, const juce::String& title, const juce::String& message, const juce::String&,
-                   const juce::String&, std::function<void (bool)> answer) override
+    void askYesNo (juce::Component&,
+                   const juce::String& title,
+                   const juce::String& message,
+                   const juce::String&,
+                   const juce::String&,
+                   std::function<void (bool)> answer) override
     {
         asked.push_back ({ "question", title, message });
         const bool yes = ! answers.empty() && answers.front();
@@ -36,8 +43,12 @@ public:
             answer (yes);
     }
 
-    void chooseFile (juce::Component&, bool forSaving, const juce::String& title, const juce::File&,
-                     const juce::String&, std::function<void (const juce::File&)> chosen) override
+    void chooseFile (juce::Component&,
+                     bool forSaving,
+                     const juce::String& title,
+                     const juce::File&,
+                     const juce::String&,
+                     std::function<void (const juce::File&)> chosen) override
     {
         asked.push_back ({ forSaving ? "save" : "open", title, {} });
         juce::File file;

@@ -5,8 +5,8 @@ extern bool editorTestsHaveDisplay;
 
 /** In a test body or SetUp: skips the test, with the reason, when there is no
     X display (a window opened without one ends the process). */
-#define VNX_SKIP_WITHOUT_DISPLAY()                                                                                     \
-    if (! editorTestsHaveDisplay)                                                                                      \
+#define VNX_SKIP_WITHOUT_DISPLAY() \
+    if (! editorTestsHaveDisplay)  \
     GTEST_SKIP() << "needs an X display, and there is none"
 
 namespace guitest

@@ -28,7 +28,10 @@ struct HostListener : juce::AudioProcessorListener
         changes.emplace_back (index, value);
     }
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override { ++processorChanges; }
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { begins.push_back (index); }
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
+    {
+        begins.push_back (index);
+    }
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ends.push_back (index); }
 
     std::vector<std::pair<int, float>> changes;
@@ -41,13 +44,14 @@ class LockHolder
 {
 public:
     explicit LockHolder (const juce::CriticalSection& lock)
-        : thread ([this, &lock]
-                  {
-                      const juce::ScopedLock sl (lock);
-                      held = true;
-                      while (! release)
-                          std::this_thread::sleep_for (std::chrono::milliseconds (1));
-                  })
+        : thread (
+            [this, &lock]
+            {
+                const juce::ScopedLock sl (lock);
+                held = true;
+                while (! release)
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            })
     {
         while (! held)
             std::this_thread::yield();
@@ -69,7 +73,8 @@ private:
 
 void runBlocks (Processor& p, int blocks = 4, float level = 0.0f)
 {
-    juce::AudioBuffer<float> audio (juce::jmax (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels()), 512 * blocks);
+    juce::AudioBuffer<float> audio (juce::jmax (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels()),
+                                    512 * blocks);
     audio.clear();
     if (level > 0.0f)
         fillSignal (audio, 44100.0, level);
@@ -237,7 +242,9 @@ TEST (DisplayValues, AnsweredOnTheEditorThreadWhileAudioIsStopped)
     r = ask (p, { 10 });
     ASSERT_EQ (r[0].size(), 123);
     for (int i : { 0, 60, 122 })
-        EXPECT_DOUBLE_EQ ((double) r[0][i], engine.fdrRatioAt (Processor::fdrFrequency (i), engine.processingSampleRate())) << i;
+        EXPECT_DOUBLE_EQ ((double) r[0][i],
+                          engine.fdrRatioAt (Processor::fdrFrequency (i), engine.processingSampleRate()))
+            << i;
 
     // Ids outside 0..10 answer nothing.
     for (int id : { -1, 11, 1000 })
@@ -292,18 +299,19 @@ TEST (DisplayValues, EditorAndAudioThreadsMeetAtTheSyncPoints)
     std::atomic<bool> stop { false };
     std::atomic<int> blocks { 0 };
 
-    std::thread audio ([&]
-    {
-        juce::AudioBuffer<float> buffer (4, 512);
-        juce::MidiBuffer midi;
-        while (! stop)
+    std::thread audio (
+        [&]
         {
-            fillSignal (buffer, 44100.0, 0.5f, 0, 4, blocks * 0.1);
-            const juce::ScopedLock sl (p.getCallbackLock());
-            p.processBlock (buffer, midi);
-            ++blocks;
-        }
-    });
+            juce::AudioBuffer<float> buffer (4, 512);
+            juce::MidiBuffer midi;
+            while (! stop)
+            {
+                fillSignal (buffer, 44100.0, 0.5f, 0, 4, blocks * 0.1);
+                const juce::ScopedLock sl (p.getCallbackLock());
+                p.processBlock (buffer, midi);
+                ++blocks;
+            }
+        });
 
     while (blocks < 10)
         std::this_thread::yield();
@@ -351,12 +359,13 @@ TEST (DisplayValues, LockHeldWithoutSyncPointsTimesOutAndTheEditorAnswers)
 
     std::thread holder;
     std::atomic<bool> held { false };
-    holder = std::thread ([&]
-    {
-        const juce::ScopedLock sl (p.getCallbackLock());
-        held = true;
-        std::this_thread::sleep_for (std::chrono::milliseconds (60));
-    });
+    holder = std::thread (
+        [&]
+        {
+            const juce::ScopedLock sl (p.getCallbackLock());
+            held = true;
+            std::this_thread::sleep_for (std::chrono::milliseconds (60));
+        });
     while (! held)
         std::this_thread::yield();
 
@@ -553,7 +562,8 @@ TEST (HostState, SettingsFilesThatAreNoFilesDoNotHoldUpLoading)
 
             // Still there, under its name or beside it.
             int special = 0;
-            for (const auto& f : file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no))
+            for (const auto& f : file.getParentDirectory().findChildFiles (
+                     juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no))
             {
                 struct stat info;
                 if (f.getFileName().startsWith (name) && ::lstat (f.getFullPathName().toRawUTF8(), &info) == 0

@@ -99,8 +99,18 @@ TEST (HostParameters, TwoWritersLeaveTheirPairWhole)
     {
         own.setNormalised (true, Parameter::allConsumers, 0.5f);
         ready = 0;
-        std::thread audio ([&] { startTogether(); host->setValue (positions[0]); });
-        std::thread message ([&] { startTogether(); own.setNormalised (true, Parameter::allConsumers, positions[1]); });
+        std::thread audio (
+            [&]
+            {
+                startTogether();
+                host->setValue (positions[0]);
+            });
+        std::thread message (
+            [&]
+            {
+                startTogether();
+                own.setNormalised (true, Parameter::allConsumers, positions[1]);
+            });
         audio.join();
         message.join();
 
@@ -187,12 +197,15 @@ TEST (BusLayouts, AaxPluginIds)
         bool audioSuite;
         juce::int32 id;
     };
-    const Case cases[] = { { 2, 2, false, 0x6A636162 }, { 1, 1, true, 0x6A796163 }, { 2, 1, false, 0x6A636160 },
-                           { 4, 2, false, 0x6A636161 }, { 1, 1, false, 0x6A636163 } };
+    const Case cases[] = { { 2, 2, false, 0x6A636162 },
+                           { 1, 1, true, 0x6A796163 },
+                           { 2, 1, false, 0x6A636160 },
+                           { 4, 2, false, 0x6A636161 },
+                           { 1, 1, false, 0x6A636163 } };
 
     for (const auto& c : cases)
-        EXPECT_EQ (p.getAAXPluginIDForMainBusConfig (Set::discreteChannels (c.in), Set::discreteChannels (c.out),
-                                                     c.audioSuite),
+        EXPECT_EQ (p.getAAXPluginIDForMainBusConfig (
+                       Set::discreteChannels (c.in), Set::discreteChannels (c.out), c.audioSuite),
                    c.id)
             << c.in << " in, " << c.out << " out";
 }
@@ -218,8 +231,9 @@ TEST (BaseProcessor, AlwaysHighestQualityIsExactlyYes)
         bool expected;
         const char* afterwards;
     };
-    const Case cases[] = { { "yes", true, "yes" }, { "Yes", false, "Yes" }, { "1", false, "1" },
-                           { "no", false, "no" }, { "", false, "no" } };
+    const Case cases[] = {
+        { "yes", true, "yes" }, { "Yes", false, "Yes" }, { "1", false, "1" }, { "no", false, "no" }, { "", false, "no" }
+    };
 
     for (const auto& c : cases)
     {
@@ -305,13 +319,15 @@ TEST (ProductConstruction, BuiltInSnapListsUnlessTheSettingsFileHoldsOne)
         { softKneeParam, ":::1.0" },
         { maxGRParam, ":::1.0" },
         { ratioParam, "1.1,1.2,1.3,1.4,1.5,1.7,2.0,2.5,3.0,4.0,5.0,7.0" },
-        { attackParam, "0.02,0.01,0.02,0.05,0.1,0.5,1.0,2.0,3.0,4.0,5.0,6.0,7.0,8.0,10.0,12.0,15.0,18.0,20.0,25.0,"
-                       "30.0,35.0,40.0,50.0,60.0,80.0,100.0,150.0,180.0,200.0,250.0" },
+        { attackParam,
+          "0.02,0.01,0.02,0.05,0.1,0.5,1.0,2.0,3.0,4.0,5.0,6.0,7.0,8.0,10.0,12.0,15.0,18.0,20.0,25.0,"
+          "30.0,35.0,40.0,50.0,60.0,80.0,100.0,150.0,180.0,200.0,250.0" },
         { releasePeakParam, release },
         { releaseRMSParam, release },
-        { makeUpParam, "-60.0,-50.0,-40.0,-30.0,-25.0,-20.0,-16.0,-12.0,-10.0,-9.0,-8.0,-7.0,-6.0,-5.0,-4.0,-3.5,"
-                       "-3.0,-2.5,-2.0,-1.5,-1.0,-0.5,0.0,1.0,2.0,3.0,4.0,5.0,6.0,7.0,8.0,9.0,10.0,11.0,12.0,13.0,"
-                       "14.0,15.0,16.0,17.0,18.0" },
+        { makeUpParam,
+          "-60.0,-50.0,-40.0,-30.0,-25.0,-20.0,-16.0,-12.0,-10.0,-9.0,-8.0,-7.0,-6.0,-5.0,-4.0,-3.5,"
+          "-3.0,-2.5,-2.0,-1.5,-1.0,-0.5,0.0,1.0,2.0,3.0,4.0,5.0,6.0,7.0,8.0,9.0,10.0,11.0,12.0,13.0,"
+          "14.0,15.0,16.0,17.0,18.0" },
         { dryMixParam, levels },
         { dryWetParam, ":0:100:2.0" },
         { outGainParam, ":::1.0" },

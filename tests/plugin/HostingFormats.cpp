@@ -29,11 +29,12 @@ void callOnMessageThread (Callback&& callback)
     }
 
     WaitableEvent completionEvent;
-    MessageManager::callAsync ([&callback, &completionEvent]
-                               {
-                                   callback();
-                                   completionEvent.signal();
-                               });
+    MessageManager::callAsync (
+        [&callback, &completionEvent]
+        {
+            callback();
+            completionEvent.signal();
+        });
     completionEvent.wait();
 }
 } // namespace juce

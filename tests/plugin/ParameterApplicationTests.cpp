@@ -227,23 +227,49 @@ TEST (ParameterApplication, EveryRowOfTheConversionTable)
         std::function<void()> check;
     };
     const Row rows[] = {
-        { softKneeParam, "8.0", [&] { EXPECT_EQ (internals (e).kneeDb, 8.0); EXPECT_EQ (d.knee, 8.0); } },
-        { thresholdParam, "-20.0", [&] {
+        { softKneeParam,
+          "8.0",
+          [&]
+          {
+              EXPECT_EQ (internals (e).kneeDb, 8.0);
+              EXPECT_EQ (d.knee, 8.0);
+          } },
+        { thresholdParam,
+          "-20.0",
+          [&]
+          {
               EXPECT_EQ (internals (e).thresholdDb, value (thresholdParam));
               EXPECT_NEAR (internals (e).thresholdDb, -20.0, 1.0e-5);
               EXPECT_EQ (d.kneeStart, internals (e).thresholdDb - 8.0);
           } },
         { peakCrestParam, "5.0", [&] { EXPECT_EQ (d.peakCrest, 5.0); } },
-        { maxGRParam, "3.0", [&] {
+        { maxGRParam,
+          "3.0",
+          [&]
+          {
               EXPECT_EQ (d.maxGainReduction, value (maxGRParam));
               EXPECT_EQ (d.limitKnee, d.maxGainReduction) << "below the knee";
           } },
         { maxGRParam, "0.1", [&] { EXPECT_NEAR (d.limitKnee, 0.1, 1.0e-12); } },
         { maxGROnParam, "On", [&] { EXPECT_TRUE (d.maxGainReductionOn); } },
-        { ratioParam, "1.1", [&] { EXPECT_NEAR (internals (e).slope, 1.0 / 1.1, 1.0e-7); EXPECT_EQ (d.gainSlope, internals (e).slope - 1.0); } },
-        { ratioParam, "3.0", [&] { EXPECT_NEAR (internals (e).slope, 1.4 / 3.0 - 0.2, 1.0e-7); EXPECT_EQ (internals (e).ratio, 3.0); } },
+        { ratioParam,
+          "1.1",
+          [&]
+          {
+              EXPECT_NEAR (internals (e).slope, 1.0 / 1.1, 1.0e-7);
+              EXPECT_EQ (d.gainSlope, internals (e).slope - 1.0);
+          } },
+        { ratioParam,
+          "3.0",
+          [&]
+          {
+              EXPECT_NEAR (internals (e).slope, 1.4 / 3.0 - 0.2, 1.0e-7);
+              EXPECT_EQ (internals (e).ratio, 3.0);
+          } },
         { attackParam, "10.0", [&] { EXPECT_DOUBLE_EQ (d.attackTime, value (attackParam) / timeUnit); } },
-        { releasePeakParam, "500.0", [&] { EXPECT_DOUBLE_EQ (d.releasePeakTime, value (releasePeakParam) / timeUnit); } },
+        { releasePeakParam,
+          "500.0",
+          [&] { EXPECT_DOUBLE_EQ (d.releasePeakTime, value (releasePeakParam) / timeUnit); } },
         { releaseRMSParam, "700.0", [&] { EXPECT_DOUBLE_EQ (d.releaseRmsTime, value (releaseRMSParam) / timeUnit); } },
         { inertiaParam, "Inv Inertia", [&] { EXPECT_EQ (d.inertiaMode, 2); } },
         { makeUpParam, "-6.0", [&] { EXPECT_NEAR (internals (e).makeupGain, gainOf (-6.0), 1.0e-9); } },
@@ -251,14 +277,27 @@ TEST (ParameterApplication, EveryRowOfTheConversionTable)
         { dryWetParam, "30.0", [&] { EXPECT_NEAR (internals (e).dryWet, 0.7, 1.0e-6) << "dry proportion"; } },
         { dryMixModeParam, "Dry Wet", [&] { EXPECT_EQ (internals (e).dryMixMode, 1); } },
         { outGainParam, "-6.0", [&] { EXPECT_NEAR (internals (e).outGain, gainOf (-6.0), 1.0e-9); } },
-        { keyHPFrequencyParam, "123.4",
+        { keyHPFrequencyParam,
+          "123.4",
           [&] { EXPECT_EQ (internals (e).keyHPFrequency, (double) (float) value (keyHPFrequencyParam)); } },
         { keyHPSlopeParam, "Flat", [&] { EXPECT_EQ (internals (e).keyHPSlopeGain, 1.0); } },
         { keyHPSlopeParam, "12.0", [&] { EXPECT_NEAR (internals (e).keyHPSlopeGain, gainOf (12.0), 1.0e-9); } },
         { keyStereoDiffParam, "25", [&] { EXPECT_NEAR (internals (e).keyStereoDiff, 0.25, 1.0e-6); } },
         { keyStereoLinkParam, "Advanced", [&] { EXPECT_TRUE (d.stereoLinkAdvanced); } },
-        { keyStereoBalanceParam, "-50.0", [&] { EXPECT_EQ (internals (e).keyBalanceLeft, 1.0); EXPECT_NEAR (internals (e).keyBalanceRight, 0.5, 1.0e-6); } },
-        { keyStereoBalanceParam, "50.0", [&] { EXPECT_NEAR (internals (e).keyBalanceLeft, 0.5, 1.0e-6); EXPECT_EQ (internals (e).keyBalanceRight, 1.0); } },
+        { keyStereoBalanceParam,
+          "-50.0",
+          [&]
+          {
+              EXPECT_EQ (internals (e).keyBalanceLeft, 1.0);
+              EXPECT_NEAR (internals (e).keyBalanceRight, 0.5, 1.0e-6);
+          } },
+        { keyStereoBalanceParam,
+          "50.0",
+          [&]
+          {
+              EXPECT_NEAR (internals (e).keyBalanceLeft, 0.5, 1.0e-6);
+              EXPECT_EQ (internals (e).keyBalanceRight, 1.0);
+          } },
         { fdrActiveParam, "On", [&] { EXPECT_TRUE (internals (e).fdrActive); } },
         { fdrTypeParam, "Bell A", [&] { EXPECT_EQ (internals (e).fdrType, 2); } },
         { fdrFrequencyParam, "800", [&] { EXPECT_EQ (internals (e).fdrFrequency, value (fdrFrequencyParam)); } },
@@ -268,8 +307,20 @@ TEST (ParameterApplication, EveryRowOfTheConversionTable)
         { deltaParam, "On", [&] { EXPECT_TRUE (internals (e).delta); } },
         { modeParam, "Right", [&] { EXPECT_EQ (p.getChannelMode(), 5); } },
         { sidechainModeParam, "EXT SC", [&] { EXPECT_TRUE (internals (e).externalKey); } },
-        { qualityParam, "Eco", [&] { EXPECT_EQ (internals (e).quality, 0); EXPECT_EQ (internals (e).processingRate, 88200.0); } },
-        { qualityParam, "Live", [&] { EXPECT_EQ (internals (e).quality, 3); EXPECT_EQ (internals (e).processingRate, 44100.0); } },
+        { qualityParam,
+          "Eco",
+          [&]
+          {
+              EXPECT_EQ (internals (e).quality, 0);
+              EXPECT_EQ (internals (e).processingRate, 88200.0);
+          } },
+        { qualityParam,
+          "Live",
+          [&]
+          {
+              EXPECT_EQ (internals (e).quality, 3);
+              EXPECT_EQ (internals (e).processingRate, 44100.0);
+          } },
     };
 
     for (const auto& r : rows)

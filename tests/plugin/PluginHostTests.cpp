@@ -14,7 +14,11 @@ namespace
 {
 using namespace ParameterTable;
 
-enum class Format { vst3, lv2 };
+enum class Format
+{
+    vst3,
+    lv2
+};
 
 std::string formatName (const testing::TestParamInfo<Format>& info)
 {
@@ -35,8 +39,10 @@ protected:
         {
             // LV2 plug-ins are found by URI among the bundles of the searched folders.
             format = std::make_unique<juce::LV2PluginFormat>();
-            format->searchPathsForPlugins (juce::FileSearchPath (juce::File (VNX_TEST_LV2_BUNDLE).getParentDirectory().getFullPathName()),
-                                           false, false);
+            format->searchPathsForPlugins (
+                juce::FileSearchPath (juce::File (VNX_TEST_LV2_BUNDLE).getParentDirectory().getFullPathName()),
+                false,
+                false);
             identifier = VNX_TEST_LV2_URI;
         }
     }
@@ -122,7 +128,8 @@ protected:
     // Silence in blocks of 512 (the prepared size), to let parameter changes reach the plug-in's DSP.
     static void settle (juce::AudioPluginInstance& p, int frames = 1024)
     {
-        juce::AudioBuffer<float> audio (juce::jmax (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels()), frames);
+        juce::AudioBuffer<float> audio (juce::jmax (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels()),
+                                        frames);
         audio.clear();
         run (p, audio, 512);
     }
@@ -472,7 +479,8 @@ TEST_P (HostedPlugin, HostileComponentStatesLeaveThePluginWorking)
     reference.getParam (thresholdParam).setNormalised (true, Parameter::allConsumers, thirty);
     juce::MemoryBlock good;
     reference.getStateInformation (good);
-    const float defaultThreshold = table().getParam (thresholdParam).toNormalised (table().getParam (thresholdParam).getDefault());
+    const float defaultThreshold =
+        table().getParam (thresholdParam).toNormalised (table().getParam (thresholdParam).getDefault());
 
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
@@ -522,7 +530,8 @@ TEST_P (HostedPlugin, CrashingHostStatesAreRefused)
 {
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
-    const float defaultThreshold = table().getParam (thresholdParam).toNormalised (table().getParam (thresholdParam).getDefault());
+    const float defaultThreshold =
+        table().getParam (thresholdParam).toNormalised (table().getParam (thresholdParam).getDefault());
 
     // The LV2 wrapper keeps the blob as MemoryBlock::toBase64Encoding text
     // ("size.data") inside the host's state; that literal is replaced.
@@ -625,8 +634,8 @@ TEST_P (HostedPlugin, ProgramsAreThePresetSlots)
 
 // Known settings: peak detection, hard knee, 2:1 above -18 dB; a steady sine
 // peaking at -6 dB is 12 dB over, so the gain falls by 6 dB.
-void applyKnownCompressorSettings (juce::AudioPluginInstance& p, void (*setText) (juce::AudioPluginInstance&, int,
-                                                                                  const juce::String&))
+void applyKnownCompressorSettings (juce::AudioPluginInstance& p,
+                                   void (*setText) (juce::AudioPluginInstance&, int, const juce::String&))
 {
     setText (p, thresholdParam, "-18.0");
     setText (p, ratioParam, "2.0");
@@ -736,12 +745,9 @@ TEST_P (HostedPlugin, BusLayoutsAcceptedAndRefused)
         bool supported;
     };
     const Case cases[] = {
-        { Set::stereo(), Set::stereo(), Set::disabled(), true },
-        { Set::stereo(), Set::stereo(), Set::mono(), true },
-        { Set::mono(), Set::mono(), Set::mono(), true },
-        { Set::mono(), Set::mono(), Set::stereo(), false },
-        { Set::mono(), Set::stereo(), Set::disabled(), false },
-        { Set::stereo(), Set::mono(), Set::disabled(), false },
+        { Set::stereo(), Set::stereo(), Set::disabled(), true }, { Set::stereo(), Set::stereo(), Set::mono(), true },
+        { Set::mono(), Set::mono(), Set::mono(), true },         { Set::mono(), Set::mono(), Set::stereo(), false },
+        { Set::mono(), Set::stereo(), Set::disabled(), false },  { Set::stereo(), Set::mono(), Set::disabled(), false },
     };
 
     for (const auto& c : cases)

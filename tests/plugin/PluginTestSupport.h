@@ -102,8 +102,12 @@ inline void run (Processor& p, juce::AudioBuffer<float>& audio, int blockSize, b
 }
 
 // Deterministic test signal: two sines and a slow envelope, different per channel.
-inline void fillSignal (juce::AudioBuffer<float>& audio, double rate, float level, int firstChannel = 0,
-                        int numChannels = 2, double seed = 0.0)
+inline void fillSignal (juce::AudioBuffer<float>& audio,
+                        double rate,
+                        float level,
+                        int firstChannel = 0,
+                        int numChannels = 2,
+                        double seed = 0.0)
 {
     for (int c = firstChannel; c < firstChannel + numChannels && c < audio.getNumChannels(); ++c)
         for (int i = 0; i < audio.getNumSamples(); ++i)

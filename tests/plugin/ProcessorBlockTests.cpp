@@ -15,8 +15,11 @@ struct Prepared
 {
     std::unique_ptr<Processor> p = std::make_unique<Processor>();
 
-    Prepared (const juce::AudioProcessor::BusesLayout& layout, double rate, int maxBlock,
-              const char* quality = "Precise", const char* mode = "Stereo")
+    Prepared (const juce::AudioProcessor::BusesLayout& layout,
+              double rate,
+              int maxBlock,
+              const char* quality = "Precise",
+              const char* mode = "Stereo")
     {
         EXPECT_TRUE (p->setBusesLayout (layout));
         setTransparent (*p);
@@ -41,8 +44,11 @@ TEST (ProcessorBlocks, SanitisesInputSamples)
         float input;
         bool actsAsZero;
     };
-    const Case cases[] = { { 1.0e5f, true }, { -1.0e5f, true }, { std::numeric_limits<float>::quiet_NaN(), true },
-                           { std::numeric_limits<float>::infinity(), true }, { 99999.99f, false } };
+    const Case cases[] = { { 1.0e5f, true },
+                           { -1.0e5f, true },
+                           { std::numeric_limits<float>::quiet_NaN(), true },
+                           { std::numeric_limits<float>::infinity(), true },
+                           { 99999.99f, false } };
 
     const auto render = [] (float sample)
     {
@@ -74,8 +80,10 @@ TEST (ProcessorBlocks, EveryModeAndLayoutPassesATransparentSignalDelayedByTheLat
     {
         Set main, sidechain;
     };
-    const LayoutCase layouts[] = { { Set::stereo(), Set::stereo() }, { Set::stereo(), Set::mono() },
-                                   { Set::stereo(), Set::disabled() }, { Set::mono(), Set::mono() },
+    const LayoutCase layouts[] = { { Set::stereo(), Set::stereo() },
+                                   { Set::stereo(), Set::mono() },
+                                   { Set::stereo(), Set::disabled() },
+                                   { Set::mono(), Set::mono() },
                                    { Set::mono(), Set::disabled() } };
     const char* modes[] = { "Mono", "Stereo", "Sum", "Diff", "Left", "Right" };
 
@@ -102,7 +110,8 @@ TEST (ProcessorBlocks, EveryModeAndLayoutPassesATransparentSignalDelayedByTheLat
                     if (stereoMain)
                     {
                         const int source = m == 0 ? 0 : 1; // Mono mode: both outputs from the left input
-                        ASSERT_NEAR (out.getSample (1, i), in.getSample (source, i - latency), 1.0e-6f) << "frame " << i;
+                        ASSERT_NEAR (out.getSample (1, i), in.getSample (source, i - latency), 1.0e-6f)
+                            << "frame " << i;
                     }
                 }
             }
@@ -115,8 +124,9 @@ TEST (ProcessorBlocks, SyncPointsEveryThirtyTwoFramesCountedFromTheBlockEnd)
         int blockSize, syncPoints;
         bool bypassed;
     };
-    const Case cases[] = { { 1, 1, false }, { 33, 2, false }, { 512, 16, false }, { 4096, 128, false },
-                           { 512, 0, true } };
+    const Case cases[] = {
+        { 1, 1, false }, { 33, 2, false }, { 512, 16, false }, { 4096, 128, false }, { 512, 0, true }
+    };
 
     for (const auto& c : cases)
     {
@@ -137,8 +147,11 @@ TEST (ProcessorBlocks, HostBypassDelaysTheInputByTheReportedLatency)
         const char* quality;
         int latency;
     };
-    const Case cases[] = { { 44100.0, "Precise", 184 }, { 44100.0, "Eco", 184 }, { 96000.0, "Insane", 8 },
-                           { 44100.0, "Live", 0 }, { 96000.0, "Live", 0 } };
+    const Case cases[] = { { 44100.0, "Precise", 184 },
+                           { 44100.0, "Eco", 184 },
+                           { 96000.0, "Insane", 8 },
+                           { 44100.0, "Live", 0 },
+                           { 96000.0, "Live", 0 } };
     const char* modes[] = { "Mono", "Stereo", "Sum", "Diff", "Left", "Right" };
 
     for (const auto& c : cases)
@@ -161,7 +174,8 @@ TEST (ProcessorBlocks, HostBypassDelaysTheInputByTheReportedLatency)
             for (int i = c.latency; i < in.getNumSamples(); ++i)
             {
                 ASSERT_NEAR (out.getSample (0, i), in.getSample (0, i - c.latency), 1.0e-7f) << "frame " << i;
-                ASSERT_NEAR (out.getSample (1, i), in.getSample (m == 0 ? 0 : 1, i - c.latency), 1.0e-7f) << "frame " << i;
+                ASSERT_NEAR (out.getSample (1, i), in.getSample (m == 0 ? 0 : 1, i - c.latency), 1.0e-7f)
+                    << "frame " << i;
             }
             for (int i = 0; i < c.latency; ++i)
                 ASSERT_EQ (out.getSample (0, i), 0.0f);
@@ -247,8 +261,11 @@ TEST (ProcessorPreparation, LatencyAndTailFollowRateAndQuality)
         const char* quality;
         int latency;
     };
-    const Case cases[] = { { 44100.0, "Precise", 184 }, { 96000.0, "Precise", 8 }, { 44100.0, "Live", 0 },
-                           { 70000.0, "Eco", 8 }, { 69999.0, "Insane", 184 } };
+    const Case cases[] = { { 44100.0, "Precise", 184 },
+                           { 96000.0, "Precise", 8 },
+                           { 44100.0, "Live", 0 },
+                           { 70000.0, "Eco", 8 },
+                           { 69999.0, "Insane", 184 } };
 
     for (const auto& c : cases)
     {
@@ -265,8 +282,8 @@ TEST (ProcessorPreparation, AnInvalidSampleRateIsIgnored)
     Prepared prepared (stereoNone, 48000.0, 512);
     auto& p = *prepared.p;
 
-    for (double bad : { 0.0, -44100.0, std::numeric_limits<double>::quiet_NaN(),
-                        std::numeric_limits<double>::infinity() })
+    for (double bad :
+         { 0.0, -44100.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
     {
         SCOPED_TRACE (bad);
         p.prepareToPlay (bad, 512);
@@ -332,13 +349,16 @@ TEST (ProcessorPreparation, AQualityChangeReachesTheHostByWrapper)
         bool notice;
     };
     // This test program is neither Logic nor REAPER: an Audio Unit defers while audio runs.
-    const Case cases[] = { { P::wrapperType_AudioUnit, true, 184, true }, { P::wrapperType_AudioUnit, false, 0, false },
-                           { P::wrapperType_VST3, true, 0, false },       { P::wrapperType_LV2, true, 0, false },
+    const Case cases[] = { { P::wrapperType_AudioUnit, true, 184, true },
+                           { P::wrapperType_AudioUnit, false, 0, false },
+                           { P::wrapperType_VST3, true, 0, false },
+                           { P::wrapperType_LV2, true, 0, false },
                            { P::wrapperType_AAX, true, 0, false } };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (testing::Message() << P::getWrapperTypeDescription (c.type) << (c.audioRunning ? " running" : " stopped"));
+        SCOPED_TRACE (testing::Message() << P::getWrapperTypeDescription (c.type)
+                                         << (c.audioRunning ? " running" : " stopped"));
         auto p = makeAs (c.type);
         ASSERT_EQ (p->wrapperType, c.type);
         p->setRateAndBufferSizeDetails (44100.0, 512);
@@ -392,9 +412,8 @@ TEST (ProcessorBlocks, TheAaxMeterFollowsTheGainReduction)
 
         const auto& e = p->getEngine();
         const auto m = e.meters();
-        const double g = m.fdrActive ? m.fdrGain
-                                     : std::exp (juce::jmin (m.peakGain, m.rmsGain)
-                                                 * std::log (10.0) / 20.0);
+        const double g =
+            m.fdrActive ? m.fdrGain : std::exp (juce::jmin (m.peakGain, m.rmsGain) * std::log (10.0) / 20.0);
         EXPECT_GT (1.0 - g, 0.05) << "compressing";
         EXPECT_EQ (p->gainReductionMeter->getValue(), (float) (1.0 - g));
     }

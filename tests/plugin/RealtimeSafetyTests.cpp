@@ -38,41 +38,38 @@ inline void noteAllocation() noexcept
 
 extern "C"
 {
-void* malloc (size_t n)
-{
-    noteAllocation();
-    return __libc_malloc (n);
-}
+    void* malloc (size_t n)
+    {
+        noteAllocation();
+        return __libc_malloc (n);
+    }
 
-void* calloc (size_t count, size_t n)
-{
-    noteAllocation();
-    return __libc_calloc (count, n);
-}
+    void* calloc (size_t count, size_t n)
+    {
+        noteAllocation();
+        return __libc_calloc (count, n);
+    }
 
-void* realloc (void* p, size_t n)
-{
-    noteAllocation();
-    return __libc_realloc (p, n);
-}
+    void* realloc (void* p, size_t n)
+    {
+        noteAllocation();
+        return __libc_realloc (p, n);
+    }
 
-void* aligned_alloc (size_t alignment, size_t n)
-{
-    noteAllocation();
-    return __libc_memalign (alignment, n);
-}
+    void* aligned_alloc (size_t alignment, size_t n)
+    {
+        noteAllocation();
+        return __libc_memalign (alignment, n);
+    }
 
-int posix_memalign (void** out, size_t alignment, size_t n)
-{
-    noteAllocation();
-    *out = __libc_memalign (alignment, n);
-    return *out != nullptr ? 0 : ENOMEM;
-}
+    int posix_memalign (void** out, size_t alignment, size_t n)
+    {
+        noteAllocation();
+        *out = __libc_memalign (alignment, n);
+        return *out != nullptr ? 0 : ENOMEM;
+    }
 
-void free (void* p)
-{
-    __libc_free (p);
-}
+    void free (void* p) { __libc_free (p); }
 }
 
 void* operator new (size_t n)
@@ -83,10 +80,7 @@ void* operator new (size_t n)
     throw std::bad_alloc();
 }
 
-void* operator new[] (size_t n)
-{
-    return operator new (n);
-}
+void* operator new[] (size_t n) { return operator new (n); }
 
 void* operator new (size_t n, const std::nothrow_t&) noexcept
 {
@@ -94,10 +88,7 @@ void* operator new (size_t n, const std::nothrow_t&) noexcept
     return __libc_malloc (n == 0 ? 1 : n);
 }
 
-void* operator new[] (size_t n, const std::nothrow_t&) noexcept
-{
-    return operator new (n, std::nothrow);
-}
+void* operator new[] (size_t n, const std::nothrow_t&) noexcept { return operator new (n, std::nothrow); }
 
 void operator delete (void* p) noexcept { __libc_free (p); }
 void operator delete[] (void* p) noexcept { __libc_free (p); }
@@ -203,20 +194,21 @@ TEST (RealtimeSafety, NoAllocationWhileAnsweringDisplayRequests)
     std::atomic<bool> stop { false };
     std::atomic<int> answered { 0 };
 
-    std::thread editor ([&]
-    {
-        while (! stop)
+    std::thread editor (
+        [&]
         {
-            p.sendControl (0, {});
-            p.sendControl (1, {});
-            for (int d = 0; d < DataInterface::numDisplayIds; ++d)
-                p.requestDisplayValue (d);
-            p.serviceDisplayRequests();
-            juce::var v;
-            if (p.readReply (9, v) && v.size() == 90)
-                ++answered;
-        }
-    });
+            while (! stop)
+            {
+                p.sendControl (0, {});
+                p.sendControl (1, {});
+                for (int d = 0; d < DataInterface::numDisplayIds; ++d)
+                    p.requestDisplayValue (d);
+                p.serviceDisplayRequests();
+                juce::var v;
+                if (p.readReply (9, v) && v.size() == 90)
+                    ++answered;
+            }
+        });
 
     juce::AudioBuffer<float> audio (4, 512);
     juce::MidiBuffer midi;

@@ -8,77 +8,85 @@
 
 namespace
 {
-    // The DSP side as the product will be: flags, numbers and a curve that is
-    // reported only after it changed. Every array point of one answer holds the
-    // same generation number, so a torn copy shows.
-    class FakeDsp : public DataInterface
+// The DSP side as the product will be: flags, numbers and a curve that is
+// reported only after it changed. Every array point of one answer holds the
+// same generation number, so a torn copy shows.
+class FakeDsp : public DataInterface
+{
+public:
+    explicit FakeDsp (const juce::CriticalSection& lock) : DataInterface (lock) {}
+
+    void getDisplayValue (int id, DisplayValue& out) override
     {
-    public:
-        explicit FakeDsp (const juce::CriticalSection& lock) : DataInterface (lock) {}
+        ++answers;
+        lastAnswerThread = std::this_thread::get_id();
 
-        void getDisplayValue (int id, DisplayValue& out) override
+        if (std::this_thread::get_id() == audioThread.load())
+            ++answersOnAudioThread;
+
+        switch (id)
         {
-            ++answers;
-            lastAnswerThread = std::this_thread::get_id();
-
-            if (std::this_thread::get_id() == audioThread.load())
-                ++answersOnAudioThread;
-
-            switch (id)
-            {
-                case 0: out.setFlag (true); break;
-                case 3: out.setNumber (number.load()); break;
-                case 9:
-                    if (curveChanged.exchange (false))
-                        fillCurve (out, 90);
-                    break;
-                case 10: fillCurve (out, 123); break;
-                default: break;
-            }
+            case 0:
+                out.setFlag (true);
+                break;
+            case 3:
+                out.setNumber (number.load());
+                break;
+            case 9:
+                if (curveChanged.exchange (false))
+                    fillCurve (out, 90);
+                break;
+            case 10:
+                fillCurve (out, 123);
+                break;
+            default:
+                break;
         }
-
-        void handleControl (int id, const juce::var& value) override
-        {
-            controls.push_back ({ id, value });
-            controlThread = std::this_thread::get_id();
-        }
-
-        void fillCurve (DisplayValue& out, int n)
-        {
-            const double g = (double) ++generation;
-
-            if (auto* p = out.setArray (n))
-                for (int i = 0; i < n; ++i)
-                    p[i] = g;
-        }
-
-        std::atomic<int> answers { 0 }, answersOnAudioThread { 0 }, generation { 0 };
-        std::atomic<double> number { 0.5 };
-        std::atomic<bool> curveChanged { true };
-        std::atomic<std::thread::id> audioThread {};
-        std::thread::id lastAnswerThread, controlThread;
-        std::vector<std::pair<int, juce::var>> controls;
-    };
-
-    bool isUniformArray (const juce::var& v, int expectedSize)
-    {
-        if (! v.isArray() || v.size() != expectedSize)
-            return false;
-
-        for (int i = 1; i < v.size(); ++i)
-            if ((double) v[i] != (double) v[0])
-                return false;
-
-        return true;
     }
 
-    // An audio thread that runs blocks under the callback lock with a sync
-    // point every "32 samples".
-    struct FakeAudioThread
+    void handleControl (int id, const juce::var& value) override
     {
-        FakeAudioThread (FakeDsp& d, juce::CriticalSection& l) : dsp (d), lock (l)
-        {
-            thread = std::thread ([this]
+        controls.push_back ({ id, value });
+        controlThread = std::this_thread::get_id();
+    }
+
+    void fillCurve (DisplayValue& out, int n)
+    {
+        const double g = (double) ++generation;
+
+        if (auto* p = out.setArray (n))
+            for (int i = 0; i < n; ++i)
+                p[i] = g;
+    }
+
+    std::atomic<int> answers { 0 }, answersOnAudioThread { 0 }, generation { 0 };
+    std::atomic<double> number { 0.5 };
+    std::atomic<bool> curveChanged { true };
+    std::atomic<std::thread::id> audioThread {};
+    std::thread::id lastAnswerThread, controlThread;
+    std::vector<std::pair<int, juce::var>> controls;
+};
+
+bool isUniformArray (const juce::var& v, int expectedSize)
+{
+    if (! v.isArray() || v.size() != expectedSize)
+        return false;
+
+    for (int i = 1; i < v.size(); ++i)
+        if ((double) v[i] != (double) v[0])
+            return false;
+
+    return true;
+}
+
+// An audio thread that runs blocks under the callback lock with a sync
+// point every "32 samples".
+struct FakeAudioThread
+{
+    FakeAudioThread (FakeDsp& d, juce::CriticalSection& l) : dsp (d), lock (l)
+    {
+        thread = std::thread (
+            [this]
             {
                 dsp.audioThread = std::this_thread::get_id();
 
@@ -96,26 +104,26 @@ namespace
                     std::this_thread::yield();
                 }
             });
-        }
+    }
 
-        ~FakeAudioThread()
-        {
-            stop = true;
-            thread.join();
-        }
-
-        FakeDsp& dsp;
-        juce::CriticalSection& lock;
-        std::atomic<bool> stop { false };
-        std::thread thread;
-    };
-
-    struct DataInterfaceFixture : ::testing::Test
+    ~FakeAudioThread()
     {
-        juce::CriticalSection callbackLock;
-        FakeDsp dsp { callbackLock };
-    };
-}
+        stop = true;
+        thread.join();
+    }
+
+    FakeDsp& dsp;
+    juce::CriticalSection& lock;
+    std::atomic<bool> stop { false };
+    std::thread thread;
+};
+
+struct DataInterfaceFixture : ::testing::Test
+{
+    juce::CriticalSection callbackLock;
+    FakeDsp dsp { callbackLock };
+};
+} // namespace
 
 //==============================================================================
 TEST (DisplayValue, ConvertsToVarsAndRefusesOversizedArrays)
@@ -133,7 +141,9 @@ TEST (DisplayValue, ConvertsToVarsAndRefusesOversizedArrays)
 
     auto* p = v.setArray (3);
     ASSERT_NE (p, nullptr);
-    p[0] = 1.0; p[1] = 2.0; p[2] = 3.0;
+    p[0] = 1.0;
+    p[1] = 2.0;
+    p[2] = 3.0;
     const auto arr = v.toVar();
     ASSERT_TRUE (arr.isArray());
     ASSERT_EQ (arr.size(), 3);
@@ -151,14 +161,15 @@ TEST_F (DataInterfaceFixture, NothingRequestedReturnsWithoutTouchingTheLock)
     std::atomic<bool> released { false };
     std::atomic<bool> done { false };
 
-    std::thread holder ([&]
-    {
-        const juce::ScopedLock sl (callbackLock);
-        locked.set_value();
-        while (! done)
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-        released = true;
-    });
+    std::thread holder (
+        [&]
+        {
+            const juce::ScopedLock sl (callbackLock);
+            locked.set_value();
+            while (! done)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            released = true;
+        });
 
     locked.get_future().wait();
     dsp.serviceDisplayRequests();
@@ -252,12 +263,13 @@ TEST_F (DataInterfaceFixture, StoppedAudioThreadHoldingTheLockTimesOutAndEditorA
     std::promise<void> locked;
 
     // Holds the lock for much longer than the 10 ms wait, never reaching a sync point.
-    std::thread holder ([&]
-    {
-        const juce::ScopedLock sl (callbackLock);
-        locked.set_value();
-        std::this_thread::sleep_for (std::chrono::milliseconds (60));
-    });
+    std::thread holder (
+        [&]
+        {
+            const juce::ScopedLock sl (callbackLock);
+            locked.set_value();
+            std::this_thread::sleep_for (std::chrono::milliseconds (60));
+        });
 
     locked.get_future().wait();
     dsp.requestDisplayValue (3);
@@ -286,13 +298,14 @@ TEST_F (DataInterfaceFixture, LocalControlRunsUnderTheCallbackLock)
     std::promise<void> locked;
     std::atomic<bool> releaseNow { false };
 
-    std::thread holder ([&]
-    {
-        const juce::ScopedLock sl (callbackLock);
-        locked.set_value();
-        while (! releaseNow)
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    });
+    std::thread holder (
+        [&]
+        {
+            const juce::ScopedLock sl (callbackLock);
+            locked.set_value();
+            while (! releaseNow)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        });
 
     locked.get_future().wait();
     auto sending = std::async (std::launch::async, [&] { dsp.sendControl (1, 0); });
@@ -343,16 +356,23 @@ TEST_F (DataInterfaceFixture, HandleMessageForms)
     EXPECT_EQ (dsp.controls[0].first, 1);
 
     // Everything else is refused and left as it was.
-    struct Refused { const char* name; juce::int32 kind; juce::var payload; };
+    struct Refused
+    {
+        const char* name;
+        juce::int32 kind;
+        juce::var payload;
+    };
     const Refused refused[] = {
-        { "control of one element",    DataInterface::controlMessage, juce::var (Arr { 1 }) },
+        { "control of one element", DataInterface::controlMessage, juce::var (Arr { 1 }) },
         { "control of three elements", DataInterface::controlMessage, juce::var (Arr { 1, 2, 3 }) },
-        { "control with a double id",  DataInterface::controlMessage, juce::var (Arr { 1.0, 2 }) },
-        { "control with a 64-bit id",  DataInterface::controlMessage, juce::var (Arr { juce::var ((juce::int64) 1), 2 }) },
-        { "control that is no array",  DataInterface::controlMessage, juce::var (1) },
-        { "request that is no array",  DataInterface::requestMessage, juce::var ("0,1") },
-        { "reply sent to the DSP",     DataInterface::replyMessage,   juce::var (Arr { 0, true }) },
-        { "unknown kind",              0x78787878,                    juce::var (Arr { 0, 1 }) },
+        { "control with a double id", DataInterface::controlMessage, juce::var (Arr { 1.0, 2 }) },
+        { "control with a 64-bit id",
+          DataInterface::controlMessage,
+          juce::var (Arr { juce::var ((juce::int64) 1), 2 }) },
+        { "control that is no array", DataInterface::controlMessage, juce::var (1) },
+        { "request that is no array", DataInterface::requestMessage, juce::var ("0,1") },
+        { "reply sent to the DSP", DataInterface::replyMessage, juce::var (Arr { 0, true }) },
+        { "unknown kind", 0x78787878, juce::var (Arr { 0, 1 }) },
     };
 
     for (const auto& r : refused)
@@ -370,56 +390,56 @@ TEST_F (DataInterfaceFixture, HandleMessageForms)
 //==============================================================================
 namespace
 {
-    // A peer whose other side is a DataInterface in the same process.
-    class LoopbackPeer : public RemoteDspPeer
+// A peer whose other side is a DataInterface in the same process.
+class LoopbackPeer : public RemoteDspPeer
+{
+public:
+    explicit LoopbackPeer (DataInterface& dspSide) : dsp (dspSide) {}
+
+    bool post (juce::int32 kind, const juce::var& payload) override
     {
-    public:
-        explicit LoopbackPeer (DataInterface& dspSide) : dsp (dspSide) {}
+        ++posts;
 
-        bool post (juce::int32 kind, const juce::var& payload) override
+        if (refusals > 0)
         {
-            ++posts;
-
-            if (refusals > 0)
-            {
-                --refusals;
-                return false;
-            }
-
-            juce::int32 k = kind;
-            juce::var p = payload.clone();
-
-            if (dsp.handleMessage (k, p) && k != 0)
-                incoming.push_back ({ k, p });
-
-            return true;
+            --refusals;
+            return false;
         }
 
-        bool poll (juce::int32& kind, juce::var& payload) override
-        {
-            if (incoming.empty())
-                return false;
+        juce::int32 k = kind;
+        juce::var p = payload.clone();
 
-            kind = incoming.front().first;
-            payload = incoming.front().second;
-            incoming.pop_front();
-            return true;
-        }
+        if (dsp.handleMessage (k, p) && k != 0)
+            incoming.push_back ({ k, p });
 
-        DataInterface& dsp;
-        int refusals = 0, posts = 0;
-        std::deque<std::pair<juce::int32, juce::var>> incoming;
-    };
+        return true;
+    }
 
-    struct RemoteFixture : ::testing::Test
+    bool poll (juce::int32& kind, juce::var& payload) override
     {
-        juce::CriticalSection editorLock, dspLock;
-        FakeDsp editorSide { editorLock }, dspSide { dspLock };
-        LoopbackPeer peer { dspSide };
+        if (incoming.empty())
+            return false;
 
-        void SetUp() override   { editorSide.setRemote (&peer); }
-    };
-}
+        kind = incoming.front().first;
+        payload = incoming.front().second;
+        incoming.pop_front();
+        return true;
+    }
+
+    DataInterface& dsp;
+    int refusals = 0, posts = 0;
+    std::deque<std::pair<juce::int32, juce::var>> incoming;
+};
+
+struct RemoteFixture : ::testing::Test
+{
+    juce::CriticalSection editorLock, dspLock;
+    FakeDsp editorSide { editorLock }, dspSide { dspLock };
+    LoopbackPeer peer { dspSide };
+
+    void SetUp() override { editorSide.setRemote (&peer); }
+};
+} // namespace
 
 TEST_F (RemoteFixture, RequestsAndRepliesTravelThroughThePeer)
 {
@@ -445,7 +465,7 @@ TEST_F (RemoteFixture, RequestsAndRepliesTravelThroughThePeer)
     EXPECT_EQ ((double) v, 0.5);
     ASSERT_TRUE (editorSide.readReply (9, v));
     EXPECT_TRUE (isUniformArray (v, 90));
-    EXPECT_EQ (editorSide.answers, 0);   // the editor side never answered itself
+    EXPECT_EQ (editorSide.answers, 0); // the editor side never answered itself
     EXPECT_EQ (dspSide.answers, 3);
     EXPECT_FALSE (editorSide.isRequestPending (9));
 }
@@ -458,12 +478,17 @@ TEST_F (RemoteFixture, ReplyPairsAreCheckedOneByOne)
     editorSide.requestDisplayValue (4);
 
     peer.incoming.push_back ({ DataInterface::replyMessage,
-        juce::var (Arr { juce::var ((juce::int64) 1), 11.0,  // 64-bit id: ignored
-                         11, 1.0,                            // id out of range
-                         2, 2.0,                             // not pending
-                         3, juce::var(),                     // void: flag cleared, no value
-                         4, 4.0,                             // stored
-                         1 }) });                            // unpaired: ignored
+                               juce::var (Arr { juce::var ((juce::int64) 1),
+                                                11.0, // 64-bit id: ignored
+                                                11,
+                                                1.0, // id out of range
+                                                2,
+                                                2.0, // not pending
+                                                3,
+                                                juce::var(), // void: flag cleared, no value
+                                                4,
+                                                4.0, // stored
+                                                1 }) }); // unpaired: ignored
 
     editorSide.serviceDisplayRequests();
 
@@ -521,7 +546,10 @@ TEST (SyncCounter, RotatesThroughTheParametersAndRestarts)
     EXPECT_EQ (indices[35], 0);
     EXPECT_EQ (indices[36], 1);
 
-    struct Step { juce::int32 before, after; };
+    struct Step
+    {
+        juce::int32 before, after;
+    };
     const Step steps[] = { { 999999968, 1000000000 }, { 1000000000, 1000000032 }, { 1000000032, 0 }, { 0, 32 } };
 
     for (const auto& s : steps)

@@ -14,7 +14,7 @@
 
 struct FakeReaperState
 {
-    std::set<std::string> offered;   // names the lookup answers
+    std::set<std::string> offered; // names the lookup answers
     std::atomic<int> lookups { 0 };
     int play = 0, stop = 0, record = 0, surfaceStop = 0, goStart = 0;
     double cursorTime = -1.0;
@@ -26,8 +26,9 @@ struct FakeReaperState
 
     void offerAll()
     {
-        offered = { "GetCursorPosition", "OnPlayButton", "OnStopButton", "CSurf_OnRecord", "CSurf_OnStop",
-                    "CSurf_GoStart", "SetEditCurPos", "GetTakeName", "GetSetMediaTrackInfo_String",
+        offered = { "GetCursorPosition", "OnPlayButton", "OnStopButton",
+                    "CSurf_OnRecord",    "CSurf_OnStop", "CSurf_GoStart",
+                    "SetEditCurPos",     "GetTakeName",  "GetSetMediaTrackInfo_String",
                     "Audio_IsRunning" };
     }
 };
@@ -39,29 +40,32 @@ inline char fakeTakeObject, fakeTrackObject;
 
 namespace fake_reaper_fns
 {
-    inline double getCursorPosition()   { return 0.0; }
-    inline void onPlayButton()          { ++fakeReaper.play; }
-    inline void onStopButton()          { ++fakeReaper.stop; }
-    inline void onRecord()              { ++fakeReaper.record; }
-    inline void onSurfaceStop()         { ++fakeReaper.surfaceStop; }
-    inline void goStart()               { ++fakeReaper.goStart; }
-    inline void setEditCurPos (double t, bool view, bool seek)
-    {
-        fakeReaper.cursorTime = t; fakeReaper.moveView = view; fakeReaper.seekPlay = seek;
-    }
-    inline const char* getTakeName (reaper::MediaItem_Take* take)
-    {
-        return (void*) take == (void*) &fakeTakeObject ? fakeReaper.takeName.c_str() : nullptr;
-    }
-    inline bool getSetTrackString (reaper::MediaTrack* track, const char* parm, char* buffer, bool set)
-    {
-        if ((void*) track != (void*) &fakeTrackObject || set || std::strcmp (parm, "P_NAME") != 0 || ! fakeReaper.trackNameFound)
-            return false;
-        std::strncpy (buffer, fakeReaper.trackName.c_str(), 2047);
-        return true;
-    }
-    inline int audioIsRunning()         { return fakeReaper.audioRunning; }
+inline double getCursorPosition() { return 0.0; }
+inline void onPlayButton() { ++fakeReaper.play; }
+inline void onStopButton() { ++fakeReaper.stop; }
+inline void onRecord() { ++fakeReaper.record; }
+inline void onSurfaceStop() { ++fakeReaper.surfaceStop; }
+inline void goStart() { ++fakeReaper.goStart; }
+inline void setEditCurPos (double t, bool view, bool seek)
+{
+    fakeReaper.cursorTime = t;
+    fakeReaper.moveView = view;
+    fakeReaper.seekPlay = seek;
 }
+inline const char* getTakeName (reaper::MediaItem_Take* take)
+{
+    return (void*) take == (void*) &fakeTakeObject ? fakeReaper.takeName.c_str() : nullptr;
+}
+inline bool getSetTrackString (reaper::MediaTrack* track, const char* parm, char* buffer, bool set)
+{
+    if ((void*) track != (void*) &fakeTrackObject || set || std::strcmp (parm, "P_NAME") != 0
+        || ! fakeReaper.trackNameFound)
+        return false;
+    std::strncpy (buffer, fakeReaper.trackName.c_str(), 2047);
+    return true;
+}
+inline int audioIsRunning() { return fakeReaper.audioRunning; }
+} // namespace fake_reaper_fns
 
 inline void* fakeReaperLookup (const char* name)
 {
@@ -71,17 +75,16 @@ inline void* fakeReaperLookup (const char* name)
     if (name == nullptr || fakeReaper.offered.count (name) == 0)
         return nullptr;
 
-    const std::map<std::string, void*> functions {
-        { "GetCursorPosition", (void*) &getCursorPosition },
-        { "OnPlayButton", (void*) &onPlayButton },
-        { "OnStopButton", (void*) &onStopButton },
-        { "CSurf_OnRecord", (void*) &onRecord },
-        { "CSurf_OnStop", (void*) &onSurfaceStop },
-        { "CSurf_GoStart", (void*) &goStart },
-        { "SetEditCurPos", (void*) &setEditCurPos },
-        { "GetTakeName", (void*) &getTakeName },
-        { "GetSetMediaTrackInfo_String", (void*) &getSetTrackString },
-        { "Audio_IsRunning", (void*) &audioIsRunning } };
+    const std::map<std::string, void*> functions { { "GetCursorPosition", (void*) &getCursorPosition },
+                                                   { "OnPlayButton", (void*) &onPlayButton },
+                                                   { "OnStopButton", (void*) &onStopButton },
+                                                   { "CSurf_OnRecord", (void*) &onRecord },
+                                                   { "CSurf_OnStop", (void*) &onSurfaceStop },
+                                                   { "CSurf_GoStart", (void*) &goStart },
+                                                   { "SetEditCurPos", (void*) &setEditCurPos },
+                                                   { "GetTakeName", (void*) &getTakeName },
+                                                   { "GetSetMediaTrackInfo_String", (void*) &getSetTrackString },
+                                                   { "Audio_IsRunning", (void*) &audioIsRunning } };
 
     auto it = functions.find (name);
     return it != functions.end() ? it->second : nullptr;
@@ -111,10 +114,10 @@ public:
         *obj = nullptr;
         return Steinberg::kNoInterface;
     }
-    Steinberg::uint32 PLUGIN_API addRef() override  { return (Steinberg::uint32) ++refs; }
+    Steinberg::uint32 PLUGIN_API addRef() override { return (Steinberg::uint32) ++refs; }
     Steinberg::uint32 PLUGIN_API release() override { return (Steinberg::uint32) --refs; }
 
-    void* PLUGIN_API getReaperApi (const char* name) override       { return fakeReaperLookup (name); }
+    void* PLUGIN_API getReaperApi (const char* name) override { return fakeReaperLookup (name); }
     void* PLUGIN_API getReaperParent (Steinberg::uint32 kind) override { return fakeReaperParent ((int) kind); }
 
     std::atomic<int> refs { 1 };
@@ -133,15 +136,15 @@ public:
         *obj = nullptr;
         return Steinberg::kNoInterface;
     }
-    Steinberg::uint32 PLUGIN_API addRef() override  { return 1; }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
     Steinberg::uint32 PLUGIN_API release() override { return 1; }
 
     FakeReaperHost* host;
 };
 
 // REAPER's VST2 host callback, as the framework hands it over.
-inline juce::pointer_sized_int fakeReaperVst2Callback (juce::int32 opcode, juce::int32 index,
-                                                       juce::pointer_sized_int value, void* ptr, float)
+inline juce::pointer_sized_int
+    fakeReaperVst2Callback (juce::int32 opcode, juce::int32 index, juce::pointer_sized_int value, void* ptr, float)
 {
     if (opcode != reaper::vst2Magic)
         return 0;

@@ -7,15 +7,15 @@
 
 namespace
 {
-    struct HistoryTableTest : HistoryTest
+struct HistoryTableTest : HistoryTest
+{
+    HistoryTableTest()
     {
-        HistoryTableTest()
-        {
-            m = std::make_unique<PresetHistoryManager> (ParameterTable::createParameterList(),
-                                                        ConfigStore::productSettingsFileName, clock.function());
-        }
-    };
-}
+        m = std::make_unique<PresetHistoryManager> (
+            ParameterTable::createParameterList(), ConfigStore::productSettingsFileName, clock.function());
+    }
+};
+} // namespace
 
 TEST_F (HistoryTableTest, RandomSessionsUndoToTheStartAndRedoToTheEnd)
 {
@@ -29,8 +29,8 @@ TEST_F (HistoryTableTest, RandomSessionsUndoToTheStartAndRedoToTheEnd)
     for (unsigned seed = 1; seed <= 60; ++seed)
     {
         SCOPED_TRACE ("seed " + std::to_string (seed));
-        m = std::make_unique<PresetHistoryManager> (ParameterTable::createParameterList(),
-                                                    ConfigStore::productSettingsFileName, clock.function());
+        m = std::make_unique<PresetHistoryManager> (
+            ParameterTable::createParameterList(), ConfigStore::productSettingsFileName, clock.function());
         std::mt19937 rng (seed);
         const auto pick = [&rng] (int n) { return std::uniform_int_distribution<int> (0, n - 1) (rng); };
 
@@ -42,8 +42,12 @@ TEST_F (HistoryTableTest, RandomSessionsUndoToTheStartAndRedoToTheEnd)
 
             switch (pick (13))
             {
-                case 0: case 1: case 2: case 3:
-                    m->setParameterNormalised (undoable[(size_t) pick ((int) undoable.size())], (float) pick (1001) / 1000.0f);
+                case 0:
+                case 1:
+                case 2:
+                case 3:
+                    m->setParameterNormalised (undoable[(size_t) pick ((int) undoable.size())],
+                                               (float) pick (1001) / 1000.0f);
                     break;
                 case 4:
                 {
@@ -53,25 +57,50 @@ TEST_F (HistoryTableTest, RandomSessionsUndoToTheStartAndRedoToTheEnd)
                     m->endGesture (i);
                     break;
                 }
-                case 5: m->selectPreset (pick (pm().numFactory)); break;
-                case 6: pick (2) ? m->selectStateA() : m->selectStateB(); break;
-                case 7: pick (2) ? m->copyAToB() : m->copyBToA(); break;
-                case 8: m->renamePreset (m->getCurrentPresetIndex(), "Name " + juce::String (pick (3))); break;
-                case 9: pick (2) ? m->selectNextPreset() : m->selectPreviousPreset(); break;
-                case 10: m->revertCurrentPreset(); break;
-                case 11: m->revertDefaultPreset(); break;
-                default: if (m->canUndo() && pick (2)) m->undo(); else m->redo(); break;
+                case 5:
+                    m->selectPreset (pick (pm().numFactory));
+                    break;
+                case 6:
+                    pick (2) ? m->selectStateA() : m->selectStateB();
+                    break;
+                case 7:
+                    pick (2) ? m->copyAToB() : m->copyBToA();
+                    break;
+                case 8:
+                    m->renamePreset (m->getCurrentPresetIndex(), "Name " + juce::String (pick (3)));
+                    break;
+                case 9:
+                    pick (2) ? m->selectNextPreset() : m->selectPreviousPreset();
+                    break;
+                case 10:
+                    m->revertCurrentPreset();
+                    break;
+                case 11:
+                    m->revertDefaultPreset();
+                    break;
+                default:
+                    if (m->canUndo() && pick (2))
+                        m->undo();
+                    else
+                        m->redo();
+                    break;
             }
         }
 
         // Redo entries the session left pending belong to its end.
-        while (m->redo()) {}
+        while (m->redo())
+        {
+        }
         const auto end = snapshot();
 
-        while (m->undo()) {}
+        while (m->undo())
+        {
+        }
         EXPECT_EQ (snapshot(), start);
 
-        while (m->redo()) {}
+        while (m->redo())
+        {
+        }
         EXPECT_EQ (snapshot(), end);
     }
 }

@@ -10,34 +10,31 @@
 
 namespace
 {
-    // Stands for a processor: named and registered on construction, gone from
-    // the registry on destruction.
-    struct FakeInstance : InstanceNameHolder
+// Stands for a processor: named and registered on construction, gone from
+// the registry on destruction.
+struct FakeInstance : InstanceNameHolder
+{
+    explicit FakeInstance (std::function<void()> lastGone = {}) : whenLastGone (std::move (lastGone))
     {
-        explicit FakeInstance (std::function<void()> lastGone = {}) : whenLastGone (std::move (lastGone))
-        {
-            joinLiveRegistry();
-        }
-
-        ~FakeInstance() override { leaveLiveRegistry (whenLastGone); }
-
-        std::function<void()> whenLastGone;
-    };
-
-    juce::String numbered (int n)
-    {
-        return juce::String ("VNX Brevasto CE (") + juce::String (n) + ")";
+        joinLiveRegistry();
     }
 
-    struct InstanceNames : ::testing::Test
+    ~FakeInstance() override { leaveLiveRegistry (whenLastGone); }
+
+    std::function<void()> whenLastGone;
+};
+
+juce::String numbered (int n) { return juce::String ("VNX Brevasto CE (") + juce::String (n) + ")"; }
+
+struct InstanceNames : ::testing::Test
+{
+    void SetUp() override
     {
-        void SetUp() override
-        {
-            const juce::ScopedLock sl (liveProcessorRegistryLock());
-            ASSERT_TRUE (liveProcessorRegistry().empty());
-        }
-    };
-}
+        const juce::ScopedLock sl (liveProcessorRegistryLock());
+        ASSERT_TRUE (liveProcessorRegistry().empty());
+    }
+};
+} // namespace
 
 TEST_F (InstanceNames, NewInstancesTakeTheSmallestFreeNumber)
 {
@@ -61,14 +58,21 @@ TEST_F (InstanceNames, RenamingRules)
 {
     FakeInstance self, other;
 
-    struct Case { const char* name; const char* otherName; const char* ask; const char* expected; bool expectDefault; };
+    struct Case
+    {
+        const char* name;
+        const char* otherName;
+        const char* ask;
+        const char* expected;
+        bool expectDefault;
+    };
     const Case cases[] = {
-        { "free name stored as typed",       "Drums",    "Lead Vox",  "Lead Vox",  false },
-        { "empty name is a name too",        "Drums",    "",          "",          false },
-        { "taken name ending in a number",   "Drums 12", "Drums 12",  "Drums (1)", false },
-        { "taken name without a number",     "Drums",    "Drums",     nullptr,     true },
-        { "taken number without a space",    "Drums12",  "Drums12",   nullptr,     true },
-        { "case matters",                    "drums",    "Drums",     "Drums",     false },
+        { "free name stored as typed", "Drums", "Lead Vox", "Lead Vox", false },
+        { "empty name is a name too", "Drums", "", "", false },
+        { "taken name ending in a number", "Drums 12", "Drums 12", "Drums (1)", false },
+        { "taken name without a number", "Drums", "Drums", nullptr, true },
+        { "taken number without a space", "Drums12", "Drums12", nullptr, true },
+        { "case matters", "drums", "Drums", "Drums", false },
     };
 
     for (const auto& c : cases)
@@ -132,22 +136,24 @@ TEST_F (InstanceNames, InstancesMadeOnManyThreadsGetDistinctNames)
     std::atomic<bool> stop { false };
 
     // A reader walks the registry meanwhile, as the editor's quality menu does.
-    std::thread reader ([&]
-    {
-        while (! stop)
+    std::thread reader (
+        [&]
         {
-            const juce::ScopedLock sl (liveProcessorRegistryLock());
-            for (auto* h : liveProcessorRegistry())
-                EXPECT_TRUE (h->getInstanceName().startsWith ("VNX Brevasto CE ("));
-        }
-    });
+            while (! stop)
+            {
+                const juce::ScopedLock sl (liveProcessorRegistryLock());
+                for (auto* h : liveProcessorRegistry())
+                    EXPECT_TRUE (h->getInstanceName().startsWith ("VNX Brevasto CE ("));
+            }
+        });
 
     for (int t = 0; t < numThreads; ++t)
-        threads.emplace_back ([&made, t]
-        {
-            for (int i = 0; i < perThread; ++i)
-                made[t].push_back (std::make_unique<FakeInstance>());
-        });
+        threads.emplace_back (
+            [&made, t]
+            {
+                for (int i = 0; i < perThread; ++i)
+                    made[t].push_back (std::make_unique<FakeInstance>());
+            });
 
     for (auto& t : threads)
         t.join();
@@ -231,15 +237,16 @@ TEST_F (InstanceNames, NameReadsStayWholeWhileRenaming)
     std::atomic<bool> stop { false };
     std::atomic<int> bad { 0 };
 
-    std::thread reader ([&]
-    {
-        while (! stop)
+    std::thread reader (
+        [&]
         {
-            const auto n = instance.getInstanceName();
-            if (n != "Alpha Alpha Alpha" && n != "Beta" && ! n.startsWith ("VNX Brevasto CE"))
-                ++bad;
-        }
-    });
+            while (! stop)
+            {
+                const auto n = instance.getInstanceName();
+                if (n != "Alpha Alpha Alpha" && n != "Beta" && ! n.startsWith ("VNX Brevasto CE"))
+                    ++bad;
+            }
+        });
 
     for (int i = 0; i < 2000; ++i)
         instance.setInstanceName ((i % 2) == 0 ? "Alpha Alpha Alpha" : "Beta", false);

@@ -7,70 +7,125 @@
 
 namespace
 {
-    constexpr juce::uint32 inv = Parameter::inverted, noUndo = Parameter::notUndoable, noRecall = Parameter::notRecalled,
-                           noStore = Parameter::notStored, reset = Parameter::inResetGroup, bypass = Parameter::hostBypass;
+constexpr juce::uint32 inv = Parameter::inverted, noUndo = Parameter::notUndoable, noRecall = Parameter::notRecalled,
+                       noStore = Parameter::notStored, reset = Parameter::inResetGroup, bypass = Parameter::hostBypass;
 
-    struct Row
-    {
-        const char* id;
-        const char* name;
-        const char* type;
-        const char* unit;
-        int decimals;
-        double minimum, maximum, defaultValue;
-        const char* minText;
-        const char* centreText;
-        const char* maxText;
-        juce::uint32 flags;
-    };
+struct Row
+{
+    const char* id;
+    const char* name;
+    const char* type;
+    const char* unit;
+    int decimals;
+    double minimum, maximum, defaultValue;
+    const char* minText;
+    const char* centreText;
+    const char* maxText;
+    juce::uint32 flags;
+};
 
-    // Texts are getTextForValue at the minimum, the centre and the maximum.
-    const Row rows[] = {
-        { "thresholdParam",        "Threshold",        "Parameter",             "dB",     1, -50.0,  0.0,    0.0,   "-50.0",   "-25.0",    "0.0",        inv | reset },
-        { "peakCrestParam",        "Peak Crest",       "Parameter",             "dB",     1, -6.0,   16.0,   3.0,   "Peak",    "5.0",      "RMS",        0 },
-        { "softKneeParam",         "Soft Knee",        "Parameter",             "dB",     1, 0.0,    16.0,   1.0,   "0.0",     "8.0",      "16.0",       0 },
-        { "maxGRParam",            "Max GR",           "Parameter",             "dB",     1, 0.1,    30.0,   12.0,  "0.1",     "15.1",     "30.0",       0 },
-        { "maxGROnParam",          "Max GR Enabled",   "DiscreteParameter",     "",       0, 0.0,    1.0,    0.0,   "Off",     "On",       "On",         0 },
-        { "ratioParam",            "Ratio",            "RatioParameter",        ":1",     1, 1.1,    7.0,    2.0,   "1.1",     "4.1",      "7.0",        0 },
-        { "attackParam",           "Attack",           "PowerTimeParameter",    "ms",     2, 0.02,   250.0,  10.0,  "0.02",    "125",      "250",        0 },
-        { "releasePeakParam",      "Release Peak",     "LogTimeParameter",      "ms",     2, 10.0,   2000.0, 80.0,  "10",      "1005",     "2000",       0 },
-        { "releaseRMSParam",       "Release RMS",      "LogTimeParameter",      "ms",     2, 20.0,   2000.0, 220.0, "20",      "1010",     "2000",       0 },
-        { "inertiaParam",          "Inertia",          "DiscreteParameter",     "",       0, 0.0,    2.0,    0.0,   "Off",     "Intertia", "Inv Inertia", 0 },
-        { "makeUpParam",           "Makeup",           "SplitDecibelParameter", "dB",     1, -60.0,  18.0,   0.0,   "-60.0",   "-21.0",    "18.0",       reset },
-        { "dryMixParam",           "Dry Mix",          "DecibelParameter",      "dB",     1, -60.0,  0.0,    -60.0, "off",     "-30.0",    "0.0",        reset },
-        { "dryWetParam",           "Dry Wet",          "Parameter",             "%",      1, 0.0,    100.0,  100.0, "0.0",     "50.0",     "100.0",      inv | reset },
-        { "dryMixModeParam",       "Dry Mix Mode",     "DiscreteParameter",     "",       0, 0.0,    1.0,    0.0,   "Dry Mix", "Dry Wet",  "Dry Wet",    0 },
-        { "outGainParam",          "Out Gain",         "DecibelParameter",      "dB",     1, -20.0,  20.0,   0.0,   "-20.0",   "0.0",      "20.0",       reset },
-        { "keyHPFrequencyParam",   "SC HP Freq",       "FrequencyParameter",    "Hz",     0, 25.0,   500.0,  90.0,  "25",      "263",      "500",        0 },
-        { "keyHPSlopeParam",       "SC HP Slope",      "DecibelParameter",      "dB/oct", 1, 0.0,    18.0,   6.0,   "Flat",    "9.0",      "18.0",       0 },
-        { "keyStereoDiffParam",    "SC Stereo Diff",   "Parameter",             "%",      0, 0.0,    100.0,  60.0,  "0",       "50",       "100",        0 },
-        { "keyStereoLinkParam",    "Stereo Link Mode", "DiscreteParameter",     "",       0, 0.0,    1.0,    0.0,   "Basic",   "Advanced", "Advanced",   0 },
-        { "keyStereoBalanceParam", "SC Stereo Bal",    "Parameter",             "",       1, -100.0, 100.0,  0.0,   "Left",    "Center",   "Right",      0 },
-        { "fdrVisibleParam",       "FDR Visible",      "BooleanParameter",      "",       0, 0.0,    1.0,    0.0,   "Off",     "On",       "On",         noUndo },
-        { "fdrActiveParam",        "FDR Active",       "BooleanParameter",      "",       0, 0.0,    1.0,    0.0,   "Off",     "On",       "On",         0 },
-        { "fdrTypeParam",          "FDR Type",         "DiscreteParameter",     "",       0, 0.0,    4.0,    2.0,   "Shelf A", "Bell A",   "EL Curve",   0 },
-        { "fdrFrequencyParam",     "FDR Freq",         "FrequencyParameter",    "Hz",     0, 50.0,   10000.0, 1000.0, "50",    "5000",     "10000",      0 },
-        { "fdrAmountParam",        "FDR Amount",       "Parameter",             "%",      0, -100.0, 100.0,  0.0,   "-100",    "0",        "100",        0 },
-        { "yingParam",             "Yin Active",       "BooleanParameter",      "",       0, 0.0,    1.0,    0.0,   "Off",     "On",       "On",         0 },
-        { "yangParam",             "Yang Active",      "BooleanParameter",      "",       0, 0.0,    1.0,    0.0,   "Off",     "On",       "On",         0 },
-        { "deltaParam",            "Delta",            "BooleanParameter",      "",       0, 0.0,    1.0,    0.0,   "Off",     "On",       "On",         noUndo },
-        { "bypassParam",           "Bypass",           "BooleanParameter",      "",       0, 0.0,    1.0,    0.0,   "Off",     "On",       "On",         noUndo },
-        { "equalLoudParam",        "Equal loud.",      "BooleanParameter",      "",       0, 0.0,    1.0,    0.0,   "Off",     "On",       "On",         noUndo | noStore },
-        { "qualityParam",          "Quality",          "DiscreteParameter",     "",       0, 0.0,    3.0,    1.0,   "Eco",     "Insane",   "Live",       noRecall },
-        { "modeParam",             "Mode",             "DiscreteParameter",     "",       0, 0.0,    5.0,    1.0,   "Mono",    "Diff",     "Right",      0 },
-        { "grDispScaleParam",      "GR Disp Scale",    "DiscreteParameter",     "",       0, 0.0,    6.0,    0.0,   "0",       "3",        "6",          noUndo },
-        { "grDispModeParam",       "GR Disp Mode",     "DiscreteParameter",     "",       0, 0.0,    1.0,    0.0,   "Gain Reduction", "Total Gain", "Total Gain", noUndo },
-        { "sidechainModeParam",    "Sidechain Mode",   "DiscreteParameter",     "",       0, 0.0,    1.0,    0.0,   "INT SC",  "EXT SC",   "EXT SC",     0 },
-        { "MasterBypass",          "MasterBypass",     "BooleanParameter",      "",       0, 0.0,    1.0,    0.0,   "Off",     "On",       "On",         noUndo | noStore | bypass },
-    };
+// Texts are getTextForValue at the minimum, the centre and the maximum.
+const Row rows[] = {
+    { "thresholdParam", "Threshold", "Parameter", "dB", 1, -50.0, 0.0, 0.0, "-50.0", "-25.0", "0.0", inv | reset },
+    { "peakCrestParam", "Peak Crest", "Parameter", "dB", 1, -6.0, 16.0, 3.0, "Peak", "5.0", "RMS", 0 },
+    { "softKneeParam", "Soft Knee", "Parameter", "dB", 1, 0.0, 16.0, 1.0, "0.0", "8.0", "16.0", 0 },
+    { "maxGRParam", "Max GR", "Parameter", "dB", 1, 0.1, 30.0, 12.0, "0.1", "15.1", "30.0", 0 },
+    { "maxGROnParam", "Max GR Enabled", "DiscreteParameter", "", 0, 0.0, 1.0, 0.0, "Off", "On", "On", 0 },
+    { "ratioParam", "Ratio", "RatioParameter", ":1", 1, 1.1, 7.0, 2.0, "1.1", "4.1", "7.0", 0 },
+    { "attackParam", "Attack", "PowerTimeParameter", "ms", 2, 0.02, 250.0, 10.0, "0.02", "125", "250", 0 },
+    { "releasePeakParam", "Release Peak", "LogTimeParameter", "ms", 2, 10.0, 2000.0, 80.0, "10", "1005", "2000", 0 },
+    { "releaseRMSParam", "Release RMS", "LogTimeParameter", "ms", 2, 20.0, 2000.0, 220.0, "20", "1010", "2000", 0 },
+    { "inertiaParam", "Inertia", "DiscreteParameter", "", 0, 0.0, 2.0, 0.0, "Off", "Intertia", "Inv Inertia", 0 },
+    { "makeUpParam", "Makeup", "SplitDecibelParameter", "dB", 1, -60.0, 18.0, 0.0, "-60.0", "-21.0", "18.0", reset },
+    { "dryMixParam", "Dry Mix", "DecibelParameter", "dB", 1, -60.0, 0.0, -60.0, "off", "-30.0", "0.0", reset },
+    { "dryWetParam", "Dry Wet", "Parameter", "%", 1, 0.0, 100.0, 100.0, "0.0", "50.0", "100.0", inv | reset },
+    { "dryMixModeParam",
+      "Dry Mix Mode",
+      "DiscreteParameter",
+      "",
+      0,
+      0.0,
+      1.0,
+      0.0,
+      "Dry Mix",
+      "Dry Wet",
+      "Dry Wet",
+      0 },
+    { "outGainParam", "Out Gain", "DecibelParameter", "dB", 1, -20.0, 20.0, 0.0, "-20.0", "0.0", "20.0", reset },
+    { "keyHPFrequencyParam", "SC HP Freq", "FrequencyParameter", "Hz", 0, 25.0, 500.0, 90.0, "25", "263", "500", 0 },
+    { "keyHPSlopeParam", "SC HP Slope", "DecibelParameter", "dB/oct", 1, 0.0, 18.0, 6.0, "Flat", "9.0", "18.0", 0 },
+    { "keyStereoDiffParam", "SC Stereo Diff", "Parameter", "%", 0, 0.0, 100.0, 60.0, "0", "50", "100", 0 },
+    { "keyStereoLinkParam",
+      "Stereo Link Mode",
+      "DiscreteParameter",
+      "",
+      0,
+      0.0,
+      1.0,
+      0.0,
+      "Basic",
+      "Advanced",
+      "Advanced",
+      0 },
+    { "keyStereoBalanceParam", "SC Stereo Bal", "Parameter", "", 1, -100.0, 100.0, 0.0, "Left", "Center", "Right", 0 },
+    { "fdrVisibleParam", "FDR Visible", "BooleanParameter", "", 0, 0.0, 1.0, 0.0, "Off", "On", "On", noUndo },
+    { "fdrActiveParam", "FDR Active", "BooleanParameter", "", 0, 0.0, 1.0, 0.0, "Off", "On", "On", 0 },
+    { "fdrTypeParam", "FDR Type", "DiscreteParameter", "", 0, 0.0, 4.0, 2.0, "Shelf A", "Bell A", "EL Curve", 0 },
+    { "fdrFrequencyParam", "FDR Freq", "FrequencyParameter", "Hz", 0, 50.0, 10000.0, 1000.0, "50", "5000", "10000", 0 },
+    { "fdrAmountParam", "FDR Amount", "Parameter", "%", 0, -100.0, 100.0, 0.0, "-100", "0", "100", 0 },
+    { "yingParam", "Yin Active", "BooleanParameter", "", 0, 0.0, 1.0, 0.0, "Off", "On", "On", 0 },
+    { "yangParam", "Yang Active", "BooleanParameter", "", 0, 0.0, 1.0, 0.0, "Off", "On", "On", 0 },
+    { "deltaParam", "Delta", "BooleanParameter", "", 0, 0.0, 1.0, 0.0, "Off", "On", "On", noUndo },
+    { "bypassParam", "Bypass", "BooleanParameter", "", 0, 0.0, 1.0, 0.0, "Off", "On", "On", noUndo },
+    { "equalLoudParam", "Equal loud.", "BooleanParameter", "", 0, 0.0, 1.0, 0.0, "Off", "On", "On", noUndo | noStore },
+    { "qualityParam", "Quality", "DiscreteParameter", "", 0, 0.0, 3.0, 1.0, "Eco", "Insane", "Live", noRecall },
+    { "modeParam", "Mode", "DiscreteParameter", "", 0, 0.0, 5.0, 1.0, "Mono", "Diff", "Right", 0 },
+    { "grDispScaleParam", "GR Disp Scale", "DiscreteParameter", "", 0, 0.0, 6.0, 0.0, "0", "3", "6", noUndo },
+    { "grDispModeParam",
+      "GR Disp Mode",
+      "DiscreteParameter",
+      "",
+      0,
+      0.0,
+      1.0,
+      0.0,
+      "Gain Reduction",
+      "Total Gain",
+      "Total Gain",
+      noUndo },
+    { "sidechainModeParam",
+      "Sidechain Mode",
+      "DiscreteParameter",
+      "",
+      0,
+      0.0,
+      1.0,
+      0.0,
+      "INT SC",
+      "EXT SC",
+      "EXT SC",
+      0 },
+    { "MasterBypass",
+      "MasterBypass",
+      "BooleanParameter",
+      "",
+      0,
+      0.0,
+      1.0,
+      0.0,
+      "Off",
+      "On",
+      "On",
+      noUndo | noStore | bypass },
+};
 
-    static_assert (std::size (rows) == ParameterTable::numParameters);
+static_assert (std::size (rows) == ParameterTable::numParameters);
 
-    struct ParameterTableTest : ::testing::Test
-    {
-        std::unique_ptr<ParamManager> m = ParameterTable::createParameterList();
-    };
-}
+struct ParameterTableTest : ::testing::Test
+{
+    std::unique_ptr<ParamManager> m = ParameterTable::createParameterList();
+};
+} // namespace
 
 TEST_F (ParameterTableTest, EveryRowHasItsIdNameLawRangeDefaultTextsAndFlags)
 {

@@ -18,101 +18,100 @@
 
 namespace
 {
-    class WiredProcessor : public juce::AudioProcessor,
-                           public DataInterface,
-                           public juce::VSTCallbackHandler,
-                           public juce::VST3ClientExtensions,
-                           public InstanceNameHolder
+class WiredProcessor :
+    public juce::AudioProcessor,
+    public DataInterface,
+    public juce::VSTCallbackHandler,
+    public juce::VST3ClientExtensions,
+    public InstanceNameHolder
+{
+public:
+    explicit WiredProcessor (ReaperFunctionTable& table)
+        : juce::AudioProcessor (BusesProperties()
+                                    .withInput ("Input", juce::AudioChannelSet::stereo())
+                                    .withOutput ("Output", juce::AudioChannelSet::stereo())),
+          DataInterface (getCallbackLock()),
+          reaperContext (table),
+          playHead (reaperContext),
+          params (2)
     {
-    public:
-        explicit WiredProcessor (ReaperFunctionTable& table)
-            : juce::AudioProcessor (BusesProperties()
-                                        .withInput ("Input", juce::AudioChannelSet::stereo())
-                                        .withOutput ("Output", juce::AudioChannelSet::stereo())),
-              DataInterface (getCallbackLock()),
-              reaperContext (table),
-              playHead (reaperContext),
-              params (2)
-        {
-            params.setParam (0, std::make_unique<BooleanParameter> ("bypassParam", "Bypass", "", 0, "off|on", 0u, 0.0, 1.0, 0.0));
-            params.setParam (1, std::make_unique<Parameter> ("mixParam", "Mix", "%", 1, "", 0u, 0.0, 100.0, 50.0));
-            joinLiveRegistry();
-        }
+        params.setParam (
+            0, std::make_unique<BooleanParameter> ("bypassParam", "Bypass", "", 0, "off|on", 0u, 0.0, 1.0, 0.0));
+        params.setParam (1, std::make_unique<Parameter> ("mixParam", "Mix", "%", 1, "", 0u, 0.0, 100.0, 50.0));
+        joinLiveRegistry();
+    }
 
-        ~WiredProcessor() override
-        {
-            leaveLiveRegistry();
-            juce::AudioProcessor::setPlayHead (nullptr);
-        }
-
-        void setPlayHead (juce::AudioPlayHead* hostPlayHead) override
-        {
-            playHead.setHostPlayHead (hostPlayHead);
-            juce::AudioProcessor::setPlayHead (&playHead);
-        }
-
-        void setIHostApplication (Steinberg::FUnknown* context) override
-        {
-            reaperContext.setHostContext (context);
-        }
-
-        void handleVstHostCallbackAvailable (std::function<VstHostCallbackType>&& callback) override
-        {
-            reaperContext.handleVstHostCallbackAvailable (std::move (callback), true);
-        }
-
-        juce::pointer_sized_int handleVstManufacturerSpecific (juce::int32 index, juce::pointer_sized_int value,
-                                                               void* ptr, float opt) override
-        {
-            return answerVstVendorCall (params, index, value, ptr, opt);
-        }
-
-        void getDisplayValue (int id, DisplayValue& out) override
-        {
-            if (id == 3)
-                out.setNumber ((double) blocks.load());
-        }
-
-        // One sync point per 32 samples, as the block processing does.
-        void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
-        {
-            ++blocks;
-            for (int i = buffer.getNumSamples() - 1; i >= 0; i -= 32)
-                serviceAtSyncPoint();
-        }
-
-        const juce::String getName() const override                  { return "VNX Brevasto CE"; }
-        void prepareToPlay (double, int) override                     {}
-        void releaseResources() override                              {}
-        double getTailLengthSeconds() const override                  { return 0.0; }
-        bool acceptsMidi() const override                             { return false; }
-        bool producesMidi() const override                            { return false; }
-        juce::AudioProcessorEditor* createEditor() override           { return nullptr; }
-        bool hasEditor() const override                               { return false; }
-        int getNumPrograms() override                                 { return 1; }
-        int getCurrentProgram() override                              { return 0; }
-        void setCurrentProgram (int) override                         {}
-        const juce::String getProgramName (int) override              { return {}; }
-        void changeProgramName (int, const juce::String&) override    {}
-        void getStateInformation (juce::MemoryBlock&) override        {}
-        void setStateInformation (const void*, int) override          {}
-
-        ReaperContextOwner reaperContext;
-        VantrellLabsAudioPlayHead playHead;
-        ParamList params;
-        std::atomic<int> blocks { 0 };
-    };
-
-    struct HostPlayHead : juce::AudioPlayHead
+    ~WiredProcessor() override
     {
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setTimeInSeconds (7.0);
-            return info;
-        }
-    };
-}
+        leaveLiveRegistry();
+        juce::AudioProcessor::setPlayHead (nullptr);
+    }
+
+    void setPlayHead (juce::AudioPlayHead* hostPlayHead) override
+    {
+        playHead.setHostPlayHead (hostPlayHead);
+        juce::AudioProcessor::setPlayHead (&playHead);
+    }
+
+    void setIHostApplication (Steinberg::FUnknown* context) override { reaperContext.setHostContext (context); }
+
+    void handleVstHostCallbackAvailable (std::function<VstHostCallbackType>&& callback) override
+    {
+        reaperContext.handleVstHostCallbackAvailable (std::move (callback), true);
+    }
+
+    juce::pointer_sized_int
+        handleVstManufacturerSpecific (juce::int32 index, juce::pointer_sized_int value, void* ptr, float opt) override
+    {
+        return answerVstVendorCall (params, index, value, ptr, opt);
+    }
+
+    void getDisplayValue (int id, DisplayValue& out) override
+    {
+        if (id == 3)
+            out.setNumber ((double) blocks.load());
+    }
+
+    // One sync point per 32 samples, as the block processing does.
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
+    {
+        ++blocks;
+        for (int i = buffer.getNumSamples() - 1; i >= 0; i -= 32)
+            serviceAtSyncPoint();
+    }
+
+    const juce::String getName() const override { return "VNX Brevasto CE"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+
+    ReaperContextOwner reaperContext;
+    VantrellLabsAudioPlayHead playHead;
+    ParamList params;
+    std::atomic<int> blocks { 0 };
+};
+
+struct HostPlayHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setTimeInSeconds (7.0);
+        return info;
+    }
+};
+} // namespace
 
 TEST (ProcessorWiring, FrameworkHooksReachReaperAndThePlayHead)
 {
@@ -158,17 +157,18 @@ TEST (ProcessorWiring, EditorGetsDisplayValuesWhileTheFrameworkRunsBlocks)
     std::atomic<bool> stop { false };
 
     // The framework's wrapper holds the callback lock around each block.
-    std::thread audio ([&]
-    {
-        juce::AudioBuffer<float> buffer (2, 512);
-        juce::MidiBuffer midi;
-
-        while (! stop)
+    std::thread audio (
+        [&]
         {
-            const juce::ScopedLock sl (processor.getCallbackLock());
-            processor.processBlock (buffer, midi);
-        }
-    });
+            juce::AudioBuffer<float> buffer (2, 512);
+            juce::MidiBuffer midi;
+
+            while (! stop)
+            {
+                const juce::ScopedLock sl (processor.getCallbackLock());
+                processor.processBlock (buffer, midi);
+            }
+        });
 
     int lastBlocks = -1;
 

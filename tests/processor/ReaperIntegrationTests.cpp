@@ -11,31 +11,31 @@
 
 namespace
 {
-    // Each test gets its own function table, so that "once per process" does
-    // not leak between tests.
-    struct ReaperFixture : ::testing::Test
+// Each test gets its own function table, so that "once per process" does
+// not leak between tests.
+struct ReaperFixture : ::testing::Test
+{
+    void SetUp() override { resetFakeReaper(); }
+
+    ReaperFunctionTable table;
+    FakeReaperHost reaperHost;
+    FakeHostContext reaperContext { &reaperHost };
+    FakeHostContext otherHostContext { nullptr };
+};
+
+struct FakeHostPlayHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
     {
-        void SetUp() override   { resetFakeReaper(); }
+        PositionInfo info;
+        info.setTimeInSeconds (seconds);
+        info.setIsPlaying (true);
+        return info;
+    }
 
-        ReaperFunctionTable table;
-        FakeReaperHost reaperHost;
-        FakeHostContext reaperContext { &reaperHost };
-        FakeHostContext otherHostContext { nullptr };
-    };
-
-    struct FakeHostPlayHead : juce::AudioPlayHead
-    {
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setTimeInSeconds (seconds);
-            info.setIsPlaying (true);
-            return info;
-        }
-
-        double seconds = 0.0;
-    };
-}
+    double seconds = 0.0;
+};
+} // namespace
 
 TEST_F (ReaperFixture, NonReaperHostLeavesNoContextAndTransportDoesNothing)
 {
@@ -156,14 +156,15 @@ TEST_F (ReaperFixture, ConcurrentLoadsFillTheTableExactlyOnce)
     std::vector<std::thread> threads;
 
     for (int i = 0; i < 8; ++i)
-        threads.emplace_back ([&]
-        {
-            if (table.loadOnce (fakeReaperLookup))
-                ++fillers;
+        threads.emplace_back (
+            [&]
+            {
+                if (table.loadOnce (fakeReaperLookup))
+                    ++fillers;
 
-            EXPECT_TRUE (table.isLoaded());
-            EXPECT_NE (table.GetCursorPosition, nullptr);
-        });
+                EXPECT_TRUE (table.isLoaded());
+                EXPECT_NE (table.GetCursorPosition, nullptr);
+            });
 
     for (auto& t : threads)
         t.join();
@@ -174,19 +175,30 @@ TEST_F (ReaperFixture, ConcurrentLoadsFillTheTableExactlyOnce)
 
 TEST_F (ReaperFixture, TakeOrTrackNameWithFallBacks)
 {
-    struct Case { const char* name; std::set<std::string> offered; bool hasTake, hasTrack, trackFound;
-                  std::string take, track, expected; };
+    struct Case
+    {
+        const char* name;
+        std::set<std::string> offered;
+        bool hasTake, hasTrack, trackFound;
+        std::string take, track, expected;
+    };
     const std::set<std::string> all { "GetCursorPosition", "GetTakeName", "GetSetMediaTrackInfo_String" };
     const Case cases[] = {
-        { "take wins",              all, true,  true,  true,  "Vocals", "Bus",   "Vocals" },
-        { "empty take: track",      all, true,  true,  true,  "",       "Bus",   "Bus" },
-        { "no take object: track",  all, false, true,  true,  "Vocals", "Bus",   "Bus" },
-        { "no GetTakeName: track",  { "GetCursorPosition", "GetSetMediaTrackInfo_String" },
-                                         true,  true,  true,  "Vocals", "Bus",   "Bus" },
-        { "track call fails",       all, true,  true,  false, "",       "Bus",   "" },
-        { "no track object",        all, true,  false, true,  "",       "Bus",   "" },
-        { "no name functions",      { "GetCursorPosition" }, true, true, true, "Vocals", "Bus", "" },
-        { "UTF-8 take name",        all, true,  true,  true,  "B\xc3\xa4sse", "", "B\xc3\xa4sse" },
+        { "take wins", all, true, true, true, "Vocals", "Bus", "Vocals" },
+        { "empty take: track", all, true, true, true, "", "Bus", "Bus" },
+        { "no take object: track", all, false, true, true, "Vocals", "Bus", "Bus" },
+        { "no GetTakeName: track",
+          { "GetCursorPosition", "GetSetMediaTrackInfo_String" },
+          true,
+          true,
+          true,
+          "Vocals",
+          "Bus",
+          "Bus" },
+        { "track call fails", all, true, true, false, "", "Bus", "" },
+        { "no track object", all, true, false, true, "", "Bus", "" },
+        { "no name functions", { "GetCursorPosition" }, true, true, true, "Vocals", "Bus", "" },
+        { "UTF-8 take name", all, true, true, true, "B\xc3\xa4sse", "", "B\xc3\xa4sse" },
     };
 
     for (const auto& c : cases)
@@ -274,20 +286,21 @@ TEST (PlayHead, HostPlayHeadCanBeSwappedWhileTheAudioThreadReads)
     std::atomic<bool> stop { false };
     std::atomic<int> bad { 0 };
 
-    std::thread audio ([&]
-    {
-        while (! stop)
+    std::thread audio (
+        [&]
         {
-            const auto pos = playHead.getPosition();
-
-            if (pos.hasValue())
+            while (! stop)
             {
-                const double t = *pos->getTimeInSeconds();
-                if (t != 1.0 && t != 2.0)
-                    ++bad;
+                const auto pos = playHead.getPosition();
+
+                if (pos.hasValue())
+                {
+                    const double t = *pos->getTimeInSeconds();
+                    if (t != 1.0 && t != 2.0)
+                        ++bad;
+                }
             }
-        }
-    });
+        });
 
     for (int i = 0; i < 2000; ++i)
         playHead.setHostPlayHead ((i % 3) == 0 ? nullptr : (i % 2) == 0 ? &hostA : &hostB);
@@ -301,25 +314,36 @@ TEST (PlayHead, HostPlayHeadCanBeSwappedWhileTheAudioThreadReads)
 TEST (VstVendorCalls, SteppedQueryAndTextToPosition)
 {
     ParamList params (3);
-    params.setParam (0, std::make_unique<BooleanParameter> ("bypassParam", "Bypass", "", 0, "off|on", 0u, 0.0, 1.0, 0.0));
+    params.setParam (0,
+                     std::make_unique<BooleanParameter> ("bypassParam", "Bypass", "", 0, "off|on", 0u, 0.0, 1.0, 0.0));
     params.setParam (1, std::make_unique<DiscreteParameter> ("modeParam", "Mode", "", 0, 3, 1, "A|B|C|D", 0u));
     params.setParam (2, std::make_unique<Parameter> ("mixParam", "Mix", "%", 1, "", 0u, 0.0, 100.0, 50.0));
 
-    struct StepCase { juce::pointer_sized_int index; juce::pointer_sized_int expected; };
-    const StepCase stepCases[] = { { 0, 0xbeef }, { 1, 0xbeef }, { 2, 0 }, { 3, 0 }, { -1, 0 },
+    struct StepCase
+    {
+        juce::pointer_sized_int index;
+        juce::pointer_sized_int expected;
+    };
+    const StepCase stepCases[] = { { 0, 0xbeef },
+                                   { 1, 0xbeef },
+                                   { 2, 0 },
+                                   { 3, 0 },
+                                   { -1, 0 },
                                    { (juce::pointer_sized_int) 1 << 40, 0 },
                                    { ((juce::pointer_sized_int) 1 << 32) + 1, 0 } };
 
     for (const auto& c : stepCases)
         EXPECT_EQ (answerVstVendorCall (params, 8, c.index, nullptr, 0.0f), c.expected) << c.index;
 
-    struct TextCase { juce::pointer_sized_int index; const char* text; const char* expected; };
+    struct TextCase
+    {
+        juce::pointer_sized_int index;
+        const char* text;
+        const char* expected;
+    };
     const TextCase textCases[] = {
-        { 2, "50",       "0.500000" },
-        { 2, "25,0",     "0.250000" },
-        { 2, "garbage",  "" },
-        { 2, "",         "" },
-        { 99, "0.5",     "0.500000" },   // InvalidParameter: range 0..1
+        { 2, "50", "0.500000" }, { 2, "25,0", "0.250000" }, { 2, "garbage", "" },
+        { 2, "", "" },           { 99, "0.5", "0.500000" }, // InvalidParameter: range 0..1
     };
 
     for (const auto& c : textCases)

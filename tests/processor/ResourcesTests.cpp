@@ -55,107 +55,108 @@ const TableEntry kTable[] = {
     { "factoryPresets_xml", 0, 0 },
 };
 
-juce::uint32 bigEndian32(const char* p)
+juce::uint32 bigEndian32 (const char* p)
 {
-    auto b = [p](int i) { return (juce::uint32) (juce::uint8) p[i]; };
-    return (b(0) << 24) | (b(1) << 16) | (b(2) << 8) | b(3);
+    auto b = [p] (int i) { return (juce::uint32) (juce::uint8) p[i]; };
+    return (b (0) << 24) | (b (1) << 16) | (b (2) << 8) | b (3);
 }
 
 } // namespace
 
 //==============================================================================
-TEST(NamedResources, EveryTableEntryIsFoundWithItsOwnBlock)
+TEST (NamedResources, EveryTableEntryIsFoundWithItsOwnBlock)
 {
     std::set<const char*> blocks;
     for (const auto& e : kTable)
     {
-        SCOPED_TRACE(e.name);
+        SCOPED_TRACE (e.name);
         int size = -1;
-        const char* data = getNamedResource(e.name, size);
-        ASSERT_NE(data, nullptr);
-        EXPECT_GT(size, 0);
-        blocks.insert(data);
+        const char* data = getNamedResource (e.name, size);
+        ASSERT_NE (data, nullptr);
+        EXPECT_GT (size, 0);
+        blocks.insert (data);
     }
-    EXPECT_EQ(blocks.size(), std::size(kTable));
+    EXPECT_EQ (blocks.size(), std::size (kTable));
 
     // The table covers exactly the blocks of the embedded set.
-    ASSERT_EQ(VnxBinaryData::namedResourceListSize, (int) std::size(kTable));
+    ASSERT_EQ (VnxBinaryData::namedResourceListSize, (int) std::size (kTable));
     for (int i = 0; i < VnxBinaryData::namedResourceListSize; ++i)
     {
         const char* name = VnxBinaryData::namedResourceList[i];
-        SCOPED_TRACE(name);
+        SCOPED_TRACE (name);
         int size = 0, embeddedSize = 0;
-        EXPECT_EQ(getNamedResource(name, size), VnxBinaryData::getNamedResource(name, embeddedSize));
-        EXPECT_EQ(size, embeddedSize);
+        EXPECT_EQ (getNamedResource (name, size), VnxBinaryData::getNamedResource (name, embeddedSize));
+        EXPECT_EQ (size, embeddedSize);
     }
 }
 
-TEST(NamedResources, ImagesAre8BitRgbaPngsOfTheListedSize)
+TEST (NamedResources, ImagesAre8BitRgbaPngsOfTheListedSize)
 {
     for (const auto& e : kTable)
     {
         if (e.width == 0)
             continue;
-        SCOPED_TRACE(e.name);
+        SCOPED_TRACE (e.name);
         int size = 0;
-        const char* data = getNamedResource(e.name, size);
-        ASSERT_NE(data, nullptr);
-        ASSERT_GT(size, 33);
+        const char* data = getNamedResource (e.name, size);
+        ASSERT_NE (data, nullptr);
+        ASSERT_GT (size, 33);
 
         // PNG signature, then the IHDR chunk: width, height, bit depth 8, colour type 6 (RGBA).
-        ASSERT_EQ(juce::String::fromUTF8(data + 1, 3), "PNG");
-        ASSERT_EQ(juce::String::fromUTF8(data + 12, 4), "IHDR");
-        EXPECT_EQ(bigEndian32(data + 16), (juce::uint32) e.width);
-        EXPECT_EQ(bigEndian32(data + 20), (juce::uint32) e.height);
-        EXPECT_EQ((int) data[24], 8);
-        EXPECT_EQ((int) data[25], 6);
+        ASSERT_EQ (juce::String::fromUTF8 (data + 1, 3), "PNG");
+        ASSERT_EQ (juce::String::fromUTF8 (data + 12, 4), "IHDR");
+        EXPECT_EQ (bigEndian32 (data + 16), (juce::uint32) e.width);
+        EXPECT_EQ (bigEndian32 (data + 20), (juce::uint32) e.height);
+        EXPECT_EQ ((int) data[24], 8);
+        EXPECT_EQ ((int) data[25], 6);
 
-        const auto image = juce::ImageFileFormat::loadFrom(data, (size_t) size);
-        ASSERT_TRUE(image.isValid());
-        EXPECT_EQ(image.getWidth(), e.width);
-        EXPECT_EQ(image.getHeight(), e.height);
+        const auto image = juce::ImageFileFormat::loadFrom (data, (size_t) size);
+        ASSERT_TRUE (image.isValid());
+        EXPECT_EQ (image.getWidth(), e.width);
+        EXPECT_EQ (image.getHeight(), e.height);
     }
 }
 
-TEST(NamedResources, NamesOutsideTheTableFindNothing)
+TEST (NamedResources, NamesOutsideTheTableFindNothing)
 {
     // The first three are what the editor asks for; the icon font is reached only directly.
-    const char* names[] = { "help_json", "defaultHelp_json", "authors_txt", "", "fontAwesome_otf",
-                            "factoryPresets.xml", "FACTORYPRESETS_XML", "help_xml", "defaultHelp_xml" };
+    const char* names[] = { "help_json",       "defaultHelp_json",   "authors_txt",        "",
+                            "fontAwesome_otf", "factoryPresets.xml", "FACTORYPRESETS_XML", "help_xml",
+                            "defaultHelp_xml" };
     for (const char* name : names)
     {
-        SCOPED_TRACE(name);
+        SCOPED_TRACE (name);
         int size = 1234;
-        EXPECT_EQ(getNamedResource(name, size), nullptr);
-        EXPECT_EQ(size, 0);
+        EXPECT_EQ (getNamedResource (name, size), nullptr);
+        EXPECT_EQ (size, 0);
     }
 
     int size = 1234;
-    EXPECT_EQ(getNamedResource(nullptr, size), nullptr);
-    EXPECT_EQ(size, 0);
+    EXPECT_EQ (getNamedResource (nullptr, size), nullptr);
+    EXPECT_EQ (size, 0);
 }
 
-TEST(NamedResources, LookupComparesSignedByteHashesNotNames)
+TEST (NamedResources, LookupComparesSignedByteHashesNotNames)
 {
-    EXPECT_EQ(EmbeddedResources::hashName(""), 0u);
-    EXPECT_EQ(EmbeddedResources::hashName("ab"), 97u * 31u + 98u);
-    EXPECT_EQ(EmbeddedResources::hashName("\xff"), 0xffffffffu);
+    EXPECT_EQ (EmbeddedResources::hashName (""), 0u);
+    EXPECT_EQ (EmbeddedResources::hashName ("ab"), 97u * 31u + 98u);
+    EXPECT_EQ (EmbeddedResources::hashName ("\xff"), 0xffffffffu);
 
     int size = 0;
-    const char* tile = getNamedResource("tile50_png", size);
-    ASSERT_NE(tile, nullptr);
+    const char* tile = getNamedResource ("tile50_png", size);
+    ASSERT_NE (tile, nullptr);
 
     // "poH" and "png" hash alike; so do "pr\xEB" and "png" when bytes count as signed.
     int other = 0;
-    EXPECT_EQ(getNamedResource("tile50_poH", other), tile);
-    EXPECT_EQ(other, size);
-    EXPECT_EQ(getNamedResource("tile50_pr\xEB", other), tile);
+    EXPECT_EQ (getNamedResource ("tile50_poH", other), tile);
+    EXPECT_EQ (other, size);
+    EXPECT_EQ (getNamedResource ("tile50_pr\xEB", other), tile);
     // The same collision under an unsigned reading of the byte must not match.
-    EXPECT_EQ(getNamedResource("tile50_pm\x86", other), nullptr);
+    EXPECT_EQ (getNamedResource ("tile50_pm\x86", other), nullptr);
 }
 
 //==============================================================================
-TEST(EmbeddedFonts, TypefacesLoadFromTheBlocks)
+TEST (EmbeddedFonts, TypefacesLoadFromTheBlocks)
 {
     struct Case
     {
@@ -171,62 +172,62 @@ TEST(EmbeddedFonts, TypefacesLoadFromTheBlocks)
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.family);
-        auto typeface = juce::Typeface::createSystemTypefaceFor(c.data, (size_t) c.size);
-        ASSERT_NE(typeface, nullptr);
-        EXPECT_EQ(typeface->getName(), juce::String(c.family));
-        EXPECT_EQ(typeface->getStyle(), juce::String(c.style));
+        SCOPED_TRACE (c.family);
+        auto typeface = juce::Typeface::createSystemTypefaceFor (c.data, (size_t) c.size);
+        ASSERT_NE (typeface, nullptr);
+        EXPECT_EQ (typeface->getName(), juce::String (c.family));
+        EXPECT_EQ (typeface->getStyle(), juce::String (c.style));
     }
 
     // The table's two text fonts are these blocks.
     int size = 0;
-    EXPECT_EQ(getNamedResource("openSansRegular_ttf", size), VnxBinaryData::openSansRegular_ttf);
-    EXPECT_EQ(getNamedResource("openSansSemiBold_ttf", size), VnxBinaryData::openSansSemiBold_ttf);
+    EXPECT_EQ (getNamedResource ("openSansRegular_ttf", size), VnxBinaryData::openSansRegular_ttf);
+    EXPECT_EQ (getNamedResource ("openSansSemiBold_ttf", size), VnxBinaryData::openSansSemiBold_ttf);
 }
 
-TEST(EmbeddedFonts, IconFontHasEveryGlyphTheEditorUses)
+TEST (EmbeddedFonts, IconFontHasEveryGlyphTheEditorUses)
 {
-    auto typeface = juce::Typeface::createSystemTypefaceFor(VnxIconFont::fontAwesome_otf,
-                                                            (size_t) VnxIconFont::fontAwesome_otfSize);
-    ASSERT_NE(typeface, nullptr);
+    auto typeface = juce::Typeface::createSystemTypefaceFor (VnxIconFont::fontAwesome_otf,
+                                                             (size_t) VnxIconFont::fontAwesome_otfSize);
+    ASSERT_NE (typeface, nullptr);
 
     const juce::juce_wchar codePoints[] = { 0xf004, 0xf00c, 0xf00d, 0xf013, 0xf060, 0xf061, 0xf062,
                                             0xf063, 0xf07c, 0xf099, 0xf09a, 0xf0ac, 0xf0d7, 0xf0d8,
                                             0xf128, 0xf12a, 0xf13e, 0xf1f8, 0xf27e };
     // A code point the font lacks draws its fallback outline; every used one must differ from it.
-    auto outlineOf = [&typeface](juce::juce_wchar cp)
+    auto outlineOf = [&typeface] (juce::juce_wchar cp)
     {
         juce::Array<int> glyphs;
         juce::Array<float> offsets;
-        typeface->getGlyphPositions(juce::String::charToString(cp), glyphs, offsets);
+        typeface->getGlyphPositions (juce::String::charToString (cp), glyphs, offsets);
         juce::Path outline;
         if (glyphs.size() == 1)
-            typeface->getOutlineForGlyph(glyphs[0], outline);
+            typeface->getOutlineForGlyph (glyphs[0], outline);
         return outline;
     };
-    const auto missing = outlineOf(0xe000).toString();
+    const auto missing = outlineOf (0xe000).toString();
 
     for (auto cp : codePoints)
     {
-        SCOPED_TRACE(juce::String::toHexString((int) cp).toStdString());
-        const auto outline = outlineOf(cp);
-        EXPECT_FALSE(outline.isEmpty());
-        EXPECT_NE(outline.toString(), missing);
+        SCOPED_TRACE (juce::String::toHexString ((int) cp).toStdString());
+        const auto outline = outlineOf (cp);
+        EXPECT_FALSE (outline.isEmpty());
+        EXPECT_NE (outline.toString(), missing);
     }
 }
 
 //==============================================================================
 namespace
 {
-juce::Image loadImage(const char* name)
+juce::Image loadImage (const char* name)
 {
     int size = 0;
-    const char* data = getNamedResource(name, size);
-    return data == nullptr ? juce::Image() : juce::ImageFileFormat::loadFrom(data, (size_t) size);
+    const char* data = getNamedResource (name, size);
+    return data == nullptr ? juce::Image() : juce::ImageFileFormat::loadFrom (data, (size_t) size);
 }
 } // namespace
 
-TEST(EmbeddedImages, ThreeSliceImagesHaveAUniformMiddle)
+TEST (EmbeddedImages, ThreeSliceImagesHaveAUniformMiddle)
 {
     // Everything between the end caps is stretched, so those columns must all be alike.
     struct Case
@@ -243,77 +244,77 @@ TEST(EmbeddedImages, ThreeSliceImagesHaveAUniformMiddle)
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.name);
-        const auto image = loadImage(c.name);
-        ASSERT_TRUE(image.isValid());
+        SCOPED_TRACE (c.name);
+        const auto image = loadImage (c.name);
+        ASSERT_TRUE (image.isValid());
         for (int x = c.cap + 1; x < image.getWidth() - c.cap; ++x)
             for (int y = 0; y < image.getHeight(); ++y)
-                ASSERT_EQ(image.getPixelAt(x, y).getARGB(), image.getPixelAt(c.cap, y).getARGB())
+                ASSERT_EQ (image.getPixelAt (x, y).getARGB(), image.getPixelAt (c.cap, y).getARGB())
                     << "column " << x << " row " << y;
 
         // A transparent margin around an opaque body.
-        EXPECT_EQ(image.getPixelAt(0, 0).getAlpha(), 0);
-        EXPECT_EQ(image.getPixelAt(image.getWidth() / 2, image.getHeight() / 2).getAlpha(), 255);
+        EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0);
+        EXPECT_EQ (image.getPixelAt (image.getWidth() / 2, image.getHeight() / 2).getAlpha(), 255);
     }
 }
 
-TEST(EmbeddedImages, LedFramesShowTheirLampColours)
+TEST (EmbeddedImages, LedFramesShowTheirLampColours)
 {
     const juce::Colour centres[] = { { 40, 40, 40 },    { 170, 213, 251 }, { 251, 170, 190 },
                                      { 202, 251, 170 }, { 251, 208, 170 }, { 254, 248, 243 } };
     for (const auto* name : { "led26_png", "led32_png", "led39_png" })
     {
-        SCOPED_TRACE(name);
-        const auto strip = loadImage(name);
-        ASSERT_TRUE(strip.isValid());
+        SCOPED_TRACE (name);
+        const auto strip = loadImage (name);
+        ASSERT_TRUE (strip.isValid());
         const int f = strip.getWidth();
         for (int frame = 0; frame < 6; ++frame)
         {
-            SCOPED_TRACE(frame);
-            const auto centre = strip.getPixelAt(f / 2, frame * f + f / 2);
-            EXPECT_EQ(centre.getAlpha(), 255);
-            EXPECT_NEAR(centre.getRed(), centres[frame].getRed(), 12);
-            EXPECT_NEAR(centre.getGreen(), centres[frame].getGreen(), 12);
-            EXPECT_NEAR(centre.getBlue(), centres[frame].getBlue(), 12);
-            EXPECT_EQ(strip.getPixelAt(0, frame * f).getAlpha(), 0);
-            EXPECT_EQ(strip.getPixelAt(f - 1, frame * f + f - 1).getAlpha(), 0);
+            SCOPED_TRACE (frame);
+            const auto centre = strip.getPixelAt (f / 2, frame * f + f / 2);
+            EXPECT_EQ (centre.getAlpha(), 255);
+            EXPECT_NEAR (centre.getRed(), centres[frame].getRed(), 12);
+            EXPECT_NEAR (centre.getGreen(), centres[frame].getGreen(), 12);
+            EXPECT_NEAR (centre.getBlue(), centres[frame].getBlue(), 12);
+            EXPECT_EQ (strip.getPixelAt (0, frame * f).getAlpha(), 0);
+            EXPECT_EQ (strip.getPixelAt (f - 1, frame * f + f - 1).getAlpha(), 0);
         }
     }
 }
 
-TEST(EmbeddedImages, KnobImagesMatchTheirDescription)
+TEST (EmbeddedImages, KnobImagesMatchTheirDescription)
 {
     // Sheen: white, opaque towards 135 and 315 degrees (clockwise from 12 o'clock),
     // clear towards 45 and 225 degrees.
-    const auto sheen = loadImage("knob200_png");
-    ASSERT_TRUE(sheen.isValid());
-    EXPECT_GE(sheen.getPixelAt(170, 170).getAlpha(), 250); // 135 degrees
-    EXPECT_GE(sheen.getPixelAt(30, 30).getAlpha(), 250);   // 315 degrees
-    EXPECT_LE(sheen.getPixelAt(170, 30).getAlpha(), 5);    // 45 degrees
-    EXPECT_LE(sheen.getPixelAt(30, 170).getAlpha(), 5);    // 225 degrees
-    EXPECT_NEAR(sheen.getPixelAt(190, 100).getAlpha(), 128, 8); // 90 degrees: half way
-    EXPECT_EQ(sheen.getPixelAt(170, 170).getARGB() & 0xffffffu, 0xffffffu);
+    const auto sheen = loadImage ("knob200_png");
+    ASSERT_TRUE (sheen.isValid());
+    EXPECT_GE (sheen.getPixelAt (170, 170).getAlpha(), 250); // 135 degrees
+    EXPECT_GE (sheen.getPixelAt (30, 30).getAlpha(), 250); // 315 degrees
+    EXPECT_LE (sheen.getPixelAt (170, 30).getAlpha(), 5); // 45 degrees
+    EXPECT_LE (sheen.getPixelAt (30, 170).getAlpha(), 5); // 225 degrees
+    EXPECT_NEAR (sheen.getPixelAt (190, 100).getAlpha(), 128, 8); // 90 degrees: half way
+    EXPECT_EQ (sheen.getPixelAt (170, 170).getARGB() & 0xffffffu, 0xffffffu);
 
     // Texture: opaque colourless noise between about 72 and 132.
-    const auto texture = loadImage("knob800_png");
-    ASSERT_TRUE(texture.isValid());
+    const auto texture = loadImage ("knob800_png");
+    ASSERT_TRUE (texture.isValid());
     int lowest = 255, highest = 0;
     for (int y = 0; y < texture.getHeight(); y += 7)
         for (int x = 0; x < texture.getWidth(); x += 3)
         {
-            const auto c = texture.getPixelAt(x, y);
-            ASSERT_EQ(c.getAlpha(), 255);
-            ASSERT_EQ(c.getRed(), c.getGreen());
-            ASSERT_EQ(c.getGreen(), c.getBlue());
-            lowest = std::min(lowest, (int) c.getRed());
-            highest = std::max(highest, (int) c.getRed());
+            const auto c = texture.getPixelAt (x, y);
+            ASSERT_EQ (c.getAlpha(), 255);
+            ASSERT_EQ (c.getRed(), c.getGreen());
+            ASSERT_EQ (c.getGreen(), c.getBlue());
+            lowest = std::min (lowest, (int) c.getRed());
+            highest = std::max (highest, (int) c.getRed());
         }
-    EXPECT_GE(lowest, 72);
-    EXPECT_LE(highest, 132);
-    EXPECT_GT(highest - lowest, 40);
+    EXPECT_GE (lowest, 72);
+    EXPECT_LE (highest, 132);
+    EXPECT_GT (highest - lowest, 40);
 }
 
-TEST(EmbeddedImages, StereoStripsHoldThreeBlueGlyphsOnClearGround)
+TEST (EmbeddedImages, StereoStripsHoldThreeBlueGlyphsOnClearGround)
 {
     struct Case
     {
@@ -327,41 +328,41 @@ TEST(EmbeddedImages, StereoStripsHoldThreeBlueGlyphsOnClearGround)
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.name);
-        const auto strip = loadImage(c.name);
-        ASSERT_TRUE(strip.isValid());
-        EXPECT_EQ(strip.getPixelAt(0, 0).getAlpha(), 0);
-        EXPECT_EQ(strip.getPixelAt(strip.getWidth() - 1, strip.getHeight() - 1).getAlpha(), 0);
+        SCOPED_TRACE (c.name);
+        const auto strip = loadImage (c.name);
+        ASSERT_TRUE (strip.isValid());
+        EXPECT_EQ (strip.getPixelAt (0, 0).getAlpha(), 0);
+        EXPECT_EQ (strip.getPixelAt (strip.getWidth() - 1, strip.getHeight() - 1).getAlpha(), 0);
 
         for (int glyph = 0; glyph < 3; ++glyph)
         {
-            SCOPED_TRACE(glyph);
+            SCOPED_TRACE (glyph);
             // Opaque pixels of the glyph's middle row, and where they lie.
             int first = -1, last = -1;
             for (int x = 0; x < strip.getWidth(); ++x)
             {
-                const auto p = strip.getPixelAt(x, c.rows[glyph]);
+                const auto p = strip.getPixelAt (x, c.rows[glyph]);
                 if (p.getAlpha() == 255)
                 {
-                    EXPECT_GT(p.getBlue(), p.getRed());
+                    EXPECT_GT (p.getBlue(), p.getRed());
                     if (first < 0)
                         first = x;
                     last = x;
                 }
             }
-            ASSERT_GE(first, 0);
+            ASSERT_GE (first, 0);
             const int middle = strip.getWidth() / 2;
             if (glyph == 0)
             {
-                EXPECT_LT(last, middle - 2); // left crescent: its body lies left, open to the right
+                EXPECT_LT (last, middle - 2); // left crescent: its body lies left, open to the right
             }
             else if (glyph == 1)
             {
-                EXPECT_TRUE(first < middle && last > strip.getWidth() / 3); // centre disc
+                EXPECT_TRUE (first < middle && last > strip.getWidth() / 3); // centre disc
             }
             else
             {
-                EXPECT_GT(first, middle - 2); // right crescent
+                EXPECT_GT (first, middle - 2); // right crescent
             }
         }
     }
