@@ -23,14 +23,16 @@ namespace
                                        { 2282.093799, 0.200046, 1.3912257185661858 },
                                        { 11078.565177, 0.527178, 1.027227336084861 } };
 
+    // A peaking section with peak gain A^2 (1 < A^2 <= 2). At or above half the rate its band lies
+    // beyond the signal and the section passes through (H = 1): the FDR's apply step needs H >= 1.
     void designPeak (StereoBiquadSection& s, double v, double q, double A)
     {
-        s.a0 = 1.0;
         if (v >= 0.5)
         {
-            s.b0 = s.b1 = s.b2 = s.a1 = s.a2 = 0.0;
+            s.setPassThrough();
             return;
         }
+        s.a0 = 1.0;
         const double w = 2.0 * pi * v;
         const double c = std::cos (w);
         const double alpha = std::sin (w) / q;

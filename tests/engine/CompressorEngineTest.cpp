@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 using namespace vnx::engine;
@@ -680,8 +682,10 @@ TEST (CompressorEngine, StereoKeyPathMidSideDiffAndBalance)
 
 TEST (CompressorEngine, FdrBandAtOrAboveNyquistFallsBack)
 {
-    // At the lowest rate a band whose frequency reaches half the processing rate becomes the constant
-    // gain 2 (shelves) or 0 (bells); either way |H - 1| = 1 and the ratio is moved everywhere.
+    // At the lowest rate a band whose frequency reaches half the processing rate lies beyond the
+    // signal: a shelf becomes the constant gain 2 (everything is below its corner, |H - 1| = 1, the
+    // ratio is moved everywhere), a bell a pass-through (nothing is in its band, H = 1, the ratio
+    // stays R everywhere).
     auto e = makeEngine (CompressorEngine::minimumRate, 3); // Live: processing at the host rate
     ASSERT_EQ (internals (*e).processingRate, CompressorEngine::minimumRate);
     e->setRatio (4.0, slopeForRatio (4.0));
@@ -690,14 +694,203 @@ TEST (CompressorEngine, FdrBandAtOrAboveNyquistFallsBack)
     {
         e->setFdr (true, type, 600.0, 0.6);
         const auto& s = internals (*e).fdrSections[0];
-        EXPECT_EQ (s.b0, type < 2 ? 2.0 : 0.0) << type;
+        EXPECT_EQ (s.b0, type < 2 ? 2.0 : 1.0) << type;
         EXPECT_EQ (s.b1, 0.0);
+        EXPECT_EQ (s.b2, 0.0);
         EXPECT_EQ (s.a1, 0.0);
         EXPECT_EQ (s.a2, 0.0);
+        const double expected = type < 2 ? moved : 4.0;
         for (double hz : { 20.0, 100.0, 450.0 })
-            EXPECT_NEAR (e->fdrRatioAt (hz, internals (*e).processingRate), moved, 1e-12) << type << " " << hz;
-        EXPECT_NEAR (internals (*e).fdrNormalisation, (1.0 / moved - 1.0) / (1.0 / 4.0 - 1.0), 1e-12);
+            EXPECT_NEAR (e->fdrRatioAt (hz, internals (*e).processingRate), expected, 1e-12) << type << " " << hz;
+        EXPECT_NEAR (internals (*e).fdrNormalisation, type < 2 ? (1.0 / moved - 1.0) / (1.0 / 4.0 - 1.0) : 1.0, 1e-12);
+
+        // negative amount: the band keeps R and the rest gets R'
+        e->setFdr (true, type, 600.0, -0.6);
+        EXPECT_NEAR (e->fdrRatioAt (100.0, internals (*e).processingRate), type < 2 ? 4.0 : moved, 1e-12) << type;
     }
-    e->setFdr (true, 0, 600.0, -0.6); // negative amount: the band keeps R, so R everywhere
-    EXPECT_NEAR (e->fdrRatioAt (100.0, internals (*e).processingRate), 4.0, 1e-12);
+
+    // EL Curve: the two upper bells (2.3 and 11 kHz) pass through, the 108 Hz bell stays
+    e->setFdr (true, 4, 600.0, 0.6);
+    const auto& el = internals (*e).fdrSections;
+    EXPECT_GT (el[0].b0, 1.0);
+    for (size_t i : { 1, 2 })
+    {
+        EXPECT_EQ (el[i].b0, 1.0) << i;
+        EXPECT_EQ (el[i].b1, 0.0);
+        EXPECT_EQ (el[i].b2, 0.0);
+        EXPECT_EQ (el[i].a1, 0.0);
+        EXPECT_EQ (el[i].a2, 0.0);
+    }
+    EXPECT_LT (e->fdrRatioAt (108.140856, internals (*e).processingRate), 3.5);
+    EXPECT_NEAR (e->fdrRatioAt (450.0, internals (*e).processingRate), 4.0, 0.3);
+}
+
+namespace
+{
+// The band filter as it was designed before a peaking section at or above half the processing rate
+// became a pass-through (it was all zero then): the golden for every case without such a section.
+void designPeakBefore (StereoBiquadSection& s, double v, double q, double A)
+{
+    s.a0 = 1.0;
+    if (v >= 0.5)
+    {
+        s.b0 = s.b1 = s.b2 = s.a1 = s.a2 = 0.0;
+        return;
+    }
+    const double w = 2.0 * pi * v;
+    const double c = std::cos (w);
+    const double alpha = std::sin (w) / q;
+    const double D = 1.0 + alpha / A;
+    s.b0 = (1.0 + alpha * A) / D;
+    s.b1 = -2.0 * c / D;
+    s.b2 = (1.0 - alpha * A) / D;
+    s.a1 = 2.0 * c / D;
+    s.a2 = -(1.0 - alpha / A) / D;
+}
+
+void designShelfBefore (StereoBiquadSection& s, double v, double q)
+{
+    s.a0 = 1.0;
+    if (v >= 0.5)
+    {
+        s.b0 = 2.0;
+        s.b1 = s.b2 = s.a1 = s.a2 = 0.0;
+        return;
+    }
+    const double A = std::sqrt (2.0);
+    const double w = 2.0 * pi * v;
+    const double c = std::cos (w);
+    const double alpha = std::sin (w) / q;
+    const double sq = 2.378414230005442 * alpha;
+    const double a0 = (A + 1.0) + (A - 1.0) * c + sq;
+    s.b0 = A * ((A + 1.0) - (A - 1.0) * c + sq) / a0;
+    s.b1 = 2.0 * A * ((A - 1.0) - (A + 1.0) * c) / a0;
+    s.b2 = A * ((A + 1.0) - (A - 1.0) * c - sq) / a0;
+    s.a1 = 2.0 * ((A - 1.0) + (A + 1.0) * c) / a0;
+    s.a2 = -((A + 1.0) + (A - 1.0) * c - sq) / a0;
+}
+
+struct ElBand
+{
+    double frequency, q, A;
+};
+constexpr ElBand elBands[3] = { { 108.140856, 0.762206, 1.1858777340012756 },
+                                { 2282.093799, 0.200046, 1.3912257185661858 },
+                                { 11078.565177, 0.527178, 1.027227336084861 } };
+
+void designFdrBefore (CompressorEngine& e, int type, double frequency)
+{
+    auto& sections = internals (e).fdrSections;
+    const double rate = internals (e).processingRate;
+    if (type < 2)
+        designShelfBefore (sections[0], frequency / rate, type == 0 ? 0.76 : 1.26);
+    else if (type < 4)
+        designPeakBefore (sections[0], frequency / rate, type == 2 ? 0.36 : 1.6, std::sqrt (2.0));
+    else
+        for (size_t i = 0; i < 3; ++i)
+            designPeakBefore (sections[i], elBands[i].frequency / rate, elBands[i].q, elBands[i].A);
+}
+
+// A peaking section of the type lies at or above half the processing rate.
+bool bellAtOrAboveHalfRate (int type, double frequency, double rate)
+{
+    if (type == 2 || type == 3)
+        return frequency / rate >= 0.5;
+    if (type == 4)
+        for (const auto& b : elBands)
+            if (b.frequency / rate >= 0.5)
+                return true;
+    return false;
+}
+
+// The stereo block path over a copy of x on both channels; returns the left output.
+std::vector<double> runBlocks (CompressorEngine& e, const std::vector<double>& x)
+{
+    std::vector<double> left = x, right = x;
+    for (size_t start = 0; start < x.size(); start += CompressorEngine::maxBlockFrames)
+    {
+        const int n = (int) std::min<size_t> (CompressorEngine::maxBlockFrames, x.size() - start);
+        e.processBlockStereo (left.data() + start, right.data() + start, nullptr, nullptr, n);
+    }
+    return left;
+}
+} // namespace
+
+TEST (CompressorEngine, FdrNeverBoostsOrInvertsAtAnyRate)
+{
+    // A steady 1 kHz sine at -6 dBFS, threshold -30 dB, ratio 4, FDR on: every type, amount and
+    // frequency at every rate and quality. The output is never louder than the input and never
+    // inverted; a bell whose band lies at or above half the processing rate changes nothing in its
+    // band, so the ratio is the one the display shows at every frequency (R, or R' with a negative
+    // amount); with no such bell the output is bit for bit what the former design gave.
+    const double rates[] = { 8000.0, 11025.0, 16000.0, 22050.0, 44100.0, 96000.0 };
+    const double amounts[] = { -1.0, -0.5, 0.5, 1.0 };
+    const double frequencies[] = { 1000.0, 10000.0 };
+    for (double rate : rates)
+        for (int q = 0; q < 4; ++q)
+        {
+            auto e = makeEngine (rate, q);
+            auto former = makeEngine (rate, q);
+            const double processingRate = internals (*e).processingRate;
+            const size_t latency = (size_t) e->latencySamples();
+            // 0.2 s settles the gain to within 0.001 dB; the last 0.1 s is measured
+            const size_t n = (size_t) (0.2 * rate), from = n - (size_t) (0.1 * rate);
+            const auto x = sine (1000.0, rate, n, 0.5);
+
+            // Output over latency-delayed input in dB, and their correlation.
+            const auto measure = [&] (const std::vector<double>& y, double& correlation)
+            {
+                double yy = 0.0, xx = 0.0, xy = 0.0;
+                for (size_t i = from; i < n; ++i)
+                {
+                    yy += y[i] * y[i];
+                    xx += x[i - latency] * x[i - latency];
+                    xy += y[i] * x[i - latency];
+                }
+                correlation = xy / std::sqrt (xx * yy);
+                return 10.0 * std::log10 (yy / xx);
+            };
+
+            e->reset();
+            setCurve (*e, -30.0, 0.0, 4.0);
+            double correlation = 0.0;
+            const double offDb = measure (runBlocks (*e, x), correlation);
+            ASSERT_LT (offDb, -15.0) << rate << " " << qualityNames[q];
+
+            for (int type = 0; type < 5; ++type)
+                for (double amount : amounts)
+                    for (double frequency : frequencies)
+                    {
+                        SCOPED_TRACE (testing::Message() << rate << " Hz " << qualityNames[q] << " type " << type
+                                                         << " amount " << amount << " at " << frequency << " Hz");
+                        e->reset();
+                        setCurve (*e, -30.0, 0.0, 4.0);
+                        e->setFdr (true, type, frequency, amount);
+                        const auto y = runBlocks (*e, x);
+                        const double gainDb = measure (y, correlation);
+                        EXPECT_LE (gainDb, 0.0);
+                        EXPECT_GT (correlation, 0.0);
+
+                        if (bellAtOrAboveHalfRate (type, frequency, processingRate))
+                        {
+                            if (type < 4)
+                            {
+                                const double r = e->fdrRatioAt (1000.0);
+                                for (double hz : { 50.0, 1000.0, 0.45 * processingRate })
+                                    EXPECT_EQ (e->fdrRatioAt (hz), r) << hz;
+                                EXPECT_NEAR (r, amount > 0.0 ? 4.0 : (1.0 - std::abs (amount)) * 2.999 + 1.001, 1e-12);
+                                EXPECT_NEAR (gainDb, offDb * (1.0 - 1.0 / r) / (1.0 - 1.0 / 4.0), 0.01);
+                            }
+                        }
+                        else
+                        {
+                            former->reset();
+                            setCurve (*former, -30.0, 0.0, 4.0);
+                            former->setFdr (true, type, frequency, amount);
+                            designFdrBefore (*former, type, frequency);
+                            const auto golden = runBlocks (*former, x);
+                            EXPECT_EQ (std::memcmp (y.data(), golden.data(), n * sizeof (double)), 0);
+                        }
+                    }
+        }
 }
