@@ -207,13 +207,27 @@ juce::int32
 
 bool VantrellLabsBrevastoCEAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
+    // A side chain that is switched off carries no audio, so the arrangement a host passes for it
+    // does not matter (JUCE's VST3 client hands over the host's, which keeps the last enabled one).
+    const auto* sidechainBus = getBusCount (true) > 1 ? getBus (true, 1) : nullptr;
+    return isLayoutServed (layouts, sidechainBus != nullptr && ! sidechainBus->isEnabled());
+}
+
+bool VantrellLabsBrevastoCEAudioProcessor::canApplyBusesLayout (const BusesLayout& layouts) const
+{
+    // The layout as it will be applied: an enabled side chain has to fit the main bus.
+    return isLayoutServed (layouts, false);
+}
+
+bool VantrellLabsBrevastoCEAudioProcessor::isLayoutServed (const BusesLayout& layouts, bool sidechainOff) const
+{
     if (layouts.inputBuses.isEmpty() || layouts.outputBuses.isEmpty())
         return false;
 
     const auto& in = layouts.getMainInputChannelSet();
     const auto& out = layouts.getMainOutputChannelSet();
-    const auto sidechain =
-        layouts.inputBuses.size() > 1 ? layouts.getChannelSet (true, 1) : juce::AudioChannelSet::disabled();
+    const auto sidechain = layouts.inputBuses.size() > 1 && ! sidechainOff ? layouts.getChannelSet (true, 1)
+                                                                           : juce::AudioChannelSet::disabled();
 
     if (in == monoSet && out == monoSet)
         return sidechain.isDisabled() || sidechain == monoSet;

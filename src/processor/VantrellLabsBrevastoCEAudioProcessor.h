@@ -60,7 +60,11 @@ public:
     juce::int32 getAAXPluginIDForMainBusConfig (const juce::AudioChannelSet& mainInputLayout,
                                                 const juce::AudioChannelSet& mainOutputLayout,
                                                 bool idForAudioSuite) const override;
+    // Main input and output both mono or both stereo; an enabled side chain mono, or stereo with a
+    // stereo main bus. While the side-chain bus is off, any arrangement passed for it is accepted;
+    // canApplyBusesLayout() (setBusesLayout(), which may switch it on) takes it as given.
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    bool canApplyBusesLayout (const BusesLayout& layouts) const override;
 
     using VantrellLabsAudioProcessor::process;
     void process (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi, bool bypassed) override;
@@ -117,6 +121,8 @@ private:
     };
 
     Layout classifyLayout();
+    // The layout is one of the block road's rows; sidechainOff ignores the side chain's arrangement.
+    bool isLayoutServed (const BusesLayout& layouts, bool sidechainOff) const;
     void applyQuality();
     // Flags the sample-rate dependent parameters for every consumer again.
     void markRateDependentChanged();

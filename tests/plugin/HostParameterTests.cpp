@@ -188,6 +188,51 @@ TEST (BusLayouts, SupportedLayouts)
     EXPECT_EQ (p.getTotalNumInputChannels(), 4);
 }
 
+TEST (BusLayouts, ASidechainThatIsOffTakesAnyArrangement)
+{
+    // VST3 hosts pass an arrangement for every bus, a switched-off one included (JUCE's host its
+    // last enabled one): while the side chain is off it does not matter, the main rules do.
+    Processor p;
+    ASSERT_TRUE (p.setBusesLayout (makeLayout (Set::stereo(), Set::disabled())));
+    struct Case
+    {
+        Set in, out, sidechain;
+        bool supported;
+    };
+    const Case cases[] = {
+        { Set::mono(), Set::mono(), Set::stereo(), true },
+        { Set::mono(), Set::mono(), Set::create5point1(), true },
+        { Set::stereo(), Set::stereo(), Set::createLCR(), true },
+        { Set::mono(), Set::stereo(), Set::stereo(), false },
+        { Set::stereo(), Set::mono(), Set::mono(), false },
+        { Set::createLCR(), Set::createLCR(), Set::mono(), false },
+    };
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.in);
+        layout.inputBuses.add (c.sidechain);
+        layout.outputBuses.add (c.out);
+        EXPECT_EQ (p.isBusesLayoutSupported (layout), c.supported)
+            << c.in.getDescription() << " / " << c.out.getDescription() << " / " << c.sidechain.getDescription();
+    }
+
+    // What the VST3 client does with it: the main buses change, the side chain stays off.
+    ASSERT_TRUE (p.setBusesLayoutWithoutEnabling (makeLayout (Set::mono(), Set::stereo())));
+    EXPECT_FALSE (p.getBus (true, 1)->isEnabled());
+    EXPECT_EQ (p.getTotalNumInputChannels(), 1);
+    EXPECT_EQ (p.getTotalNumOutputChannels(), 1);
+
+    // Switching it on takes the arrangement as given: stereo beside a mono main bus is refused.
+    EXPECT_FALSE (p.setBusesLayout (makeLayout (Set::mono(), Set::stereo())));
+    EXPECT_FALSE (p.getBus (true, 1)->isEnabled());
+    EXPECT_TRUE (p.setBusesLayout (makeLayout (Set::mono(), Set::mono())));
+    EXPECT_TRUE (p.getBus (true, 1)->isEnabled());
+
+    // An enabled side chain is judged by its arrangement.
+    EXPECT_FALSE (p.isBusesLayoutSupported (makeLayout (Set::mono(), Set::stereo())));
+}
+
 TEST (BusLayouts, AaxPluginIds)
 {
     Processor p;

@@ -665,9 +665,10 @@ double steadyGainDb (juce::AudioPluginInstance& p, double rate, float sidechainL
     for (int i = 0; i < n; ++i)
     {
         const float s = amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * i / rate);
-        audio.setSample (0, i, s);
-        audio.setSample (1, i, s);
-        for (int c = 2; c < 2 + sidechainChannels && c < channels; ++c)
+        const int mainChannels = juce::jmin (2, p.getMainBusNumInputChannels());
+        for (int c = 0; c < mainChannels; ++c)
+            audio.setSample (c, i, s);
+        for (int c = mainChannels; c < mainChannels + sidechainChannels && c < channels; ++c)
             audio.setSample (c, i, sidechainLevel * s);
     }
 
@@ -745,9 +746,10 @@ TEST_P (HostedPlugin, BusLayoutsAcceptedAndRefused)
         bool supported;
     };
     const Case cases[] = {
-        { Set::stereo(), Set::stereo(), Set::disabled(), true }, { Set::stereo(), Set::stereo(), Set::mono(), true },
-        { Set::mono(), Set::mono(), Set::mono(), true },         { Set::mono(), Set::mono(), Set::stereo(), false },
-        { Set::mono(), Set::stereo(), Set::disabled(), false },  { Set::stereo(), Set::mono(), Set::disabled(), false },
+        { Set::mono(), Set::mono(), Set::disabled(), true },    { Set::stereo(), Set::stereo(), Set::disabled(), true },
+        { Set::stereo(), Set::stereo(), Set::mono(), true },    { Set::mono(), Set::mono(), Set::mono(), true },
+        { Set::mono(), Set::mono(), Set::stereo(), false },     { Set::mono(), Set::stereo(), Set::disabled(), false },
+        { Set::stereo(), Set::mono(), Set::disabled(), false },
     };
 
     for (const auto& c : cases)
@@ -760,6 +762,54 @@ TEST_P (HostedPlugin, BusLayoutsAcceptedAndRefused)
         layout.outputBuses.add (c.out);
         EXPECT_EQ (plugin->checkBusesLayoutSupported (layout), c.supported);
     }
+}
+
+TEST_P (HostedPlugin, MonoWithTheSidechainOffInOneStep)
+{
+    if (GetParam() != Format::vst3)
+        return; // LV2 ports are fixed by the bundle
+
+    // JUCE's VST3 host passes the side chain's last arrangement (stereo) for the switched-off bus.
+    using Set = juce::AudioChannelSet;
+    auto oneStep = load();
+    auto twoSteps = load();
+    ASSERT_NE (oneStep, nullptr);
+    ASSERT_NE (twoSteps, nullptr);
+    ASSERT_TRUE (oneStep->setBusesLayout (plugintest::makeLayout (Set::mono(), Set::disabled())));
+    ASSERT_TRUE (twoSteps->setBusesLayout (plugintest::makeLayout (Set::mono(), Set::mono())));
+    ASSERT_TRUE (twoSteps->setBusesLayout (plugintest::makeLayout (Set::mono(), Set::disabled())));
+
+    std::vector<float> outputs[2];
+    for (auto* p : { oneStep.get(), twoSteps.get() })
+    {
+        SCOPED_TRACE (p == oneStep.get() ? "one step" : "two steps");
+        EXPECT_EQ (p->getTotalNumInputChannels(), 1);
+        EXPECT_EQ (p->getTotalNumOutputChannels(), 1);
+        EXPECT_FALSE (p->getBus (true, 1)->isEnabled());
+        applyKnownCompressorSettings (*p, setText);
+        settle (*p);
+        prepare (*p, 44100.0, 512);
+        settle (*p, 4096);
+        EXPECT_NEAR (steadyGainDb (*p, 44100.0, 0.0f, 0), -6.0, 0.25);
+
+        juce::AudioBuffer<float> audio (1, 8192);
+        plugintest::fillSignal (audio, 44100.0, 0.8f, 0, 1);
+        run (*p, audio, 512);
+        outputs[p == oneStep.get() ? 0 : 1].assign (audio.getReadPointer (0), audio.getReadPointer (0) + 8192);
+    }
+    EXPECT_EQ (outputs[0], outputs[1]);
+
+    // Back to stereo with the side chain, which keys the compressor again once prepared.
+    oneStep->releaseResources();
+    ASSERT_TRUE (oneStep->setBusesLayout (plugintest::makeLayout (Set::stereo(), Set::stereo())));
+    EXPECT_EQ (oneStep->getTotalNumInputChannels(), 4);
+    setText (*oneStep, sidechainModeParam, "EXT SC");
+    settle (*oneStep);
+    prepare (*oneStep, 44100.0, 512);
+    settle (*oneStep, 4096);
+    EXPECT_TRUE (oneStep->getBus (true, 1)->isEnabled());
+    EXPECT_NEAR (steadyGainDb (*oneStep, 44100.0, 0.0f, 2), 0.0, 0.1);
+    EXPECT_NEAR (steadyGainDb (*oneStep, 44100.0, 1.0f, 2), -6.0, 0.25);
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, testing::Values (Format::vst3, Format::lv2), formatName);
