@@ -180,6 +180,25 @@ struct BypassToggles
         return r;
     }
 
+    // Largest difference, in the processed stretches once 20 ms have passed since the return from
+    // bypass, between the output and that of the same instance never bypassed.
+    float processedError (const juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& neverBypassed) const
+    {
+        float error = 0.0f;
+        int returned = 0;
+        for (int b = settleBlocks; b < numBlocks(); ++b)
+        {
+            if (bypassed[(size_t) b])
+                continue;
+            if (bypassed[(size_t) b - 1])
+                returned = b * block;
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = juce::jmax (b * block, returned + (int) (0.02 * rate)); i < (b + 1) * block; ++i)
+                    error = juce::jmax (error, std::abs (output.getSample (ch, i) - neverBypassed.getSample (ch, i)));
+        }
+        return error;
+    }
+
     // Largest difference over the long bypassed stretch, once a 20 ms crossfade and the latency
     // have passed, between the output and the input delayed by the latency.
     float longStretchError (const juce::AudioBuffer<float>& output, int latency) const
