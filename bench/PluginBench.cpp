@@ -1,5 +1,5 @@
 // Whole-plug-in processing through the product processor: stereo float blocks,
-// every quality mode. The "rtf" counter is the real-time factor (seconds of
+// every quality mode, processing or bypassed by the host. The "rtf" counter is the real-time factor (seconds of
 // audio processed per second of processing).
 #include "processor/VantrellLabsBrevastoCEAudioProcessor.h"
 
@@ -16,6 +16,7 @@ void processorBlocks (benchmark::State& state)
     const int blockSize = (int) state.range (0);
     const double rate = (double) state.range (1);
     const int quality = (int) state.range (2);
+    const bool bypassed = state.range (3) != 0;
 
     VantrellLabsBrevastoCEAudioProcessor processor;
     processor.setBusesLayout (
@@ -54,18 +55,21 @@ void processorBlocks (benchmark::State& state)
         audio.copyFrom (1, 0, source, 1, position, blockSize);
         position = (position + blockSize) % sourceLength;
 
-        processor.processBlock (audio, midi);
+        if (bypassed)
+            processor.processBlockBypassed (audio, midi);
+        else
+            processor.processBlock (audio, midi);
         benchmark::DoNotOptimize (audio.getReadPointer (0));
     }
 
-    state.SetLabel (qualityNames[quality]);
+    state.SetLabel (std::string (qualityNames[quality]) + (bypassed ? " bypassed" : ""));
     state.counters["rtf"] =
         benchmark::Counter ((double) blockSize / rate, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 BENCHMARK (processorBlocks)
-    ->ArgNames ({ "block", "rate", "quality" })
-    ->ArgsProduct ({ { 64, 256, 1024 }, { 44100, 48000 }, { 0, 1, 2, 3 } })
+    ->ArgNames ({ "block", "rate", "quality", "bypassed" })
+    ->ArgsProduct ({ { 64, 256, 1024 }, { 44100, 48000 }, { 0, 1, 2, 3 }, { 0, 1 } })
     ->Unit (benchmark::kMicrosecond);
 } // namespace
 

@@ -170,6 +170,10 @@ bool CompressorEngine::prepare (double h)
 
     for (auto* m : { &fdrGainMeter, &peakGainMeter, &rmsGainMeter, &peakLevelMeter, &rmsLevelMeter })
         m->design (h);
+
+    const auto rampFrames = std::max<int32_t> (1, (int32_t) std::lround (bypassRampSeconds * h));
+    bypassRamp.resize (rampFrames);
+    hostRamp.resize (rampFrames);
     return true;
 }
 
@@ -204,6 +208,10 @@ void CompressorEngine::reset()
     fdrWetLevelStereo.clearState();
     if (! bypass)
         loudnessRatio = 1.0;
+    bypassedGain = bypassOutGain * loudnessRatio;
+    bypassRamp.settle (bypass);
+    hostRamp.settle (hostBypass);
+    hostRampSettles = true;
     fdrGainRatio = 1.0;
     mainDownZeroRun = monoDownZeroRun = ecoDownLeftZeroRun = ecoDownRightZeroRun = zeroRunFull;
     fdrGainMeter.rest (1.0);
@@ -358,19 +366,18 @@ void CompressorEngine::outputMono (double d, double w, double* sample, double* c
             fdrGainRatio = wetLevel / dryLevel;
     }
 
+    // the processed output, crossfaded to the loudness-matched dry one and then to the dry one;
+    // the companion is the delayed pass-through value, or 0 in delta listening
+    const double dryCompanion = *companion;
+    double out = delta ? w * outGain * makeupGain : m * outGain;
     if (bypass)
-    {
-        *sample = d * bypassOutGain * loudnessRatio;
-    }
-    else if (delta)
-    {
-        *sample = w * outGain * makeupGain;
-        *companion = 0.0;
-    }
-    else
-    {
-        *sample = m * outGain;
-    }
+        bypassedGain = bypassOutGain * loudnessRatio;
+    const double share = bypassRamp.step (bypass);
+    out = BypassRamp::mix (out, d * bypassedGain, share);
+    const double hostShare = hostRamp.step (hostBypass);
+    *sample = BypassRamp::mix (out, d, hostShare);
+    if (delta)
+        *companion = BypassRamp::mix (BypassRamp::mix (0.0, dryCompanion, share), dryCompanion, hostShare);
 }
 
 void CompressorEngine::updateMeters (double peakGain, double rmsGain, double peakLevel, double rmsLevel)
@@ -459,7 +466,18 @@ void CompressorEngine::setBypass (bool on)
 {
     bypass = current.bypass = on;
     if (on)
+    {
         bypassOutGain = outGain;
+        bypassedGain = bypassOutGain * loudnessRatio;
+    }
+}
+
+void CompressorEngine::setHostBypass (bool on)
+{
+    hostBypass = on;
+    if (hostRampSettles)
+        hostRamp.settle (on);
+    hostRampSettles = false;
 }
 
 void CompressorEngine::setFdr (bool active, int32_t type, double frequencyHz, double amount)

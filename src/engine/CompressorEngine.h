@@ -41,6 +41,38 @@ struct DelayRing
     }
 };
 
+// A linear crossfade from the processed output (position 0) to a bypassed one (position length),
+// one step per host frame towards its target.
+struct BypassRamp
+{
+    int32_t length = 1;
+    int32_t position = 0;
+
+    bool resting (bool target) const { return position == (target ? length : 0); }
+    void settle (bool target) { position = target ? length : 0; }
+    // A new length; a ramp at its end stays there.
+    void resize (int32_t frames)
+    {
+        position = position == length ? frames : std::min (position, frames);
+        length = frames;
+    }
+    // Steps one frame and returns the bypassed share, exactly 0 and 1 at the ends.
+    inline double step (bool target)
+    {
+        if (target ? position < length : position > 0)
+            position += target ? 1 : -1;
+        return position == length ? 1.0 : (double) position / (double) length;
+    }
+    static inline double mix (double processed, double bypassed, double share)
+    {
+        if (share == 0.0)
+            return processed;
+        if (share == 1.0)
+            return bypassed;
+        return processed * (1.0 - share) + bypassed * share;
+    }
+};
+
 // One-pole smoother with separate attack and release coefficient sets.
 struct MeterSmoother
 {
@@ -164,10 +196,16 @@ struct CompressorEngine
     // chainCompanion: each frame's companion input is the previous frame's companion output (the
     // first frame takes companion[0]), as when one scratch value is handed to every tick.
     void processBlockMono (double* sample, double* companion, const double* key, int n, bool chainCompanion);
-    // Host bypass: the inputs come back delayed by exactly latencySamples(), and the delay rings
-    // are fed as the ticks feed them, so that processing resumes with them filled.
-    void bypassBlockStereo (double* left, double* right, int n);
-    void bypassBlockMono (double* sample, double* companion, int n, bool chainCompanion);
+
+    // ---- bypass crossfades
+    // Both bypass switches crossfade linearly over this time, at every rate.
+    static constexpr double bypassRampSeconds = 0.01;
+    // Host bypass: the ticks and blocks keep running the whole chain and crossfade their output to
+    // the dry input, delayed by latencySamples() as the processed signal is (mono ticks: the
+    // companion too). The first call after a reset switches at once.
+    void setHostBypass (bool on);
+    bool hostBypassed() const { return hostBypass; }
+    int32_t bypassRampFrames() const { return bypassRamp.length; }
 
     // ---- meters and curves for displays
     // The meters as the last processed frame left them.
@@ -286,6 +324,13 @@ private:
     double fdrFrequency = 0.0;
     double fdrAmount = 0.0;
     bool fdrCurveChanged = false;
+    bool hostBypass = false;
+
+    // The bypass switches' crossfades; the bypassed share of the internal one plays the dry
+    // signal at this gain, held from the last frame with bypass set.
+    BypassRamp bypassRamp, hostRamp;
+    double bypassedGain = 1.0;
+    bool hostRampSettles = true; // the next setHostBypass() switches at once
 
     Settings current;
 

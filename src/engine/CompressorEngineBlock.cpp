@@ -390,8 +390,32 @@ void CompressorEngine::outputStereoBlock (const double* dl,
 
     // the loudness ratio is frozen while bypassed, so the bypass gain holds for the whole block
     if (bypass)
+        bypassedGain = bypassOutGain * loudnessRatio;
+    if (! bypassRamp.resting (bypass) || ! hostRamp.resting (hostBypass))
     {
-        const double g = bypassOutGain * loudnessRatio;
+        // a crossfade moves: the processed output, crossfaded to the loudness-matched dry one
+        // and then to the dry one, frame by frame
+        const double deltaGain = outGain * makeupGain;
+        for (int i = 0; i < n; ++i)
+        {
+            double oL = delta ? wl[i] * deltaGain : ml[i] * outGain;
+            double oR = delta ? wr[i] * deltaGain : mr[i] * outGain;
+            const double share = bypassRamp.step (bypass);
+            oL = BypassRamp::mix (oL, dl[i] * bypassedGain, share);
+            oR = BypassRamp::mix (oR, dr[i] * bypassedGain, share);
+            const double hostShare = hostRamp.step (hostBypass);
+            left[i] = BypassRamp::mix (oL, dl[i], hostShare);
+            right[i] = BypassRamp::mix (oR, dr[i], hostShare);
+        }
+    }
+    else if (hostBypass)
+    {
+        std::copy (dl, dl + n, left);
+        std::copy (dr, dr + n, right);
+    }
+    else if (bypass)
+    {
+        const double g = bypassedGain;
         for (int i = 0; i < n; ++i)
         {
             left[i] = dl[i] * g;
@@ -630,57 +654,6 @@ void CompressorEngine::processBlockMono (double* sample,
             applyFdrMono (w, g);
         outputMono (d, w, &sample[i], &c);
         updateMeters (levels.peakPathGain[i], levels.rmsPathGain[i], levels.peakLevel[i], levels.rmsLevel[i]);
-        companion[i] = carried = c;
-    }
-}
-
-void CompressorEngine::bypassBlockStereo (double* left, double* right, int n)
-{
-    if (quality == 3)
-        return;
-    if (runsAtDoubledRate())
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            // the lookahead ring at its own rate: the frame zero-stuffed and doubled
-            double x = 2.0 * left[i], y = 2.0 * right[i];
-            lookaheadRing.step (x, y);
-            double z0 = 0.0, z1 = 0.0;
-            lookaheadRing.step (z0, z1);
-            latencyRing.step (left[i], right[i]);
-        }
-        return;
-    }
-    for (int i = 0; i < n; ++i)
-    {
-        double x = left[i], y = right[i];
-        lookaheadRing.step (x, y);
-        lookaheadRing.step (left[i], right[i]);
-    }
-}
-
-void CompressorEngine::bypassBlockMono (double* sample, double* companion, int n, bool chainCompanion)
-{
-    const bool live = quality == 3;
-    const bool doubled = runsAtDoubledRate();
-    double carried = companion[0];
-    for (int i = 0; i < n; ++i)
-    {
-        double c = chainCompanion ? carried : companion[i];
-        if (doubled && ! live)
-        {
-            double x = 2.0 * sample[i], y = 0.0;
-            lookaheadRing.step (x, y);
-            double z0 = 0.0, z1 = 0.0;
-            lookaheadRing.step (z0, z1);
-            latencyRing.step (sample[i], c);
-        }
-        else if (! live)
-        {
-            double x = sample[i], y = 0.0;
-            lookaheadRing.step (x, y);
-            lookaheadRing.step (sample[i], c);
-        }
         companion[i] = carried = c;
     }
 }

@@ -253,23 +253,27 @@ void CompressorEngine::outputStereo (double dL, double dR, double wL, double wR,
             fdrGainRatio = wetLevel / dryLevel;
     }
 
-    if (bypass)
-    {
-        const double g = bypassOutGain * loudnessRatio;
-        *left = dL * g;
-        *right = dR * g;
-    }
-    else if (delta)
+    // the processed output, crossfaded to the loudness-matched dry one and then to the dry one
+    double oL, oR;
+    if (delta)
     {
         const double g = outGain * makeupGain;
-        *left = wL * g;
-        *right = wR * g;
+        oL = wL * g;
+        oR = wR * g;
     }
     else
     {
-        *left = mL * outGain;
-        *right = mR * outGain;
+        oL = mL * outGain;
+        oR = mR * outGain;
     }
+    if (bypass)
+        bypassedGain = bypassOutGain * loudnessRatio;
+    const double share = bypassRamp.step (bypass);
+    oL = BypassRamp::mix (oL, dL * bypassedGain, share);
+    oR = BypassRamp::mix (oR, dR * bypassedGain, share);
+    const double hostShare = hostRamp.step (hostBypass);
+    *left = BypassRamp::mix (oL, dL, hostShare);
+    *right = BypassRamp::mix (oR, dR, hostShare);
 }
 
 void CompressorEngine::updateMetersFromDetector()

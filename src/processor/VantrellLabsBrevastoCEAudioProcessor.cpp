@@ -63,9 +63,6 @@ struct FrequencyGrid
 
 const FrequencyGrid keyFilterGrid (40, VantrellLabsBrevastoCEAudioProcessor::numKeyFilterPoints);
 const FrequencyGrid fdrGrid (52, VantrellLabsBrevastoCEAudioProcessor::numFdrPoints);
-
-// The one-channel form of the mono layouts, next to the channel modes 0..5.
-constexpr int monoLayoutMode = 6;
 } // namespace
 
 //==============================================================================
@@ -530,21 +527,20 @@ void VantrellLabsBrevastoCEAudioProcessor::process (juce::AudioBuffer<double>& b
                 engine.applySettings (engineSettings);
             }
 
-            if (bypassed)
+            // Under host bypass the whole chain keeps running, so that nothing stale
+            // plays when it ends, and the engine crossfades to the dry input delayed
+            // by the latency; bypassed blocks have no sync points.
+            engine.setHostBypass (bypassed);
+
+            // Segments end at the sync points: the last frame and every
+            // 32nd frame counted back from it.
+            int start = 0;
+            for (int end = (n - 1) % syncInterval + 1; start < n; end += syncInterval)
             {
-                runBypass (layout, f, n);
-            }
-            else
-            {
-                // Segments end at the sync points: the last frame and every
-                // 32nd frame counted back from it.
-                int start = 0;
-                for (int end = (n - 1) % syncInterval + 1; start < n; end += syncInterval)
-                {
-                    runSegment (layout, f, start, end);
-                    start = end;
+                runSegment (layout, f, start, end);
+                start = end;
+                if (! bypassed)
                     syncParameters();
-                }
             }
         }
     }
@@ -666,14 +662,10 @@ void VantrellLabsBrevastoCEAudioProcessor::writeOutputs (const double* main,
             outL[i] = other[i] + main[i];
             outR[i] = other[i] - main[i];
         }
-        else if constexpr (mode == 5)
+        else // Right
         {
             outL[i] = other[i];
             outR[i] = main[i];
-        }
-        else
-        {
-            outL[i] = main[i];
         }
     }
 }
@@ -756,77 +748,4 @@ void VantrellLabsBrevastoCEAudioProcessor::runSegment (Layout layout, const Fram
         case Layout::unsupported:
             break;
     }
-}
-
-//==============================================================================
-template <int mode>
-void VantrellLabsBrevastoCEAudioProcessor::bypassBlock (const Frames& f, int start, int n)
-{
-    double* main = segment.main;
-    double* other = segment.other;
-
-    for (int i = 0; i < n; ++i)
-    {
-        const double rawL = f.inL[start + i];
-        const double rawR = mode == monoLayoutMode ? 0.0 : f.inR[start + i];
-
-        if constexpr (mode == 0 || mode == monoLayoutMode)
-        {
-            main[i] = sanitise (rawL);
-        }
-        else if constexpr (mode == 1 || mode == 4)
-        {
-            main[i] = sanitise (rawL);
-            other[i] = sanitise (rawR);
-        }
-        else if constexpr (mode == 2)
-        {
-            main[i] = sanitise ((rawL + rawR) * 0.5);
-            other[i] = sanitise ((rawL - rawR) * 0.5);
-        }
-        else if constexpr (mode == 3)
-        {
-            main[i] = sanitise ((rawL - rawR) * 0.5);
-            other[i] = sanitise ((rawL + rawR) * 0.5);
-        }
-        else // Right
-        {
-            main[i] = sanitise (rawR);
-            other[i] = sanitise (rawL);
-        }
-    }
-
-    // The same delay the ticks give, so that the bypassed output lines up
-    // with the reported latency and the rings stay filled.
-    if constexpr (mode == 1)
-    {
-        engine.bypassBlockStereo (main, other, n);
-    }
-    else if constexpr (mode == 0 || mode == monoLayoutMode)
-    {
-        other[0] = pass;
-        engine.bypassBlockMono (main, other, n, true);
-        pass = other[n - 1];
-    }
-    else
-    {
-        engine.bypassBlockMono (main, other, n, false);
-    }
-
-    writeOutputs<mode> (main, other, f.outL + start, mode == monoLayoutMode ? nullptr : f.outR + start, n);
-}
-
-void VantrellLabsBrevastoCEAudioProcessor::runBypass (Layout layout, const Frames& f, int n)
-{
-    const auto run = [&] (auto mode)
-    {
-        using vnx::engine::CompressorEngine;
-        for (int start = 0; start < n; start += CompressorEngine::maxBlockFrames)
-            bypassBlock<decltype (mode)::value> (f, start, juce::jmin (CompressorEngine::maxBlockFrames, n - start));
-    };
-
-    if (layout == Layout::monoMono || layout == Layout::monoNone)
-        run (std::integral_constant<int, monoLayoutMode>());
-    else
-        forChannelMode (channelMode, run);
 }

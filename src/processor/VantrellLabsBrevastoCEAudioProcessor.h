@@ -127,14 +127,11 @@ private:
     // Flags the sample-rate dependent parameters for every consumer again.
     void markRateDependentChanged();
     void runSegment (Layout layout, const Frames& f, int start, int end);
-    void runBypass (Layout layout, const Frames& f, int n);
 
     template <int mode, int sidechain>
     void stereoBlock (const Frames& f, int start, int n);
     template <int sidechain>
     void monoLayoutBlock (const Frames& f, int start, int n);
-    template <int mode>
-    void bypassBlock (const Frames& f, int start, int n);
     template <int mode>
     static void writeOutputs (const double* main, const double* other, double* outL, double* outR, int n);
 

@@ -211,8 +211,12 @@ std::unique_ptr<CompressorEngine> makeEngine (double rate, int quality, bool adv
     return e;
 }
 
+// Called before the frame at every multiple of 32 (the ticks) or block start (the blocks), to
+// change controls between blocks.
+using BlockStart = std::function<void (size_t frame, CompressorEngine&)>;
+
 // The ticks, one per frame, as the processor called them.
-Outputs runTicks (CompressorEngine& e, const Input& in, Path path)
+Outputs runTicks (CompressorEngine& e, const Input& in, Path path, const BlockStart& atBlockStart = {})
 {
     Outputs out;
     const size_t n = in.left.size();
@@ -222,6 +226,8 @@ Outputs runTicks (CompressorEngine& e, const Input& in, Path path)
     double pass = 0.0, g;
     for (size_t i = 0; i < n; ++i)
     {
+        if (atBlockStart && i % 32 == 0)
+            atBlockStart (i, e);
         double l = in.left[i], r = in.right[i];
         if (path == Path::stereo)
         {
@@ -254,7 +260,11 @@ Outputs runTicks (CompressorEngine& e, const Input& in, Path path)
 }
 
 // The block path over consecutive blocks of the given sizes (cycled).
-Outputs runBlocks (CompressorEngine& e, const Input& in, Path path, const std::vector<int>& sizes)
+Outputs runBlocks (CompressorEngine& e,
+                   const Input& in,
+                   Path path,
+                   const std::vector<int>& sizes,
+                   const BlockStart& atBlockStart = {})
 {
     Outputs out;
     const size_t n = in.left.size();
@@ -265,6 +275,8 @@ Outputs runBlocks (CompressorEngine& e, const Input& in, Path path, const std::v
     for (size_t k = 0; start < n; ++k)
     {
         const int len = (int) std::min<size_t> ((size_t) sizes[k % sizes.size()], n - start);
+        if (atBlockStart)
+            atBlockStart (start, e);
         double* a = out.a.data() + start;
         double* b = out.b.data() + start;
         if (path == Path::stereo)
@@ -419,6 +431,41 @@ TEST (BlockEngine, IdleEntryAndExitFollowTheTicks)
                         EXPECT_EQ (firstDifference (expected.meters, actual.meters), -1);
                     }
     }
+}
+
+// Both bypass crossfades, switched between blocks (the host's every 11 blocks, so that it turns
+// back mid-crossfade at 48 kHz and above; the internal one every 29), follow the ticks bit for bit;
+// a crossfade reaches its end exactly.
+TEST (BlockEngine, BypassCrossfadesFollowTheTicks)
+{
+    const ScopedFlushToZero ftz;
+    const auto toggle = [] (size_t frame, CompressorEngine& e)
+    {
+        const size_t block = frame / 32;
+        if (block % 11 == 0)
+            e.setHostBypass (! e.hostBypassed());
+        if (block % 29 == 0)
+            e.setBypass (! e.settings().bypass);
+    };
+    for (int q = 0; q < 4; ++q)
+        for (double rate : { 48000.0, 96000.0 })
+            for (const Setting* s : { setting ("compressing"),
+                                      setting ("yinYangDeltaMix"),
+                                      setting ("mono"),
+                                      setting ("monoFdrKey"),
+                                      setting ("sumDiff") })
+            {
+                SCOPED_TRACE (std::string (qualityNames[q]) + " " + std::to_string ((int) rate) + " " + s->name);
+                const Input in (rate);
+                auto oracle = makeEngine (rate, q, false, *s);
+                auto block = makeEngine (rate, q, false, *s);
+                EXPECT_EQ (block->bypassRampFrames(), (int) (CompressorEngine::bypassRampSeconds * rate + 0.5));
+                const auto expected = runTicks (*oracle, in, s->path, toggle);
+                const auto actual = runBlocks (*block, in, s->path, { 32 }, toggle);
+                EXPECT_EQ (firstDifference (expected.a, actual.a), -1);
+                EXPECT_EQ (firstDifference (expected.b, actual.b), -1);
+                EXPECT_EQ (firstDifference (expected.meters, actual.meters), -1);
+            }
 }
 
 TEST (BlockEngine, EveryKernelSetGivesTheSameOutput)

@@ -85,8 +85,14 @@ TEST (CompressorEngine, TicksBlocksDesignsAndResetsDoNotAllocate)
                     }
                     e->processBlockStereo (a, b, k0, k1, 32);
                     e->processBlockMono (a, b, k0, 17, true);
-                    e->bypassBlockStereo (a, b, 32);
-                    e->bypassBlockMono (a, b, 9, false);
+                    // both bypass switches toggled while their crossfades move
+                    e->setHostBypass (true);
+                    e->setBypass (true);
+                    e->processBlockStereo (a, b, k0, k1, 32);
+                    e->setHostBypass (false);
+                    e->processBlockMono (a, b, k0, 9, false);
+                    e->setBypass (false);
+                    e->processBlockStereo (a, b, k0, k1, 32);
                 }
             }
             e->setQuality ((q + 1) % 4);

@@ -364,14 +364,14 @@ TEST_P (HostedPlugin, NoParameterReportsWhileNothingChangesAndHostBypassAsThePro
     EXPECT_LT (plugintest::maxAbsDifference (hosted, direct, 2), 1.0e-6f);
 
     // The first bypassed stretch (12 blocks from block 400) is the input
-    // delayed by the latency once the delay is filled; processing is not.
+    // delayed by the latency once the crossfade is over; processing is not.
     const int latency = 184;
     ASSERT_EQ (plugin->getLatencySamples(), latency);
     const int bypassStart = 400 * block;
     float bypassError = 0.0f, processedDifference = 0.0f;
     for (int ch = 0; ch < 2; ++ch)
     {
-        for (int i = bypassStart + latency; i < bypassStart + 12 * block; ++i)
+        for (int i = bypassStart + (int) (0.02 * rate); i < bypassStart + 12 * block; ++i)
             bypassError =
                 juce::jmax (bypassError, std::abs (hosted.getSample (ch, i) - input.getSample (ch, i - latency)));
         for (int i = bypassStart - 4 * block; i < bypassStart; ++i)
@@ -380,6 +380,71 @@ TEST_P (HostedPlugin, NoParameterReportsWhileNothingChangesAndHostBypassAsThePro
     }
     EXPECT_EQ (bypassError, 0.0f);
     EXPECT_GT (processedDifference, 0.01f);
+}
+
+// The host's bypass switch and the plug-in's own Bypass crossfade through either wrapper: toggled
+// 20 times over a compressed sine, the output never exceeds the dry peak and never bends much
+// more sharply than the sine; once the host's crossfade is over the output is the input delayed
+// by the latency.
+TEST_P (HostedPlugin, BypassSwitchesCrossfadeWithoutClicksOrStaleAudio)
+{
+    const char* qualities[] = { "Eco", "Precise", "Insane", "Live" };
+    for (double rate : { 48000.0, 96000.0 })
+    {
+        auto plugin = load (rate, plugintest::BypassToggles::block);
+        ASSERT_NE (plugin, nullptr);
+        prepare (*plugin, rate, plugintest::BypassToggles::block);
+        auto* hostBypass = plugin->getBypassParameter();
+        ASSERT_NE (hostBypass, nullptr);
+        const int channels = juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
+
+        for (int q = 0; q < 4; ++q)
+            for (bool host : { true, false })
+            {
+                const auto name = juce::String (GetParam() == Format::vst3 ? "VST3 " : "LV2 ") + juce::String (rate)
+                                  + " Hz " + qualities[q] + (host ? " host bypass" : " Bypass");
+                SCOPED_TRACE (name);
+                set (*plugin, qualityParam, (float) q / 3.0f);
+                setText (*plugin, thresholdParam, "-20.0");
+                setText (*plugin, ratioParam, "4.0");
+                set (*plugin, bypassParam, 0.0f);
+                hostBypass->setValue (0.0f);
+                settle (*plugin);
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+                settle (*plugin);
+
+                const plugintest::BypassToggles toggles (rate);
+                juce::AudioBuffer<float> audio (channels, toggles.input.getNumSamples());
+                audio.clear();
+                for (int ch = 0; ch < 2; ++ch)
+                    audio.copyFrom (ch, 0, toggles.input, ch, 0, audio.getNumSamples());
+                juce::MidiBuffer midi;
+                for (int b = 0; b < toggles.numBlocks(); ++b)
+                {
+                    const float on = toggles.bypassed[(size_t) b] ? 1.0f : 0.0f;
+                    if (host)
+                        hostBypass->setValue (on);
+                    else
+                        set (*plugin, bypassParam, on);
+                    juce::AudioBuffer<float> view (
+                        audio.getArrayOfWritePointers(), channels, b * toggles.block, toggles.block);
+                    plugin->processBlock (view, midi);
+                }
+
+                const auto r = toggles.measure (audio);
+                RecordProperty ((name + " peak over dry").toStdString(), juce::String (r.peakOverDry).toStdString());
+                RecordProperty ((name + " second difference ratio").toStdString(),
+                                juce::String (r.secondDifferenceRatio).toStdString());
+                EXPECT_LE (r.peakOverDry, 1.0 + 1.0e-6);
+                EXPECT_LE (r.secondDifferenceRatio, 10.0);
+                if (host)
+                {
+                    EXPECT_EQ (toggles.longStretchError (audio, plugin->getLatencySamples()), 0.0f);
+                }
+                hostBypass->setValue (0.0f);
+                set (*plugin, bypassParam, 0.0f);
+            }
+    }
 }
 
 TEST_P (HostedPlugin, StateRoundTripThroughTheHost)

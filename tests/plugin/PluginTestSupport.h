@@ -120,6 +120,106 @@ inline void fillSignal (juce::AudioBuffer<float>& audio,
         }
 }
 
+// A bypass switch toggled 20 times at block starts over a compressed 220 Hz sine at -6 dBFS
+// (512-frame blocks): 0.5 s of processing to settle, then the switch alternates every 6 blocks,
+// except for one long bypassed stretch (toggles 19 and 20, 24 blocks apart).
+struct BypassToggles
+{
+    static constexpr int block = 512;
+    static constexpr int toggles = 20;
+    static constexpr int gapBlocks = 6;
+    static constexpr int longBlocks = 24;
+
+    explicit BypassToggles (double sampleRate) : rate (sampleRate), settleBlocks ((int) std::ceil (0.5 * rate / block))
+    {
+        for (int b = 0; b < settleBlocks; ++b)
+            bypassed.push_back (false);
+        for (int t = 0; t < toggles; ++t)
+        {
+            const bool on = t % 2 == 0;
+            if (t == toggles - 2)
+                longStart = (int) bypassed.size() * block;
+            for (int b = 0; b < (t == toggles - 2 ? longBlocks : gapBlocks); ++b)
+                bypassed.push_back (on);
+        }
+        input.setSize (2, (int) bypassed.size() * block);
+        for (int i = 0; i < input.getNumSamples(); ++i)
+        {
+            const auto s = (float) (dryPeak * std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * i / rate));
+            input.setSample (0, i, s);
+            input.setSample (1, i, s);
+        }
+        for (int i = 1; i + 1 < input.getNumSamples(); ++i)
+            sineSecondDifference = juce::jmax (sineSecondDifference, secondDifference (input, 0, i));
+    }
+
+    int numBlocks() const { return (int) bypassed.size(); }
+
+    static double secondDifference (const juce::AudioBuffer<float>& a, int ch, int i)
+    {
+        return std::abs ((double) a.getSample (ch, i + 1) - 2.0 * a.getSample (ch, i) + a.getSample (ch, i - 1));
+    }
+
+    // The output's peak after the returns from bypass (up to the next toggle) over the dry peak,
+    // and its largest second difference from the first toggle on over the clean sine's.
+    struct Result
+    {
+        double peakOverDry = 0.0, secondDifferenceRatio = 0.0;
+    };
+    Result measure (const juce::AudioBuffer<float>& output) const
+    {
+        Result r;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = settleBlocks * block; i + 1 < output.getNumSamples(); ++i)
+            {
+                if (! bypassed[(size_t) (i / block)])
+                    r.peakOverDry = juce::jmax (r.peakOverDry, std::abs ((double) output.getSample (ch, i)) / dryPeak);
+                r.secondDifferenceRatio =
+                    juce::jmax (r.secondDifferenceRatio, secondDifference (output, ch, i) / sineSecondDifference);
+            }
+        return r;
+    }
+
+    // Largest difference, in the processed stretches once 20 ms have passed since the return from
+    // bypass, between the output and that of the same instance never bypassed.
+    float processedError (const juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& neverBypassed) const
+    {
+        float error = 0.0f;
+        int returned = 0;
+        for (int b = settleBlocks; b < numBlocks(); ++b)
+        {
+            if (bypassed[(size_t) b])
+                continue;
+            if (bypassed[(size_t) b - 1])
+                returned = b * block;
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = juce::jmax (b * block, returned + (int) (0.02 * rate)); i < (b + 1) * block; ++i)
+                    error = juce::jmax (error, std::abs (output.getSample (ch, i) - neverBypassed.getSample (ch, i)));
+        }
+        return error;
+    }
+
+    // Largest difference over the long bypassed stretch, once a 20 ms crossfade and the latency
+    // have passed, between the output and the input delayed by the latency.
+    float longStretchError (const juce::AudioBuffer<float>& output, int latency) const
+    {
+        float error = 0.0f;
+        const int from = longStart + (int) (0.02 * rate) + latency;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = from; i < longStart + longBlocks * block; ++i)
+                error = juce::jmax (error, std::abs (output.getSample (ch, i) - input.getSample (ch, i - latency)));
+        return error;
+    }
+
+    const double rate;
+    const double dryPeak = std::pow (10.0, -6.0 / 20.0);
+    const int settleBlocks;
+    int longStart = 0;
+    std::vector<bool> bypassed;
+    juce::AudioBuffer<float> input;
+    double sineSecondDifference = 0.0;
+};
+
 inline float maxAbsDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int channels)
 {
     float d = 0.0f;

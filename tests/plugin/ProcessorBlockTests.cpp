@@ -182,6 +182,66 @@ TEST (ProcessorBlocks, HostBypassDelaysTheInputByTheReportedLatency)
         }
 }
 
+// Both bypass switches crossfade: toggled 20 times over a compressed sine, the output never
+// exceeds the dry peak and never bends much more sharply than the sine itself; once the host's
+// crossfade is over the output is the input delayed by the latency, and once a crossfade back is
+// over the output is that of an instance never bypassed (nothing stale plays).
+TEST (ProcessorBlocks, BypassSwitchesCrossfadeWithoutClicksOrStaleAudio)
+{
+    const char* qualities[] = { "Eco", "Precise", "Insane", "Live" };
+    const auto compressing = [] (Processor& p)
+    {
+        setText (p, thresholdParam, "-20.0");
+        setText (p, ratioParam, "4.0");
+    };
+    for (double rate : { 48000.0, 96000.0 })
+        for (const char* quality : qualities)
+        {
+            const BypassToggles toggles (rate);
+            Prepared reference (stereoNone, rate, BypassToggles::block, quality);
+            compressing (*reference.p);
+            auto neverBypassed = toggles.input;
+            run (*reference.p, neverBypassed, BypassToggles::block);
+
+            for (bool host : { true, false })
+            {
+                const auto name = juce::String (rate) + " Hz " + quality + (host ? " host bypass" : " Bypass");
+                SCOPED_TRACE (name);
+                Prepared prepared (stereoNone, rate, BypassToggles::block, quality);
+                auto& p = *prepared.p;
+                compressing (p);
+
+                auto audio = toggles.input;
+                juce::MidiBuffer midi;
+                for (int b = 0; b < toggles.numBlocks(); ++b)
+                {
+                    juce::AudioBuffer<float> view (
+                        audio.getArrayOfWritePointers(), 2, b * toggles.block, toggles.block);
+                    const bool bypassed = toggles.bypassed[(size_t) b];
+                    if (! host)
+                        setText (p, bypassParam, bypassed ? "On" : "Off");
+                    if (host && bypassed)
+                        p.processBlockBypassed (view, midi);
+                    else
+                        p.processBlock (view, midi);
+                }
+
+                const auto r = toggles.measure (audio);
+                testing::Test::RecordProperty ((name + " peak over dry").toStdString(),
+                                               juce::String (r.peakOverDry).toStdString());
+                testing::Test::RecordProperty ((name + " second difference ratio").toStdString(),
+                                               juce::String (r.secondDifferenceRatio).toStdString());
+                EXPECT_LE (r.peakOverDry, 1.0 + 1.0e-6);
+                EXPECT_LE (r.secondDifferenceRatio, 10.0);
+                EXPECT_EQ (toggles.processedError (audio, neverBypassed), 0.0f);
+                if (host)
+                {
+                    EXPECT_EQ (toggles.longStretchError (audio, p.getLatencySamples()), 0.0f);
+                }
+            }
+        }
+}
+
 TEST (ProcessorBlocks, BlockSizesFromOneTo8192ChangingBetweenBlocksGiveTheSameOutput)
 {
     const double rate = 48000.0;
