@@ -18,6 +18,11 @@ namespace SettingsFile
 // settings-file cap of OutsideText or is refused by parseText.
 std::unique_ptr<juce::XmlElement> parse (const juce::File& file);
 
+// The parsed document of a settings file's bytes exactly as parse takes them
+// once read: OutsideText's checks of the settings-file kind, JUCE's parser,
+// the root. Null when refused, with the reason in error when it is given.
+std::unique_ptr<juce::XmlElement> parseBytes (const void* data, size_t size, juce::String* error = nullptr);
+
 // The parsed document of a settings file's text, or null when the text is
 // not UTF-8, holds "<!" (no DOCTYPE, entity, comment or CDATA), nests deeper
 // than the settings-file kind allows (8, the root is depth 1), does not
