@@ -817,6 +817,59 @@ TEST_F (LocalData, BothChoosersStartOnTheDesktopWhenItIsAFolderElseAtHome)
     }
 }
 
+TEST_F (LocalData, TheFrameworkChoosersProposeNoFileNameWithoutADesktopFolder)
+{
+    writeOldData();
+    const auto home = root.getChildFile ("home");
+    home.createDirectory();
+    const ldtest::ScopedEnv homeInForce ("HOME", home.getFullPathName());
+    UserPrompts real;
+    UserPrompts::ScopedOverride realInForce (real);
+
+    for (const bool saving : { true, false })
+    {
+        SCOPED_TRACE (saving ? "export" : "import");
+        if (saving)
+            LocalDataPackage().exportData (owner);
+        else
+            LocalDataPackage().importData (owner);
+
+        auto* box = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent());
+        if (box == nullptr)
+            GTEST_SKIP() << "a desktop file chooser program is installed";
+
+        juce::FileBrowserComponent* browser = nullptr;
+        std::function<void (juce::Component&)> find = [&] (juce::Component& c)
+        {
+            for (auto* child : c.getChildren())
+            {
+                if (auto* b = dynamic_cast<juce::FileBrowserComponent*> (child))
+                    browser = b;
+                else
+                    find (*child);
+            }
+        };
+        find (*box);
+        ASSERT_NE (browser, nullptr);
+        EXPECT_EQ (browser->getRoot(), home);
+
+        // Save there as it opens, and nothing named "Desktop" is written.
+        int nameBoxes = 0;
+        for (auto* child : browser->getChildren())
+        {
+            if (auto* name = dynamic_cast<juce::TextEditor*> (child))
+            {
+                ++nameBoxes;
+                EXPECT_EQ (name->getText(), juce::String());
+            }
+        }
+        EXPECT_EQ (nameBoxes, 1);
+
+        box->exitModalState (0);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    }
+}
+
 // The child side of the real run: imports root's "new.zip" into root's data
 // folder as the user it runs as and writes the last box. Skipped unless the
 // parent started it.
