@@ -15,7 +15,7 @@ namespace SettingsFile
 {
 // The parsed document, or null when the file is missing, is not a regular
 // file (a FIFO or device, also through a link), is longer than the
-// settings-file cap of OutsideText or is refused by parseText.
+// settings-file cap of OutsideText or is refused by parseBytes.
 std::unique_ptr<juce::XmlElement> parse (const juce::File& file);
 
 // The parsed document of a settings file's bytes exactly as parse takes them

@@ -438,8 +438,9 @@ Check extractLoaded (const LoadedPackage& loaded, const juce::String& target, ju
 /** Moves everything in from into the folder to, entry by entry: an entry that
     to lacks moves as a whole, a folder both hold is merged the same way, and a
     file replaces the file of the same name (which is kept when the new one
-    cannot be moved in). Nothing is copied or deleted but a replaced file. What cannot be moved stays in from; true when from is gone.
-    moved counts the entries moved. */
+    cannot be moved in). Nothing is copied or deleted but a replaced file.
+    What cannot be moved stays in from; true when from is gone. moved counts
+    the entries moved. */
 bool mergeFolderInto (const juce::String& from, const juce::String& to, int& moved)
 {
     auto& fs = LocalFileSystem::get();

@@ -36,8 +36,9 @@ public:
         "global.conf" in the data folder it says so and asks nothing. */
     void exportData (juce::Component& owner);
 
-    /** Asks for a package, checks it, asks for consent, extracts it beside the
-        data folder and swaps it in by renames. */
+    /** Asks for a package, reads it once and checks it (its settings files
+        with the plug-ins' settings reader), asks for consent, extracts what was
+        checked beside the data folder and swaps it in by renames. */
     void importData (juce::Component& owner);
 
     /** Asks twice, then removes the data folder with everything in it. */
