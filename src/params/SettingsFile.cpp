@@ -22,10 +22,28 @@ std::unique_ptr<juce::XmlElement> parse (const juce::File& file)
 {
     // Opened without blocking and read only when it is a regular file:
     // a FIFO or a link to a device reads as a damaged file.
-    auto root = OutsideText::readXmlFile (file, OutsideText::settingsFile);
+    juce::MemoryBlock data;
 
-    if (root == nullptr || ! hasSettingsRoot (*root))
+    if (OutsideText::readFile (file.getFullPathName(), OutsideText::settingsFile.maxBytes, data)
+        != OutsideText::FileStatus::ok)
         return {};
+
+    return parseBytes (data.getData(), data.getSize());
+}
+
+std::unique_ptr<juce::XmlElement> parseBytes (const void* data, size_t size, juce::String* error)
+{
+    juce::String why;
+    auto root = OutsideText::parseXml (static_cast<const char*> (data), size, OutsideText::settingsFile, &why);
+
+    if (root != nullptr && ! hasSettingsRoot (*root))
+    {
+        root.reset();
+        why = "error: the root element is not \"" + juce::String (settingsRootName) + "\"";
+    }
+
+    if (error != nullptr)
+        *error = root != nullptr ? juce::String() : why;
 
     return root;
 }

@@ -15,8 +15,13 @@ namespace SettingsFile
 {
 // The parsed document, or null when the file is missing, is not a regular
 // file (a FIFO or device, also through a link), is longer than the
-// settings-file cap of OutsideText or is refused by parseText.
+// settings-file cap of OutsideText or is refused by parseBytes.
 std::unique_ptr<juce::XmlElement> parse (const juce::File& file);
+
+// The parsed document of a settings file's bytes exactly as parse takes them
+// once read: OutsideText's checks of the settings-file kind, JUCE's parser,
+// the root. Null when refused, with the reason in error when it is given.
+std::unique_ptr<juce::XmlElement> parseBytes (const void* data, size_t size, juce::String* error = nullptr);
 
 // The parsed document of a settings file's text, or null when the text is
 // not UTF-8, holds "<!" (no DOCTYPE, entity, comment or CDATA), nests deeper

@@ -4,6 +4,7 @@
 #include "platform/LocalFileSystem.h"
 #include "platform/UserPrompts.h"
 #include "params/ConfigStore.h"
+#include "params/OutsideText.h"
 #include "params/ParamList.h"
 #include "params/SettingsFile.h"
 #include "processor/InstanceNames.h"
@@ -31,8 +32,6 @@ constexpr const char* importFailedTitle = "Local data import failed";
 constexpr const char* exportFailedTitle = "Local data export failed";
 
 juce::String dataPath() { return ParamList::makeDataPath ({}); }
-
-juce::File desktop() { return juce::File::getSpecialLocation (juce::File::userDesktopDirectory); }
 
 /** The settings files a package must carry readable: the first always. */
 const char* const settingsFileNames[] = { GlobalParamList::globalFileName, ConfigStore::productSettingsFileName };
@@ -268,15 +267,32 @@ bool readEntry (juce::ZipFile& zip, int i, const RawEntry& raw, juce::MemoryBloc
     return in->read (&extra, 1) <= 0 && crc32Of (data.getData(), data.getSize()) == raw.crc;
 }
 
-/** True when a settings file's bytes parse as the maker's settings. */
-bool isReadableSettings (const juce::MemoryBlock& bytes)
+/** A settings file that the plug-ins' reader refuses, and why. */
+struct Damaged
 {
-    return SettingsFile::parseText (juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize()))
-           != nullptr;
+    juce::String name, why;
+};
+
+/** One sentence naming each damaged file with its reason; where follows the
+    names ("in the package "). */
+juce::String describeDamaged (const std::vector<Damaged>& damaged, const juce::String& where)
+{
+    if (damaged.size() == 1)
+        return "The settings file \"" + damaged[0].name + "\" " + where + "is damaged (" + damaged[0].why + ").";
+
+    juce::StringArray named;
+
+    for (const auto& d : damaged)
+        named.add ("\"" + d.name + "\" (" + d.why + ")");
+
+    const auto last = named[named.size() - 1];
+    named.remove (named.size() - 1);
+    return "The settings files " + named.joinIntoString (", ") + " and " + last + " " + where + "are damaged.";
 }
 
-/** The settings files in folder: the global one a regular file, each parses. */
-bool hasReadableSettings (const juce::String& folder, const Limits& limits)
+/** The settings files in folder read as the plug-ins read them at run time:
+    "global.conf" must be there. Adds each refused one to damaged. */
+bool hasReadableSettings (const juce::String& folder, std::vector<Damaged>& damaged)
 {
     auto& fs = LocalFileSystem::get();
 
@@ -284,7 +300,6 @@ bool hasReadableSettings (const juce::String& folder, const Limits& limits)
     {
         const auto path = folder + "/" + name;
         LocalFileSystem::Status status;
-        juce::MemoryBlock bytes;
 
         if (! fs.getStatus (path, status))
         {
@@ -293,18 +308,140 @@ bool hasReadableSettings (const juce::String& folder, const Limits& limits)
             continue;
         }
 
-        if (! status.isFile || ! fs.readFile (path, limits.maxEntryBytes, bytes) || ! isReadableSettings (bytes))
-            return false;
+        if (! status.isFile)
+        {
+            damaged.push_back ({ name, status.isFolder ? "it is a folder" : "it is not a regular file" });
+        }
+        else if (SettingsFile::parse (juce::File (path)) == nullptr)
+        {
+            juce::MemoryBlock bytes;
+            auto why = fs.readFile (path, OutsideText::settingsFile.maxBytes, bytes)
+                           ? LocalDataPackage::settingsRefusal (bytes.getData(), bytes.getSize())
+                           : juce::String ("it can't be read");
+            damaged.push_back ({ name, why.isNotEmpty() ? why : juce::String ("the plug-ins can't read it") });
+        }
     }
 
     return true;
 }
 
+/** Reads the top-level settings entries of a scanned package with the
+    plug-ins' settings reader; damaged gets each refused one. */
+Check checkSettingsEntries (juce::ZipFile& zip, const std::vector<RawEntry>& raw, std::vector<Damaged>& damaged)
+{
+    for (auto* name : settingsFileNames)
+    {
+        const auto index = zip.getIndexOfFileName (name);
+
+        if (index < 0)
+        {
+            // The global one is there (scanEntries); the product's may be a folder.
+            for (int i = 0; i < zip.getNumEntries(); ++i)
+            {
+                if (zip.getEntry (i)->filename.startsWith (juce::String (name) + "/"))
+                {
+                    damaged.push_back ({ name, "it is a folder" });
+                    break;
+                }
+            }
+
+            continue;
+        }
+
+        juce::MemoryBlock bytes;
+
+        if (! readEntry (zip, index, raw[(size_t) index], bytes))
+            return Check::extractFailed;
+
+        if (const auto why = LocalDataPackage::settingsRefusal (bytes.getData(), bytes.getSize()); why.isNotEmpty())
+            damaged.push_back ({ name, why });
+    }
+
+    return damaged.empty() ? Check::ok : Check::badSettings;
+}
+
+/** A package read into memory once: what is checked is what is extracted. */
+struct LoadedPackage
+{
+    juce::MemoryBlock archive;
+    std::vector<RawEntry> raw;
+};
+
+/** Loads the package and checks everything that can be checked without
+    extracting it. */
+Check loadAndScan (const juce::File& package, const Limits& limits, LoadedPackage& loaded, juce::String* why)
+{
+    Check check = Check::ok;
+
+    if (! loadPackage (package, limits, loaded.archive, check))
+        return check;
+
+    if (! readCentralDirectory (loaded.archive, loaded.raw))
+        return Check::unreadable;
+
+    juce::ZipFile zip (new juce::MemoryInputStream (loaded.archive, false), true);
+
+    if (check = scanEntries (zip, loaded.raw, limits); check != Check::ok)
+        return check;
+
+    std::vector<Damaged> damaged;
+    check = checkSettingsEntries (zip, loaded.raw, damaged);
+
+    if (check == Check::badSettings && why != nullptr)
+        *why = describeDamaged (damaged, "in the package ");
+
+    return check;
+}
+
+/** Extracts a loaded and scanned package into the empty folder target, then
+    reads the settings files there as the plug-ins do. */
+Check extractLoaded (const LoadedPackage& loaded, const juce::String& target, juce::String* why)
+{
+    juce::ZipFile zip (new juce::MemoryInputStream (loaded.archive, false), true);
+    auto& fs = LocalFileSystem::get();
+
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+    {
+        const auto& name = zip.getEntry (i)->filename;
+
+        if (name.endsWithChar ('/'))
+        {
+            if (! fs.makeFolders (target + "/" + name.dropLastCharacters (1)))
+                return Check::extractFailed;
+
+            continue;
+        }
+
+        const auto path = target + "/" + name;
+        const auto folder = path.upToLastOccurrenceOf ("/", false, false);
+        juce::MemoryBlock bytes;
+
+        if (! fs.makeFolders (folder) || ! readEntry (zip, i, loaded.raw[(size_t) i], bytes)
+            || ! fs.writeNewFile (path, bytes.getData(), bytes.getSize()))
+            return Check::extractFailed;
+    }
+
+    std::vector<Damaged> damaged;
+
+    if (! hasReadableSettings (target, damaged))
+        return Check::noSettings;
+
+    if (damaged.empty())
+        return Check::ok;
+
+    if (why != nullptr)
+        *why = describeDamaged (damaged, "in the package ");
+
+    return Check::badSettings;
+}
+
 /** Moves everything in from into the folder to, entry by entry: an entry that
     to lacks moves as a whole, a folder both hold is merged the same way, and a
-    file replaces the file of the same name. Nothing is copied or deleted but a
-    replaced file. What cannot be moved stays in from; true when from is gone. */
-bool mergeFolderInto (const juce::String& from, const juce::String& to)
+    file replaces the file of the same name (which is kept when the new one
+    cannot be moved in). Nothing is copied or deleted but a replaced file.
+    What cannot be moved stays in from; true when from is gone. moved counts
+    the entries moved. */
+bool mergeFolderInto (const juce::String& from, const juce::String& to, int& moved)
 {
     auto& fs = LocalFileSystem::get();
     juce::StringArray names;
@@ -333,19 +470,42 @@ bool mergeFolderInto (const juce::String& from, const juce::String& to)
 
             if (sourceIsFolder && targetIsFolder)
             {
-                ok = mergeFolderInto (source, target) && ok;
+                ok = mergeFolderInto (source, target, moved) && ok;
                 continue;
             }
 
             // A file and a folder of one name: both stay as they are.
-            if (sourceIsFolder || targetIsFolder || ! fs.removeFile (target))
+            if (sourceIsFolder || targetIsFolder)
             {
                 ok = false;
                 continue;
             }
+
+            // The older file goes only once the newer one has taken its place.
+            const auto aside = fs.makeFreeName (target + ".replaced");
+
+            if (aside.isEmpty() || ! fs.rename (target, aside))
+            {
+                ok = false;
+                continue;
+            }
+
+            if (! fs.rename (source, target))
+            {
+                fs.rename (aside, target);
+                ok = false;
+                continue;
+            }
+
+            ++moved;
+            fs.removeFile (aside);
+            continue;
         }
 
-        ok = fs.rename (source, target) && ok;
+        if (fs.rename (source, target))
+            ++moved;
+        else
+            ok = false;
     }
 
     return ok && fs.removeFolder (from);
@@ -361,15 +521,59 @@ juce::String describeLeftover (const juce::String& folder)
 }
 
 //==============================================================================
-void reportRefusal (juce::Component& owner, Check check)
+void reportRefusal (juce::Component& owner, Check check, const juce::String& why)
 {
     if (check == Check::extractFailed)
         tell (owner, "Opening file failed", "Failed to unzip the provided file.");
+    else if (check == Check::badSettings)
+        tell (owner,
+              invalidTitle,
+              why
+                  + "\n\nThe plug-ins read their settings files only as UTF-8 XML text "
+                    "without a byte-order mark. Nothing was imported.");
     else
         tell (owner, invalidTitle, invalidText);
 }
 
-void runImport (juce::Component& owner, const juce::File& package, const Limits& limits)
+/** Where the question says the current data will be kept. */
+juce::String describeBackupPlace()
+{
+    const auto oldFolder = dataPath() + LocalDataPackage::backupFolderSuffix;
+    const auto oldName = "\"" + juce::File (oldFolder).getFileName() + "\"";
+    LocalFileSystem::Status status;
+
+    if (LocalFileSystem::get().getStatus (oldFolder, status) && (status.isLink || ! status.isFolder))
+        return "The current local data will be kept in a new folder beside them: " + oldName
+               + " is a link or not a folder and is left as it is.";
+
+    return "The current local data will be kept in " + oldName + ".";
+}
+
+/** The sentences of the completion box on where the previous data are. */
+juce::String describeBackup (const LocalDataPackage::SwapResult& swap)
+{
+    const auto oldFolder = dataPath() + LocalDataPackage::backupFolderSuffix;
+    const auto oldName = "\"" + juce::File (oldFolder).getFileName() + "\"";
+
+    if (swap.backupPath.isEmpty())
+        return "There were no previous local data.";
+
+    if (swap.backupPath != oldFolder)
+        return (swap.oldFolderTaken
+                    ? oldName
+                          + " is a link or not a folder, so it was left as it is. The previous "
+                            "local data are all in:\n"
+                    : "The previous local data could not be put into " + oldName + ". They are all in:\n")
+               + swap.backupPath;
+
+    if (swap.leftoverPath.isEmpty())
+        return "The previous local data are in:\n" + swap.backupPath;
+
+    return "The previous local data are in:\n" + swap.backupPath
+           + "\n\nSome of them could not be added there. They are still in:\n" + swap.leftoverPath;
+}
+
+void runImport (juce::Component& owner, const LoadedPackage& package)
 {
     auto& fs = LocalFileSystem::get();
     const auto data = dataPath();
@@ -383,14 +587,15 @@ void runImport (juce::Component& owner, const juce::File& package, const Limits&
         return;
     }
 
-    const auto check = LocalDataPackage::extractPackage (package, temp, limits);
+    juce::String why;
+    const auto check = extractLoaded (package, temp, &why);
 
     if (check != Check::ok)
     {
         const auto leftover = describeLeftover (temp);
 
         if (leftover.isEmpty())
-            reportRefusal (owner, check);
+            reportRefusal (owner, check, why);
         else
             tell (owner, importFailedTitle, "The file can't be imported." + leftover);
 
@@ -406,13 +611,7 @@ void runImport (juce::Component& owner, const juce::File& package, const Limits&
             LocalDataPackage::reloadLiveSettings();
             tell (owner,
                   "Local data import complete",
-                  "The local data package has been imported.\n\n"
-                      + (swap.backupPath.isEmpty() ? juce::String ("There were no previous local data.")
-                                                   : "The previous local data are in:\n" + swap.backupPath)
-                      + (swap.leftoverPath.isEmpty()
-                             ? juce::String()
-                             : "\n\nSome of them could not be added there. They are still in:\n" + swap.leftoverPath)
-                      + tempLeftover);
+                  "The local data package has been imported.\n\n" + describeBackup (swap) + tempLeftover);
             return;
 
         case LocalDataPackage::ImportOutcome::failedOldKept:
@@ -491,7 +690,7 @@ void writeExport (juce::Component& owner, const juce::File& target, const Limits
 
     juce::ZipFile::Builder builder;
     bool hasGlobal = false;
-    juce::StringArray damaged;
+    std::vector<Damaged> damaged;
 
     for (const auto& f : files)
     {
@@ -512,8 +711,9 @@ void writeExport (juce::Component& owner, const juce::File& target, const Limits
         // Damaged settings are exported byte for byte all the same: a backup is
         // wanted most when the data are damaged.
         for (auto* name : settingsFileNames)
-            if (f.relativeName == name && ! isReadableSettings (bytes))
-                damaged.add (f.relativeName);
+            if (f.relativeName == name)
+                if (auto why = LocalDataPackage::settingsRefusal (bytes.getData(), bytes.getSize()); why.isNotEmpty())
+                    damaged.push_back ({ f.relativeName, why });
 
         hasGlobal = hasGlobal || f.relativeName == GlobalParamList::globalFileName;
         builder.addEntry (
@@ -535,7 +735,7 @@ void writeExport (juce::Component& owner, const juce::File& target, const Limits
         return;
     }
 
-    if (damaged.isEmpty())
+    if (damaged.empty())
     {
         tell (owner, "Local data export complete", "The local data package has been exported.");
         return;
@@ -543,8 +743,10 @@ void writeExport (juce::Component& owner, const juce::File& target, const Limits
 
     tell (owner,
           "Local data export complete",
-          "The local data package has been exported.\n\nThe settings file \"" + damaged.joinIntoString ("\", \"")
-              + "\" is damaged. It is in the package as it was; mend it before the package is read back.");
+          "The local data package has been exported.\n\n" + describeDamaged (damaged, {})
+              + (damaged.size() == 1 ? " It is in the package as it was; mend it before the package is read back."
+                                     : " They are in the package as they were; mend them before the package is read "
+                                       "back."));
 }
 
 //==============================================================================
@@ -594,66 +796,63 @@ bool LocalDataPackage::isAcceptedEntryName (const juce::String& name)
     return path.isNotEmpty();
 }
 
-LocalDataPackage::Check LocalDataPackage::scanPackage (const juce::File& package, const Limits& limits)
+LocalDataPackage::Check
+    LocalDataPackage::scanPackage (const juce::File& package, const Limits& limits, juce::String* why)
 {
-    juce::MemoryBlock archive;
-    Check check = Check::ok;
-
-    if (! loadPackage (package, limits, archive, check))
-        return check;
-
-    std::vector<RawEntry> raw;
-
-    if (! readCentralDirectory (archive, raw))
-        return Check::unreadable;
-
-    juce::ZipFile zip (new juce::MemoryInputStream (archive, false), true);
-    return scanEntries (zip, raw, limits);
+    LoadedPackage loaded;
+    return loadAndScan (package, limits, loaded, why);
 }
 
-LocalDataPackage::Check
-    LocalDataPackage::extractPackage (const juce::File& package, const juce::String& target, const Limits& limits)
+LocalDataPackage::Check LocalDataPackage::extractPackage (const juce::File& package,
+                                                          const juce::String& target,
+                                                          const Limits& limits,
+                                                          juce::String* why)
 {
-    juce::MemoryBlock archive;
-    Check check = Check::ok;
+    LoadedPackage loaded;
 
-    if (! loadPackage (package, limits, archive, check))
+    if (const auto check = loadAndScan (package, limits, loaded, why); check != Check::ok)
         return check;
 
-    std::vector<RawEntry> raw;
+    return extractLoaded (loaded, target, why);
+}
 
-    if (! readCentralDirectory (archive, raw))
-        return Check::unreadable;
+juce::String LocalDataPackage::settingsRefusal (const void* data, size_t size)
+{
+    juce::String error;
 
-    juce::ZipFile zip (new juce::MemoryInputStream (archive, false), true);
+    // The decision is the reader's; the rest only words it.
+    if (SettingsFile::parseBytes (data, size, &error) != nullptr)
+        return {};
 
-    if (check = scanEntries (zip, raw, limits); check != Check::ok)
-        return check;
+    const auto* bytes = static_cast<const unsigned char*> (data);
 
-    auto& fs = LocalFileSystem::get();
+    if (size >= 2 && ((bytes[0] == 0xff && bytes[1] == 0xfe) || (bytes[0] == 0xfe && bytes[1] == 0xff)))
+        return "it is UTF-16 text, not UTF-8";
 
-    for (int i = 0; i < zip.getNumEntries(); ++i)
-    {
-        const auto& name = zip.getEntry (i)->filename;
+    if (size >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf)
+        return "it begins with a UTF-8 byte-order mark";
 
-        if (name.endsWithChar ('/'))
-        {
-            if (! fs.makeFolders (target + "/" + name.dropLastCharacters (1)))
-                return Check::extractFailed;
+    if (std::memchr (data, 0, size) != nullptr)
+        return "it holds a zero byte";
 
-            continue;
-        }
+    if (! juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data),
+                                                 (int) juce::jmin (size, (size_t) INT_MAX)))
+        return "it holds bytes that are not UTF-8, such as text in Windows-1252";
 
-        const auto path = target + "/" + name;
-        const auto folder = path.upToLastOccurrenceOf ("/", false, false);
-        juce::MemoryBlock bytes;
+    if (size == 0)
+        return "it is empty";
 
-        if (! fs.makeFolders (folder) || ! readEntry (zip, i, raw[(size_t) i], bytes)
-            || ! fs.writeNewFile (path, bytes.getData(), bytes.getSize()))
-            return Check::extractFailed;
-    }
+    // OutsideText's and the root check's reasons, else JUCE's parser's.
+    if (error.startsWith ("error: "))
+        return error.substring (7);
 
-    return hasReadableSettings (target, limits) ? Check::ok : Check::noSettings;
+    return "it is not well-formed XML" + (error.isNotEmpty() ? " (" + error + ")" : juce::String());
+}
+
+juce::File LocalDataPackage::chooserStartFolder()
+{
+    const auto desktop = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+    return desktop.isDirectory() ? desktop : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
 }
 
 LocalDataPackage::SwapResult LocalDataPackage::swapIn (const juce::String& prepared)
@@ -685,8 +884,11 @@ LocalDataPackage::SwapResult LocalDataPackage::swapIn (const juce::String& prepa
         return { ImportOutcome::imported, {} };
 
     // 4. The backup becomes "Vantrell Labs.old", or is added to the one there:
-    //    files only the older backup held stay in it.
-    if (! fs.exists (oldFolder))
+    //    files only the older backup held stay in it. A link or anything but
+    //    a real folder of that name is never written to or through.
+    LocalFileSystem::Status oldStatus;
+
+    if (! fs.getStatus (oldFolder, oldStatus))
     {
         if (fs.rename (backup, oldFolder))
             return { ImportOutcome::imported, oldFolder, {} };
@@ -694,8 +896,17 @@ LocalDataPackage::SwapResult LocalDataPackage::swapIn (const juce::String& prepa
         return { ImportOutcome::imported, backup, {} };
     }
 
-    if (mergeFolderInto (backup, oldFolder))
+    if (oldStatus.isLink || ! oldStatus.isFolder)
+        return { ImportOutcome::imported, backup, {}, true };
+
+    int moved = 0;
+
+    if (mergeFolderInto (backup, oldFolder, moved))
         return { ImportOutcome::imported, oldFolder, {} };
+
+    // Nothing went in: all of the previous data are still in the backup.
+    if (moved == 0)
+        return { ImportOutcome::imported, backup, {} };
 
     return { ImportOutcome::imported, oldFolder, backup };
 }
@@ -762,7 +973,7 @@ void LocalDataPackage::exportData (juce::Component& owner)
         owner,
         true,
         "File to be exported",
-        desktop(),
+        chooserStartFolder(),
         "*.zip",
         [safe, l] (const juce::File& chosen)
         {
@@ -801,16 +1012,20 @@ void LocalDataPackage::importData (juce::Component& owner)
         owner,
         false,
         "Select local data package to be imported",
-        desktop(),
+        chooserStartFolder(),
         "*.zip",
         [safe, l] (const juce::File& package)
         {
             if (package == juce::File() || safe == nullptr)
                 return;
 
-            if (const auto check = scanPackage (package, l); check != Check::ok)
+            // Read once: the package checked here is the one extracted after the question.
+            auto loaded = std::make_shared<LoadedPackage>();
+            juce::String why;
+
+            if (const auto check = loadAndScan (package, l, *loaded, &why); check != Check::ok)
             {
-                reportRefusal (*safe, check);
+                reportRefusal (*safe, check, why);
                 return;
             }
 
@@ -818,14 +1033,13 @@ void LocalDataPackage::importData (juce::Component& owner)
                 *safe,
                 "Import local data",
                 "The local data of all Vantrell Labs plug-ins will be replaced by the content of \""
-                    + package.getFileName() + "\".\n\nThe current local data will be kept in \""
-                    + juce::File (dataPath() + backupFolderSuffix).getFileName() + "\".",
+                    + package.getFileName() + "\".\n\n" + describeBackupPlace(),
                 "OK",
                 "Cancel",
-                [safe, package, l] (bool proceed)
+                [safe, loaded] (bool proceed)
                 {
                     if (proceed && safe != nullptr)
-                        runImport (*safe, package, l);
+                        runImport (*safe, *loaded);
                 });
         });
 }

@@ -36,8 +36,9 @@ public:
         "global.conf" in the data folder it says so and asks nothing. */
     void exportData (juce::Component& owner);
 
-    /** Asks for a package, checks it, asks for consent, extracts it beside the
-        data folder and swaps it in by renames. */
+    /** Asks for a package, reads it once and checks it (its settings files
+        with the plug-ins' settings reader), asks for consent, extracts what was
+        checked beside the data folder and swaps it in by renames. */
     void importData (juce::Component& owner);
 
     /** Asks twice, then removes the data folder with everything in it. */
@@ -56,17 +57,29 @@ public:
         link, // a symbolic-link entry
         clash, // a duplicate, or a file that is also a folder of another
         tooLarge, // more entries or bytes than the limits allow
-        noSettings, // no regular top-level "global.conf", or settings that do not parse
+        noSettings, // no regular top-level "global.conf"
+        badSettings, // a settings file that the plug-ins' settings reader refuses
         extractFailed // an entry could not be read or written, or was longer or shorter than declared
     };
 
-    /** Examines the entries of a package without extracting anything. */
-    static Check scanPackage (const juce::File& package, const Limits& limits);
+    /** Examines the entries of a package without extracting anything, and reads
+        the top-level settings files of the package ("global.conf" and the
+        product's) with the plug-ins' own settings reader. For badSettings, why
+        gets a sentence naming each refused file and the reason. */
+    static Check scanPackage (const juce::File& package, const Limits& limits, juce::String* why = nullptr);
 
     /** scanPackage, then extracts into the empty folder target with a bounded
-        copy per entry, then checks the settings files there. On failure target
-        may hold part of the package; the caller removes it. */
-    static Check extractPackage (const juce::File& package, const juce::String& target, const Limits& limits);
+        copy per entry, then reads the settings files there as the plug-ins do.
+        On failure target may hold part of the package; the caller removes it. */
+    static Check extractPackage (const juce::File& package,
+                                 const juce::String& target,
+                                 const Limits& limits,
+                                 juce::String* why = nullptr);
+
+    /** Why the plug-ins' settings reader refuses these bytes of a settings
+        file (a few words: "it begins with a UTF-8 byte-order mark"), or an
+        empty string when it reads them. */
+    static juce::String settingsRefusal (const void* data, size_t size);
 
     /** True when name may be stored in a package: not empty, relative, no empty,
         "." or ".." component, no backslash and no NUL. A trailing "/" marks a
@@ -92,13 +105,21 @@ public:
         /** A folder beside the data holding previous data that could not be
             added to backupPath; empty when there is none. */
         juce::String leftoverPath;
+        /** "Vantrell Labs.old" is a link or anything but a folder: it was left
+            as it is, and the previous data stayed at backupPath. */
+        bool oldFolderTaken = false;
     };
 
     /** Renames the data folder to a unique backup, prepared to the data folder
         (putting the backup back when that fails), then makes the backup
-        "Vantrell Labs.old", or, when that exists, moves its content into it
-        (files only the older backup held stay there). */
+        "Vantrell Labs.old", or, when that is a real folder, moves its content
+        into it (files only the older backup held stay there). A link or any
+        other kind of file of that name is never written to or through. */
     static SwapResult swapIn (const juce::String& prepared);
+
+    /** Where the file choosers start: the desktop folder when it exists, else
+        the home folder. */
+    static juce::File chooserStartFolder();
 
     /** The data folder as the deletion takes it: exactly makeDataPath ({}),
         named "Vantrell Labs", no link, and not the root, the home or the user

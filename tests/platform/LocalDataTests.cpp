@@ -9,6 +9,7 @@
 #include "platform/LocalDataPackage.h"
 #include "params/ConfigStore.h"
 #include "params/ParamList.h"
+#include "params/SettingsFile.h"
 #include "processor/VantrellLabsBrevastoCEAudioProcessor.h"
 
 #include <filesystem>
@@ -82,6 +83,15 @@ protected:
         prompts.files.push_back (package);
         prompts.answers.push_back (true);
         LocalDataPackage (limits).importData (owner);
+    }
+
+    /** Removes everything beside the data folder but keep; links are removed, not followed. */
+    void clearRootBut (const std::string& keep)
+    {
+        std::error_code ec;
+        for (auto& entry : std::filesystem::directory_iterator (root.getFullPathName().toStdString(), ec))
+            if (entry.path().filename() != keep)
+                std::filesystem::remove_all (entry.path(), ec);
     }
 
     juce::File root, data;
@@ -195,12 +205,17 @@ TEST_F (LocalData, HostileArchivesAreRefusedAndTheDataFolderStaysAsItWas)
           invalidTitle },
         { "empty file", juce::MemoryBlock(), roomy, Check::unreadable, invalidTitle },
         { "archive without entries", ldtest::makeZip ({}), roomy, Check::unreadable, invalidTitle },
-        { "DOCTYPE", ldtest::makeZip ({ { "global.conf", doctype } }), roomy, Check::noSettings, invalidTitle },
-        { "50,000 deep", ldtest::makeZip ({ { "global.conf", nested } }), roomy, Check::noSettings, invalidTitle },
+        { "DOCTYPE", ldtest::makeZip ({ { "global.conf", doctype } }), roomy, Check::badSettings, invalidTitle },
+        { "50,000 deep", ldtest::makeZip ({ { "global.conf", nested } }), roomy, Check::badSettings, invalidTitle },
         { "product settings with DOCTYPE",
           ldtest::makeZip ({ globalEntry, { "VNX Brevasto CE.conf", doctype } }),
           roomy,
-          Check::noSettings,
+          Check::badSettings,
+          invalidTitle },
+        { "product settings a folder",
+          ldtest::makeZip ({ globalEntry, { "VNX Brevasto CE.conf/x", validProduct } }),
+          roomy,
+          Check::badSettings,
           invalidTitle },
     };
 
@@ -248,7 +263,7 @@ TEST_F (LocalData, ImportAsksFirstAndCancelChangesNothing)
     EXPECT_EQ (prompts.asked[0].kind, "open");
     EXPECT_EQ (prompts.asked[0].title, "Select local data package to be imported");
     EXPECT_EQ (prompts.asked[0].patterns, "*.zip");
-    EXPECT_EQ (prompts.asked[0].start, juce::File::getSpecialLocation (juce::File::userDesktopDirectory));
+    EXPECT_EQ (prompts.asked[0].start, LocalDataPackage::chooserStartFolder());
     EXPECT_EQ (prompts.asked[1].kind, "question");
     EXPECT_EQ (prompts.asked[1].buttons, juce::StringArray ("OK", "Cancel"));
     EXPECT_TRUE (prompts.asked[1].message.contains ("new.zip"));
@@ -275,7 +290,7 @@ TEST_F (LocalData, ExportAndImportGiveBackTheSameFilesAndKeepATrueCopyOfTheOldDa
     EXPECT_EQ (prompts.asked[0].kind, "save");
     EXPECT_EQ (prompts.asked[0].title, "File to be exported");
     EXPECT_EQ (prompts.asked[0].patterns, "*.zip");
-    EXPECT_EQ (prompts.asked[0].start, juce::File::getSpecialLocation (juce::File::userDesktopDirectory));
+    EXPECT_EQ (prompts.asked[0].start, LocalDataPackage::chooserStartFolder());
     EXPECT_EQ (prompts.last().title, "Local data export complete");
     EXPECT_EQ (prompts.last().message, "The local data package has been exported.");
     EXPECT_EQ (prompts.last().buttons, juce::StringArray ("Ok"));
@@ -344,7 +359,8 @@ TEST_F (LocalData, AFailureAtEachStepOfTheSwapLeavesOneCompleteSetAndSaysWhere)
 {
     // Renames of the swap, in order: data to backup (1), prepared to data (2);
     // then on failure backup to data (3). Else, without an older backup, backup
-    // to "Vantrell Labs.old" (3); with one, one rename per entry moved into it.
+    // to "Vantrell Labs.old" (3); with one, one rename per entry moved into it,
+    // and before it one that moves the file it replaces aside.
     enum class Where
     {
         oldLive,
@@ -369,7 +385,8 @@ TEST_F (LocalData, AFailureAtEachStepOfTheSwapLeavesOneCompleteSetAndSaysWhere)
         { "prepared to data, and back", true, { 2, 3 }, "Local data import failed", Where::oldElsewhere },
         { "backup to .old", false, { 3 }, "Local data import complete", Where::newLiveBackupElsewhere },
         { "first entry into .old", true, { 3 }, "Local data import complete", Where::newLiveBackupSplit },
-        { "all entries into .old", true, { 3, 4, 5, 6 }, "Local data import complete", Where::newLiveBackupSplit },
+        // Nothing went in: the box names only the folder that holds them all.
+        { "all entries into .old", true, { 3, 4, 5, 6 }, "Local data import complete", Where::newLiveBackupElsewhere },
         { "none, no older backup", false, {}, "Local data import complete", Where::newLiveBackupAtOld },
         { "none", true, {}, "Local data import complete", Where::newLiveBackupAtOld },
     };
@@ -432,7 +449,9 @@ TEST_F (LocalData, AFailureAtEachStepOfTheSwapLeavesOneCompleteSetAndSaysWhere)
                 EXPECT_EQ (ldtest::filesOf (data), newSet);
                 EXPECT_NE (named, oldFolder);
                 EXPECT_EQ (ldtest::filesOf (named), oldSet);
-                EXPECT_FALSE (oldFolder.exists());
+                EXPECT_EQ (ldtest::filesOf (oldFolder), previousBackup);
+                EXPECT_EQ (oldFolder.exists(), c.olderBackup);
+                EXPECT_FALSE (box.message.contains ("Some of them")) << box.message;
                 break;
             case Where::newLiveBackupSplit:
             {
@@ -465,6 +484,389 @@ TEST_F (LocalData, AFailureAtEachStepOfTheSwapLeavesOneCompleteSetAndSaysWhere)
                 EXPECT_TRUE (name == "Vantrell Labs" || name == "Vantrell Labs.old" || name == "new.zip") << name;
             }
         }
+    }
+}
+
+TEST_F (LocalData, ABackupNameThatIsNoFolderIsNeverWrittenThroughAndTheBoxSaysWhereThePreviousDataAre)
+{
+    // What "Vantrell Labs.old" is before the import.
+    enum class Old
+    {
+        none,
+        folder,
+        linkToFolder,
+        file,
+        danglingLink
+    };
+
+    struct Row
+    {
+        const char* what;
+        bool previousData;
+        Old old;
+        const char* question; // the question's last sentence
+        const char* says; // the box after "has been imported", before the folder named last
+        bool inOldFolder; // the folder named is "Vantrell Labs.old"
+    };
+
+    const char* const keptInOld = "The current local data will be kept in \"Vantrell Labs.old\".";
+    const char* const keptBeside = "The current local data will be kept in a new folder beside them: \"Vantrell "
+                                   "Labs.old\" is a link or not a folder and is left as it is.";
+    const char* const allBeside = "\"Vantrell Labs.old\" is a link or not a folder, so it was left as it is. The "
+                                  "previous local data are all in:\n";
+
+    const Row rows[] = {
+        { "no previous data", false, Old::none, keptInOld, "There were no previous local data.", false },
+        { "no backup yet", true, Old::none, keptInOld, "The previous local data are in:\n", true },
+        { "an older backup", true, Old::folder, keptInOld, "The previous local data are in:\n", true },
+        { "a link to a folder", true, Old::linkToFolder, keptBeside, allBeside, false },
+        { "a regular file", true, Old::file, keptBeside, allBeside, false },
+        { "a dangling link", true, Old::danglingLink, keptBeside, allBeside, false },
+    };
+
+    const auto oldFolder = root.getChildFile ("Vantrell Labs.old");
+    const auto documents = root.getChildFile ("Documents");
+    const auto package = newPackage();
+
+    for (auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        clearRootBut ("new.zip");
+
+        // The user's own folder, holding a file of a name the data folder has too.
+        documents.getChildFile ("global.conf").create();
+        documents.getChildFile ("global.conf").replaceWithText ("the user's own file");
+        documents.getChildFile ("letter.txt").replaceWithText ("a letter");
+
+        if (row.previousData)
+            writeOldData();
+
+        switch (row.old)
+        {
+            case Old::none:
+                break;
+            case Old::folder:
+                oldFolder.getChildFile ("older").create();
+                break;
+            case Old::linkToFolder:
+                ASSERT_TRUE (documents.createSymbolicLink (oldFolder, true));
+                break;
+            case Old::file:
+                oldFolder.replaceWithText ("a file of that name");
+                break;
+            case Old::danglingLink:
+                ASSERT_TRUE (root.getChildFile ("gone").createSymbolicLink (oldFolder, true));
+                break;
+        }
+
+        const auto oldSet = ldtest::filesOf (data);
+        const auto documentsBefore = ldtest::snapshotOf (documents);
+        const auto oldBefore = ldtest::snapshotOf (root)[oldFolder.getFileName().toStdString()];
+        const auto namesBefore = ldtest::namesIn (root);
+
+        prompts.asked.clear();
+        importPackage (package);
+
+        ASSERT_EQ (prompts.asked.size(), 3u);
+        EXPECT_TRUE (prompts.asked[1].message.endsWith (row.question)) << prompts.asked[1].message;
+        const auto& box = prompts.last();
+        EXPECT_EQ (box.title, "Local data import complete");
+        EXPECT_EQ (ldtest::filesOf (data).at ("sub/deeper/file.txt"), "new file");
+        EXPECT_TRUE (ldtest::snapshotOf (documents) == documentsBefore) << "written through the link";
+
+        if (! row.previousData)
+        {
+            EXPECT_EQ (box.message, "The local data package has been imported.\n\n" + juce::String (row.says));
+            continue;
+        }
+
+        const juce::File named (box.message.fromLastOccurrenceOf ("\n", false, false));
+        EXPECT_EQ (box.message,
+                   "The local data package has been imported.\n\n" + juce::String (row.says) + named.getFullPathName());
+        EXPECT_EQ (named == oldFolder, row.inOldFolder) << named.getFullPathName();
+        EXPECT_EQ (named.getParentDirectory(), root);
+
+        auto found = ldtest::filesOf (named);
+        if (row.old == Old::folder)
+            found.erase ("older");
+        EXPECT_EQ (found, oldSet);
+
+        if (! row.inOldFolder)
+        {
+            // The name stays as it was, and the new folder is the only other newcomer.
+            EXPECT_EQ (ldtest::snapshotOf (root)[oldFolder.getFileName().toStdString()], oldBefore);
+            auto names = ldtest::namesIn (root);
+            names.erase (named.getFileName().toStdString());
+            EXPECT_EQ (names, namesBefore);
+        }
+    }
+}
+
+TEST_F (LocalData, DamagedSettingsAreNamedWithTheirReasonOnExportAndRefusedBeforeTheImportAsks)
+{
+    // A package the export made from damaged settings: the export says so, in
+    // one sentence for one file or several, and the import refuses it before
+    // its question, with the same reasons.
+    const juce::String bom = juce::String::fromUTF8 ("\xef\xbb\xbf");
+
+    struct Row
+    {
+        const char* what;
+        bool global, product; // which file is damaged
+        const char* exportSays;
+        const char* importSays;
+    };
+
+    const Row rows[] = {
+        { "global.conf",
+          true,
+          false,
+          "The settings file \"global.conf\" is damaged (it begins with a UTF-8 byte-order mark). It is in the "
+          "package as it was; mend it before the package is read back.",
+          "The settings file \"global.conf\" in the package is damaged (it begins with a UTF-8 byte-order mark)." },
+        { "the product's",
+          false,
+          true,
+          "The settings file \"VNX Brevasto CE.conf\" is damaged (it holds bytes that are not UTF-8, such as text in "
+          "Windows-1252). It is in the package as it was; mend it before the package is read back.",
+          "The settings file \"VNX Brevasto CE.conf\" in the package is damaged (it holds bytes that are not UTF-8, "
+          "such as text in Windows-1252)." },
+        { "both",
+          true,
+          true,
+          "The settings files \"VNX Brevasto CE.conf\" (it holds bytes that are not UTF-8, such as text in "
+          "Windows-1252) and \"global.conf\" (it begins with a UTF-8 byte-order mark) are damaged. They are in the "
+          "package as they were; mend them before the package is read back.",
+          "The settings files \"global.conf\" (it begins with a UTF-8 byte-order mark) and \"VNX Brevasto CE.conf\" "
+          "(it holds bytes that are not UTF-8, such as text in Windows-1252) in the package are damaged." },
+    };
+
+    for (auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        clearRootBut ({});
+        writeOldData();
+
+        if (row.global)
+        {
+            juce::MemoryBlock bytes (bom.toRawUTF8(), 3);
+            bytes.append (validGlobal.toRawUTF8(), validGlobal.getNumBytesAsUTF8());
+            data.getChildFile ("global.conf").replaceWithData (bytes.getData(), bytes.getSize());
+        }
+
+        if (row.product)
+        {
+            auto text = validProduct.toStdString();
+            text.insert (text.find ("<on_load"), "<name v=\"Caf\xe9\"/>"); // "é" in Windows-1252
+            data.getChildFile ("VNX Brevasto CE.conf").replaceWithData (text.data(), text.size());
+        }
+
+        const auto package = root.getChildFile ("damaged.zip");
+        prompts.asked.clear();
+        prompts.files.push_back (package);
+        LocalDataPackage().exportData (owner);
+        EXPECT_EQ (prompts.last().title, "Local data export complete");
+        EXPECT_EQ (prompts.last().message,
+                   "The local data package has been exported.\n\n" + juce::String (row.exportSays));
+
+        const auto before = ldtest::snapshotOf (root);
+        prompts.asked.clear();
+        importPackage (package);
+        prompts.answers.clear();
+
+        EXPECT_EQ (prompts.titles(), juce::StringArray ("Select local data package to be imported", invalidTitle));
+        EXPECT_TRUE (prompts.last().message.startsWith (juce::String (row.importSays) + "\n\n"))
+            << prompts.last().message;
+        EXPECT_FALSE (prompts.last().message.contains ("Only packages created")) << prompts.last().message;
+        EXPECT_TRUE (ldtest::snapshotOf (root) == before);
+    }
+}
+
+TEST_F (LocalData, OutsideTextSettingsTheReaderRefusesAreRefusedBeforeTheSwapNamingFileAndReason)
+{
+    // Settings files as other text editors save them: the plug-ins' reader
+    // refuses each, so an import of them is refused before anything changes.
+    const auto utf16 = [] (const juce::String& text, bool bigEndian, bool mark)
+    {
+        juce::MemoryBlock bytes;
+        if (mark)
+            bytes.append (bigEndian ? "\xfe\xff" : "\xff\xfe", 2);
+        for (auto c : text)
+        {
+            const char pair[2] = { (char) (bigEndian ? (c >> 8) : (c & 0xff)),
+                                   (char) (bigEndian ? (c & 0xff) : (c >> 8)) };
+            bytes.append (pair, 2);
+        }
+        return bytes;
+    };
+    const auto bytesOf = [] (const std::string& text) { return juce::MemoryBlock (text.data(), text.size()); };
+
+    struct Row
+    {
+        const char* what;
+        std::function<juce::MemoryBlock (const juce::String&)> damage;
+        const char* why;
+    };
+
+    const Row rows[] = {
+        { "UTF-8 byte-order mark",
+          [&] (const juce::String& t) { return bytesOf ("\xef\xbb\xbf" + t.toStdString()); },
+          "it begins with a UTF-8 byte-order mark" },
+        { "UTF-16 little-endian",
+          [&] (const juce::String& t) { return utf16 (t, false, true); },
+          "it is UTF-16 text, not UTF-8" },
+        { "UTF-16 big-endian",
+          [&] (const juce::String& t) { return utf16 (t, true, true); },
+          "it is UTF-16 text, not UTF-8" },
+        { "UTF-16 without a mark",
+          [&] (const juce::String& t) { return utf16 (t, false, false); },
+          "it holds a zero byte" },
+        { "a Windows-1252 byte",
+          [&] (const juce::String& t)
+          {
+              auto text = t.toStdString();
+              text.insert (text.find ("</VantrellLabs>"), "<n v=\"Caf\xe9\"/>"); // "é" in Windows-1252
+              return bytesOf (text);
+          },
+          "it holds bytes that are not UTF-8, such as text in Windows-1252" },
+        { "a NUL after the root element",
+          [&] (const juce::String& t) { return bytesOf (t.toStdString() + std::string (1, '\0') + "\r\n"); },
+          "it holds a zero byte" },
+    };
+
+    writeOldData();
+
+    for (auto& row : rows)
+    {
+        for (const juce::String name : { "global.conf", "VNX Brevasto CE.conf" })
+        {
+            SCOPED_TRACE (juce::String (row.what) + " in " + name);
+            const auto& valid = name == "global.conf" ? validGlobal : validProduct;
+            const auto damaged = row.damage (valid);
+
+            // The run-time reader refuses the file, and reads it without the fault.
+            const auto probe = root.getChildFile ("probe.conf");
+            probe.replaceWithData (damaged.getData(), damaged.getSize());
+            EXPECT_EQ (SettingsFile::parse (probe), nullptr);
+            probe.replaceWithText (valid);
+            EXPECT_NE (SettingsFile::parse (probe), nullptr);
+            probe.deleteFile();
+
+            juce::ZipFile::Builder builder;
+            for (const juce::String entry : { "global.conf", "VNX Brevasto CE.conf" })
+            {
+                const auto& text = entry == "global.conf" ? validGlobal : validProduct;
+                builder.addEntry (entry == name
+                                      ? new juce::MemoryInputStream (damaged, true)
+                                      : new juce::MemoryInputStream (text.toRawUTF8(), text.getNumBytesAsUTF8(), true),
+                                  0,
+                                  entry,
+                                  juce::Time::getCurrentTime());
+            }
+            juce::MemoryOutputStream zip;
+            builder.writeToStream (zip, nullptr);
+            const auto package = writeZip ("settings.zip", zip.getMemoryBlock());
+
+            const auto said = "The settings file \"" + name + "\" in the package is damaged (" + row.why + ").";
+            juce::String why;
+            EXPECT_EQ (LocalDataPackage::scanPackage (package, {}, &why), Check::badSettings);
+            EXPECT_EQ (why, said);
+
+            const auto before = ldtest::snapshotOf (root);
+            prompts.asked.clear();
+            importPackage (package);
+            prompts.answers.clear();
+
+            ASSERT_EQ (prompts.asked.size(), 2u) << "asked before the refusal";
+            EXPECT_EQ (prompts.last().title, invalidTitle);
+            EXPECT_TRUE (prompts.last().message.startsWith (said + "\n\n")) << prompts.last().message;
+            EXPECT_TRUE (ldtest::snapshotOf (root) == before) << "the data folder or its siblings changed";
+            package.deleteFile();
+        }
+    }
+}
+
+TEST_F (LocalData, BothChoosersStartOnTheDesktopWhenItIsAFolderElseAtHome)
+{
+    writeOldData();
+    const auto home = root.getChildFile ("home");
+    home.createDirectory();
+    const ldtest::ScopedEnv homeInForce ("HOME", home.getFullPathName());
+    const auto desktop = home.getChildFile ("Desktop");
+
+    for (int step = 0; step < 3; ++step)
+    {
+        SCOPED_TRACE (step);
+        if (step == 1)
+            desktop.replaceWithText ("a file named Desktop");
+        if (step == 2)
+        {
+            desktop.deleteFile();
+            desktop.createDirectory();
+        }
+
+        prompts.asked.clear();
+        LocalDataPackage().exportData (owner);
+        LocalDataPackage().importData (owner);
+
+        ASSERT_EQ (prompts.asked.size(), 2u);
+        EXPECT_EQ (prompts.asked[0].kind, "save");
+        EXPECT_EQ (prompts.asked[1].kind, "open");
+        for (auto& asked : prompts.asked)
+            EXPECT_EQ (asked.start, step == 2 ? desktop : home) << asked.kind;
+    }
+}
+
+TEST_F (LocalData, TheFrameworkChoosersProposeNoFileNameWithoutADesktopFolder)
+{
+    writeOldData();
+    const auto home = root.getChildFile ("home");
+    home.createDirectory();
+    const ldtest::ScopedEnv homeInForce ("HOME", home.getFullPathName());
+    UserPrompts real;
+    UserPrompts::ScopedOverride realInForce (real);
+
+    for (const bool saving : { true, false })
+    {
+        SCOPED_TRACE (saving ? "export" : "import");
+        if (saving)
+            LocalDataPackage().exportData (owner);
+        else
+            LocalDataPackage().importData (owner);
+
+        auto* box = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent());
+        if (box == nullptr)
+            GTEST_SKIP() << "a desktop file chooser program is installed";
+
+        juce::FileBrowserComponent* browser = nullptr;
+        std::function<void (juce::Component&)> find = [&] (juce::Component& c)
+        {
+            for (auto* child : c.getChildren())
+            {
+                if (auto* b = dynamic_cast<juce::FileBrowserComponent*> (child))
+                    browser = b;
+                else
+                    find (*child);
+            }
+        };
+        find (*box);
+        ASSERT_NE (browser, nullptr);
+        EXPECT_EQ (browser->getRoot(), home);
+
+        // Save there as it opens, and nothing named "Desktop" is written.
+        int nameBoxes = 0;
+        for (auto* child : browser->getChildren())
+        {
+            if (auto* name = dynamic_cast<juce::TextEditor*> (child))
+            {
+                ++nameBoxes;
+                EXPECT_EQ (name->getText(), juce::String());
+            }
+        }
+        EXPECT_EQ (nameBoxes, 1);
+
+        box->exitModalState (0);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     }
 }
 
