@@ -216,10 +216,18 @@ void VantrellLabsEditor::actionListenerCallback (const juce::String& command)
 
         const auto name = d->resultName;
 
-        if (manager.createUserPreset (name) < 0)
+        const auto slot = manager.createUserPreset (name);
+
+        if (slot < 0)
+        {
             openDialog (new CannotCreatePresetOverlay ("ALL USER PRESET SLOTS IN USE"));
-        else
-            ownerProcessor.applyChangesAndNotifyHost();
+            return;
+        }
+
+        ownerProcessor.applyChangesAndNotifyHost();
+
+        if (! currentUserPresetIs (slot))
+            showNotice (presetTitle, "The preset could not be saved: " + manager.getWriteError() + ".");
     }
     else if (command == "overwriteUserPresetOverlay_add")
     {
@@ -250,7 +258,7 @@ void VantrellLabsEditor::actionListenerCallback (const juce::String& command)
             manager.renamePreset (slot, name);
 
         if (! manager.saveCurrentPreset())
-            showNotice (presetTitle, "The preset could not be saved: the settings file cannot be written.");
+            showNotice (presetTitle, "The preset could not be saved: " + manager.getWriteError() + ".");
 
         if (renamed)
             ownerProcessor.applyChangesAndNotifyHost();
@@ -287,7 +295,7 @@ void VantrellLabsEditor::actionListenerCallback (const juce::String& command)
             return;
 
         if (! manager.saveDefaultPreset())
-            showNotice (presetTitle, "The default state could not be saved: the settings file cannot be written.");
+            showNotice (presetTitle, "The default state could not be saved: " + manager.getWriteError() + ".");
     }
     else if (command == SettingsCommands::checkForUpdateNow)
     {
@@ -537,8 +545,15 @@ void VantrellLabsEditor::applyPastedState (const juce::String& text)
         showNotice (pasteTitle, applied + "its name holds none of the characters a preset name may have.");
     else if (presetManager->presetNameExists (name, true))
         showNotice (pasteTitle, applied + "a preset named \"" + name + "\" exists already.");
-    else if (presetManager->createUserPreset (name) < 0)
+    else if (const auto slot = presetManager->createUserPreset (name); slot < 0)
         showNotice (pasteTitle, applied + "all user preset slots are in use.");
     else
+    {
         ownerProcessor.applyChangesAndNotifyHost();
+
+        if (! currentUserPresetIs (slot))
+            showNotice (pasteTitle,
+                        "The pasted state was applied, but its user preset could not be saved: "
+                            + presetManager->getWriteError() + ".");
+    }
 }

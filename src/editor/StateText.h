@@ -34,7 +34,10 @@ struct Pasted
     text that is not UTF-8, declarations, DOCTYPEs and processing
     instructions, nesting deeper than maxNesting and texts over maxPastedBytes
     are refused before parsing, and the root must be the state element of
-    productName. */
+    productName. A span that is refused, or whose values hold a raw line break
+    (the writer never leaves one), is read once more with its line breaks and
+    the indentation after them taken out, as a mail client wraps a share code;
+    when that fails too, the first reading stands (its element or its error). */
 Pasted read (const juce::String& text, const juce::String& productName);
 
 /** A preset name from a pasted text: only the typed-name characters, at most

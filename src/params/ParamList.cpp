@@ -98,7 +98,7 @@ bool ParamList::saveToFile (const juce::String& name) const
     }
 
     writeToXml (*doc);
-    return SettingsFile::write (*doc, target);
+    return SettingsFile::write (*doc, target).wasOk();
 }
 
 bool ParamList::loadFromFile (const juce::String& name)

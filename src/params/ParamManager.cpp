@@ -7,6 +7,8 @@
 
 namespace
 {
+constexpr const char* cannotWriteSettings = "the settings file cannot be written";
+
 int presetNumberOf (const juce::XmlElement& preset)
 {
     return NumberText::readInt (preset.getStringAttribute (ParamManager::numberAttribute));
@@ -319,6 +321,8 @@ void ParamManager::revertToStoredPreset()
 
 bool ParamManager::saveCurrentPresetToFile (const juce::String& fileName)
 {
+    writeError = cannotWriteSettings;
+
     if (! isValidSlot (currentIndex))
         return false;
 
@@ -370,9 +374,13 @@ bool ParamManager::saveCurrentPresetToFile (const juce::String& fileName)
     preset->setAttribute (nameAttribute, working.name);
     stateRecordToXml (working, *preset, true);
 
-    if (! SettingsFile::write (*root, file))
+    if (const auto written = SettingsFile::write (*root, file); written.failed())
+    {
+        writeError = written.getErrorMessage();
         return false;
+    }
 
+    writeError = {};
     ConfigStore::settingsFileWritten();
 
     if (! working.saved)
@@ -427,6 +435,8 @@ void ParamManager::readPresetIntoSlot (int slot, const juce::XmlElement& preset)
 
 bool ParamManager::deletePresetInFile (const juce::String& fileName, int slot)
 {
+    writeError = cannotWriteSettings;
+
     if (! isValidSlot (slot))
         return false;
 
@@ -444,9 +454,13 @@ bool ParamManager::deletePresetInFile (const juce::String& fileName, int slot)
         if (isPresetElement (*child) && presetNumberOf (*child) == number)
             child->setAttribute (deletedAttribute, 1);
 
-    if (! SettingsFile::write (*root, file))
+    if (const auto written = SettingsFile::write (*root, file); written.failed())
+    {
+        writeError = written.getErrorMessage();
         return false;
+    }
 
+    writeError = {};
     ConfigStore::settingsFileWritten();
     loadedRecords[(size_t) slot] = storedRecords[(size_t) slot];
     return true;

@@ -68,6 +68,7 @@ public:
 
     // Captures the live state and writes the current slot into the settings file.
     // The slot is marked saved only when the write succeeded; returns that.
+    // A failure leaves its reason in writeError.
     bool saveCurrentPresetToFile (const juce::String& fileName);
 
     // Reverts the current slot, then reads it from the settings file when the file
@@ -75,7 +76,7 @@ public:
     bool reloadCurrentPresetFromFile (const juce::String& fileName);
 
     // Marks every "preset" element with the slot's number deleted. True when the
-    // file was written.
+    // file was written; a failure leaves its reason in writeError.
     bool deletePresetInFile (const juce::String& fileName, int slot);
 
     // The first user slot the file does not use, numFactory when the file is
@@ -145,6 +146,9 @@ public:
     // Read and cleared by the editor (namesChanged without the lock).
     std::atomic<bool> namesChanged { false };
     std::atomic<bool> presetChanged { true };
+    // Why the last save or delete did not reach the settings file (a clause:
+    // "the settings file ..."); empty after one that did.
+    juce::String writeError;
 
 private:
     struct FileDocument;

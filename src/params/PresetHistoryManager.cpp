@@ -308,6 +308,12 @@ int PresetHistoryManager::createUserPreset (const juce::String& name)
     return slot;
 }
 
+juce::String PresetHistoryManager::getWriteError()
+{
+    const juce::ScopedLock sl (lock);
+    return paramManager->writeError;
+}
+
 int PresetHistoryManager::findFreeUserPresetSlot()
 {
     const juce::ScopedLock sl (lock);

@@ -74,13 +74,17 @@ public:
     bool selectPreviousPreset();
 
     void revertCurrentPreset();
-    // False when the settings file could not be written.
+    // False when the settings file could not be written (getWriteError says why).
     bool saveCurrentPreset();
     // Creates a user preset under name in the first free user slot (found and
     // used under one hold of the preset-file lock). Returns the slot, -1 when none is free.
+    // When the settings file could not be written the slot is not marked saved.
     int createUserPreset (const juce::String& name);
     int findFreeUserPresetSlot();
     bool saveDefaultPreset();
+    // Why the last preset save or delete did not reach the settings file, as a
+    // clause ("the settings file ..."); empty after one that did.
+    juce::String getWriteError();
     void revertDefaultPreset();
     void deleteCurrentUserPreset();
     void renamePreset (int slot, const juce::String& name);

@@ -74,27 +74,44 @@ juce::XmlElement* findChild (const juce::XmlElement& parent, const juce::String&
     return nullptr;
 }
 
-bool write (const juce::XmlElement& root, const juce::File& file)
+juce::Result write (const juce::XmlElement& root, const juce::File& file)
 {
+    const auto cannotWrite = juce::Result::fail ("the settings file cannot be written");
+
     if (file == juce::File() || file.isDirectory())
-        return false;
+        return cannotWrite;
+
+    // Room for a text of the present file's size and some more: a stream that
+    // grows in steps would copy a large file many times over.
+    juce::MemoryOutputStream text ((size_t) juce::jmax ((juce::int64) 0, file.getSize()) + 64 * 1024);
+    root.writeTo (text, configTextFormat);
+    const auto* bytes = static_cast<const char*> (text.getData());
+    const auto size = text.getDataSize();
+
+    if ((juce::int64) size > OutsideText::settingsFile.maxBytes)
+        return juce::Result::fail ("the settings file would grow past "
+                                   + juce::String (OutsideText::settingsFile.maxBytes / (1024 * 1024))
+                                   + " MiB, the most the plug-in reads; the file was left unchanged");
+
+    if (OutsideText::check (bytes, size, OutsideText::settingsFile).failed())
+        return juce::Result::fail ("the settings file would hold text the plug-in cannot read back; the file was "
+                                   "left unchanged");
 
     juce::TemporaryFile temp (file, juce::TemporaryFile::useHiddenFile);
 
     {
         juce::FileOutputStream out (temp.getFile());
 
-        if (! out.openedOk())
-            return false;
+        if (! out.openedOk() || ! out.write (bytes, size))
+            return cannotWrite;
 
-        root.writeTo (out, configTextFormat);
         out.flush();
 
         if (out.getStatus().failed())
-            return false;
+            return cannotWrite;
     }
 
-    return temp.overwriteTargetFileWithTemporary();
+    return temp.overwriteTargetFileWithTemporary() ? juce::Result::ok() : cannotWrite;
 }
 
 juce::File moveAside (const juce::File& file)

@@ -38,8 +38,12 @@ juce::XmlElement* findChild (const juce::XmlElement& parent, const juce::String&
 
 // Writes the document with configTextFormat into a temporary file in the
 // same folder and renames it over the target, so readers see either the old
-// or the new file. False when anything fails (the target is then untouched).
-bool write (const juce::XmlElement& root, const juce::File& file);
+// or the new file. The text is made in memory first and is not written when
+// parse would refuse it (larger than the settings-file cap of OutsideText, or
+// anything else its check refuses): a write never leaves a file that the next
+// read drops. On failure the target is untouched and the result's message
+// says why, as a clause ("the settings file ...").
+juce::Result write (const juce::XmlElement& root, const juce::File& file);
 
 // Moves an existing file aside to a fresh backup name in the same folder
 // ("global.conf" -> "global.conf.bak", then "global.conf (2).bak", ...).

@@ -14,6 +14,8 @@
 #include "platform/PromptRecorder.h"
 #include "overlays/SettingsOverlay.h"
 #include "overlays/SharePresetOverlay.h"
+#include "params/OutsideText.h"
+#include "params/SettingsFile.h"
 
 using namespace ParameterTable;
 using edtest::HostRecorder;
@@ -706,6 +708,128 @@ TEST_F (EditorCommands, CreateWithAllSlotsTakenShowsTheNotice)
     EXPECT_FALSE (userPresets (p).contains ("Late"));
     EXPECT_NE (dynamic_cast<CannotCreatePresetOverlay*> (e.dialogContent), nullptr);
     EXPECT_EQ (e.dialogContent->title, "ALL USER PRESET SLOTS IN USE");
+}
+
+TEST_F (EditorCommands, PresetSavesThatWouldPassTheSettingsCapAreRefusedWithANotice)
+{
+    // Its dialogs open windows.
+    VNX_SKIP_WITHOUT_DISPLAY();
+
+    const auto cap = OutsideText::settingsFile.maxBytes;
+    const auto file = [] { return juce::File (ParamList::makeDataPath (ConfigStore::productSettingsFileName)); };
+
+    // A settings file as the plug-in leaves it, with the user preset "Mine",
+    // padded to margin bytes under the cap.
+    const auto makeFile = [&] (juce::int64 margin)
+    {
+        freshDataFolder();
+        Processor p;
+        p.getPresetManager().createUserPreset ("Mine");
+        auto root = SettingsFile::parse (file());
+        ASSERT_NE (root, nullptr);
+        auto* padding = root->createNewChildElement ("notes");
+        padding->setAttribute ("text", "x");
+        juce::MemoryOutputStream text;
+        root->writeTo (text, configTextFormat);
+        padding->setAttribute (
+            "text", juce::String::repeatedString ("x", (int) (cap - margin - (juce::int64) text.getDataSize() + 1)));
+        ASSERT_TRUE (SettingsFile::write (*root, file()).wasOk());
+        ASSERT_EQ (file().getSize(), cap - margin);
+        ConfigStore::releaseCache();
+    };
+
+    // What the next instance finds, and that nothing was moved aside.
+    const auto expectNextInstanceFinds = [&] (const juce::StringArray& presets)
+    {
+        ConfigStore::releaseCache();
+        Processor next;
+        EXPECT_EQ (userPresets (next), presets);
+        EXPECT_EQ (file().getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 2)
+            << "the settings file and global.conf, no backup";
+    };
+
+    // 3 KiB under the cap a new preset fits, and the file stays readable.
+    makeFile (3 * 1024);
+    {
+        Processor p;
+        TestEditor e (p);
+        setText (p, thresholdParam, "-14.0");
+        prompts.asked.clear();
+        auto* add = new AddUserPresetOverlay ("CREATE USER PRESET", e.presetManager);
+        add->resultName = "Second";
+        e.openDialog (add);
+        e.actionListenerCallback ("addUserPresetOverlay_add");
+        EXPECT_TRUE (prompts.asked.empty()) << prompts.asked.front().message;
+        EXPECT_LE (file().getSize(), cap);
+    }
+    expectNextInstanceFinds ({ "Mine", "Second" });
+
+    // 100 bytes under the cap every save that adds to the file is refused with
+    // a notice and leaves the file as it was. One session, in this order.
+    struct Row
+    {
+        const char* what;
+        std::function<void (TestEditor&)> save;
+        const char* notice;
+    };
+
+    const Row rows[] = {
+        { "overwrite under a longer name",
+          [] (TestEditor& e)
+          {
+              auto* d = new OverwriteUserPresetOverlay ("OVERWRITE USER PRESET", e.presetManager);
+              d->resultName = "Mine, renamed";
+              e.openDialog (d);
+              e.actionListenerCallback ("overwriteUserPresetOverlay_add");
+          },
+          "The preset could not be saved: the settings file would grow past 16 MiB" },
+        { "create",
+          [] (TestEditor& e)
+          {
+              auto* add = new AddUserPresetOverlay ("CREATE USER PRESET", e.presetManager);
+              add->resultName = "Second";
+              e.openDialog (add);
+              e.actionListenerCallback ("addUserPresetOverlay_add");
+          },
+          "The preset could not be saved: the settings file would grow past 16 MiB" },
+        { "paste a share code",
+          [] (TestEditor& e)
+          { e.applyPastedState ("<VNXBrevastoCE _preset_name=\"Third\" thresholdParam=\"-12.0\"/>"); },
+          "its user preset could not be saved: the settings file would grow past 16 MiB" },
+        { "save as default",
+          [] (TestEditor& e)
+          {
+              e.openDialog (new OverwriteDefaultPresetOverlay ("OVERWRITE DEFAULT PRESET"));
+              e.actionListenerCallback ("overwriteDefaultPresetOverlay_overwrite");
+          },
+          "The default state could not be saved: the settings file would grow past 16 MiB" },
+    };
+
+    makeFile (100);
+    {
+        Processor p;
+        TestEditor e (p);
+        p.getPresetManager().selectPreset (p.getPresetManager().getParamManager().numFactory);
+        setText (p, thresholdParam, "-14.0");
+        juce::MemoryBlock before;
+        file().loadFileAsData (before);
+
+        for (const auto& r : rows)
+        {
+            SCOPED_TRACE (r.what);
+            prompts.asked.clear();
+            r.save (e);
+            e.closeDialog();
+
+            ASSERT_EQ (prompts.asked.size(), 1u);
+            EXPECT_EQ (prompts.asked[0].title, r.what == rows[2].what ? "Paste State" : "User Preset");
+            EXPECT_TRUE (prompts.asked[0].message.contains (r.notice)) << prompts.asked[0].message;
+            juce::MemoryBlock after;
+            file().loadFileAsData (after);
+            EXPECT_TRUE (after == before);
+        }
+    }
+    expectNextInstanceFinds ({ "Mine" });
 }
 
 TEST_F (EditorCommands, BannerAndUpdateCommands)

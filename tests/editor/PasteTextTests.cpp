@@ -1,8 +1,13 @@
 // Pasted text as the X11 clipboard hands it over: a juce::String made from
 // unchecked bytes. Every hostile row ends in its refusal; the seeded mutation
 // loop reads thousands of damaged state texts (run under AddressSanitizer too).
+// Share codes that a mail client wrapped paste into a real editor as the
+// unwrapped code does.
 
+#include "editor/ProductEditorSupport.h"
 #include "editor/StateText.h"
+#include "overlays/SharePresetOverlay.h"
+#include "platform/PromptRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +65,29 @@ TEST (PasteText, HostileClipboardTexts)
         { "lead byte before the last '>'", "<VNXBrevastoCE thresholdParam=\"-30.0\"/\xf0>", "not UTF-8" },
         { "invalid UTF-8 in the middle", "<VNXBrevastoCE x=\"\xc3\x28\" thresholdParam=\"-30.0\"/>", "not UTF-8" },
         { "over 64 KiB", pasteState + std::string (65536, ' '), "longer than" },
+        // Wrapped by a mail client: breaks inside a name and inside values.
+        { "wrapped with CRLF",
+          "<VNXBrevastoCE _preset_name=\"My \r\nPreset\" thresh\r\noldParam=\"-3\r\n0.0\"/>",
+          nullptr },
+        { "wrapped with LF and indented",
+          "<VNXBrevastoCE _preset_name=\"My \n\tPreset\" thresh\n\toldParam=\"-30\n\t.0\"/>",
+          nullptr },
+        { "wrapped before a space of the text",
+          "<VNXBrevastoCE _preset_name=\"My\r\n   Preset\" thresholdParam=\"-30.0\"\r\n  ratioParam=\"4.0\"/>",
+          nullptr },
+        { "wrapped, with a declaration", "<!DOC\r\nTYPE x><VNXBrevastoCE thresholdParam=\"-30.0\"/>", "declarations" },
+        { "wrapped, another plug-in's state",
+          "<VNXBrev\r\nastoEX thresholdParam=\"-30.0\"/>",
+          "not a state text of this plug-in." },
+        { "wrapped, still broken once joined",
+          "<VNXBrevastoCE thresh\r\nold Param=\"-30.0\"/>",
+          "not a state text of this plug-in." },
+        { "wrapped, no state element", "thresholdParam=\r\n\"-30.0\"", "no plug-in state" },
+        { "wrapped, invalid UTF-8", "<VNXBrevastoCE thresh\r\noldParam=\"-30.0\xc3\"/>", "not UTF-8" },
+        // The size cap is the original text's: the joined one would fit.
+        { "wrapped with 64 KiB of indentation",
+          "<VNXBrevastoCE\r\n" + std::string (65536, ' ') + "thresholdParam=\"-30.0\"/>",
+          "longer than" },
     };
 
     for (const auto& r : rows)
@@ -71,6 +99,11 @@ TEST (PasteText, HostileClipboardTexts)
         {
             ASSERT_NE (pasted.element, nullptr) << pasted.error;
             EXPECT_EQ (pasted.element->getStringAttribute ("thresholdParam"), "-30.0");
+
+            if (pasted.element->hasAttribute (StateText::presetNameAttribute))
+            {
+                EXPECT_EQ (pasted.element->getStringAttribute (StateText::presetNameAttribute), "My Preset");
+            }
         }
         else
         {
@@ -83,8 +116,8 @@ TEST (PasteText, HostileClipboardTexts)
 TEST (PasteText, MutatedClipboardTextsAreReadOrRefused)
 {
     std::mt19937 rng (25);
-    const char* const pieces[] = { "<",   ">",  "/>", "<a>",  "\"",       "'",    "=",   "&",
-                                   "&#x", "<!", "<?", "\xc3", "\xe2\x82", "\xf0", "\xff" };
+    const char* const pieces[] = { "<",  ">",  "/>",   "<a>",      "\"",   "'",    "=",    "&",    "&#x",
+                                   "<!", "<?", "\xc3", "\xe2\x82", "\xf0", "\xff", "\r\n", "\n  ", "\r" };
 
     for (int i = 0; i < 4000; ++i)
     {
@@ -106,4 +139,133 @@ TEST (PasteText, MutatedClipboardTextsAreReadOrRefused)
         const auto pasted = StateText::read (clipboardText (bytes), product);
         EXPECT_TRUE ((pasted.element == nullptr) != pasted.error.isEmpty()) << bytes;
     }
+}
+
+//==============================================================================
+namespace
+{
+class PasteTextMail : public edtest::EditorFixture
+{
+protected:
+    /** A new empty data folder, so the next processor starts without user presets. */
+    void freshDataFolder()
+    {
+        auto sub = folder.getChildFile ("data" + juce::String (++folders));
+        sub.createDirectory();
+        ParamList::setDataFolderOverride (sub);
+        ConfigStore::releaseCache();
+    }
+
+    /** The state text and user presets of a new instance after pasting text. */
+    std::pair<juce::String, juce::StringArray> pasteIntoNewInstance (const juce::String& text)
+    {
+        freshDataFolder();
+        VantrellLabsBrevastoCEAudioProcessor p;
+        edtest::TestEditor e (p);
+        e.applyPastedState (text);
+
+        auto& m = p.getPresetManager();
+        const juce::ScopedLock sl (m.getLock());
+        auto& pm = m.getParamManager();
+        juce::StringArray presets;
+        for (int i = pm.numFactory; i < pm.getNumSlots(); ++i)
+            if (pm.workingRecords[(size_t) i].saved)
+                presets.add (pm.workingRecords[(size_t) i].name);
+
+        return { e.makeStateText(), presets };
+    }
+
+    int folders = 0;
+    guitest::PromptRecorder prompts;
+    UserPrompts::ScopedOverride promptsOverride { prompts };
+};
+
+/** Every line cut into pieces of at most width characters, each piece after
+    the first on a line of its own, starting with indent. */
+juce::String hardWrapped (const juce::String& text, int width, const juce::String& newLine, const juce::String& indent)
+{
+    juce::StringArray lines;
+    lines.addLines (text);
+    juce::String out;
+
+    for (int l = 0; l < lines.size(); ++l)
+    {
+        auto line = lines[l];
+        out << (l > 0 ? newLine : juce::String());
+
+        for (bool first = true; first || line.isNotEmpty(); first = false)
+        {
+            out << (first ? juce::String() : newLine + indent) << line.substring (0, width);
+            line = line.substring (width);
+        }
+    }
+
+    return out;
+}
+} // namespace
+
+TEST_F (PasteTextMail, ShareCodesWrappedByAMailClientPasteAsTheUnwrappedCode)
+{
+    using namespace ParameterTable;
+    juce::String code;
+    {
+        VantrellLabsBrevastoCEAudioProcessor source;
+        edtest::TestEditor from (source);
+        const std::pair<int, const char*> settings[] = {
+            { thresholdParam, "-31.5" },     { ratioParam, "3.0" },
+            { attackParam, "3.0" },          { fdrTypeParam, "Shelf B" },
+            { inertiaParam, "Inv Inertia" }, { dryMixModeParam, "Dry Wet" },
+            { makeUpParam, "2.5" },          { modeParam, "Sum" },
+        };
+        for (auto [index, text] : settings)
+        {
+            float position = 0.0f;
+            ASSERT_TRUE (source.getParam (index).parseNormalised (text, position)) << text;
+            source.setParameterFromUi (index, position);
+        }
+        code = SharePresetOverlay::buildShareCode (from.makeStateText(), "Warm Bus (2)");
+    }
+    ASSERT_TRUE (code.contains ("\"Shelf B\""));
+
+    // The share e-mail's body, as the share dialog writes it.
+    const auto mail = "This e-mail contains a VNX Brevasto CE Preset. To load it, just copy and paste the code below "
+                      "into a VNX Brevasto CE instance.\n\n-------- copy code below this line --------\n\n"
+                      + code + "\n\n-------- copy code above this line --------\n\n\n";
+
+    const auto expected = pasteIntoNewInstance (code);
+    ASSERT_TRUE (prompts.asked.empty());
+    ASSERT_EQ (expected.second, juce::StringArray ({ "Warm Bus (2)" }));
+
+    struct Row
+    {
+        int width;
+        const char* newLine;
+        const char* indent;
+    };
+
+    const Row rows[] = {
+        { 64, "\n", "" }, { 64, "\r\n", "" }, { 76, "\n", "" },     { 76, "\r\n", "" },
+        { 78, "\n", "" }, { 78, "\r\n", "" }, { 76, "\r\n", "  " }, { 78, "\n", "\t" },
+    };
+
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (juce::String (r.width) + (juce::String (r.newLine) == "\n" ? " LF" : " CRLF") + ", indent "
+                      + juce::String (juce::String (r.indent).length()));
+        const auto wrapped = hardWrapped (mail, r.width, r.newLine, r.indent);
+
+        prompts.asked.clear();
+        const auto pasted = pasteIntoNewInstance (wrapped);
+        EXPECT_TRUE (prompts.asked.empty()) << prompts.asked.front().message;
+        EXPECT_EQ (pasted.first, expected.first);
+        EXPECT_EQ (pasted.second, expected.second);
+    }
+
+    // A wrapped text that is not a state text is refused as before, and changes nothing.
+    const auto other = hardWrapped (code.replace ("<VNXBrevastoCE", "<VNXBrevastoEX"), 76, "\r\n", "");
+    prompts.asked.clear();
+    const auto refused = pasteIntoNewInstance (other);
+    ASSERT_EQ (prompts.asked.size(), 1u);
+    EXPECT_TRUE (prompts.asked[0].message.startsWith ("The pasted text is not a state")) << prompts.asked[0].message;
+    EXPECT_TRUE (refused.second.isEmpty());
 }

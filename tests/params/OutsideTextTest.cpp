@@ -4,6 +4,7 @@
 // leave its file as it was; the seeded mutation loops check that whatever the
 // pre-scan lets through stays within the nesting the kind allows.
 
+#include "StateFixtures.h"
 #include "TestSupport.h"
 #include "params/ConfigStore.h"
 #include "params/OutsideText.h"
@@ -430,6 +431,147 @@ TEST (OutsideTextSettingsFiles, HostileFilesAreRefusedAndLeftAsTheyAre)
                 EXPECT_TRUE (after == before);
             }
         }
+    }
+}
+
+// A settings file a little under the read cap, written as the plug-in writes
+// it (so a rewrite of the same document gives the same bytes): a setting, a
+// user preset and a padding text. Each write either leaves a file that the
+// reader takes, with everything that was in it, or is refused with a message
+// and leaves the file byte for byte as it was.
+TEST (OutsideTextSettingsFiles, WritesNearTheCapStayReadableOrLeaveTheFileAsItWas)
+{
+    const auto cap = OutsideText::settingsFile.maxBytes;
+    const juce::String product (ConfigStore::productSettingsFileName), global (GlobalParamList::globalFileName);
+
+    const auto writeNearTheCap = [cap] (const juce::File& file, juce::int64 margin)
+    {
+        juce::XmlElement root ("VantrellLabs");
+        root.createNewChildElement ("ui_scale")->setAttribute ("scale", "1.25");
+        auto* preset = root.createNewChildElement ("presets")->createNewChildElement ("preset");
+        preset->setAttribute ("_No_", 1000);
+        preset->setAttribute ("_Name_", "Mine");
+        preset->setAttribute ("gainParam", "-9.0");
+        auto* padding = root.createNewChildElement ("padding");
+        padding->setAttribute ("text", "x");
+
+        juce::MemoryOutputStream text;
+        root.writeTo (text, configTextFormat);
+        padding->setAttribute (
+            "text", juce::String::repeatedString ("x", (int) (cap - margin - (juce::int64) text.getDataSize() + 1)));
+        ASSERT_TRUE (SettingsFile::write (root, file).wasOk());
+        ASSERT_EQ (file.getSize(), cap - margin);
+    };
+
+    // A write: true when it went through, with its message otherwise.
+    using Write = std::function<bool (juce::String & error)>;
+
+    const auto presetSave = [product] (juce::String& error)
+    {
+        auto m = makeSmallManager();
+        m->makeCurrent (19);
+        m->getParam (0).setValue (true, -12.0);
+        const auto written = m->saveCurrentPresetToFile (product);
+        error = m->writeError;
+        EXPECT_EQ (m->workingRecords[19].saved, written);
+        return written;
+    };
+
+    const auto presetCreate = [product] (juce::String& error)
+    {
+        auto m = makeSmallManager();
+        EXPECT_EQ (m->createUserPreset (product, "New"), 19);
+        error = m->writeError;
+        return m->workingRecords[19].saved;
+    };
+
+    const auto presetDelete = [product] (juce::String& error)
+    {
+        auto m = makeSmallManager();
+        const auto written = m->deletePresetInFile (product, 18);
+        error = m->writeError;
+        return written;
+    };
+
+    const auto configValue = [] (juce::String& error)
+    {
+        ConfigStore store;
+        const auto written = store.setConfigValue ("refreshRate", "fps", "25");
+        juce::String value;
+        EXPECT_EQ (store.getConfigValue ("refreshRate", "fps", {}, value), written);
+        error = written ? juce::String() : juce::String ("refused");
+        return written;
+    };
+
+    const auto globalSave = [global] (juce::String& error)
+    {
+        ParamList list (7);
+        fillGlobalSettings (list);
+        const auto written = list.saveToFile (global);
+        error = written ? juce::String() : juce::String ("refused");
+        return written;
+    };
+
+    struct Row
+    {
+        const char* what;
+        const juce::String& file;
+        juce::int64 margin;
+        Write write;
+        bool written;
+    };
+
+    const Row rows[] = {
+        { "preset save, 3 KiB under the cap", product, 3 * 1024, presetSave, true },
+        { "preset save, 100 bytes under the cap", product, 100, presetSave, false },
+        { "preset created, 100 bytes under the cap", product, 100, presetCreate, false },
+        { "preset deleted, 5 bytes under the cap", product, 5, presetDelete, false },
+        { "setting, 10 bytes under the cap", product, 10, configValue, false },
+        { "global settings, 100 bytes under the cap", global, 100, globalSave, false },
+    };
+
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.what);
+        TempDataFolder temp;
+        temp.dataFolder().createDirectory();
+        ConfigStore::releaseCache();
+        const auto file = temp.file (r.file);
+        writeNearTheCap (file, r.margin);
+
+        juce::MemoryBlock before;
+        file.loadFileAsData (before);
+
+        juce::String error;
+        EXPECT_EQ (r.write (error), r.written) << error;
+        ConfigStore::releaseCache();
+
+        if (r.written)
+        {
+            EXPECT_EQ (error, "");
+            EXPECT_LE (file.getSize(), cap);
+        }
+        else
+        {
+            if (error != "refused")
+            {
+                EXPECT_TRUE (error.contains ("would grow past 16 MiB")) << error;
+            }
+
+            juce::MemoryBlock after;
+            file.loadFileAsData (after);
+            EXPECT_TRUE (after == before);
+        }
+
+        // The reader takes the file, and what was in it is still there.
+        const auto root = SettingsFile::parse (file);
+        ASSERT_NE (root, nullptr);
+        EXPECT_EQ (root->getChildByName ("ui_scale")->getStringAttribute ("scale"), "1.25");
+        const auto* presets = root->getChildByName ("presets");
+        ASSERT_NE (presets, nullptr);
+        EXPECT_EQ (presets->getChildElement (0)->getStringAttribute ("_Name_"), "Mine");
+        // No backup and no temporary file beside it.
+        EXPECT_EQ (temp.dataFolder().getNumberOfChildFiles (juce::File::findFiles, "*"), 1);
     }
 }
 
