@@ -241,7 +241,9 @@ TEST_F (DataInterfaceFixture, RunningAudioThreadAnswersAtItsSyncPoints)
     while (dsp.audioThread.load() == std::thread::id())
         std::this_thread::yield();
 
-    for (int round = 0; round < 200; ++round)
+    // Some rounds find the lock free and answer on this thread; go on until the audio thread
+    // has answered too (a loaded machine may not run it during the first rounds).
+    for (int round = 0; round < 200 || (dsp.answersOnAudioThread == 0 && round < 100000); ++round)
     {
         dsp.number = (double) round;
         dsp.requestDisplayValue (3);
