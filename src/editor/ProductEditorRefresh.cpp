@@ -155,7 +155,13 @@ void Editor::updateMeter (float L, float m, bool show)
         if ((int) old.getWidth() <= 0)
             return;
 
-        for (auto [a, b] : { std::pair { old.getY(), next.getY() }, std::pair { old.getBottom(), next.getBottom() } })
+        // Edges of odd levels lie far outside the meter: held to just beyond
+        // its border, so they convert to int.
+        const auto edge = [h = (float) meter.getHeight()] (float y)
+        { return std::isnan (y) ? 0.0f : juce::jlimit (-2.0f, h + 2.0f, y); };
+
+        for (auto [a, b] : { std::pair { edge (old.getY()), edge (next.getY()) },
+                             std::pair { edge (old.getBottom()), edge (next.getBottom()) } })
         {
             const int lo = holdArea ? (int) (juce::jmin (a, b) - 0.5f) : (int) (juce::jmin (a, b) + 0.5f);
             const int hi = (int) (juce::jmax (a, b) + 0.5f);
