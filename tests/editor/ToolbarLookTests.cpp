@@ -191,6 +191,8 @@ TEST_F (ToolbarLook, IconGlyphHeights)
     EXPECT_EQ (rec.texts[1].colour.getAlpha(), 0x80);
     EXPECT_EQ (rec.texts[0].colour.getARGB(), 0x99000000u);
 
+    // The picture is drawn by the symbol look, as in the toolbar.
+    help.setLookAndFeel (&look);
     for (float scale : { 1.0f, 1.25f, 1.5f })
     {
         look.scale = scale;
@@ -198,6 +200,7 @@ TEST_F (ToolbarLook, IconGlyphHeights)
         parent.setEnabled (true);
         guitest::saveArtefact (guitest::snapshot (help), "helpGlyph" + juce::String (juce::roundToInt (scale * 100)));
     }
+    help.setLookAndFeel (nullptr);
 }
 
 TEST_F (ToolbarLook, StateLettersBrightAndDimmed)
