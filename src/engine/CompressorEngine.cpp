@@ -370,8 +370,6 @@ void CompressorEngine::outputMono (double d, double w, double* sample, double* c
     // the companion is the delayed pass-through value, or 0 in delta listening
     const double dryCompanion = *companion;
     double out = delta ? w * outGain * makeupGain : m * outGain;
-    if (bypass)
-        bypassedGain = bypassOutGain * loudnessRatio;
     const double share = bypassRamp.step (bypass);
     out = BypassRamp::mix (out, d * bypassedGain, share);
     const double hostShare = hostRamp.step (hostBypass);

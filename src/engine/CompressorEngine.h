@@ -327,7 +327,8 @@ private:
     bool hostBypass = false;
 
     // The bypass switches' crossfades; the bypassed share of the internal one plays the dry
-    // signal at this gain, held from the last frame with bypass set.
+    // signal at this gain, set when bypass switches on (the loudness ratio is frozen while it is
+    // on) and held through the ramp back.
     BypassRamp bypassRamp, hostRamp;
     double bypassedGain = 1.0;
     bool hostRampSettles = true; // the next setHostBypass() switches at once

@@ -388,9 +388,6 @@ void CompressorEngine::outputStereoBlock (const double* dl,
         }
     }
 
-    // the loudness ratio is frozen while bypassed, so the bypass gain holds for the whole block
-    if (bypass)
-        bypassedGain = bypassOutGain * loudnessRatio;
     if (! bypassRamp.resting (bypass) || ! hostRamp.resting (hostBypass))
     {
         // a crossfade moves: the processed output, crossfaded to the loudness-matched dry one

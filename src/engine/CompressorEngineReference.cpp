@@ -266,8 +266,6 @@ void CompressorEngine::outputStereo (double dL, double dR, double wL, double wR,
         oL = mL * outGain;
         oR = mR * outGain;
     }
-    if (bypass)
-        bypassedGain = bypassOutGain * loudnessRatio;
     const double share = bypassRamp.step (bypass);
     oL = BypassRamp::mix (oL, dL * bypassedGain, share);
     oR = BypassRamp::mix (oR, dR * bypassedGain, share);
