@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <limits>
 
 namespace vnx::engine
 {
@@ -79,6 +80,13 @@ void DelayRing::clear()
     std::fill (left.begin(), left.end(), 0.0);
     std::fill (right.begin(), right.end(), 0.0);
     index = 0;
+}
+
+void DryHistory::clear()
+{
+    left.fill (0.0);
+    right.fill (0.0);
+    newest = 0;
 }
 
 static void designMeterSet (double f, double fs, double& b0, double& b1, double& a1)
@@ -174,11 +182,29 @@ bool CompressorEngine::prepare (double h)
     const auto rampFrames = std::max<int32_t> (1, (int32_t) std::lround (bypassRampSeconds * h));
     bypassRamp.resize (rampFrames);
     hostRamp.resize (rampFrames);
+    qualityRamp.resize (rampFrames);
+    delayRamp.resize (rampFrames);
+    if (! switching())
+        dryDelay = dryDelayTarget = latencySamples();
     return true;
 }
 
 void CompressorEngine::reset()
 {
+    // a switch under way is completed at once
+    if (pendingQuality >= 0)
+    {
+        quality = pendingQuality;
+        pendingQuality = -1;
+        prepare (hostRate);
+    }
+    warmUpLeft = 0;
+    qualityRamp.settle (false);
+    delayRamp.settle (false);
+    dryDelay = dryDelayTarget = latencySamples();
+    dryHistory.clear();
+    switchesAtOnce = true;
+
     latencyRing.clear();
     latencyRingHighRate.clear();
     lookaheadRing.clear();
@@ -228,9 +254,9 @@ void CompressorEngine::setKernelSet (KernelSet set)
     detector.setKernels (*kernels);
 }
 
-int32_t CompressorEngine::latencySamples() const
+int32_t CompressorEngine::latencyOf (int32_t q) const
 {
-    if (quality == 3)
+    if (q == 3)
         return 0;
     return hostRate < 70000.0 ? latencyRing.length : latencyRingHighRate.length;
 }
@@ -368,8 +394,16 @@ void CompressorEngine::outputMono (double d, double w, double* sample, double* c
 
     // the processed output, crossfaded to the loudness-matched dry one and then to the dry one;
     // the companion is the delayed pass-through value, or 0 in delta listening
-    const double dryCompanion = *companion;
+    double dryCompanion = *companion;
     double out = delta ? w * outGain * makeupGain : m * outGain;
+    if (switching())
+    {
+        // the dry pair from the history, at the delay the switch plays
+        const auto f = stepSwitch();
+        switchDry (f, 0, d, dryCompanion);
+        out = BypassRamp::mix (out, d * bridgeGain(), f.bridgeShare);
+        *companion = dryCompanion;
+    }
     const double share = bypassRamp.step (bypass);
     out = BypassRamp::mix (out, d * bypassedGain, share);
     const double hostShare = hostRamp.step (hostBypass);
@@ -547,12 +581,98 @@ void CompressorEngine::applySettings (const Settings& s)
 
 bool CompressorEngine::setQuality (int32_t q)
 {
-    if (q == quality)
+    if (q == targetQuality())
         return false;
-    quality = q;
-    prepare (hostRate);
-    reset();
+
+    if (switchesAtOnce)
+    {
+        quality = q;
+        pendingQuality = -1;
+        prepare (hostRate);
+        reset();
+        return true;
+    }
+
+    if (! switching())
+    {
+        bridgeLoudness = loudnessRatio;
+        bridgeGainChange = meters().linearGain() - 1.0;
+    }
+
+    // back to the quality that still runs: the ramp returns
+    pendingQuality = q == quality ? -1 : q;
+    if (restartDue())
+        restartOnPendingQuality();
     return true;
+}
+
+int CompressorEngine::framesBeforeRestart() const
+{
+    if (pendingQuality < 0)
+        return std::numeric_limits<int>::max();
+    const int toBridge = qualityRamp.length - qualityRamp.position;
+    const int toDelay = dryDelay != dryDelayTarget ? delayRamp.length - delayRamp.position : 0;
+    return std::max (1, std::max (toBridge, toDelay));
+}
+
+// Between two frames, with the output resting on the bridge: the chain starts again on the new
+// quality. The dry history, the detector's levels and smoothed gains, the loudness and level
+// followers and the meters go on; what the new quality would find stale is cleared.
+void CompressorEngine::restartOnPendingQuality()
+{
+    const int32_t old = quality;
+    const double oldProcessingRate = processingRate;
+    quality = pendingQuality;
+    pendingQuality = -1;
+    prepare (hostRate);
+
+    const bool rateChanged = processingRate != oldProcessingRate;
+    if (rateChanged)
+    {
+        keyMidFilter.clearState();
+        keySideFilter.clearState();
+        for (auto& s : fdrSections)
+            s.clearState();
+    }
+    // Live steps neither ring, so they hold old audio after it
+    if (rateChanged || old == 3 || quality == 3)
+    {
+        latencyRing.clear();
+        lookaheadRing.clear();
+    }
+    // the resamplers of the new quality unless the old one ran the same ones
+    const bool eco = quality == 0;
+    if (eco != (old == 0) || rateChanged)
+    {
+        if (eco)
+        {
+            for (auto* r : { &ecoMainUpLeft,
+                             &ecoMainUpRight,
+                             &ecoKeyUpLeft,
+                             &ecoKeyUpRight,
+                             &ecoMainDownLeft,
+                             &ecoMainDownRight })
+                r->reset();
+            ecoDownLeftZeroRun = ecoDownRightZeroRun = zeroRunFull;
+        }
+        else
+        {
+            mainUp.reset();
+            keyUp.reset();
+            mainDown.reset();
+            mainDownCentre.reset();
+            monoMainUp.reset();
+            monoKeyUp.reset();
+            monoMainDown.reset();
+            monoMainDownCentre.reset();
+            mainDownZeroRun = monoDownZeroRun = zeroRunFull;
+        }
+    }
+    detector.resetQualityResources();
+
+    dryDelayTarget = latencySamples();
+    delayRamp.settle (false);
+    warmUpLeft = dryDelayTarget + qualityRamp.length;
 }
 
 void CompressorEngine::setPeakCrest (double db) { detector.peakCrest = current.peakCrestDb = db; }

@@ -41,6 +41,26 @@ struct DelayRing
     }
 };
 
+// The host-rate input of the last frames, both lanes: the dry signal at any latency while a
+// quality switch changes it.
+struct DryHistory
+{
+    static constexpr int32_t size = 256; // above the longest latency plus a block
+    std::array<double, size> left {}, right {};
+    int32_t newest = 0;
+
+    void clear();
+    inline void push (double a, double b)
+    {
+        newest = (newest + 1) & (size - 1);
+        left[(size_t) newest] = a;
+        right[(size_t) newest] = b;
+    }
+    // The frame pushed age pushes before the newest one.
+    inline double leftAt (int32_t age) const { return left[(size_t) ((newest - age) & (size - 1))]; }
+    inline double rightAt (int32_t age) const { return right[(size_t) ((newest - age) & (size - 1))]; }
+};
+
 // A linear crossfade from the processed output (position 0) to a bypassed one (position length),
 // one step per host frame towards its target.
 struct BypassRamp
@@ -178,8 +198,9 @@ struct CompressorEngine
 
     // The block loop uses the doubled-rate ticks exactly when this is true.
     bool runsAtDoubledRate() const { return processingRate == 2.0 * hostRate; }
-    // Delay of every output path in host frames: 184 doubled, 8 at the host rate, 0 in Live.
-    int32_t latencySamples() const;
+    // Delay of every output path in host frames: 184 doubled, 8 at the host rate, 0 in Live; for the
+    // quality a switch is heading for.
+    int32_t latencySamples() const { return latencyOf (targetQuality()); }
 
     // ---- per-frame ticks: the reference the block path matches bit for bit. Defined in library
     // vnx_engine_reference, which only tests and benchmarks link.
@@ -225,7 +246,10 @@ struct CompressorEngine
     double fdrRatioAt (double frequencyHz, double sampleRate) const;
 
     // ---- what preparation and the settings made of the engine
-    int32_t qualityMode() const { return quality; }
+    // The quality set last (a switch to it may still be under way).
+    int32_t qualityMode() const { return targetQuality(); }
+    // True while a quality switch crossfades.
+    bool switchingQuality() const { return switching(); }
     double hostSampleRate() const { return hostRate; }
     double processingSampleRate() const { return processingRate; }
 
@@ -248,10 +272,19 @@ struct CompressorEngine
     void setKeyBalance (double normalisedPosition);
     void setBypass (bool on);
     void setFdr (bool active, int32_t type, double frequencyHz, double amount);
-    // Changes the quality: prepare at the stored host rate and reset; false when unchanged.
+    // Changes the quality; false when unchanged. Right after a reset it switches at once (prepare at
+    // the stored host rate and reset). Otherwise the output crossfades to a bridge: the dry signal at
+    // the loudness-matched gain (in delta listening, at the gain change). Then the chain restarts on
+    // the new quality and runs under the bridge until it has filled, and the output crossfades back.
+    // The dry signal crossfades from the old latency to the new one while bridged. Every ramp takes
+    // bypassRampSeconds.
     bool setQuality (int32_t q);
-    // The quality the next prepare() designs for.
-    void chooseQuality (int32_t q) { quality = q; }
+    // The quality the next prepare() designs for; drops a switch under way.
+    void chooseQuality (int32_t q)
+    {
+        quality = q;
+        pendingQuality = -1;
+    }
     void setPeakCrest (double db);
     void setMaxGainReductionOn (bool on);
     void setInertia (int32_t mode);
@@ -333,6 +366,71 @@ private:
     double bypassedGain = 1.0;
     bool hostRampSettles = true; // the next setHostBypass() switches at once
 
+    // The quality switch: the chain restarts on pendingQuality once qualityRamp rests at the bridge
+    // and the dry delay is not moving, then stays bridged for warmUpLeft frames. The bridge's gains
+    // are taken when a switch starts from the processed output.
+    DryHistory dryHistory;
+    int32_t pendingQuality = -1;
+    int32_t warmUpLeft = 0;
+    BypassRamp qualityRamp;
+    double bridgeLoudness = 1.0, bridgeGainChange = 0.0;
+    int32_t dryDelay = 0, dryDelayTarget = 0; // the dry signal crossfades from one to the other
+    BypassRamp delayRamp;
+    bool switchesAtOnce = true; // nothing processed since the last reset
+
+    struct SwitchFrame
+    {
+        double bridgeShare = 0.0, delayShare = 0.0;
+        int32_t from = 0, to = 0;
+    };
+    int32_t targetQuality() const { return pendingQuality >= 0 ? pendingQuality : quality; }
+    int32_t latencyOf (int32_t q) const;
+    bool switching() const
+    {
+        return pendingQuality >= 0 || warmUpLeft > 0 || qualityRamp.position > 0 || dryDelay != dryDelayTarget;
+    }
+    bool restartDue() const
+    {
+        return pendingQuality >= 0 && qualityRamp.position == qualityRamp.length && dryDelay == dryDelayTarget;
+    }
+    // Frames the chain runs on its quality before a pending restart (a large number without one).
+    int framesBeforeRestart() const;
+    void restartOnPendingQuality();
+    inline void finishFrame()
+    {
+        switchesAtOnce = false;
+        if (restartDue())
+            restartOnPendingQuality();
+    }
+    // One frame of the switch's ramps.
+    inline SwitchFrame stepSwitch()
+    {
+        SwitchFrame f;
+        f.from = dryDelay;
+        f.to = dryDelayTarget;
+        f.bridgeShare = qualityRamp.step (pendingQuality >= 0 || warmUpLeft > 0);
+        if (pendingQuality < 0 && warmUpLeft > 0)
+            --warmUpLeft;
+        if (dryDelay != dryDelayTarget)
+        {
+            f.delayShare = delayRamp.step (true);
+            if (delayRamp.position == delayRamp.length)
+            {
+                dryDelay = dryDelayTarget;
+                delayRamp.settle (false);
+            }
+        }
+        return f;
+    }
+    // The dry pair of a switch frame, age frames before the history's newest one.
+    inline void switchDry (const SwitchFrame& f, int32_t age, double& a, double& b) const
+    {
+        a = BypassRamp::mix (dryHistory.leftAt (age + f.from), dryHistory.leftAt (age + f.to), f.delayShare);
+        b = BypassRamp::mix (dryHistory.rightAt (age + f.from), dryHistory.rightAt (age + f.to), f.delayShare);
+    }
+    // What the dry signal is multiplied by to bridge the switch.
+    double bridgeGain() const { return delta ? outGain * makeupGain * bridgeGainChange : outGain * bridgeLoudness; }
+
     Settings current;
 
     void designFdr();
@@ -367,6 +465,8 @@ private:
                             double* right,
                             int n);
     void loudnessBlock (const double* dl, const double* dr, const double* ml, const double* mr, int n);
+    void stereoSegment (double* left, double* right, const double* keyLeft, const double* keyRight, int n);
+    void monoSegment (double* sample, double* companion, const double* key, int n, bool chainCompanion);
     std::unique_ptr<BlockBuffers> blockBuffers;
     KernelSet kernelSetInUse = FirKernels::best();
     const FirKernels* kernels = &FirKernels::of (kernelSetInUse);

@@ -192,9 +192,30 @@ void CompressorEngine::processBlockStereo (double* left,
                                            int n)
 {
     assert (n >= 0 && n <= maxBlockFrames);
-    if (n <= 0)
-        return;
+    // a quality switch restarts the chain between two frames: the block is split there
+    while (n > 0)
+    {
+        const int k = std::min (n, framesBeforeRestart());
+        stereoSegment (left, right, keyLeft, keyRight, k);
+        switchesAtOnce = false;
+        if (restartDue())
+            restartOnPendingQuality();
+        left += k;
+        right += k;
+        if (externalKey)
+        {
+            keyLeft += k;
+            keyRight += k;
+        }
+        n -= k;
+    }
+}
+
+void CompressorEngine::stereoSegment (double* left, double* right, const double* keyLeft, const double* keyRight, int n)
+{
     BlockBuffers& b = *blockBuffers;
+    for (int i = 0; i < n; ++i)
+        dryHistory.push (left[i], right[i]);
     const bool doubled = runsAtDoubledRate();
     const bool eco = quality == 0;
     const bool lookahead = quality != 3;
@@ -388,21 +409,31 @@ void CompressorEngine::outputStereoBlock (const double* dl,
         }
     }
 
-    if (! bypassRamp.resting (bypass) || ! hostRamp.resting (hostBypass))
+    if (! bypassRamp.resting (bypass) || ! hostRamp.resting (hostBypass) || switching())
     {
-        // a crossfade moves: the processed output, crossfaded to the loudness-matched dry one
-        // and then to the dry one, frame by frame
+        // a crossfade moves: the processed output, crossfaded to a quality switch's bridge, to the
+        // loudness-matched dry one and then to the dry one, frame by frame
         const double deltaGain = outGain * makeupGain;
         for (int i = 0; i < n; ++i)
         {
             double oL = delta ? wl[i] * deltaGain : ml[i] * outGain;
             double oR = delta ? wr[i] * deltaGain : mr[i] * outGain;
+            double dL = dl[i], dR = dr[i];
+            if (switching())
+            {
+                // the dry pair from the history, at the delay the switch plays
+                const auto f = stepSwitch();
+                switchDry (f, n - 1 - i, dL, dR);
+                const double g = bridgeGain();
+                oL = BypassRamp::mix (oL, dL * g, f.bridgeShare);
+                oR = BypassRamp::mix (oR, dR * g, f.bridgeShare);
+            }
             const double share = bypassRamp.step (bypass);
-            oL = BypassRamp::mix (oL, dl[i] * bypassedGain, share);
-            oR = BypassRamp::mix (oR, dr[i] * bypassedGain, share);
+            oL = BypassRamp::mix (oL, dL * bypassedGain, share);
+            oR = BypassRamp::mix (oR, dR * bypassedGain, share);
             const double hostShare = hostRamp.step (hostBypass);
-            left[i] = BypassRamp::mix (oL, dl[i], hostShare);
-            right[i] = BypassRamp::mix (oR, dr[i], hostShare);
+            left[i] = BypassRamp::mix (oL, dL, hostShare);
+            right[i] = BypassRamp::mix (oR, dR, hostShare);
         }
     }
     else if (hostBypass)
@@ -553,8 +584,26 @@ void CompressorEngine::processBlockMono (double* sample,
                                          bool chainCompanion)
 {
     assert (n >= 0 && n <= maxBlockFrames);
-    if (n <= 0)
-        return;
+    // a quality switch restarts the chain between two frames: the block is split there
+    while (n > 0)
+    {
+        const int k = std::min (n, framesBeforeRestart());
+        monoSegment (sample, companion, key, k, chainCompanion);
+        switchesAtOnce = false;
+        if (restartDue())
+            restartOnPendingQuality();
+        sample += k;
+        companion += k;
+        if (externalKey)
+            key += k;
+        n -= k;
+        if (chainCompanion && n > 0)
+            companion[0] = companion[-1];
+    }
+}
+
+void CompressorEngine::monoSegment (double* sample, double* companion, const double* key, int n, bool chainCompanion)
+{
     BlockBuffers& b = *blockBuffers;
     const bool doubled = runsAtDoubledRate();
     const bool eco = quality == 0;
@@ -621,6 +670,7 @@ void CompressorEngine::processBlockMono (double* sample,
         {
             double d = sample[i];
             double c = chainCompanion ? carried : companion[i];
+            dryHistory.push (d, c);
             latencyRing.step (d, c);
             outputMono (d, b.hl[i], &sample[i], &c);
             updateMeters (levels.peakPathGain[i], levels.rmsPathGain[i], levels.peakLevel[i], levels.rmsLevel[i]);
@@ -633,6 +683,7 @@ void CompressorEngine::processBlockMono (double* sample,
     {
         const double x = b.xl[i], g = b.g[i];
         double c = chainCompanion ? carried : companion[i];
+        dryHistory.push (x, c);
         double w, d;
         if (lookahead)
         {

@@ -66,6 +66,7 @@ void CompressorEngine::processStereoKey (double* left, double* right, double* ga
 void CompressorEngine::processStereo (double* left, double* right, double* gainOut, double keyLeft, double keyRight)
 {
     const double L = *left, R = *right;
+    dryHistory.push (L, R);
     double wL = L, wR = R;
     processStereoKey (&wL, &wR, gainOut, externalKey ? keyLeft : L, externalKey ? keyRight : R);
     double dL = L, dR = R;
@@ -75,11 +76,13 @@ void CompressorEngine::processStereo (double* left, double* right, double* gainO
         applyFdrStereo (&wL, &wR, *gainOut);
     outputStereo (dL, dR, wL, wR, left, right);
     updateMetersFromDetector();
+    finishFrame();
 }
 
 void CompressorEngine::processMono (double* sample, double* companion, double* gainOut, double key)
 {
     const double x = *sample;
+    dryHistory.push (x, *companion);
     const double k = keyMidFilter.process (externalKey ? key : x);
     monoDetectorStep (detector, quality, gainOut, k);
     const double g = *gainOut;
@@ -101,6 +104,7 @@ void CompressorEngine::processMono (double* sample, double* companion, double* g
         applyFdrMono (w, g);
     outputMono (d, w, sample, companion);
     updateMetersFromDetector();
+    finishFrame();
 }
 
 void CompressorEngine::processStereoOversampled (double* left,
@@ -110,6 +114,7 @@ void CompressorEngine::processStereoOversampled (double* left,
                                                  double keyRight)
 {
     const double L = *left, R = *right;
+    dryHistory.push (L, R);
     const bool eco = quality == 0;
     double w0[2], w1[2];
     if (eco)
@@ -177,11 +182,13 @@ void CompressorEngine::processStereoOversampled (double* left,
     latencyRing.step (dL, dR);
     outputStereo (dL, dR, w[0], w[1], left, right);
     updateMetersFromDetector();
+    finishFrame();
 }
 
 void CompressorEngine::processMonoOversampled (double* sample, double* companion, double* gainOut, double key)
 {
     const double x = *sample;
+    dryHistory.push (x, *companion);
     const bool eco = quality == 0;
     double x0, x1;
     if (eco)
@@ -220,6 +227,7 @@ void CompressorEngine::processMonoOversampled (double* sample, double* companion
     latencyRing.step (d, *companion);
     outputMono (d, wd, sample, companion);
     updateMetersFromDetector();
+    finishFrame();
 }
 
 void CompressorEngine::outputStereo (double dL, double dR, double wL, double wR, double* left, double* right)
@@ -265,6 +273,15 @@ void CompressorEngine::outputStereo (double dL, double dR, double wL, double wR,
     {
         oL = mL * outGain;
         oR = mR * outGain;
+    }
+    if (switching())
+    {
+        // the dry pair from the history, at the delay the switch plays
+        const auto f = stepSwitch();
+        switchDry (f, 0, dL, dR);
+        const double g = bridgeGain();
+        oL = BypassRamp::mix (oL, dL * g, f.bridgeShare);
+        oR = BypassRamp::mix (oR, dR * g, f.bridgeShare);
     }
     const double share = bypassRamp.step (bypass);
     oL = BypassRamp::mix (oL, dL * bypassedGain, share);

@@ -259,6 +259,11 @@ void LevelDetector::reset()
     stereoQuadraturePair[0].clearState();
     stereoQuadraturePair[1].clearState();
 
+    resetQualityResources();
+}
+
+void LevelDetector::resetQualityResources()
+{
     ecoInterpolator.reset();
     ecoGainFilter.reset();
     interpolator4x->reset();

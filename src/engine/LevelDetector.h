@@ -150,6 +150,8 @@ struct LevelDetector
     void setDetectorRate (double fs);
     void updateTimeConstants();
     void reset();
+    // Clears the interpolators and gain filters of every quality; the levels and smoothed gains go on.
+    void resetQualityResources();
 
     // Cores: n sub-samples (or interleaved frames) in, n linear gains out.
     void detectMono (double* gains, const double* keys, int n);

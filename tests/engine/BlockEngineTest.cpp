@@ -222,12 +222,12 @@ Outputs runTicks (CompressorEngine& e, const Input& in, Path path, const BlockSt
     const size_t n = in.left.size();
     out.a.resize (n);
     out.b.resize (n);
-    const bool doubled = e.runsAtDoubledRate();
     double pass = 0.0, g;
     for (size_t i = 0; i < n; ++i)
     {
         if (atBlockStart && i % 32 == 0)
             atBlockStart (i, e);
+        const bool doubled = e.runsAtDoubledRate(); // a quality switch may change it between frames
         double l = in.left[i], r = in.right[i];
         if (path == Path::stereo)
         {
@@ -466,6 +466,74 @@ TEST (BlockEngine, BypassCrossfadesFollowTheTicks)
                 EXPECT_EQ (firstDifference (expected.b, actual.b), -1);
                 EXPECT_EQ (firstDifference (expected.meters, actual.meters), -1);
             }
+}
+
+// Quality switches between blocks follow the ticks bit for bit, the chain's restart falling
+// inside a block: a switch, a change of target before the restart, a switch during the warm-up,
+// one back to the running quality mid-ramp, and host bypass across a switch.
+TEST (BlockEngine, QualitySwitchesFollowTheTicks)
+{
+    const ScopedFlushToZero ftz;
+    for (int q = 0; q < 4; ++q)
+    {
+        const auto schedule = [q] (size_t frame, CompressorEngine& e)
+        {
+            switch (frame / 32)
+            {
+                case 10:
+                    e.setQuality ((q + 1) % 4);
+                    break;
+                case 14:
+                    e.setQuality ((q + 2) % 4);
+                    break;
+                case 45:
+                    e.setQuality ((q + 3) % 4);
+                    break;
+                case 90:
+                    e.setHostBypass (true);
+                    break;
+                case 100:
+                    e.setQuality (q);
+                    break;
+                case 106:
+                    e.setQuality ((q + 1) % 4);
+                    break;
+                case 112:
+                    e.setQuality (q);
+                    break;
+                case 150:
+                    e.setHostBypass (false);
+                    break;
+                default:
+                    break;
+            }
+        };
+        for (double rate : { 48000.0, 96000.0 })
+            for (const Setting* s : { setting ("compressing"),
+                                      setting ("yinYangDeltaMix"),
+                                      setting ("mono"),
+                                      setting ("monoFdrKey"),
+                                      setting ("sumDiff") })
+            {
+                SCOPED_TRACE (std::string (qualityNames[q]) + " " + std::to_string ((int) rate) + " " + s->name);
+                const Input in (rate);
+                auto oracle = makeEngine (rate, q, false, *s);
+                oracle->setHostBypass (false);
+                const auto expected = runTicks (*oracle, in, s->path, schedule);
+                EXPECT_FALSE (oracle->switchingQuality());
+                EXPECT_EQ (oracle->qualityMode(), q);
+                for (int size : { 32, 16 })
+                {
+                    SCOPED_TRACE (size);
+                    auto block = makeEngine (rate, q, false, *s);
+                    block->setHostBypass (false);
+                    const auto actual = runBlocks (*block, in, s->path, { size }, schedule);
+                    EXPECT_EQ (firstDifference (expected.a, actual.a), -1);
+                    EXPECT_EQ (firstDifference (expected.b, actual.b), -1);
+                    EXPECT_EQ (firstDifference (expected.meters, actual.meters), -1);
+                }
+            }
+    }
 }
 
 TEST (BlockEngine, EveryKernelSetGivesTheSameOutput)

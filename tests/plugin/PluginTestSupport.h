@@ -220,6 +220,72 @@ struct BypassToggles
     double sineSecondDifference = 0.0;
 };
 
+// A Quality switch at a block start over a compressed 220 Hz sine at -6 dBFS (256-frame blocks):
+// 0.5 s on the first quality, then 0.3 s on the second.
+struct QualitySwitch
+{
+    static constexpr int block = 256;
+
+    explicit QualitySwitch (double sampleRate)
+        : rate (sampleRate),
+          switchBlock ((int) std::ceil (0.5 * rate / block)),
+          numBlocks (switchBlock + (int) std::ceil (0.3 * rate / block))
+    {
+        input.setSize (2, numBlocks * block);
+        for (int i = 0; i < input.getNumSamples(); ++i)
+        {
+            const auto s = (float) (dryPeak * std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * i / rate));
+            input.setSample (0, i, s);
+            input.setSample (1, i, s);
+        }
+        for (int i = 1; i + 1 < input.getNumSamples(); ++i)
+            sineSecondDifference = juce::jmax (sineSecondDifference, BypassToggles::secondDifference (input, 0, i));
+    }
+
+    // From a block before the switch to the end: the largest second difference over the clean
+    // sine's, the peak over the dry peak and the longest run of frames that are exactly zero.
+    struct Result
+    {
+        double secondDifferenceRatio = 0.0, peakOverDry = 0.0;
+        int longestZeroRun = 0;
+    };
+    Result measure (const juce::AudioBuffer<float>& output) const
+    {
+        Result r;
+        int run = 0;
+        for (int i = (switchBlock - 1) * block; i + 1 < output.getNumSamples(); ++i)
+        {
+            const bool zero = output.getSample (0, i) == 0.0f && output.getSample (1, i) == 0.0f;
+            run = zero ? run + 1 : 0;
+            r.longestZeroRun = juce::jmax (r.longestZeroRun, run);
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                r.peakOverDry = juce::jmax (r.peakOverDry, std::abs ((double) output.getSample (ch, i)) / dryPeak);
+                r.secondDifferenceRatio = juce::jmax (
+                    r.secondDifferenceRatio, BypassToggles::secondDifference (output, ch, i) / sineSecondDifference);
+            }
+        }
+        return r;
+    }
+
+    // Largest difference, from a block before the switch to the end, between the output and the
+    // input delayed by the latency.
+    float delayedInputError (const juce::AudioBuffer<float>& output, int latency) const
+    {
+        float error = 0.0f;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = (switchBlock - 1) * block; i < output.getNumSamples(); ++i)
+                error = juce::jmax (error, std::abs (output.getSample (ch, i) - input.getSample (ch, i - latency)));
+        return error;
+    }
+
+    const double rate;
+    const double dryPeak = std::pow (10.0, -6.0 / 20.0);
+    const int switchBlock, numBlocks;
+    juce::AudioBuffer<float> input;
+    double sineSecondDifference = 0.0;
+};
+
 inline float maxAbsDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int channels)
 {
     float d = 0.0f;

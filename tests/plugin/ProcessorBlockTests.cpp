@@ -242,6 +242,63 @@ TEST (ProcessorBlocks, BypassSwitchesCrossfadeWithoutClicksOrStaleAudio)
         }
 }
 
+// A Quality switch while the music plays, processing or host-bypassed: every ordered pair of
+// qualities at 48 and 96 kHz over a compressed sine. No click, nothing above the dry peak; host-
+// bypassed no silent frame, and the input delayed sample for sample where the latency stays.
+TEST (ProcessorBlocks, QualitySwitchesWithoutAClickOrAGap)
+{
+    const char* qualities[] = { "Eco", "Precise", "Insane", "Live" };
+    for (double rate : { 48000.0, 96000.0 })
+    {
+        const QualitySwitch sw (rate);
+        for (int from = 0; from < 4; ++from)
+            for (int to = 0; to < 4; ++to)
+                for (bool host : { false, true })
+                {
+                    if (from == to)
+                        continue;
+                    const auto name = juce::String (rate) + " Hz " + qualities[from] + " to " + qualities[to]
+                                      + (host ? " host-bypassed" : " processing");
+                    SCOPED_TRACE (name);
+                    Prepared prepared (stereoNone, rate, QualitySwitch::block, qualities[from]);
+                    auto& p = *prepared.p;
+                    setText (p, thresholdParam, "-20.0");
+                    setText (p, ratioParam, "4.0");
+                    const int latencyBefore = p.getLatencySamples();
+
+                    auto audio = sw.input;
+                    juce::MidiBuffer midi;
+                    for (int b = 0; b < sw.numBlocks; ++b)
+                    {
+                        if (b == sw.switchBlock)
+                            setText (p, qualityParam, qualities[to]);
+                        juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, b * sw.block, sw.block);
+                        if (host)
+                            p.processBlockBypassed (view, midi);
+                        else
+                            p.processBlock (view, midi);
+                    }
+
+                    const auto r = sw.measure (audio);
+                    testing::Test::RecordProperty ((name + " second difference ratio").toStdString(),
+                                                   juce::String (r.secondDifferenceRatio).toStdString());
+                    testing::Test::RecordProperty ((name + " zero run").toStdString(),
+                                                   juce::String (r.longestZeroRun).toStdString());
+                    EXPECT_LE (r.secondDifferenceRatio, 10.0);
+                    EXPECT_LE (r.peakOverDry, 1.0 + 1.0e-6);
+                    if (host)
+                    {
+                        EXPECT_EQ (r.longestZeroRun, 0);
+                        const int latencyAfter = p.getEngine().latencySamples();
+                        if (latencyAfter == latencyBefore)
+                        {
+                            EXPECT_EQ (sw.delayedInputError (audio, latencyBefore), 0.0f);
+                        }
+                    }
+                }
+    }
+}
+
 TEST (ProcessorBlocks, BlockSizesFromOneTo8192ChangingBetweenBlocksGiveTheSameOutput)
 {
     const double rate = 48000.0;
