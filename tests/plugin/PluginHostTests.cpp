@@ -447,6 +447,71 @@ TEST_P (HostedPlugin, BypassSwitchesCrossfadeWithoutClicksOrStaleAudio)
     }
 }
 
+// A Quality switch through either wrapper while the music plays, processing or host-bypassed:
+// every ordered pair of qualities at 48 and 96 kHz over a compressed sine. No click, nothing above
+// the dry peak; host-bypassed no silent frame, and where the latency stays the output is the input
+// delayed sample for sample.
+TEST_P (HostedPlugin, QualitySwitchesWithoutAClickOrAGap)
+{
+    const char* qualities[] = { "Eco", "Precise", "Insane", "Live" };
+    for (double rate : { 48000.0, 96000.0 })
+    {
+        auto plugin = load (rate, plugintest::QualitySwitch::block);
+        ASSERT_NE (plugin, nullptr);
+        prepare (*plugin, rate, plugintest::QualitySwitch::block);
+        auto* hostBypass = plugin->getBypassParameter();
+        ASSERT_NE (hostBypass, nullptr);
+        const int channels = juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
+        setText (*plugin, thresholdParam, "-20.0");
+        setText (*plugin, ratioParam, "4.0");
+        const plugintest::QualitySwitch sw (rate);
+        const auto latencyOf = [rate] (int q) { return q == 3 ? 0 : (rate < 70000.0 ? 184 : 8); };
+
+        for (int from = 0; from < 4; ++from)
+            for (int to = 0; to < 4; ++to)
+                for (bool host : { false, true })
+                {
+                    if (from == to)
+                        continue;
+                    const auto name = juce::String (GetParam() == Format::vst3 ? "VST3 " : "LV2 ") + juce::String (rate)
+                                      + " Hz " + qualities[from] + " to " + qualities[to]
+                                      + (host ? " host-bypassed" : " processing");
+                    SCOPED_TRACE (name);
+                    hostBypass->setValue (host ? 1.0f : 0.0f);
+
+                    juce::AudioBuffer<float> audio (channels, sw.input.getNumSamples());
+                    audio.clear();
+                    for (int ch = 0; ch < 2; ++ch)
+                        audio.copyFrom (ch, 0, sw.input, ch, 0, audio.getNumSamples());
+                    juce::MidiBuffer midi;
+                    for (int b = 0; b < sw.numBlocks; ++b)
+                    {
+                        if (b == 0 || b == sw.switchBlock)
+                            set (*plugin, qualityParam, (float) (b == 0 ? from : to) / 3.0f);
+                        juce::AudioBuffer<float> view (
+                            audio.getArrayOfWritePointers(), channels, b * sw.block, sw.block);
+                        plugin->processBlock (view, midi);
+                    }
+
+                    const auto r = sw.measure (audio);
+                    RecordProperty ((name + " second difference ratio").toStdString(),
+                                    juce::String (r.secondDifferenceRatio).toStdString());
+                    RecordProperty ((name + " zero run").toStdString(), juce::String (r.longestZeroRun).toStdString());
+                    EXPECT_LE (r.secondDifferenceRatio, 10.0);
+                    EXPECT_LE (r.peakOverDry, 1.0 + 1.0e-6);
+                    if (host)
+                    {
+                        EXPECT_EQ (r.longestZeroRun, 0);
+                        if (latencyOf (from) == latencyOf (to))
+                        {
+                            EXPECT_EQ (sw.delayedInputError (audio, latencyOf (to)), 0.0f);
+                        }
+                    }
+                }
+        hostBypass->setValue (0.0f);
+    }
+}
+
 TEST_P (HostedPlugin, StateRoundTripThroughTheHost)
 {
     auto plugin = load();

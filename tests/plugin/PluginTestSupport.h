@@ -279,6 +279,41 @@ struct QualitySwitch
         return error;
     }
 
+    // How far in dB the output's level leaves the span between the levels of instances that ran
+    // the old and the new quality throughout, over windows of one period of the sine from the
+    // switch to the end.
+    double levelDeviationDb (const juce::AudioBuffer<float>& output,
+                             const juce::AudioBuffer<float>& oldQuality,
+                             const juce::AudioBuffer<float>& newQuality) const
+    {
+        const int window = (int) std::ceil (rate / 220.0);
+        const auto peak = [window] (const juce::AudioBuffer<float>& a, int start)
+        {
+            double p = 0.0;
+            for (int i = start; i < start + window; ++i)
+                p = juce::jmax (p, std::abs ((double) a.getSample (0, i)));
+            return 20.0 * std::log10 (p);
+        };
+        double worst = 0.0;
+        for (int start = switchBlock * block; start + window <= output.getNumSamples(); start += window)
+        {
+            const double level = peak (output, start), a = peak (oldQuality, start), b = peak (newQuality, start);
+            worst = juce::jmax (worst, juce::jmin (a, b) - level, level - juce::jmax (a, b));
+        }
+        return worst;
+    }
+
+    // Largest difference, from 250 ms after the switch to the end, between the output and that of
+    // an instance that ran the new quality throughout.
+    float settledError (const juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& newQuality) const
+    {
+        float error = 0.0f;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = switchBlock * block + (int) (0.25 * rate); i < output.getNumSamples(); ++i)
+                error = juce::jmax (error, std::abs (output.getSample (ch, i) - newQuality.getSample (ch, i)));
+        return error;
+    }
+
     const double rate;
     const double dryPeak = std::pow (10.0, -6.0 / 20.0);
     const int switchBlock, numBlocks;

@@ -243,14 +243,26 @@ TEST (ProcessorBlocks, BypassSwitchesCrossfadeWithoutClicksOrStaleAudio)
 }
 
 // A Quality switch while the music plays, processing or host-bypassed: every ordered pair of
-// qualities at 48 and 96 kHz over a compressed sine. No click, nothing above the dry peak; host-
-// bypassed no silent frame, and the input delayed sample for sample where the latency stays.
+// qualities from 8 to 384 kHz over a compressed sine. No click, nothing above the dry peak. While
+// processing, the level stays within 1 dB of the span between the two qualities' levels (the
+// bridge is loudness-matched, not peak-matched) and 250 ms after the switch the output is that of
+// an instance that ran the new quality throughout, within -66 dBFS. Host-bypassed, no silent frame, and where the
+// latency stays the output is the input delayed sample for sample.
 TEST (ProcessorBlocks, QualitySwitchesWithoutAClickOrAGap)
 {
     const char* qualities[] = { "Eco", "Precise", "Insane", "Live" };
-    for (double rate : { 48000.0, 96000.0 })
+    for (double rate : { 8000.0, 48000.0, 96000.0, 384000.0 })
     {
         const QualitySwitch sw (rate);
+        std::vector<juce::AudioBuffer<float>> throughout;
+        for (const char* quality : qualities)
+        {
+            Prepared prepared (stereoNone, rate, QualitySwitch::block, quality);
+            setText (*prepared.p, thresholdParam, "-20.0");
+            setText (*prepared.p, ratioParam, "4.0");
+            throughout.push_back (sw.input);
+            run (*prepared.p, throughout.back(), QualitySwitch::block);
+        }
         for (int from = 0; from < 4; ++from)
             for (int to = 0; to < 4; ++to)
                 for (bool host : { false, true })
@@ -286,6 +298,18 @@ TEST (ProcessorBlocks, QualitySwitchesWithoutAClickOrAGap)
                                                    juce::String (r.longestZeroRun).toStdString());
                     EXPECT_LE (r.secondDifferenceRatio, 10.0);
                     EXPECT_LE (r.peakOverDry, 1.0 + 1.0e-6);
+                    if (! host)
+                    {
+                        const auto level =
+                            sw.levelDeviationDb (audio, throughout[(size_t) from], throughout[(size_t) to]);
+                        const auto settled = sw.settledError (audio, throughout[(size_t) to]);
+                        testing::Test::RecordProperty ((name + " level deviation").toStdString(),
+                                                       juce::String (level).toStdString());
+                        testing::Test::RecordProperty ((name + " settled error").toStdString(),
+                                                       juce::String (settled).toStdString());
+                        EXPECT_LE (level, 1.0);
+                        EXPECT_LE (settled, 1.0e-3f);
+                    }
                     if (host)
                     {
                         EXPECT_EQ (r.longestZeroRun, 0);
@@ -297,6 +321,57 @@ TEST (ProcessorBlocks, QualitySwitchesWithoutAClickOrAGap)
                     }
                 }
     }
+}
+
+// The one-channel paths carry the other channel beside the processed one: a Quality switch in every
+// channel mode, with the latency kept and changed, processing and host-bypassed.
+TEST (ProcessorBlocks, QualitySwitchesInEveryChannelMode)
+{
+    const char* modes[] = { "Mono", "Stereo", "Sum", "Diff", "Left", "Right" };
+    struct Pair
+    {
+        const char *from, *to;
+    };
+    const Pair pairs[] = { { "Eco", "Insane" }, { "Precise", "Live" }, { "Live", "Eco" } };
+    const double rate = 48000.0;
+    const QualitySwitch sw (rate);
+    for (int m = 0; m < 6; ++m)
+        for (const auto& pair : pairs)
+            for (bool host : { false, true })
+            {
+                SCOPED_TRACE (testing::Message() << modes[m] << ", " << pair.from << " to " << pair.to
+                                                 << (host ? " host-bypassed" : " processing"));
+                Prepared prepared (stereoNone, rate, QualitySwitch::block, pair.from, modes[m]);
+                auto& p = *prepared.p;
+                setText (p, thresholdParam, "-20.0");
+                setText (p, ratioParam, "4.0");
+                const int latencyBefore = p.getLatencySamples();
+
+                auto audio = sw.input;
+                juce::MidiBuffer midi;
+                for (int b = 0; b < sw.numBlocks; ++b)
+                {
+                    if (b == sw.switchBlock)
+                        setText (p, qualityParam, pair.to);
+                    juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, b * sw.block, sw.block);
+                    if (host)
+                        p.processBlockBypassed (view, midi);
+                    else
+                        p.processBlock (view, midi);
+                }
+
+                const auto r = sw.measure (audio);
+                EXPECT_LE (r.secondDifferenceRatio, 10.0);
+                EXPECT_LE (r.peakOverDry, 1.0 + 1.0e-6);
+                if (host)
+                {
+                    EXPECT_EQ (r.longestZeroRun, 0);
+                    if (p.getEngine().latencySamples() == latencyBefore)
+                    {
+                        EXPECT_LT (sw.delayedInputError (audio, latencyBefore), 1.0e-7f);
+                    }
+                }
+            }
 }
 
 TEST (ProcessorBlocks, BlockSizesFromOneTo8192ChangingBetweenBlocksGiveTheSameOutput)
