@@ -71,6 +71,48 @@ BENCHMARK (processorBlocks)
     ->ArgNames ({ "block", "rate", "quality", "bypassed" })
     ->ArgsProduct ({ { 64, 256, 1024 }, { 44100, 48000 }, { 0, 1, 2, 3 }, { 0, 1 } })
     ->Unit (benchmark::kMicrosecond);
+
+// Blocks while the quality flips between two every 16 blocks (every 85 ms at 256 frames and 48 kHz):
+// the crossfades, the chain's restart and the bridged stretch, averaged with the blocks between.
+void qualitySwitching (benchmark::State& state)
+{
+    const int blockSize = (int) state.range (0);
+    const double rate = 48000.0;
+    const int first = (int) state.range (1), second = (int) state.range (2);
+
+    VantrellLabsBrevastoCEAudioProcessor processor;
+    auto& q = processor.getParam (ParameterTable::qualityParam);
+    q.setNormalised (true, Parameter::allConsumers, q.toNormalised (first));
+    processor.setRateAndBufferSizeDetails (rate, blockSize);
+    processor.prepareToPlay (rate, blockSize);
+
+    juce::AudioBuffer<float> audio (processor.getTotalNumInputChannels(), blockSize);
+    juce::MidiBuffer midi;
+    int64_t frame = 0, blocks = 0;
+
+    for (auto _ : state)
+    {
+        for (int i = 0; i < blockSize; ++i, ++frame)
+        {
+            const float s = (float) (0.5 * std::sin (2.0 * 3.141592653589793 * 440.0 * (double) frame / rate));
+            audio.setSample (0, i, s);
+            audio.setSample (1, i, 0.8f * s);
+        }
+        if (blocks++ % 16 == 0)
+            q.setNormalised (true, Parameter::allConsumers, q.toNormalised ((blocks / 16) % 2 == 0 ? first : second));
+        processor.processBlock (audio, midi);
+        benchmark::DoNotOptimize (audio.getReadPointer (0));
+    }
+
+    state.SetLabel (std::string (qualityNames[first]) + " <-> " + qualityNames[second]);
+    state.counters["rtf"] =
+        benchmark::Counter ((double) blockSize / rate, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+BENCHMARK (qualitySwitching)
+    ->ArgNames ({ "block", "from", "to" })
+    ->ArgsProduct ({ { 256 }, { 1 }, { 0, 2, 3 } })
+    ->Unit (benchmark::kMicrosecond);
 } // namespace
 
 int main (int argc, char** argv)
