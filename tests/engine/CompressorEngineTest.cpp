@@ -894,3 +894,85 @@ TEST (CompressorEngine, FdrNeverBoostsOrInvertsAtAnyRate)
                     }
         }
 }
+
+// How a quality switch runs: at once right after a reset; while audio runs, the new quality and its
+// latency are reported at once while the chain restarts only once the output rests on the bridge;
+// a reset completes a switch under way; and a switch back before the restart leaves the chain
+// untouched, so once the ramp is back the output is that of an engine never switched.
+TEST (CompressorEngine, QualitySwitchRunsAtOnceOnlyAfterAReset)
+{
+    const double rate = 48000.0;
+    const auto x = sine (220.0, rate, (size_t) rate, 0.5);
+    const auto compressing = [] (CompressorEngine& e) { setCurve (e, -20.0, 0.0, 4.0); };
+
+    {
+        auto e = makeEngine (rate, 1);
+        EXPECT_TRUE (e->setQuality (3));
+        EXPECT_FALSE (e->switchingQuality());
+        EXPECT_EQ (e->processingSampleRate(), rate);
+        EXPECT_FALSE (e->setQuality (3));
+    }
+    {
+        auto e = makeEngine (rate, 1);
+        compressing (*e);
+        size_t i = 0;
+        for (; i < 4800; ++i)
+        {
+            double l = x[i], r = x[i];
+            stereoFrame (*e, l, r);
+        }
+        EXPECT_TRUE (e->setQuality (3));
+        EXPECT_EQ (e->qualityMode(), 3);
+        EXPECT_EQ (e->latencySamples(), 0);
+        EXPECT_TRUE (e->switchingQuality());
+        EXPECT_TRUE (e->runsAtDoubledRate()); // the old chain fades out first
+        const int ramp = e->bypassRampFrames();
+        for (int k = 0; k < ramp; ++k, ++i)
+        {
+            double l = x[i], r = x[i];
+            stereoFrame (*e, l, r);
+        }
+        EXPECT_FALSE (e->runsAtDoubledRate());
+        EXPECT_TRUE (e->switchingQuality());
+        e->reset();
+        EXPECT_FALSE (e->switchingQuality());
+        EXPECT_EQ (e->qualityMode(), 3);
+
+        // reset() completes a switch that has not restarted the chain yet
+        for (int k = 0; k < 100; ++k, ++i)
+        {
+            double l = x[i], r = x[i];
+            stereoFrame (*e, l, r);
+        }
+        EXPECT_TRUE (e->setQuality (2));
+        e->reset();
+        EXPECT_FALSE (e->switchingQuality());
+        EXPECT_TRUE (e->runsAtDoubledRate());
+        EXPECT_EQ (internals (*e).detector.detectorRate, 16.0 * rate);
+    }
+    {
+        auto switched = makeEngine (rate, 1), never = makeEngine (rate, 1);
+        compressing (*switched);
+        compressing (*never);
+        const int ramp = switched->bypassRampFrames();
+        double worst = 0.0;
+        for (size_t i = 0; i < x.size(); ++i)
+        {
+            if (i == 4800)
+            {
+                EXPECT_TRUE (switched->setQuality (2));
+            }
+            if (i == 4800 + (size_t) ramp / 2)
+            {
+                EXPECT_TRUE (switched->setQuality (1));
+            }
+            double a = x[i], b = x[i], c = x[i], d = x[i];
+            stereoFrame (*switched, a, b);
+            stereoFrame (*never, c, d);
+            if (i >= 4800 + (size_t) ramp)
+                worst = std::max ({ worst, std::abs (a - c), std::abs (b - d) });
+        }
+        EXPECT_FALSE (switched->switchingQuality());
+        EXPECT_EQ (worst, 0.0);
+    }
+}
