@@ -7,6 +7,7 @@
 
 #include "platform/HostCacheCleaner.h"
 #include "platform/LocalDataPackage.h"
+#include "platform/XErrorHandler.h"
 #include "params/ConfigStore.h"
 #include "params/ParamList.h"
 #include "params/SettingsFile.h"
@@ -819,6 +820,8 @@ TEST_F (LocalData, BothChoosersStartOnTheDesktopWhenItIsAFolderElseAtHome)
 
 TEST_F (LocalData, TheFrameworkChoosersProposeNoFileNameWithoutADesktopFolder)
 {
+    // The framework's own chooser opens a window.
+    VNX_SKIP_WITHOUT_DISPLAY();
     writeOldData();
     const auto home = root.getChildFile ("home");
     home.createDirectory();
