@@ -651,6 +651,20 @@ juce::String describeLimits (const Limits& limits)
            + mb (limits.maxTotalBytes) + " in all";
 }
 
+/** The time to give the zip writer for a file modified at modifiedMs. Zip dates
+    hold local times from 1980 to 2107 in 2-second steps; the writer shifts the
+    year less 1980 as it is (a negative one is undefined) and stores the seconds
+    where the format holds half of them, so it gets the time clamped to that
+    range with its seconds halved. */
+juce::Time zipEntryTime (juce::int64 modifiedMs)
+{
+    const juce::Time earliest (1980, 0, 1, 0, 0, 0, 0, true);
+    const juce::Time latest (2107, 11, 31, 23, 59, 58, 0, true);
+    const juce::Time t (std::clamp (modifiedMs, earliest.toMilliseconds(), latest.toMilliseconds()));
+
+    return { t.getYear(), t.getMonth(), t.getDayOfMonth(), t.getHours(), t.getMinutes(), t.getSeconds() / 2, 0, true };
+}
+
 void writeExport (juce::Component& owner, const juce::File& target, const Limits& limits)
 {
     auto& fs = LocalFileSystem::get();
@@ -717,7 +731,7 @@ void writeExport (juce::Component& owner, const juce::File& target, const Limits
 
         hasGlobal = hasGlobal || f.relativeName == GlobalParamList::globalFileName;
         builder.addEntry (
-            new juce::MemoryInputStream (std::move (bytes)), 0, f.relativeName, juce::Time (f.status.modifiedMs));
+            new juce::MemoryInputStream (std::move (bytes)), 0, f.relativeName, zipEntryTime (f.status.modifiedMs));
     }
 
     if (! hasGlobal)

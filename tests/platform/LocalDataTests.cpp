@@ -7,13 +7,16 @@
 
 #include "platform/HostCacheCleaner.h"
 #include "platform/LocalDataPackage.h"
+#include "platform/XErrorHandler.h"
 #include "params/ConfigStore.h"
 #include "params/ParamList.h"
 #include "params/SettingsFile.h"
 #include "processor/VantrellLabsBrevastoCEAudioProcessor.h"
 
+#include <ctime>
 #include <filesystem>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -819,6 +822,8 @@ TEST_F (LocalData, BothChoosersStartOnTheDesktopWhenItIsAFolderElseAtHome)
 
 TEST_F (LocalData, TheFrameworkChoosersProposeNoFileNameWithoutADesktopFolder)
 {
+    // The framework's own chooser opens a window.
+    VNX_SKIP_WITHOUT_DISPLAY();
     writeOldData();
     const auto home = root.getChildFile ("home");
     home.createDirectory();
@@ -1022,6 +1027,79 @@ TEST_F (LocalData, ExportWithDamagedSettingsWritesEveryFileAsItIsAndNamesTheDama
     }
     EXPECT_EQ (stored, before);
     EXPECT_EQ (ldtest::filesOf (data), before);
+}
+
+TEST_F (LocalData, ExportDatesFilesFromBefore1980TheStartOf1980AndOthersToTwoSeconds)
+{
+    // Zip dates are local times from 1980 to 2107 in 2-second steps.
+    const auto setModified = [] (const juce::File& f, juce::int64 ms)
+    {
+        const auto path = f.getFullPathName().toRawUTF8();
+        const timespec times[2] = { { 0, UTIME_OMIT }, { (time_t) (ms / 1000), (long) (ms % 1000) * 1000000 } };
+        struct stat info = {};
+        return utimensat (AT_FDCWD, path, times, 0) == 0 && ::stat (path, &info) == 0
+               && (juce::int64) info.st_mtim.tv_sec * 1000 + info.st_mtim.tv_nsec / 1000000 == ms;
+    };
+
+    for (const char* zone : { "UTC0", "EST5EDT,M3.2.0,M11.1.0", "<+0530>-5:30" })
+    {
+        SCOPED_TRACE (zone);
+        // Declared first: the zone is read again once TZ is restored.
+        const struct ZoneReadAgain
+        {
+            ~ZoneReadAgain() { tzset(); }
+        } zoneReadAgain;
+        const ldtest::ScopedEnv zoneInForce ("TZ", zone);
+        tzset();
+
+        const juce::Time start1980 (1980, 0, 1, 0, 0, 0, 0, true);
+        const auto summer = [] (int seconds) { return juce::Time (2023, 5, 15, 14, 37, seconds, 0, true); };
+        struct Case
+        {
+            const char* name;
+            juce::int64 modifiedMs;
+            juce::Time expected;
+        };
+        const Case cases[] = {
+            { "epoch", 0, start1980 },
+            { "1960", juce::Time (1960, 6, 1, 12, 0, 0, 0, true).toMilliseconds(), start1980 },
+            { "last second of 1979", start1980.toMilliseconds() - 1000, start1980 },
+            { "first second of 1980", start1980.toMilliseconds(), start1980 },
+            { "1980, 3.999 s in", start1980.toMilliseconds() + 3999, start1980 + juce::RelativeTime (2) },
+            { "recent, odd seconds", summer (45).toMilliseconds() + 999, summer (44) },
+            { "recent, even seconds", summer (20).toMilliseconds(), summer (20) },
+            { "2200",
+              juce::Time (2200, 0, 1, 0, 0, 0, 0, true).toMilliseconds(),
+              juce::Time (2107, 11, 31, 23, 59, 58, 0, true) },
+        };
+
+        root.deleteRecursively();
+        writeOldData();
+        for (auto& c : cases)
+        {
+            const auto file = data.getChildFile ("dated").getChildFile (c.name);
+            ASSERT_TRUE (file.create());
+            ASSERT_TRUE (file.replaceWithText (c.name));
+            ASSERT_TRUE (setModified (file, c.modifiedMs)) << c.name;
+        }
+
+        const auto package = root.getChildFile ("dated.zip");
+        prompts.files.push_back (package);
+        LocalDataPackage().exportData (owner);
+        ASSERT_EQ (prompts.last().title, "Local data export complete");
+
+        juce::ZipFile zip (package);
+        for (auto& c : cases)
+        {
+            const auto* entry = zip.getEntry (juce::String ("dated/") + c.name);
+            ASSERT_NE (entry, nullptr) << c.name;
+            EXPECT_EQ (entry->fileTime.toString (true, true, true, true), c.expected.toString (true, true, true, true))
+                << c.name;
+            std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (*entry));
+            ASSERT_NE (in, nullptr) << c.name;
+            EXPECT_EQ (in->readEntireStreamAsString(), c.name);
+        }
+    }
 }
 
 TEST_F (LocalData, ExportTargetsAndLinks)
