@@ -519,7 +519,8 @@ void VantrellLabsEditor::pasteStateFromClipboard() { applyPastedState (Clipboard
 
 void VantrellLabsEditor::applyPastedState (const juce::String& text)
 {
-    auto pasted = StateText::read (text, VantrellLabsAudioProcessor::productName);
+    auto pasted = StateText::read (
+        text, VantrellLabsAudioProcessor::productName, StateText::valueCheckFor (presetManager->getParamManager()));
 
     if (pasted.element == nullptr)
     {

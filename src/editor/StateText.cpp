@@ -2,6 +2,7 @@
 
 #include "overlays/PresetDialogs.h"
 #include "params/OutsideText.h"
+#include "params/ParamList.h"
 #include "params/StateRecord.h"
 
 #include <algorithm>
@@ -85,22 +86,43 @@ namespace
         return false;
     }
 
-    // The span from the first '<' to the last '>' with its line breaks (CR, LF,
-    // CRLF) taken out, and with them the blanks that every line after a break
-    // starts with (the indentation a mail client adds). A blank beyond that
-    // indentation belongs to the text and stays. Empty when the span holds no
-    // line break. The text is valid UTF-8, in which these ASCII bytes never
-    // stand inside a sequence.
-    juce::String unwrapped (const juce::String& text)
+    size_t charCount (const std::string& bytes)
     {
+        return (size_t) std::count_if (
+            bytes.begin(), bytes.end(), [] (char c) { return (static_cast<unsigned char> (c) & 0xc0) != 0x80; });
+    }
+
+    // The span from the first '<' to the last '>' cut at its line breaks (CR,
+    // LF, CRLF), with the blanks that every line after a break starts with
+    // taken out (the indentation a mail client adds; a blank beyond it belongs
+    // to the text), and what each break stood for.
+    struct WrappedSpan
+    {
+        struct Break
+        {
+            bool keptSpace = false; // the line before ends, or the line after starts, with a blank
+            bool replacedSpace = false; // a word wrap put the break where a space was
+            bool inValue = false; // between the quotes of a value
+        };
+
+        std::vector<std::string> lines;
+        std::vector<Break> breaks; // breaks[i] follows lines[i]
+    };
+
+    // The text is valid UTF-8, in which these ASCII bytes never stand inside a
+    // sequence. No breaks when the span holds none.
+    WrappedSpan cutAtBreaks (const juce::String& text)
+    {
+        WrappedSpan span;
         const std::string bytes (text.toRawUTF8());
         const auto start = bytes.find ('<');
         const auto end = bytes.rfind ('>');
 
         if (start == std::string::npos || end == std::string::npos || end < start)
-            return {};
+            return span;
 
-        std::vector<std::string> lines (1);
+        auto& lines = span.lines;
+        lines.emplace_back();
 
         for (auto i = start; i <= end; ++i)
         {
@@ -116,12 +138,14 @@ namespace
             lines.emplace_back();
         }
 
-        if (lines.size() == 1)
-            return {};
+        const auto n = lines.size();
+
+        if (n == 1)
+            return span;
 
         auto indent = std::string::npos;
 
-        for (size_t l = 1; l < lines.size(); ++l)
+        for (size_t l = 1; l < n; ++l)
         {
             const auto& line = lines[l];
             size_t blanks = 0;
@@ -133,24 +157,172 @@ namespace
                 indent = std::min (indent, blanks);
         }
 
-        std::string joined = lines.front();
-
-        for (size_t l = 1; l < lines.size(); ++l)
+        for (size_t l = 1; l < n; ++l)
         {
-            const auto& line = lines[l];
+            auto& line = lines[l];
             size_t cut = 0;
 
             while (cut < line.size() && cut < indent && isBlank (line[cut]))
                 ++cut;
 
-            joined.append (line, cut, std::string::npos);
+            line.erase (0, cut);
+        }
+
+        // Which breaks replaced a space. A hard cut ends every line at one
+        // length: the lines between the first and the last are all of one
+        // length, the first is not shorter and the last not longer; its breaks
+        // stood where no character was. Otherwise a client wrapped at words,
+        // breaking at a space and dropping it, so a break after a line shorter
+        // than the longest one replaced a space, and so did a break after a
+        // line of that full length that holds a blank (its last word just
+        // fitted). A full line of one word is a word longer than the line, cut
+        // (or one that just fitted; a parameter's value check then chooses).
+        // A break next to a blank kept its space (format=flowed, or a cut at a
+        // space).
+        std::vector<size_t> length;
+
+        for (const auto& line : lines)
+            length.push_back (charCount (line));
+
+        // The first line as the client saw it: from the start of its line.
+        const auto lineStart = bytes.find_last_of ("\r\n", start);
+        const auto from = lineStart == std::string::npos ? 0 : lineStart + 1;
+        length.front() += charCount (bytes.substr (from, start - from));
+
+        const auto cutLength = length[n > 2 ? 1 : 0];
+        bool hardCut = length.front() >= cutLength && length.back() <= cutLength;
+
+        for (size_t l = 1; l + 1 < n; ++l)
+            hardCut = hardCut && length[l] == cutLength;
+
+        const auto width = *std::max_element (length.begin(), length.end());
+        char quote = 0;
+
+        for (size_t l = 0; l + 1 < n; ++l)
+        {
+            for (const char c : lines[l])
+            {
+                if (quote == 0 && (c == '"' || c == '\''))
+                    quote = c;
+                else if (c == quote)
+                    quote = 0;
+            }
+
+            WrappedSpan::Break b;
+            b.keptSpace = (! lines[l].empty() && isBlank (lines[l].back()))
+                          || (! lines[l + 1].empty() && isBlank (lines[l + 1].front()));
+            b.replacedSpace = ! b.keptSpace && ! hardCut
+                              && (length[l] < width || lines[l].find_first_of (" \t") != std::string::npos);
+            b.inValue = quote != 0;
+            span.breaks.push_back (b);
+        }
+
+        return span;
+    }
+
+    enum class Join
+    {
+        asWrapped, // a space where a break replaced one
+        remove, // no break leaves a character
+        space // every break that kept no space becomes one
+    };
+
+    // The span in one line: breaks outside values joined as outside says,
+    // breaks inside values as inside says.
+    juce::String join (const WrappedSpan& span, Join outside, Join inside)
+    {
+        std::string joined = span.lines.front();
+
+        for (size_t b = 0; b < span.breaks.size(); ++b)
+        {
+            const auto& br = span.breaks[b];
+            const auto how = br.inValue ? inside : outside;
+
+            if ((how == Join::asWrapped && br.replacedSpace) || (how == Join::space && ! br.keptSpace))
+                joined += ' ';
+
+            joined += span.lines[b + 1];
         }
 
         return juce::String::fromUTF8 (joined.data(), (int) joined.size());
     }
+
+    bool sameShape (const juce::XmlElement* other, const juce::XmlElement& element)
+    {
+        return other != nullptr && other->getTagName() == element.getTagName()
+               && other->getNumAttributes() == element.getNumAttributes()
+               && other->getNumChildElements() == element.getNumChildElements();
+    }
+
+    // Each value of joined that cannot be read is taken from cut when that one
+    // can be read, else from spaced when that one can; when neither can, cut's
+    // stands (the reading of a hard cut). The three readings differ in their
+    // values only.
+    void mendValues (juce::XmlElement& joined,
+                     const juce::XmlElement* cut,
+                     const juce::XmlElement* spaced,
+                     const ValueCheck& readable)
+    {
+        if (! sameShape (cut, joined))
+            cut = nullptr;
+
+        if (! sameShape (spaced, joined))
+            spaced = nullptr;
+
+        for (int i = 0; i < joined.getNumAttributes(); ++i)
+        {
+            const auto name = joined.getAttributeName (i);
+
+            if (readable (name, joined.getAttributeValue (i)))
+                continue;
+
+            const auto* pick = cut;
+
+            for (const auto* other : { cut, spaced })
+            {
+                if (other != nullptr && other->getAttributeName (i) == name
+                    && readable (name, other->getAttributeValue (i)))
+                {
+                    pick = other;
+                    break;
+                }
+            }
+
+            if (pick != nullptr && pick->getAttributeName (i) == name)
+                joined.setAttribute (name, pick->getAttributeValue (i));
+        }
+
+        for (int k = 0; k < joined.getNumChildElements(); ++k)
+            mendValues (*joined.getChildElement (k),
+                        cut != nullptr ? cut->getChildElement (k) : nullptr,
+                        spaced != nullptr ? spaced->getChildElement (k) : nullptr,
+                        readable);
+    }
 } // namespace
 
-Pasted read (const juce::String& text, const juce::String& productName)
+ValueCheck valueCheckFor (const ParamList& params)
+{
+    return [&params] (const juce::String& name, const juce::String& value)
+    {
+        for (int i = 0; i < params.size(); ++i)
+        {
+            const auto& p = params.getParam (i);
+
+            if (p.getId() == name || (p.hasAltId() && p.getAltId() == name))
+            {
+                // A number reads up to a blank: a value with one must be one
+                // of the parameter's texts ("Shelf B"), not "-3 1.5".
+                double v = 0.0;
+                return p.parseValue (value, v)
+                       && (! value.containsAnyOf (" \t") || p.getTextForValue (v).equalsIgnoreCase (value));
+            }
+        }
+
+        return true;
+    };
+}
+
+Pasted read (const juce::String& text, const juce::String& productName, const ValueCheck& readable)
 {
     Pasted result;
 
@@ -173,14 +345,32 @@ Pasted read (const juce::String& text, const juce::String& productName)
     if (result.element != nullptr && ! holdsLineBreak (*result.element))
         return result;
 
-    // A share code that a mail client wrapped: once more without the breaks.
-    const auto joined = unwrapped (text);
+    // A share code that a mail client wrapped: once more in one line, first
+    // with a space for each break that replaced one, then, when that cannot be
+    // read (a word wrap never breaks inside a name), with every break taken out.
+    const auto span = cutAtBreaks (text);
 
-    if (joined.isEmpty())
+    if (span.breaks.empty())
         return result;
 
-    auto second = readSpan (joined, productName);
-    return second.element != nullptr ? std::move (second) : std::move (result);
+    for (const auto outside : { Join::asWrapped, Join::remove })
+    {
+        auto joined = readSpan (join (span, outside, outside), productName);
+
+        if (joined.element == nullptr)
+            continue;
+
+        if (readable)
+        {
+            const auto cut = readSpan (join (span, outside, Join::remove), productName);
+            const auto spaced = readSpan (join (span, outside, Join::space), productName);
+            mendValues (*joined.element, cut.element.get(), spaced.element.get(), readable);
+        }
+
+        return joined;
+    }
+
+    return result;
 }
 
 juce::String cleanPresetName (const juce::String& raw)

@@ -4,7 +4,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <memory>
+
+class ParamList;
 
 /** The plug-in state as one line of text (clipboard, share code) and the
     checks that pasted text passes before any of it is read. */
@@ -29,16 +32,26 @@ struct Pasted
     juce::String error;
 };
 
+/** Whether the text value of the attribute name can be read. */
+using ValueCheck = std::function<bool (const juce::String& name, const juce::String& value)>;
+
+/** Reads a value with the parameter whose ID or alternative ID is name; any
+    other name reads any text. */
+ValueCheck valueCheckFor (const ParamList& params);
+
 /** Reads the state element out of pasted text. Only the span from the first
     '<' to the last '>' is looked at (the e-mail marker lines fall away);
     text that is not UTF-8, declarations, DOCTYPEs and processing
     instructions, nesting deeper than maxNesting and texts over maxPastedBytes
     are refused before parsing, and the root must be the state element of
     productName. A span that is refused, or whose values hold a raw line break
-    (the writer never leaves one), is read once more with its line breaks and
-    the indentation after them taken out, as a mail client wraps a share code;
-    when that fails too, the first reading stands (its element or its error). */
-Pasted read (const juce::String& text, const juce::String& productName);
+    (the writer never leaves one), is read once more in one line, as a mail
+    client wrapped a share code: the indentation after each break taken out,
+    a break that replaced a space read as that space, any other break taken
+    out. A value there that readable refuses is taken from the reading that
+    it accepts, if any (see the source). When that fails too, the first
+    reading stands (its element or its error). */
+Pasted read (const juce::String& text, const juce::String& productName, const ValueCheck& readable = {});
 
 /** A preset name from a pasted text: only the typed-name characters, at most
     32 of them, without leading and trailing spaces. */

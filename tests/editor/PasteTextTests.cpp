@@ -1,8 +1,8 @@
 // Pasted text as the X11 clipboard hands it over: a juce::String made from
 // unchecked bytes. Every hostile row ends in its refusal; the seeded mutation
 // loop reads thousands of damaged state texts (run under AddressSanitizer too).
-// Share codes that a mail client wrapped paste into a real editor as the
-// unwrapped code does.
+// Share e-mails that a mail client wrapped (cut, word-wrapped, flowed,
+// indented) paste into a real editor as the unwrapped code does.
 
 #include "editor/ProductEditorSupport.h"
 #include "editor/StateText.h"
@@ -13,6 +13,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -180,33 +181,72 @@ protected:
     UserPrompts::ScopedOverride promptsOverride { prompts };
 };
 
-/** Every line cut into pieces of at most width characters, each piece after
-    the first on a line of its own, starting with indent. */
-juce::String hardWrapped (const juce::String& text, int width, const juce::String& newLine, const juce::String& indent)
+enum class Wrap
+{
+    cut, // every line cut into pieces of width characters
+    words, // at the last space that fits, the space replaced by the break
+    flowed // at the last space that fits, the space kept at the end of the line
+};
+
+/** text as a mail client wraps it at width: each line after a break starts
+    with indent. A word longer than the line starts a line of its own and is
+    cut at width, except in a flowed text, which leaves it whole. */
+juce::String wrapped (const juce::String& text, Wrap how, int width, const char* newLine, const char* indent)
 {
     juce::StringArray lines;
     lines.addLines (text);
-    juce::String out;
+    juce::StringArray out;
 
-    for (int l = 0; l < lines.size(); ++l)
+    for (const auto& line : lines)
     {
-        auto line = lines[l];
-        out << (l > 0 ? newLine : juce::String());
+        juce::StringArray pieces;
 
-        for (bool first = true; first || line.isNotEmpty(); first = false)
+        if (how == Wrap::cut)
         {
-            out << (first ? juce::String() : newLine + indent) << line.substring (0, width);
-            line = line.substring (width);
+            for (auto rest = line; pieces.isEmpty() || rest.isNotEmpty(); rest = rest.substring (width))
+                pieces.add (rest.substring (0, width));
         }
+        else
+        {
+            juce::StringArray words;
+            words.addTokens (line, " ", {});
+            juce::String current;
+
+            for (int w = 0; w < words.size(); ++w)
+            {
+                auto word = words[w];
+                const auto soft = how == Wrap::flowed ? 1 : 0; // a flowed line's trailing space
+
+                if (w > 0 && current.length() + 1 + word.length() + soft <= width)
+                {
+                    current << " " << word;
+                    continue;
+                }
+
+                if (w > 0)
+                    pieces.add (current + (how == Wrap::flowed ? " " : ""));
+
+                for (; how == Wrap::words && word.length() > width; word = word.substring (width))
+                    pieces.add (word.substring (0, width));
+
+                current = word;
+            }
+
+            pieces.add (current);
+        }
+
+        out.add (pieces.joinIntoString (juce::String (newLine) + indent));
     }
 
-    return out;
+    return out.joinIntoString (newLine);
 }
 } // namespace
 
 TEST_F (PasteTextMail, ShareCodesWrappedByAMailClientPasteAsTheUnwrappedCode)
 {
     using namespace ParameterTable;
+    // Its length makes the word wraps below break inside the values with spaces.
+    const juce::String presetName ("Warm Bus Two Lead Vocals");
     juce::String code;
     {
         VantrellLabsBrevastoCEAudioProcessor source;
@@ -223,7 +263,7 @@ TEST_F (PasteTextMail, ShareCodesWrappedByAMailClientPasteAsTheUnwrappedCode)
             ASSERT_TRUE (source.getParam (index).parseNormalised (text, position)) << text;
             source.setParameterFromUi (index, position);
         }
-        code = SharePresetOverlay::buildShareCode (from.makeStateText(), "Warm Bus (2)");
+        code = SharePresetOverlay::buildShareCode (from.makeStateText(), presetName);
     }
     ASSERT_TRUE (code.contains ("\"Shelf B\""));
 
@@ -234,38 +274,101 @@ TEST_F (PasteTextMail, ShareCodesWrappedByAMailClientPasteAsTheUnwrappedCode)
 
     const auto expected = pasteIntoNewInstance (code);
     ASSERT_TRUE (prompts.asked.empty());
-    ASSERT_EQ (expected.second, juce::StringArray ({ "Warm Bus (2)" }));
+    ASSERT_EQ (expected.second, juce::StringArray ({ presetName }));
 
     struct Row
     {
+        Wrap how;
         int width;
         const char* newLine;
         const char* indent;
+        std::vector<const char*> brokenValues; // values the wrap must break inside
     };
 
     const Row rows[] = {
-        { 64, "\n", "" }, { 64, "\r\n", "" }, { 76, "\n", "" },     { 76, "\r\n", "" },
-        { 78, "\n", "" }, { 78, "\r\n", "" }, { 76, "\r\n", "  " }, { 78, "\n", "\t" },
+        { Wrap::cut, 40, "\n", "", {} },
+        { Wrap::cut, 64, "\n", "", {} },
+        { Wrap::cut, 64, "\r\n", "", {} },
+        { Wrap::cut, 76, "\n", "", {} },
+        { Wrap::cut, 76, "\r\n", "", {} },
+        { Wrap::cut, 78, "\n", "", {} },
+        { Wrap::cut, 78, "\r\n", "", {} },
+        { Wrap::cut, 76, "\r\n", "  ", {} },
+        { Wrap::cut, 78, "\n", "\t", {} },
+        { Wrap::words, 40, "\n", "", { "Warm Bus Two Lead Vocals", "Shelf B" } },
+        { Wrap::words, 40, "\r\n", "  ", { "Warm Bus Two Lead Vocals", "Shelf B" } },
+        { Wrap::words, 76, "\n", "", { "Dry Wet" } },
+        { Wrap::words, 76, "\r\n", "", { "Dry Wet" } },
+        // Words longer than the line are cut, keyStereoBalanceParam="Center" among them.
+        { Wrap::words, 24, "\n", "", { "Warm Bus Two Lead Vocals", "Center" } },
+        { Wrap::flowed, 40, "\r\n", "", { "Warm Bus Two Lead Vocals" } },
+        { Wrap::flowed, 76, "\n", "", {} },
     };
 
     for (const auto& r : rows)
     {
-        SCOPED_TRACE (juce::String (r.width) + (juce::String (r.newLine) == "\n" ? " LF" : " CRLF") + ", indent "
+        const char* const names[] = { "cut", "words", "flowed" };
+        SCOPED_TRACE (juce::String (names[(int) r.how]) + " at " + juce::String (r.width)
+                      + (juce::String (r.newLine) == "\n" ? " LF" : " CRLF") + ", indent "
                       + juce::String (juce::String (r.indent).length()));
-        const auto wrapped = hardWrapped (mail, r.width, r.newLine, r.indent);
+        const auto text = wrapped (mail, r.how, r.width, r.newLine, r.indent);
+
+        for (const auto* value : r.brokenValues)
+            ASSERT_FALSE (text.contains ("=\"" + juce::String (value) + "\"")) << value << " stays whole:\n" << text;
 
         prompts.asked.clear();
-        const auto pasted = pasteIntoNewInstance (wrapped);
+        const auto pasted = pasteIntoNewInstance (text);
         EXPECT_TRUE (prompts.asked.empty()) << prompts.asked.front().message;
         EXPECT_EQ (pasted.first, expected.first);
-        EXPECT_EQ (pasted.second, expected.second);
+        EXPECT_EQ (pasted.second.joinIntoString ("|"), expected.second.joinIntoString ("|"));
     }
 
     // A wrapped text that is not a state text is refused as before, and changes nothing.
-    const auto other = hardWrapped (code.replace ("<VNXBrevastoCE", "<VNXBrevastoEX"), 76, "\r\n", "");
+    const auto other = wrapped (code.replace ("<VNXBrevastoCE", "<VNXBrevastoEX"), Wrap::cut, 76, "\r\n", "");
     prompts.asked.clear();
     const auto refused = pasteIntoNewInstance (other);
     ASSERT_EQ (prompts.asked.size(), 1u);
     EXPECT_TRUE (prompts.asked[0].message.startsWith ("The pasted text is not a state")) << prompts.asked[0].message;
     EXPECT_TRUE (refused.second.isEmpty());
+}
+
+TEST_F (PasteTextMail, AWrappedValueIsReadTheWayItsParameterCanRead)
+{
+    VantrellLabsBrevastoCEAudioProcessor p;
+    const auto readable = StateText::valueCheckFor (p.getPresetManager().getParamManager());
+
+    struct Row
+    {
+        const char* what;
+        juce::StringArray lines; // joined by CRLF
+        std::vector<std::pair<const char*, const char*>> values;
+    };
+
+    const Row rows[] = {
+        { "a word that just fitted the longest line",
+          { "<VNXBrevastoCE", "fdrTypeParam=\"Shelf", "B\"/>" },
+          { { "fdrTypeParam", "Shelf B" } } },
+        { "a number cut after a short line, in a word wrap",
+          { "<VNXBrevastoCE fdrTypeParam=\"Shelf",
+            "B\" _preset_name=\"Warm Bus",
+            "Two\" thresholdParam=\"-3",
+            "1.5\" ratioParam=\"3.0\"/>" },
+          { { "fdrTypeParam", "Shelf B" }, { "_preset_name", "Warm Bus Two" }, { "thresholdParam", "-31.5" } } },
+        { "a space lost in a hard cut",
+          { "<VNXBrevastoCE thresholdParam=\"-3", "1.5\" fdrTypeParam=\"Shelf", "B\"/>" },
+          { { "thresholdParam", "-31.5" }, { "fdrTypeParam", "Shelf B" } } },
+        { "unreadable either way", // as without the value check
+          { "<VNXBrevastoCE", "fdrTypeParam=\"Shelf", "Q\"/>" },
+          { { "fdrTypeParam", "ShelfQ" } } },
+    };
+
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.what);
+        const auto pasted = StateText::read (r.lines.joinIntoString ("\r\n"), product, readable);
+        ASSERT_NE (pasted.element, nullptr) << pasted.error;
+
+        for (const auto& [name, value] : r.values)
+            EXPECT_EQ (pasted.element->getStringAttribute (name), juce::String (value)) << name;
+    }
 }
