@@ -210,17 +210,8 @@ void CompressorEngine::reset()
     lookaheadRing.clear();
     keyMidFilter.clearState();
     keySideFilter.clearState();
-    for (auto* r :
-         { &ecoMainUpLeft, &ecoMainUpRight, &ecoKeyUpLeft, &ecoKeyUpRight, &ecoMainDownLeft, &ecoMainDownRight })
-        r->reset();
-    mainUp.reset();
-    keyUp.reset();
-    mainDown.reset();
-    mainDownCentre.reset();
-    monoMainUp.reset();
-    monoKeyUp.reset();
-    monoMainDown.reset();
-    monoMainDownCentre.reset();
+    resetResamplers (true);
+    resetResamplers (false);
     detector.reset();
     for (auto& s : fdrSections)
         s.clearState();
@@ -239,7 +230,6 @@ void CompressorEngine::reset()
     hostRamp.settle (hostBypass);
     hostRampSettles = true;
     fdrGainRatio = 1.0;
-    mainDownZeroRun = monoDownZeroRun = ecoDownLeftZeroRun = ecoDownRightZeroRun = zeroRunFull;
     fdrGainMeter.rest (1.0);
     peakGainMeter.rest (0.0);
     rmsGainMeter.rest (0.0);
@@ -643,36 +633,35 @@ void CompressorEngine::restartOnPendingQuality()
     // the resamplers of the new quality unless the old one ran the same ones
     const bool eco = quality == 0;
     if (eco != (old == 0) || rateChanged)
-    {
-        if (eco)
-        {
-            for (auto* r : { &ecoMainUpLeft,
-                             &ecoMainUpRight,
-                             &ecoKeyUpLeft,
-                             &ecoKeyUpRight,
-                             &ecoMainDownLeft,
-                             &ecoMainDownRight })
-                r->reset();
-            ecoDownLeftZeroRun = ecoDownRightZeroRun = zeroRunFull;
-        }
-        else
-        {
-            mainUp.reset();
-            keyUp.reset();
-            mainDown.reset();
-            mainDownCentre.reset();
-            monoMainUp.reset();
-            monoKeyUp.reset();
-            monoMainDown.reset();
-            monoMainDownCentre.reset();
-            mainDownZeroRun = monoDownZeroRun = zeroRunFull;
-        }
-    }
+        resetResamplers (eco);
     detector.resetQualityResources();
 
     dryDelayTarget = latencySamples();
     delayRamp.settle (false);
     warmUpLeft = dryDelayTarget + qualityRamp.length;
+}
+
+void CompressorEngine::resetResamplers (bool eco)
+{
+    if (eco)
+    {
+        for (auto* r :
+             { &ecoMainUpLeft, &ecoMainUpRight, &ecoKeyUpLeft, &ecoKeyUpRight, &ecoMainDownLeft, &ecoMainDownRight })
+            r->reset();
+        ecoDownLeftZeroRun = ecoDownRightZeroRun = zeroRunFull;
+    }
+    else
+    {
+        mainUp.reset();
+        keyUp.reset();
+        mainDown.reset();
+        mainDownCentre.reset();
+        monoMainUp.reset();
+        monoKeyUp.reset();
+        monoMainDown.reset();
+        monoMainDownCentre.reset();
+        mainDownZeroRun = monoDownZeroRun = zeroRunFull;
+    }
 }
 
 void CompressorEngine::setPeakCrest (double db) { detector.peakCrest = current.peakCrestDb = db; }

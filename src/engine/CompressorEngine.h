@@ -396,6 +396,8 @@ private:
     // Frames the chain runs on its quality before a pending restart (a large number without one).
     int framesBeforeRestart() const;
     void restartOnPendingQuality();
+    // Clears the Eco resamplers or the double-precision ones, with their down-samplers' zero runs.
+    void resetResamplers (bool eco);
     inline void finishFrame()
     {
         switchesAtOnce = false;

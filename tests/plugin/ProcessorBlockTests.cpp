@@ -242,6 +242,25 @@ TEST (ProcessorBlocks, BypassSwitchesCrossfadeWithoutClicksOrStaleAudio)
         }
 }
 
+// The switch's input through the processor, processing or host-bypassed, with the Quality set to
+// `to` at the switch block.
+juce::AudioBuffer<float> switchQuality (Processor& p, const QualitySwitch& sw, const char* to, bool host)
+{
+    auto audio = sw.input;
+    juce::MidiBuffer midi;
+    for (int b = 0; b < sw.numBlocks; ++b)
+    {
+        if (b == sw.switchBlock)
+            setText (p, qualityParam, to);
+        juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, b * sw.block, sw.block);
+        if (host)
+            p.processBlockBypassed (view, midi);
+        else
+            p.processBlock (view, midi);
+    }
+    return audio;
+}
+
 // A Quality switch while the music plays, processing or host-bypassed: every ordered pair of
 // qualities from 8 to 384 kHz over a compressed sine. No click, nothing above the dry peak. While
 // processing, the level stays within 1 dB of the span between the two qualities' levels (the
@@ -278,18 +297,7 @@ TEST (ProcessorBlocks, QualitySwitchesWithoutAClickOrAGap)
                     setText (p, ratioParam, "4.0");
                     const int latencyBefore = p.getLatencySamples();
 
-                    auto audio = sw.input;
-                    juce::MidiBuffer midi;
-                    for (int b = 0; b < sw.numBlocks; ++b)
-                    {
-                        if (b == sw.switchBlock)
-                            setText (p, qualityParam, qualities[to]);
-                        juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, b * sw.block, sw.block);
-                        if (host)
-                            p.processBlockBypassed (view, midi);
-                        else
-                            p.processBlock (view, midi);
-                    }
+                    const auto audio = switchQuality (p, sw, qualities[to], host);
 
                     const auto r = sw.measure (audio);
                     testing::Test::RecordProperty ((name + " second difference ratio").toStdString(),
@@ -347,18 +355,7 @@ TEST (ProcessorBlocks, QualitySwitchesInEveryChannelMode)
                 setText (p, ratioParam, "4.0");
                 const int latencyBefore = p.getLatencySamples();
 
-                auto audio = sw.input;
-                juce::MidiBuffer midi;
-                for (int b = 0; b < sw.numBlocks; ++b)
-                {
-                    if (b == sw.switchBlock)
-                        setText (p, qualityParam, pair.to);
-                    juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, b * sw.block, sw.block);
-                    if (host)
-                        p.processBlockBypassed (view, midi);
-                    else
-                        p.processBlock (view, midi);
-                }
+                const auto audio = switchQuality (p, sw, pair.to, host);
 
                 const auto r = sw.measure (audio);
                 EXPECT_LE (r.secondDifferenceRatio, 10.0);
