@@ -398,6 +398,7 @@ private:
     void restartOnPendingQuality();
     // Clears the Eco resamplers or the double-precision ones, with their down-samplers' zero runs.
     void resetResamplers (bool eco);
+    // After a tick or a block segment: a restart that has come due runs before the next frame.
     inline void finishFrame()
     {
         switchesAtOnce = false;

@@ -197,9 +197,7 @@ void CompressorEngine::processBlockStereo (double* left,
     {
         const int k = std::min (n, framesBeforeRestart());
         stereoSegment (left, right, keyLeft, keyRight, k);
-        switchesAtOnce = false;
-        if (restartDue())
-            restartOnPendingQuality();
+        finishFrame();
         left += k;
         right += k;
         if (externalKey)
@@ -589,9 +587,7 @@ void CompressorEngine::processBlockMono (double* sample,
     {
         const int k = std::min (n, framesBeforeRestart());
         monoSegment (sample, companion, key, k, chainCompanion);
-        switchesAtOnce = false;
-        if (restartDue())
-            restartOnPendingQuality();
+        finishFrame();
         sample += k;
         companion += k;
         if (externalKey)
