@@ -248,7 +248,7 @@ struct CompressorEngine
     // ---- what preparation and the settings made of the engine
     // The quality set last (a switch to it may still be under way).
     int32_t qualityMode() const { return targetQuality(); }
-    // True while a quality switch crossfades.
+    // True while a quality switch or a restart crossfades.
     bool switchingQuality() const { return switching(); }
     double hostSampleRate() const { return hostRate; }
     double processingSampleRate() const { return processingRate; }

@@ -479,7 +479,8 @@ void VantrellLabsBrevastoCEAudioProcessor::followEngineRestart()
         lanesOf (pendingMode, l, r, m[0][k], m[1][k]);
     }
     engine.remapDryHistory (m[0][0], m[0][1], m[1][0], m[1][1]);
-    fadeFromMode = channelMode;
+    const auto valid = [] (int mode) { return mode >= 0 && mode <= 5; };
+    fadeFromMode = valid (channelMode) && valid (pendingMode) ? channelMode : -1;
     channelMode = pendingMode;
     pendingMode = -1;
     modeFade.resize (engine.bypassRampFrames());

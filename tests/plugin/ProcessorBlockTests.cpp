@@ -516,6 +516,35 @@ TEST (ProcessorBlocks, ModeChangesGiveTheSameOutputForAnyBlockSchedule)
         EXPECT_EQ (maxAbsDifference (render (schedule), reference, 2), 0.0f);
 }
 
+// A preparation while a Mode change crossfades lands it at once: from there the output is that of
+// an instance prepared in the new mode.
+TEST (ProcessorPreparation, APreparationLandsAModeChangeAtOnce)
+{
+    const double rate = 48000.0;
+    juce::AudioBuffer<float> input (2, 4096);
+    fillSignal (input, rate, 0.5f);
+
+    Prepared prepared (stereoNone, rate, 512, "Precise", "Stereo");
+    auto& p = *prepared.p;
+    setText (p, thresholdParam, "-30.0");
+    auto audio = input;
+    run (p, audio, 512);
+    setText (p, modeParam, "Mono");
+    juce::AudioBuffer<float> part (2, 256);
+    run (p, part, 64); // the change is under way
+    EXPECT_EQ (p.getChannelMode(), 1);
+    p.prepareToPlay (rate, 512);
+    EXPECT_EQ (p.getChannelMode(), 0);
+
+    Prepared fresh (stereoNone, rate, 512, "Precise", "Mono");
+    setText (*fresh.p, thresholdParam, "-30.0");
+    auto expected = input;
+    run (*fresh.p, expected, 512);
+    audio = input;
+    run (p, audio, 512);
+    EXPECT_EQ (maxAbsDifference (audio, expected, 2), 0.0f);
+}
+
 TEST (ProcessorBlocks, BlockSizesFromOneTo8192ChangingBetweenBlocksGiveTheSameOutput)
 {
     const double rate = 48000.0;
