@@ -184,6 +184,7 @@ bool CompressorEngine::prepare (double h)
     hostRamp.resize (rampFrames);
     qualityRamp.resize (rampFrames);
     delayRamp.resize (rampFrames);
+    companionRamp.resize (rampFrames);
     if (! switching())
         dryDelay = dryDelayTarget = latencySamples();
     return true;
@@ -198,6 +199,9 @@ void CompressorEngine::reset()
         pendingQuality = -1;
         prepare (hostRate);
     }
+    restartRequested = false;
+    bridgesCompanion = false;
+    companionRamp.settle (false);
     warmUpLeft = 0;
     qualityRamp.settle (false);
     delayRamp.settle (false);
@@ -386,11 +390,13 @@ void CompressorEngine::outputMono (double d, double w, double* sample, double* c
     // the companion is the delayed pass-through value, or 0 in delta listening
     double dryCompanion = *companion;
     double out = delta ? w * outGain * makeupGain : m * outGain;
+    double companionShare = 0.0;
     if (switching())
     {
         // the dry pair from the history, at the delay the switch plays
         const auto f = stepSwitch();
         switchDry (f, 0, d, dryCompanion);
+        companionShare = f.bridgeShare * f.companionShare;
         out = BypassRamp::mix (out, d * bridgeGain(), f.bridgeShare);
         *companion = dryCompanion;
     }
@@ -400,6 +406,12 @@ void CompressorEngine::outputMono (double d, double w, double* sample, double* c
     *sample = BypassRamp::mix (out, d, hostShare);
     if (delta)
         *companion = BypassRamp::mix (BypassRamp::mix (0.0, dryCompanion, share), dryCompanion, hostShare);
+    if (companionShare > 0.0)
+    {
+        // the companion joins the bridge at the gain the main lane ends up with
+        const double g = BypassRamp::mix (BypassRamp::mix (bridgeGain(), bypassedGain, share), 1.0, hostShare);
+        *companion = BypassRamp::mix (*companion, dryCompanion * g, companionShare);
+    }
 }
 
 void CompressorEngine::updateMeters (double peakGain, double rmsGain, double peakLevel, double rmsLevel)
@@ -585,8 +597,9 @@ bool CompressorEngine::setQuality (int32_t q)
 
     if (! switching())
     {
-        bridgeLoudness = loudnessRatio;
-        bridgeGainChange = meters().linearGain() - 1.0;
+        startBridge();
+        bridgesCompanion = false;
+        companionRamp.settle (false);
     }
 
     // back to the quality that still runs: the ramp returns
@@ -596,28 +609,71 @@ bool CompressorEngine::setQuality (int32_t q)
     return true;
 }
 
+void CompressorEngine::startBridge()
+{
+    bridgeLoudness = loudnessRatio;
+    bridgeGainChange = meters().linearGain() - 1.0;
+}
+
+bool CompressorEngine::requestRestart()
+{
+    if (switchesAtOnce)
+        return false;
+    if (! switching())
+    {
+        startBridge();
+        companionRamp.settle (true);
+    }
+    bridgesCompanion = true;
+    restartRequested = true;
+    if (restartDue())
+        restartOnPendingQuality();
+    return true;
+}
+
+void CompressorEngine::cancelRestart() { restartRequested = false; }
+
+void CompressorEngine::remapDryHistory (double aa, double ab, double ba, double bb)
+{
+    for (size_t i = 0; i < (size_t) DryHistory::size; ++i)
+    {
+        const double a = dryHistory.left[i], b = dryHistory.right[i];
+        dryHistory.left[i] = aa * a + ab * b;
+        dryHistory.right[i] = ba * a + bb * b;
+    }
+}
+
 int CompressorEngine::framesBeforeRestart() const
 {
-    if (pendingQuality < 0)
+    if (! restartAsked())
         return std::numeric_limits<int>::max();
     const int toBridge = qualityRamp.length - qualityRamp.position;
     const int toDelay = dryDelay != dryDelayTarget ? delayRamp.length - delayRamp.position : 0;
-    return std::max (1, std::max (toBridge, toDelay));
+    const int toCompanion = bridgesCompanion ? companionRamp.length - companionRamp.position : 0;
+    return std::max (1, std::max (std::max (toBridge, toDelay), toCompanion));
 }
 
 // Between two frames, with the output resting on the bridge: the chain starts again on the new
-// quality. The dry history, the detector's levels and smoothed gains, the loudness and level
-// followers and the meters go on; what the new quality would find stale is cleared.
+// quality, or on new signals. The dry history, the detector's levels and smoothed gains, the
+// loudness and level followers and the meters go on; what the new quality or signals would find
+// stale is cleared.
 void CompressorEngine::restartOnPendingQuality()
 {
     const int32_t old = quality;
     const double oldProcessingRate = processingRate;
-    quality = pendingQuality;
-    pendingQuality = -1;
-    prepare (hostRate);
+    const bool rerouted = restartRequested;
+    restartRequested = false;
+    if (pendingQuality >= 0)
+    {
+        quality = pendingQuality;
+        pendingQuality = -1;
+        prepare (hostRate);
+    }
 
+    // new signals or another rate leave every state of the chain stale
     const bool rateChanged = processingRate != oldProcessingRate;
-    if (rateChanged)
+    const bool stale = rateChanged || rerouted;
+    if (stale)
     {
         keyMidFilter.clearState();
         keySideFilter.clearState();
@@ -625,14 +681,14 @@ void CompressorEngine::restartOnPendingQuality()
             s.clearState();
     }
     // Live steps neither ring, so they hold old audio after it
-    if (rateChanged || old == 3 || quality == 3)
+    if (stale || old == 3 || quality == 3)
     {
         latencyRing.clear();
         lookaheadRing.clear();
     }
     // the resamplers of the new quality unless the old one ran the same ones
     const bool eco = quality == 0;
-    if (eco != (old == 0) || rateChanged)
+    if (eco != (old == 0) || stale)
         resetResamplers (eco);
     detector.resetQualityResources();
 

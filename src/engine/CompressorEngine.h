@@ -248,7 +248,7 @@ struct CompressorEngine
     // ---- what preparation and the settings made of the engine
     // The quality set last (a switch to it may still be under way).
     int32_t qualityMode() const { return targetQuality(); }
-    // True while a quality switch crossfades.
+    // True while a quality switch or a restart crossfades.
     bool switchingQuality() const { return switching(); }
     double hostSampleRate() const { return hostRate; }
     double processingSampleRate() const { return processingRate; }
@@ -285,6 +285,22 @@ struct CompressorEngine
         quality = q;
         pendingQuality = -1;
     }
+    // Restarts the chain on the running quality, for a caller that hands it other signals from
+    // the restart on (another routing of its channels). False when that happens at once, right
+    // after a reset: the caller reroutes now. Otherwise the output crossfades to the bridge, which
+    // then plays the mono ticks' companion at the main lane's gain too, so that both lanes carry
+    // the dry signal at one gain; the chain restarts between two frames once bridged, and the
+    // caller reroutes from that frame on: framesBeforeRestart() frames after the call or a later
+    // block, when restartPending() turns false. The caller remaps the dry history to its new
+    // lanes there (remapDryHistory()). The output crossfades back once the chain has filled.
+    bool requestRestart();
+    // Drops a restart that has not run yet; the ramp returns unless a quality switch goes on.
+    void cancelRestart();
+    bool restartPending() const { return restartRequested; }
+    // Frames the chain runs before a pending restart (a large number without one).
+    int framesBeforeRestart() const;
+    // Every pair (a, b) of the dry history becomes (aa a + ab b, ba a + bb b).
+    void remapDryHistory (double aa, double ab, double ba, double bb);
     void setPeakCrest (double db);
     void setMaxGainReductionOn (bool on);
     void setInertia (int32_t mode);
@@ -371,6 +387,11 @@ private:
     // are taken when a switch starts from the processed output.
     DryHistory dryHistory;
     int32_t pendingQuality = -1;
+    bool restartRequested = false; // a restart on the running quality
+    // The switch's bridge plays the mono ticks' companion at its gain too; the companion joins it
+    // over companionRamp when that is asked for during a switch.
+    bool bridgesCompanion = false;
+    BypassRamp companionRamp;
     int32_t warmUpLeft = 0;
     BypassRamp qualityRamp;
     double bridgeLoudness = 1.0, bridgeGainChange = 0.0;
@@ -380,21 +401,23 @@ private:
 
     struct SwitchFrame
     {
-        double bridgeShare = 0.0, delayShare = 0.0;
+        double bridgeShare = 0.0, delayShare = 0.0, companionShare = 0.0;
         int32_t from = 0, to = 0;
     };
     int32_t targetQuality() const { return pendingQuality >= 0 ? pendingQuality : quality; }
     int32_t latencyOf (int32_t q) const;
+    bool restartAsked() const { return pendingQuality >= 0 || restartRequested; }
     bool switching() const
     {
-        return pendingQuality >= 0 || warmUpLeft > 0 || qualityRamp.position > 0 || dryDelay != dryDelayTarget;
+        return restartAsked() || warmUpLeft > 0 || qualityRamp.position > 0 || dryDelay != dryDelayTarget;
     }
     bool restartDue() const
     {
-        return pendingQuality >= 0 && qualityRamp.position == qualityRamp.length && dryDelay == dryDelayTarget;
+        return restartAsked() && qualityRamp.position == qualityRamp.length && dryDelay == dryDelayTarget
+               && companionRamp.resting (bridgesCompanion);
     }
-    // Frames the chain runs on its quality before a pending restart (a large number without one).
-    int framesBeforeRestart() const;
+    // Takes the bridge's gains from the processed output as a switch starts.
+    void startBridge();
     void restartOnPendingQuality();
     // Clears the Eco resamplers or the double-precision ones, with their down-samplers' zero runs.
     void resetResamplers (bool eco);
@@ -411,8 +434,9 @@ private:
         SwitchFrame f;
         f.from = dryDelay;
         f.to = dryDelayTarget;
-        f.bridgeShare = qualityRamp.step (pendingQuality >= 0 || warmUpLeft > 0);
-        if (pendingQuality < 0 && warmUpLeft > 0)
+        f.bridgeShare = qualityRamp.step (restartAsked() || warmUpLeft > 0);
+        f.companionShare = companionRamp.step (bridgesCompanion);
+        if (! restartAsked() && warmUpLeft > 0)
             --warmUpLeft;
         if (dryDelay != dryDelayTarget)
         {

@@ -12,6 +12,64 @@ inline double sanitise (double x) noexcept { return std::abs (x) < 100000.0 ? x 
 
 constexpr int syncInterval = 32;
 
+// The two lanes the engine carries in a channel mode (main, other), from the left and right
+// input, and back.
+inline void lanesOf (int mode, double l, double r, double& a, double& b) noexcept
+{
+    switch (mode)
+    {
+        case 2: // Sum
+            a = (l + r) * 0.5;
+            b = (l - r) * 0.5;
+            break;
+        case 3: // Diff
+            a = (l - r) * 0.5;
+            b = (l + r) * 0.5;
+            break;
+        case 5: // Right
+            a = r;
+            b = l;
+            break;
+        default: // Mono, Stereo, Left
+            a = l;
+            b = r;
+            break;
+    }
+}
+
+inline void inputsOf (int mode, double a, double b, double& l, double& r) noexcept
+{
+    switch (mode)
+    {
+        case 2:
+            l = a + b;
+            r = a - b;
+            break;
+        case 3:
+            l = b + a;
+            r = b - a;
+            break;
+        case 5:
+            l = b;
+            r = a;
+            break;
+        default:
+            l = a;
+            r = b;
+            break;
+    }
+}
+
+// The output rule of a mode: the input rebuilt from its lanes, except that Mono plays its main
+// lane on both sides.
+inline void outputsOf (int mode, double a, double b, double& l, double& r) noexcept
+{
+    if (mode == 0)
+        l = r = a;
+    else
+        inputsOf (mode, a, b, l, r);
+}
+
 struct SnapListRow
 {
     int index;
@@ -180,6 +238,7 @@ void VantrellLabsBrevastoCEAudioProcessor::prepareToPlay (double sampleRate, int
         setLatencySamples (latency);
 
     engine.reset();
+    landChannelMode();
 }
 
 double VantrellLabsBrevastoCEAudioProcessor::getTailLengthSeconds() const
@@ -246,7 +305,9 @@ void VantrellLabsBrevastoCEAudioProcessor::applyQuality()
     {
         engine.prepare (preparedSampleRate);
         engine.reset();
+        landChannelMode();
     }
+    followEngineRestart();
 
     markRateDependentChanged();
     dspLatencyChanged (engine.latencySamples());
@@ -360,7 +421,8 @@ void VantrellLabsBrevastoCEAudioProcessor::applyParameter (int index)
             applyQuality();
             break;
         case modeParam:
-            channelMode = p.getIntValue();
+            requestedMode = p.getIntValue();
+            steerChannelMode();
             break;
         case sidechainModeParam:
             s.externalKey = p.getIntValue() == 1;
@@ -371,6 +433,89 @@ void VantrellLabsBrevastoCEAudioProcessor::applyParameter (int index)
 }
 
 void VantrellLabsBrevastoCEAudioProcessor::parametersApplied() { engine.applySettings (engineSettings); }
+
+//==============================================================================
+// A new mode waits for a fade under way to end; right after a reset it routes at once.
+void VantrellLabsBrevastoCEAudioProcessor::steerChannelMode()
+{
+    if (pendingMode >= 0)
+    {
+        if (requestedMode == channelMode)
+        {
+            engine.cancelRestart();
+            pendingMode = -1;
+        }
+        else
+        {
+            pendingMode = requestedMode; // the same restart serves it
+        }
+        return;
+    }
+    if (requestedMode == channelMode || fadeFromMode >= 0)
+        return;
+    if (engine.requestRestart())
+    {
+        pendingMode = requestedMode;
+        followEngineRestart();
+    }
+    else
+    {
+        channelMode = requestedMode;
+    }
+}
+
+// Once the engine has restarted, its lanes carry the new routing: the dry history is turned into
+// it and the output fades from the old mode's bridge to the new one's.
+void VantrellLabsBrevastoCEAudioProcessor::followEngineRestart()
+{
+    if (pendingMode < 0 || engine.restartPending())
+        return;
+
+    double m[2][2];
+    for (int k = 0; k < 2; ++k)
+    {
+        double l, r;
+        inputsOf (channelMode, k == 0 ? 1.0 : 0.0, k == 1 ? 1.0 : 0.0, l, r);
+        lanesOf (pendingMode, l, r, m[0][k], m[1][k]);
+    }
+    engine.remapDryHistory (m[0][0], m[0][1], m[1][0], m[1][1]);
+    const auto valid = [] (int mode) { return mode >= 0 && mode <= 5; };
+    fadeFromMode = valid (channelMode) && valid (pendingMode) ? channelMode : -1;
+    channelMode = pendingMode;
+    pendingMode = -1;
+    modeFade.resize (engine.bypassRampFrames());
+    modeFade.settle (false);
+}
+
+void VantrellLabsBrevastoCEAudioProcessor::landChannelMode()
+{
+    channelMode = requestedMode;
+    pendingMode = -1;
+    fadeFromMode = -1;
+}
+
+// The engine's lanes hold the bridge of the new mode, the dry signal at one gain on both: the
+// old mode's bridge is the same signal in the old mode's lanes.
+void VantrellLabsBrevastoCEAudioProcessor::fadeOutputs (const double* main,
+                                                        const double* other,
+                                                        double* outL,
+                                                        double* outR,
+                                                        int n)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        double l, r, a, b, fromL, fromR, toL, toR;
+        inputsOf (channelMode, main[i], other[i], l, r);
+        lanesOf (fadeFromMode, l, r, a, b);
+        outputsOf (fadeFromMode, a, b, fromL, fromR);
+        outputsOf (channelMode, main[i], other[i], toL, toR);
+        const double t = modeFade.step (true);
+        outL[i] = vnx::engine::BypassRamp::mix (fromL, toL, t);
+        outR[i] = vnx::engine::BypassRamp::mix (fromR, toR, t);
+    }
+    if (modeFade.resting (true))
+        fadeFromMode = -1;
+}
 
 //==============================================================================
 double VantrellLabsBrevastoCEAudioProcessor::keyFilterFrequency (int point) noexcept
@@ -584,6 +729,7 @@ void VantrellLabsBrevastoCEAudioProcessor::stereoBlock (const Frames& f, int sta
         if constexpr (mode == 0) // Mono: the left channel, keyed by the side-chain sum
         {
             main[i] = sanitise (rawL);
+            other[i] = sanitise (rawR); // not played; it keeps the dry history whole for a Mode change
             key0[i] = sidechain == 2 ? k0 + k1 : (sidechain == 1 ? k0 : main[i]);
         }
         else if constexpr (mode == 1) // Stereo
@@ -616,21 +762,14 @@ void VantrellLabsBrevastoCEAudioProcessor::stereoBlock (const Frames& f, int sta
     }
 
     if constexpr (mode == 1)
-    {
         engine.processBlockStereo (main, other, key0, key1, n);
-    }
-    else if constexpr (mode == 0)
-    {
-        other[0] = pass;
-        engine.processBlockMono (main, other, key0, n, true);
-        pass = other[n - 1];
-    }
     else
-    {
         engine.processBlockMono (main, other, key0, n, false);
-    }
 
-    writeOutputs<mode> (main, other, outL, outR, n);
+    if (fadeFromMode >= 0)
+        fadeOutputs (main, other, outL, outR, n);
+    else
+        writeOutputs<mode> (main, other, outL, outR, n);
 }
 
 template <int mode>
@@ -685,6 +824,7 @@ void VantrellLabsBrevastoCEAudioProcessor::monoLayoutBlock (const Frames& f, int
     engine.processBlockMono (main, other, key, n, true);
     pass = other[n - 1];
     std::copy (main, main + n, f.outL + start);
+    fadeFromMode = -1; // one channel: every mode plays the same
 }
 
 namespace
@@ -720,7 +860,24 @@ void forChannelMode (int mode, Fn&& fn)
 
 void VantrellLabsBrevastoCEAudioProcessor::runSegment (Layout layout, const Frames& f, int start, int end)
 {
-    const int n = end - start;
+    // A Mode change reroutes at the frame the engine restarts, and a new one waits for the fade
+    // before it to end: the segment is split there.
+    while (start < end)
+    {
+        steerChannelMode();
+        int n = end - start;
+        if (pendingMode >= 0)
+            n = std::min (n, engine.framesBeforeRestart());
+        else if (fadeFromMode >= 0 && requestedMode != channelMode)
+            n = std::min (n, modeFade.length - modeFade.position);
+        runRouted (layout, f, start, n);
+        followEngineRestart();
+        start += n;
+    }
+}
+
+void VantrellLabsBrevastoCEAudioProcessor::runRouted (Layout layout, const Frames& f, int start, int n)
+{
     const auto stereo = [&] (auto sidechain)
     {
         forChannelMode (channelMode,

@@ -127,6 +127,7 @@ private:
     // Flags the sample-rate dependent parameters for every consumer again.
     void markRateDependentChanged();
     void runSegment (Layout layout, const Frames& f, int start, int end);
+    void runRouted (Layout layout, const Frames& f, int start, int n);
 
     template <int mode, int sidechain>
     void stereoBlock (const Frames& f, int start, int n);
@@ -135,12 +136,23 @@ private:
     template <int mode>
     static void writeOutputs (const double* main, const double* other, double* outL, double* outR, int n);
 
+    // A Mode change crossfades: the engine bridges, restarts on the new routing and fills; the
+    // output then fades from the old mode's bridge to the new one's while the engine holds it.
+    void steerChannelMode();
+    void followEngineRestart();
+    void landChannelMode();
+    void fadeOutputs (const double* main, const double* other, double* outL, double* outR, int n);
+
     vnx::engine::CompressorEngine engine;
     // The engine's controls as the parameters set them; applied after each run of parameters.
     vnx::engine::CompressorEngine::Settings engineSettings;
     // The ratio law that turns the ratio into the gain computer's slope.
     RatioParameter ratioLaw { "ratioLaw", "Ratio", 1.0 };
-    int channelMode = 1;
+    int channelMode = 1; // the routing the engine runs
+    int requestedMode = 1; // the parameter's mode
+    int pendingMode = -1; // the routing waiting for the engine's restart
+    int fadeFromMode = -1; // the routing whose bridge the output fades from
+    vnx::engine::BypassRamp modeFade;
     bool qualityForced = false;
     double pass = 0.0;
 

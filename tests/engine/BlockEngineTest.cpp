@@ -536,6 +536,79 @@ TEST (BlockEngine, QualitySwitchesFollowTheTicks)
     }
 }
 
+// Restarts on the running quality follow the ticks bit for bit, the restart falling inside a
+// block: one alone, one dropped before it runs, one asked for during a quality switch (the
+// companion joins the bridge over its own ramp), one with a quality switch, one under host
+// bypass, and the dry history remapped at a block start while the bridge plays it.
+TEST (BlockEngine, RestartsFollowTheTicks)
+{
+    const ScopedFlushToZero ftz;
+    for (int q = 0; q < 4; ++q)
+    {
+        const auto schedule = [q] (size_t frame, CompressorEngine& e)
+        {
+            if (frame % 32 != 0)
+                return;
+            switch (frame / 32)
+            {
+                case 10:
+                    e.requestRestart();
+                    break;
+                case 18:
+                    e.remapDryHistory (0.5, 0.5, 0.5, -0.5);
+                    break;
+                case 50:
+                    e.requestRestart();
+                    break;
+                case 52:
+                    e.cancelRestart();
+                    break;
+                case 80:
+                    e.setQuality ((q + 1) % 4);
+                    break;
+                case 82:
+                    e.requestRestart();
+                    break;
+                case 130:
+                    e.setQuality (q);
+                    e.requestRestart();
+                    break;
+                case 170:
+                    e.setHostBypass (true);
+                    e.requestRestart();
+                    break;
+                case 200:
+                    e.setHostBypass (false);
+                    break;
+                default:
+                    break;
+            }
+        };
+        for (double rate : { 48000.0, 96000.0 })
+            for (const Setting* s :
+                 { setting ("compressing"), setting ("yinYangDeltaMix"), setting ("mono"), setting ("sumDiff") })
+            {
+                SCOPED_TRACE (std::string (qualityNames[q]) + " " + std::to_string ((int) rate) + " " + s->name);
+                const Input in (rate);
+                auto oracle = makeEngine (rate, q, false, *s);
+                oracle->setHostBypass (false);
+                const auto expected = runTicks (*oracle, in, s->path, schedule);
+                EXPECT_FALSE (oracle->switchingQuality());
+                EXPECT_FALSE (oracle->restartPending());
+                for (int size : { 32, 16 })
+                {
+                    SCOPED_TRACE (size);
+                    auto block = makeEngine (rate, q, false, *s);
+                    block->setHostBypass (false);
+                    const auto actual = runBlocks (*block, in, s->path, { size }, schedule);
+                    EXPECT_EQ (firstDifference (expected.a, actual.a), -1);
+                    EXPECT_EQ (firstDifference (expected.b, actual.b), -1);
+                    EXPECT_EQ (firstDifference (expected.meters, actual.meters), -1);
+                }
+            }
+    }
+}
+
 TEST (BlockEngine, EveryKernelSetGivesTheSameOutput)
 {
     const ScopedFlushToZero ftz;

@@ -512,6 +512,77 @@ TEST_P (HostedPlugin, QualitySwitchesWithoutAClickOrAGap)
     }
 }
 
+// A Mode change through either wrapper while the music plays, processing or host-bypassed: every
+// ordered pair of the six modes at 48 and 96 kHz over a compressed sine whose channels differ in
+// phase. No click, nothing above the louder of the two modes' steady peaks (within 1 dB: the
+// bridge is loudness-matched), and once the detector has released the output is that of a run in
+// the new mode throughout.
+TEST_P (HostedPlugin, ModeChangesCrossfadeWithoutAClick)
+{
+    const char* modes[] = { "Mono", "Stereo", "Sum", "Diff", "Left", "Right" };
+    const double peakTolerance = std::pow (10.0, 1.0 / 20.0);
+    for (double rate : { 48000.0, 96000.0 })
+    {
+        auto plugin = load (rate, plugintest::QualitySwitch::block);
+        ASSERT_NE (plugin, nullptr);
+        prepare (*plugin, rate, plugintest::QualitySwitch::block);
+        auto* hostBypass = plugin->getBypassParameter();
+        ASSERT_NE (hostBypass, nullptr);
+        const int channels = juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
+        setText (*plugin, thresholdParam, "-20.0");
+        setText (*plugin, ratioParam, "4.0");
+        const plugintest::QualitySwitch sw (rate, 1.0, 0.7);
+
+        // The Mode is set at the first block (the run before ends in another mode) and at the switch.
+        const auto render = [&] (int from, int to, bool host)
+        {
+            hostBypass->setValue (host ? 1.0f : 0.0f);
+            juce::AudioBuffer<float> audio (channels, sw.input.getNumSamples());
+            audio.clear();
+            for (int ch = 0; ch < 2; ++ch)
+                audio.copyFrom (ch, 0, sw.input, ch, 0, audio.getNumSamples());
+            juce::MidiBuffer midi;
+            for (int b = 0; b < sw.numBlocks; ++b)
+            {
+                if (b == 0 || b == sw.switchBlock)
+                    setText (*plugin, modeParam, modes[b == 0 ? from : to]);
+                juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), channels, b * sw.block, sw.block);
+                plugin->processBlock (view, midi);
+            }
+            return audio;
+        };
+
+        for (bool host : { false, true })
+        {
+            std::vector<juce::AudioBuffer<float>> throughout;
+            for (int m = 0; m < 6; ++m)
+                throughout.push_back (render (m, m, host));
+
+            for (int from = 0; from < 6; ++from)
+                for (int to = 0; to < 6; ++to)
+                {
+                    if (from == to)
+                        continue;
+                    const auto name = juce::String (GetParam() == Format::vst3 ? "VST3 " : "LV2 ") + juce::String (rate)
+                                      + " Hz " + modes[from] + " to " + modes[to]
+                                      + (host ? " host-bypassed" : " processing");
+                    SCOPED_TRACE (name);
+                    const auto audio = render (from, to, host);
+
+                    const auto r = sw.measure (audio);
+                    const auto& after = throughout[(size_t) to];
+                    const double louder = juce::jmax (sw.steadyPeak (throughout[(size_t) from]), sw.steadyPeak (after));
+                    RecordProperty ((name + " second difference ratio").toStdString(),
+                                    juce::String (r.secondDifferenceRatio).toStdString());
+                    EXPECT_LE (r.secondDifferenceRatio, 10.0);
+                    EXPECT_LE (r.peakOverDry * sw.dryPeak, louder * peakTolerance);
+                    EXPECT_LE (sw.settledError (audio, after, 0.5), 1.0e-3f);
+                }
+        }
+        hostBypass->setValue (0.0f);
+    }
+}
+
 TEST_P (HostedPlugin, StateRoundTripThroughTheHost)
 {
     auto plugin = load();

@@ -220,23 +220,24 @@ struct BypassToggles
     double sineSecondDifference = 0.0;
 };
 
-// A Quality switch at a block start over a compressed 220 Hz sine at -6 dBFS (256-frame blocks):
-// 0.5 s on the first quality, then 0.3 s on the second.
+// A Quality or Mode switch at a block start over a compressed 220 Hz sine at -6 dBFS (256-frame
+// blocks): 0.5 s on the first setting, then 0.3 s (or the time given) on the second. The right
+// channel's sine may lead the left one's by a phase, so that the channels differ.
 struct QualitySwitch
 {
     static constexpr int block = 256;
 
-    explicit QualitySwitch (double sampleRate)
+    explicit QualitySwitch (double sampleRate, double rightPhase = 0.0, double secondsAfter = 0.3)
         : rate (sampleRate),
           switchBlock ((int) std::ceil (0.5 * rate / block)),
-          numBlocks (switchBlock + (int) std::ceil (0.3 * rate / block))
+          numBlocks (switchBlock + (int) std::ceil (secondsAfter * rate / block))
     {
         input.setSize (2, numBlocks * block);
         for (int i = 0; i < input.getNumSamples(); ++i)
         {
-            const auto s = (float) (dryPeak * std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * i / rate));
-            input.setSample (0, i, s);
-            input.setSample (1, i, s);
+            const double w = 2.0 * juce::MathConstants<double>::pi * 220.0 * i / rate;
+            input.setSample (0, i, (float) (dryPeak * std::sin (w)));
+            input.setSample (1, i, (float) (dryPeak * std::sin (w + rightPhase)));
         }
         for (int i = 1; i + 1 < input.getNumSamples(); ++i)
             sineSecondDifference = juce::jmax (sineSecondDifference, BypassToggles::secondDifference (input, 0, i));
@@ -303,13 +304,25 @@ struct QualitySwitch
         return worst;
     }
 
-    // Largest difference, from 250 ms after the switch to the end, between the output and that of
-    // an instance that ran the new quality throughout.
-    float settledError (const juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& newQuality) const
+    // The largest magnitude on either channel after the switch: an instance's steady peak.
+    double steadyPeak (const juce::AudioBuffer<float>& output) const
+    {
+        double p = 0.0;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = switchBlock * block; i < output.getNumSamples(); ++i)
+                p = juce::jmax (p, std::abs ((double) output.getSample (ch, i)));
+        return p;
+    }
+
+    // Largest difference, from 250 ms (or the time given) after the switch to the end, between the
+    // output and that of an instance that ran the new setting throughout.
+    float settledError (const juce::AudioBuffer<float>& output,
+                        const juce::AudioBuffer<float>& newQuality,
+                        double secondsAfter = 0.25) const
     {
         float error = 0.0f;
         for (int ch = 0; ch < 2; ++ch)
-            for (int i = switchBlock * block + (int) (0.25 * rate); i < output.getNumSamples(); ++i)
+            for (int i = switchBlock * block + (int) (secondsAfter * rate); i < output.getNumSamples(); ++i)
                 error = juce::jmax (error, std::abs (output.getSample (ch, i) - newQuality.getSample (ch, i)));
         return error;
     }

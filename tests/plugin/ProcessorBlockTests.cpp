@@ -2,6 +2,9 @@
 // modes and layouts, sync points, host bypass, block sizes, preparation.
 #include "plugin/PluginTestSupport.h"
 
+#include <functional>
+#include <random>
+
 #if defined(__SSE2__)
 #include <xmmintrin.h>
 #endif
@@ -369,6 +372,177 @@ TEST (ProcessorBlocks, QualitySwitchesInEveryChannelMode)
                     }
                 }
             }
+}
+
+// The switch's input through the processor, processing or host-bypassed, with the Mode set to
+// `to` at the switch block.
+juce::AudioBuffer<float> switchMode (Processor& p, const QualitySwitch& sw, const char* to, bool host)
+{
+    auto audio = sw.input;
+    juce::MidiBuffer midi;
+    for (int b = 0; b < sw.numBlocks; ++b)
+    {
+        if (b == sw.switchBlock)
+            setText (p, modeParam, to);
+        juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, b * sw.block, sw.block);
+        if (host)
+            p.processBlockBypassed (view, midi);
+        else
+            p.processBlock (view, midi);
+    }
+    return audio;
+}
+
+// A Mode change while the music plays, processing or host-bypassed: every ordered pair of the six
+// modes over a compressed sine whose channels differ in phase. No click, nothing above the louder
+// of the two modes' steady peaks (within 1 dB: the bridge is loudness-matched, not
+// peak-matched), and once the detector, which carries on, has released to a quieter key (Diff
+// keys from the side signal, 5 dB below the others) the output is that of an instance that ran
+// the new mode throughout.
+TEST (ProcessorBlocks, ModeChangesCrossfadeWithoutAClick)
+{
+    const char* modes[] = { "Mono", "Stereo", "Sum", "Diff", "Left", "Right" };
+    const double peakTolerance = std::pow (10.0, 1.0 / 20.0);
+    for (double rate : { 48000.0, 96000.0 })
+    {
+        const QualitySwitch sw (rate, 1.0, 0.7);
+        const auto compressing = [] (Processor& p)
+        {
+            setText (p, thresholdParam, "-20.0");
+            setText (p, ratioParam, "4.0");
+        };
+        std::vector<juce::AudioBuffer<float>> throughout[2];
+        for (bool host : { false, true })
+            for (const char* mode : modes)
+            {
+                Prepared prepared (stereoNone, rate, QualitySwitch::block, "Precise", mode);
+                compressing (*prepared.p);
+                throughout[host].push_back (sw.input);
+                run (*prepared.p, throughout[host].back(), QualitySwitch::block, host);
+            }
+
+        double worst = 0.0;
+        for (int from = 0; from < 6; ++from)
+            for (int to = 0; to < 6; ++to)
+                for (bool host : { false, true })
+                {
+                    if (from == to)
+                        continue;
+                    const auto name = juce::String (rate) + " Hz " + modes[from] + " to " + modes[to]
+                                      + (host ? " host-bypassed" : " processing");
+                    SCOPED_TRACE (name);
+                    Prepared prepared (stereoNone, rate, QualitySwitch::block, "Precise", modes[from]);
+                    auto& p = *prepared.p;
+                    compressing (p);
+
+                    const auto audio = switchMode (p, sw, modes[to], host);
+
+                    const auto& before = throughout[host][(size_t) from];
+                    const auto& after = throughout[host][(size_t) to];
+                    const auto r = sw.measure (audio);
+                    const double louder = juce::jmax (sw.steadyPeak (before), sw.steadyPeak (after));
+                    const auto settled = sw.settledError (audio, after, 0.5);
+                    testing::Test::RecordProperty ((name + " second difference ratio").toStdString(),
+                                                   juce::String (r.secondDifferenceRatio).toStdString());
+                    worst = juce::jmax (worst, r.secondDifferenceRatio);
+                    EXPECT_LE (r.secondDifferenceRatio, 10.0);
+                    EXPECT_LE (r.peakOverDry * sw.dryPeak, louder * peakTolerance);
+                    EXPECT_LE (settled, 1.0e-3f);
+                    EXPECT_EQ (p.getChannelMode(), to);
+                }
+        testing::Test::RecordProperty ((juce::String (rate) + " Hz worst second difference ratio").toStdString(),
+                                       juce::String (worst).toStdString());
+    }
+}
+
+// Mode changes (one while another waits for the engine, one back before the restart, one during
+// the fade, one with a Quality switch under way) and host bypass across them give the same output
+// bit for bit through blocks of 1, 7, 256 and random sizes, each change at the same frame.
+TEST (ProcessorBlocks, ModeChangesGiveTheSameOutputForAnyBlockSchedule)
+{
+    const double rate = 48000.0;
+    struct Change
+    {
+        int frame, index;
+        const char* text;
+    };
+    const Change changes[] = {
+        { 9000, modeParam, "Mono" },    { 9100, modeParam, "Diff" },     { 14000, modeParam, "Left" },
+        { 14300, modeParam, "Right" },  { 20000, qualityParam, "Live" }, { 20000, modeParam, "Sum" },
+        { 26000, qualityParam, "Eco" }, { 26200, modeParam, "Stereo" },  { 32000, modeParam, "Mono" },
+        { 32050, modeParam, "Stereo" }, { 38000, bypassParam, "On" },    { 38100, modeParam, "Right" },
+        { 42000, bypassParam, "Off" },  { 48000, modeParam, "Left" },    { 53000, modeParam, "Mono" },
+    };
+    const int total = 60000, hostFrom = 52000, hostTo = 56000;
+
+    const auto render = [&] (const std::function<int (int)>& nextSize)
+    {
+        Prepared prepared (stereoNone, rate, 512);
+        auto& p = *prepared.p;
+        setText (p, thresholdParam, "-30.0");
+        setText (p, ratioParam, "4.0");
+        juce::AudioBuffer<float> audio (2, total);
+        fillSignal (audio, rate, 0.5f);
+        juce::MidiBuffer midi;
+        for (int start = 0; start < total;)
+        {
+            int end = juce::jmin (total, start + nextSize (start));
+            for (const auto& c : changes)
+            {
+                if (c.frame == start)
+                    setText (p, c.index, c.text);
+                if (c.frame > start)
+                    end = juce::jmin (end, c.frame);
+            }
+            for (int edge : { hostFrom, hostTo })
+                if (edge > start)
+                    end = juce::jmin (end, edge);
+            juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, start, end - start);
+            if (start >= hostFrom && start < hostTo)
+                p.processBlockBypassed (view, midi);
+            else
+                p.processBlock (view, midi);
+            start = end;
+        }
+        return audio;
+    };
+
+    const auto reference = render ([] (int) { return 256; });
+    std::mt19937 random (11);
+    std::uniform_int_distribution<int> size (1, 2048);
+    for (const auto& schedule : std::vector<std::function<int (int)>> { [] (int) { return 1; },
+                                                                        [] (int) { return 7; },
+                                                                        [&] (int) { return size (random); } })
+        EXPECT_EQ (maxAbsDifference (render (schedule), reference, 2), 0.0f);
+}
+
+// A preparation while a Mode change crossfades lands it at once: from there the output is that of
+// an instance prepared in the new mode.
+TEST (ProcessorPreparation, APreparationLandsAModeChangeAtOnce)
+{
+    const double rate = 48000.0;
+    juce::AudioBuffer<float> input (2, 4096);
+    fillSignal (input, rate, 0.5f);
+
+    Prepared prepared (stereoNone, rate, 512, "Precise", "Stereo");
+    auto& p = *prepared.p;
+    setText (p, thresholdParam, "-30.0");
+    auto audio = input;
+    run (p, audio, 512);
+    setText (p, modeParam, "Mono");
+    juce::AudioBuffer<float> part (2, 256);
+    run (p, part, 64); // the change is under way
+    EXPECT_EQ (p.getChannelMode(), 1);
+    p.prepareToPlay (rate, 512);
+    EXPECT_EQ (p.getChannelMode(), 0);
+
+    Prepared fresh (stereoNone, rate, 512, "Precise", "Mono");
+    setText (*fresh.p, thresholdParam, "-30.0");
+    auto expected = input;
+    run (*fresh.p, expected, 512);
+    audio = input;
+    run (p, audio, 512);
+    EXPECT_EQ (maxAbsDifference (audio, expected, 2), 0.0f);
 }
 
 TEST (ProcessorBlocks, BlockSizesFromOneTo8192ChangingBetweenBlocksGiveTheSameOutput)

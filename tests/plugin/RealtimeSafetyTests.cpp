@@ -181,6 +181,79 @@ TEST (RealtimeSafety, NoAllocationInFloatOrDoubleBlocksWithParametersChangingEve
         }
 }
 
+// Through the built VST3: Mode changes at block starts, some retargeted or turned back before the
+// engine's restart, some under host bypass, and Quality switches beside them, while the audio runs
+// in blocks of several sizes, allocate nothing on the audio thread beyond what the same blocks
+// allocate with nothing changing (JUCE 7.0.5's VST3 wrapper copies a bus mapping per input bus and
+// block).
+TEST (RealtimeSafety, NoAllocationThroughTheVst3WhileTheModeChanges)
+{
+    if (! VNX_COUNT_ALLOCATIONS)
+        GTEST_SKIP() << "allocation counting is off under a sanitizer";
+
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, juce::File (VNX_TEST_VST3_BUNDLE).getFullPathName());
+    ASSERT_FALSE (types.isEmpty());
+    juce::String error;
+    auto plugin = format.createInstanceFromDescription (*types[0], 48000.0, 512, error);
+    ASSERT_NE (plugin, nullptr) << error;
+    plugin->setRateAndBufferSizeDetails (48000.0, 512);
+    plugin->prepareToPlay (48000.0, 512);
+
+    const auto param = [&] (int i) -> juce::AudioProcessorParameter*
+    {
+        const auto name = ParameterTable::createParameterList()->getParam (i).getName();
+        for (auto* h : plugin->getParameters())
+            if (h != plugin->getBypassParameter() && h->getName (100) == name)
+                return h;
+        return nullptr;
+    };
+    auto* mode = param (modeParam);
+    auto* quality = param (qualityParam);
+    auto* threshold = param (thresholdParam);
+    ASSERT_TRUE (mode != nullptr && quality != nullptr && threshold != nullptr);
+    threshold->setValue (0.6f);
+
+    const int channels = juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
+    juce::AudioBuffer<float> audio (channels, 512);
+    juce::MidiBuffer midi;
+    const int blockSizes[] = { 512, 64, 1, 300, 37 };
+    const auto runBlock = [&] (int block)
+    {
+        const int n = blockSizes[block % 5];
+        fillSignal (audio, 48000.0, 0.5f, 0, channels, block);
+        juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), channels, 0, n);
+        AudioThreadScope audioThread;
+        plugin->processBlock (view, midi);
+    };
+    for (int block = 0; block < 40; ++block)
+        runBlock (block); // the wrapper's own first-use work
+
+    const int idleStart = audioThreadAllocations.load();
+    for (int block = 0; block < 600; ++block)
+        runBlock (block);
+    const int idle = audioThreadAllocations.load() - idleStart;
+
+    const int before = audioThreadAllocations.load();
+    for (int block = 0; block < 600; ++block)
+    {
+        const int m = block / 15;
+        if (block % 15 == 0)
+            mode->setValue ((float) (m % 6) / 5.0f);
+        else if (block % 45 == 2)
+            mode->setValue ((float) ((m + 5) % 6) / 5.0f); // back to the mode before
+        else if (block % 15 == 2)
+            mode->setValue ((float) ((m + 3) % 6) / 5.0f); // another target before the restart
+        if (block % 70 == 5)
+            quality->setValue ((float) ((block / 70) % 3) / 3.0f); // Live changes the latency
+        plugin->getBypassParameter()->setValue (block % 200 >= 150 ? 1.0f : 0.0f);
+        runBlock (block);
+    }
+    EXPECT_EQ (audioThreadAllocations.load() - before, idle);
+    plugin->releaseResources();
+}
+
 // The audio thread answers the editor's display requests at its sync points
 // (meters, flags and both curves, which the editor's controls keep asking for).
 TEST (RealtimeSafety, NoAllocationWhileAnsweringDisplayRequests)
