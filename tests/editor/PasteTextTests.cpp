@@ -543,7 +543,7 @@ TEST_F (PasteTextMail, MailLayoutsReadEachBreakByItselfAndSayWhenTheNameIsUncert
     const auto state = stateTextWith ("-25.0");
     const auto share = [&state] (const char* name)
     { return SharePresetOverlay::buildShareCode (state, juce::String::fromUTF8 (name)); };
-    const juce::String shortCode ("<VNXBrevastoCE _preset_name=\"Lead Vocal\" thresholdParam=\"-25.0\" "
+    const juce::String shortCode ("<VNXBrevastoCE _preset_name=\"Warm Bus 2\" thresholdParam=\"-25.0\" "
                                   "attackParam=\"3.0\" makeUpParam=\"2.5\" keyHPFrequencyParam=\"150\"/>");
 
     struct Row
@@ -572,7 +572,7 @@ TEST_F (PasteTextMail, MailLayoutsReadEachBreakByItselfAndSayWhenTheNameIsUncert
           38,
           "\r\n",
           "",
-          { "\"3.0\" makeUpParam=\"2.5\" keyHPFrequency|Param=\"150\"/>" } },
+          { "_preset_name=\"Warm Bus|2\"", "\"3.0\" makeUpParam=\"2.5\" keyHPFrequency|Param=\"150\"/>" } },
         { "a cut in a character reference of the name",
           share ("Caf\xc3\xa9 Bus"),
           Wrap::words,
@@ -580,13 +580,13 @@ TEST_F (PasteTextMail, MailLayoutsReadEachBreakByItselfAndSayWhenTheNameIsUncert
           "\r\n",
           "",
           { "_preset_name=\"Caf&#|233; Bus\"", "fdrTypeParam=\"Shelf|B\"" } },
-        { "hard cut at 64, stripped",
-          share ("Caf\xc3\xa9 Bus"),
+        { "a cut in a character reference, a value cut at its blank, trailing blanks stripped",
+          share ("Mix Caf\xc3\xa9 A"),
           Wrap::cutStripped,
-          64,
+          41,
           "\n",
           "",
-          { "dryMixModeParam" } },
+          { "_preset_name=\"Mix Caf&#233|; A\"", "dryMixModeParam=\"Dry|Wet\"" } },
         { "a full line of one word in the name",
           share ("Warm Bus"),
           Wrap::words,
@@ -596,12 +596,13 @@ TEST_F (PasteTextMail, MailLayoutsReadEachBreakByItselfAndSayWhenTheNameIsUncert
           { "|_preset_name=\"Warm|Bus\"" },
           "WarmBus" },
         { "word wrap counting the indentation",
-          share ("Warm Bus Two Lead Vocals"),
+          share ("A WarmBusTwoLeadVocalsMixTapeDru"),
           Wrap::wordsIndentCounted,
-          24,
+          30,
           "\r\n",
           "  ",
-          { "_preset_name=\"Warm Bus|Two Lead Vocals\"" } },
+          { "_preset_name=\"A|WarmBusTwoLeadVocalsMixTapeD|ru\"" },
+          "A WarmBusTwoLeadVocalsMixTapeDru" },
         { "word wrap filling a line with a long word",
           share ("WarmBusTwoLeadVocals"),
           Wrap::wordsFill,
