@@ -660,4 +660,17 @@ TEST_F (PasteTextMail, MailLayoutsReadEachBreakByItselfAndSayWhenTheNameIsUncert
             EXPECT_EQ (pasted.second, expected.second);
         }
     }
+
+    // A name that is uncertain and taken already: one notice says both.
+    freshDataFolder();
+    VantrellLabsBrevastoCEAudioProcessor p;
+    edtest::TestEditor e (p);
+    const auto text = wrapped (shareMail (share ("Warm Bus")), Wrap::words, 18, "\n", "");
+    e.applyPastedState (text);
+    prompts.asked.clear();
+    e.applyPastedState (text);
+    ASSERT_EQ (prompts.asked.size(), 1u);
+    EXPECT_EQ (prompts.asked[0].message,
+               "The pasted state was applied, but no user preset was made: a preset named \"WarmBus\" exists "
+               "already.\nThe line breaks of the pasted text leave the name \"WarmBus\" uncertain: please check it.");
 }
