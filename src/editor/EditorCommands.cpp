@@ -542,19 +542,28 @@ void VantrellLabsEditor::applyPastedState (const juce::String& text)
 
     const juce::String applied ("The pasted state was applied, but no user preset was made: ");
 
+    // Line breaks that a mail client put into the name may be read another way.
+    const auto uncertain =
+        pasted.nameUncertain && name.isNotEmpty()
+            ? "The line breaks of the pasted text leave the name \"" + name + "\" uncertain: please check it."
+            : juce::String();
+    const auto notice = [&] (const juce::String& message)
+    { showNotice (pasteTitle, uncertain.isEmpty() ? message : message + "\n" + uncertain); };
+
     if (name.isEmpty())
-        showNotice (pasteTitle, applied + "its name holds none of the characters a preset name may have.");
+        notice (applied + "its name holds none of the characters a preset name may have.");
     else if (presetManager->presetNameExists (name, true))
-        showNotice (pasteTitle, applied + "a preset named \"" + name + "\" exists already.");
+        notice (applied + "a preset named \"" + name + "\" exists already.");
     else if (const auto slot = presetManager->createUserPreset (name); slot < 0)
-        showNotice (pasteTitle, applied + "all user preset slots are in use.");
+        notice (applied + "all user preset slots are in use.");
     else
     {
         ownerProcessor.applyChangesAndNotifyHost();
 
         if (! currentUserPresetIs (slot))
-            showNotice (pasteTitle,
-                        "The pasted state was applied, but its user preset could not be saved: "
-                            + presetManager->getWriteError() + ".");
+            notice ("The pasted state was applied, but its user preset could not be saved: "
+                    + presetManager->getWriteError() + ".");
+        else if (uncertain.isNotEmpty())
+            showNotice (pasteTitle, "The pasted state was applied and saved as a user preset. " + uncertain);
     }
 }

@@ -30,6 +30,8 @@ struct Pasted
 {
     std::unique_ptr<juce::XmlElement> element;
     juce::String error;
+    /** Line breaks in the preset name could be read as another name: the likelier reading stands. */
+    bool nameUncertain = false;
 };
 
 /** Whether the text value of the attribute name can be read. */
@@ -46,11 +48,14 @@ ValueCheck valueCheckFor (const ParamList& params);
     are refused before parsing, and the root must be the state element of
     productName. A span that is refused, or whose values hold a raw line break
     (the writer never leaves one), is read once more in one line, as a mail
-    client wrapped a share code: the indentation after each break taken out,
-    a break that replaced a space read as that space, any other break taken
-    out. A value there that readable refuses is taken from the reading that
-    it accepts, if any (see the source). When that fails too, the first
-    reading stands (its element or its error). */
+    client wrapped a share code: the indentation after each break and
+    format=flowed space-stuffing taken out, and each break read by itself:
+    between attributes the blank the XML needs, inside a name nothing, inside
+    a value that readable checks the reading it accepts, inside any other
+    value what the lengths of the lines tell of the client (see the source).
+    Where they cannot tell the preset name, the likelier reading stands and
+    nameUncertain says so. When that reading fails too, the first reading
+    stands (its element or its error). */
 Pasted read (const juce::String& text, const juce::String& productName, const ValueCheck& readable = {});
 
 /** A preset name from a pasted text: only the typed-name characters, at most

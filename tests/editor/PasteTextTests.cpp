@@ -2,15 +2,18 @@
 // unchecked bytes. Every hostile row ends in its refusal; the seeded mutation
 // loop reads thousands of damaged state texts (run under AddressSanitizer too).
 // Share e-mails that a mail client wrapped (cut, word-wrapped, flowed,
-// indented) paste into a real editor as the unwrapped code does.
+// indented) paste into a real editor as the unwrapped code does, or, where the
+// lines cannot tell the preset name, with a notice that names it as read.
 
 #include "editor/ProductEditorSupport.h"
 #include "editor/StateText.h"
+#include "overlays/PresetDialogs.h"
 #include "overlays/SharePresetOverlay.h"
 #include "platform/PromptRecorder.h"
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -176,6 +179,27 @@ protected:
         return { e.makeStateText(), presets };
     }
 
+    /** The state text of an instance set as a user sets it, with this threshold. */
+    static juce::String stateTextWith (const char* threshold)
+    {
+        using namespace ParameterTable;
+        VantrellLabsBrevastoCEAudioProcessor source;
+        edtest::TestEditor from (source);
+        const std::pair<int, const char*> settings[] = {
+            { thresholdParam, threshold },   { ratioParam, "3.0" },
+            { attackParam, "3.0" },          { fdrTypeParam, "Shelf B" },
+            { inertiaParam, "Inv Inertia" }, { dryMixModeParam, "Dry Wet" },
+            { makeUpParam, "2.5" },          { modeParam, "Sum" },
+        };
+        for (auto [index, text] : settings)
+        {
+            float position = 0.0f;
+            EXPECT_TRUE (source.getParam (index).parseNormalised (text, position)) << text;
+            source.setParameterFromUi (index, position);
+        }
+        return from.makeStateText();
+    }
+
     int folders = 0;
     guitest::PromptRecorder prompts;
     UserPrompts::ScopedOverride promptsOverride { prompts };
@@ -184,93 +208,131 @@ protected:
 enum class Wrap
 {
     cut, // every line cut into pieces of width characters
+    cutStripped, // cut, then each piece without its trailing blanks
     words, // at the last space that fits, the space replaced by the break
-    flowed // at the last space that fits, the space kept at the end of the line
+    wordsIndentCounted, // words, the indentation counted in the width
+    wordsFill, // words, a word longer than the line starting in the line's rest
+    flowed // format=flowed as sent: the space kept at the end of the line, lines space-stuffed
 };
 
 /** text as a mail client wraps it at width: each line after a break starts
-    with indent. A word longer than the line starts a line of its own and is
-    cut at width, except in a flowed text, which leaves it whole. */
+    with indent. A word longer than the line is cut at width, except in a
+    flowed text, which leaves it whole. */
 juce::String wrapped (const juce::String& text, Wrap how, int width, const char* newLine, const char* indent)
 {
-    juce::StringArray lines;
-    lines.addLines (text);
-    juce::StringArray out;
+    const std::string source = text.toStdString();
+    const std::string breakText = std::string (newLine) + indent;
+    const auto indentWidth = std::string (indent).size();
+    std::vector<std::string> out;
 
-    for (const auto& line : lines)
+    for (size_t from = 0; from <= source.size();)
     {
-        juce::StringArray pieces;
+        auto to = source.find ('\n', from);
+        if (to == std::string::npos)
+            to = source.size();
+        const auto line = source.substr (from, to - from);
+        from = to + 1;
 
-        if (how == Wrap::cut)
+        std::vector<std::string> pieces;
+        const auto widthAt = [&] (size_t piece)
+        { return how == Wrap::wordsIndentCounted && piece > 0 ? width - indentWidth : (size_t) width; };
+
+        if (how == Wrap::cut || how == Wrap::cutStripped)
         {
-            for (auto rest = line; pieces.isEmpty() || rest.isNotEmpty(); rest = rest.substring (width))
-                pieces.add (rest.substring (0, width));
+            for (size_t at = 0; pieces.empty() || at < line.size(); at += (size_t) width)
+            {
+                auto piece = line.substr (std::min (at, line.size()), (size_t) width);
+                if (how == Wrap::cutStripped)
+                    piece.erase (piece.find_last_not_of (' ') + 1);
+                pieces.push_back (piece);
+            }
         }
         else
         {
-            juce::StringArray words;
-            words.addTokens (line, " ", {});
-            juce::String current;
+            std::vector<std::string> words; // split at every space: a blank run leaves empty words
+            for (size_t at = 0;;)
+            {
+                const auto space = line.find (' ', at);
+                words.push_back (line.substr (at, space - at));
+                if (space == std::string::npos)
+                    break;
+                at = space + 1;
+            }
 
-            for (int w = 0; w < words.size(); ++w)
+            const size_t soft = how == Wrap::flowed ? 1 : 0; // a flowed line's trailing space
+            std::string current;
+
+            for (size_t w = 0; w < words.size(); ++w)
             {
                 auto word = words[w];
-                const auto soft = how == Wrap::flowed ? 1 : 0; // a flowed line's trailing space
-
-                if (w > 0 && current.length() + 1 + word.length() + soft <= width)
-                {
-                    current << " " << word;
-                    continue;
-                }
 
                 if (w > 0)
-                    pieces.add (current + (how == Wrap::flowed ? " " : ""));
+                {
+                    const auto room = widthAt (pieces.size());
 
-                for (; how == Wrap::words && word.length() > width; word = word.substring (width))
-                    pieces.add (word.substring (0, width));
+                    if (current.size() + 1 + word.size() + soft <= room)
+                    {
+                        current += " " + word;
+                        continue;
+                    }
+
+                    if (how == Wrap::wordsFill && word.size() > room && current.size() + 1 < room)
+                    {
+                        const auto part = room - current.size() - 1;
+                        current += " " + word.substr (0, part);
+                        word.erase (0, part);
+                    }
+
+                    pieces.push_back (current + (how == Wrap::flowed ? " " : ""));
+                }
+
+                for (; how != Wrap::flowed && word.size() > widthAt (pieces.size());)
+                {
+                    const auto part = widthAt (pieces.size());
+                    pieces.push_back (word.substr (0, part));
+                    word.erase (0, part);
+                }
 
                 current = word;
             }
 
-            pieces.add (current);
+            pieces.push_back (current);
         }
 
-        out.add (pieces.joinIntoString (juce::String (newLine) + indent));
+        if (how == Wrap::flowed)
+            for (auto& piece : pieces)
+                if (! piece.empty() && (piece[0] == ' ' || piece[0] == '>' || piece.rfind ("From ", 0) == 0))
+                    piece.insert (0, " ");
+
+        std::string joined;
+        for (size_t k = 0; k < pieces.size(); ++k)
+            joined += (k > 0 ? breakText : std::string()) + pieces[k];
+        out.push_back (joined);
     }
 
-    return out.joinIntoString (newLine);
+    std::string result;
+    for (size_t k = 0; k < out.size(); ++k)
+        result += (k > 0 ? std::string (newLine) : std::string()) + out[k];
+    return juce::String (result);
+}
+
+/** The share e-mail's body, as the share dialog writes it. */
+juce::String shareMail (const juce::String& code)
+{
+    return "This e-mail contains a VNX Brevasto CE Preset. To load it, just copy and paste the code below "
+           "into a VNX Brevasto CE instance.\n\n-------- copy code below this line --------\n\n"
+           + code + "\n\n-------- copy code above this line --------\n\n\n";
 }
 } // namespace
 
 TEST_F (PasteTextMail, ShareCodesWrappedByAMailClientPasteAsTheUnwrappedCode)
 {
-    using namespace ParameterTable;
     // Its length makes the word wraps below break inside the values with spaces.
     const juce::String presetName ("Warm Bus Two Lead Vocals");
-    juce::String code;
-    {
-        VantrellLabsBrevastoCEAudioProcessor source;
-        edtest::TestEditor from (source);
-        const std::pair<int, const char*> settings[] = {
-            { thresholdParam, "-31.5" },     { ratioParam, "3.0" },
-            { attackParam, "3.0" },          { fdrTypeParam, "Shelf B" },
-            { inertiaParam, "Inv Inertia" }, { dryMixModeParam, "Dry Wet" },
-            { makeUpParam, "2.5" },          { modeParam, "Sum" },
-        };
-        for (auto [index, text] : settings)
-        {
-            float position = 0.0f;
-            ASSERT_TRUE (source.getParam (index).parseNormalised (text, position)) << text;
-            source.setParameterFromUi (index, position);
-        }
-        code = SharePresetOverlay::buildShareCode (from.makeStateText(), presetName);
-    }
+    const auto code = SharePresetOverlay::buildShareCode (stateTextWith ("-31.5"), presetName);
     ASSERT_TRUE (code.contains ("\"Shelf B\""));
 
-    // The share e-mail's body, as the share dialog writes it.
-    const auto mail = "This e-mail contains a VNX Brevasto CE Preset. To load it, just copy and paste the code below "
-                      "into a VNX Brevasto CE instance.\n\n-------- copy code below this line --------\n\n"
-                      + code + "\n\n-------- copy code above this line --------\n\n\n";
+    const auto mail = shareMail (code);
 
     const auto expected = pasteIntoNewInstance (code);
     ASSERT_TRUE (prompts.asked.empty());
@@ -307,7 +369,7 @@ TEST_F (PasteTextMail, ShareCodesWrappedByAMailClientPasteAsTheUnwrappedCode)
 
     for (const auto& r : rows)
     {
-        const char* const names[] = { "cut", "words", "flowed" };
+        const char* const names[] = { "cut", "cut stripped", "words", "words indent counted", "words fill", "flowed" };
         SCOPED_TRACE (juce::String (names[(int) r.how]) + " at " + juce::String (r.width)
                       + (juce::String (r.newLine) == "\n" ? " LF" : " CRLF") + ", indent "
                       + juce::String (juce::String (r.indent).length()));
@@ -371,4 +433,244 @@ TEST_F (PasteTextMail, AWrappedValueIsReadTheWayItsParameterCanRead)
         for (const auto& [name, value] : r.values)
             EXPECT_EQ (pasted.element->getStringAttribute (name), juce::String (value)) << name;
     }
+}
+
+namespace
+{
+/** Whether the paste says that the preset's name may not be the one sent. */
+bool noticed (const StateText::Pasted& pasted) { return pasted.nameUncertain; }
+} // namespace
+
+TEST_F (PasteTextMail, EveryLayoutAndWidthPastesTheCodesValuesAndItsNameOrANotice)
+{
+    // Share codes of random states and names, as the share dialog makes them.
+    std::mt19937 rng (39);
+    std::vector<juce::String> codes;
+    {
+        VantrellLabsBrevastoCEAudioProcessor source;
+        edtest::TestEditor from (source);
+        const juce::String nameCharacters (TypedNames::allowedCharacters);
+        const char* const words[] = { "Warm", "Bus",    "Two", "Lead",        "Vocals", "Mix",  "From", "Tape", "Drum",
+                                      "Room", "(Live)", "+3",  "Slow-Attack", "Vox,",   "Glue", "A",    "Kick" };
+
+        for (int k = 0; k < 24; ++k)
+        {
+            for (int i = 0; i < source.getPresetManager().getParamManager().size(); ++i)
+                source.setParameterFromUi (i, std::uniform_real_distribution<float> (0.0f, 1.0f) (rng));
+
+            juce::String name;
+            const auto kind = k % 4;
+            for (int w = 0; kind < 3 && w < 1 + (int) (rng() % 6); ++w)
+                name << (w > 0 ? (rng() % 12 == 0 ? "  " : " ") : "") << words[rng() % std::size (words)];
+            if (kind == 2) // any characters the name field admits
+                for (auto n = 1 + rng() % TypedNames::maxLength; name.length() < (int) n;)
+                    name << nameCharacters[(int) (rng() % (unsigned) nameCharacters.length())];
+            codes.push_back (
+                SharePresetOverlay::buildShareCode (from.makeStateText(), name.substring (0, TypedNames::maxLength)));
+        }
+    }
+
+    VantrellLabsBrevastoCEAudioProcessor p;
+    const auto readable = StateText::valueCheckFor (p.getPresetManager().getParamManager());
+
+    struct Layout
+    {
+        const char* name;
+        Wrap how;
+        const char* newLines[2];
+    };
+
+    const Layout layouts[] = {
+        { "hard cut", Wrap::cut, { "\n", "\r\n" } },
+        { "hard cut, trailing blanks stripped", Wrap::cutStripped, { "\n", "\r\n" } },
+        { "word wrap", Wrap::words, { "\n", "\r\n" } },
+        { "word wrap counting the indentation", Wrap::wordsIndentCounted, { "\n", "\r\n" } },
+        { "word wrap filling lines with long words", Wrap::wordsFill, { "\n", "\r\n" } },
+        { "format=flowed, raw", Wrap::flowed, { "\n", "\r\n" } },
+        { "CR CR LF, word wrap", Wrap::words, { "\r\r\n", "\r\r\n" } },
+    };
+
+    size_t next = 0;
+    for (const auto& layout : layouts)
+    {
+        int pastes = 0, silentlyChanged = 0, notices = 0;
+
+        for (int width = 16; width <= 120; ++width)
+            for (const auto* newLine : layout.newLines)
+                for (const auto* indent : { "", "  " })
+                    for (int sample = 0; sample < 4; ++sample)
+                    {
+                        const auto& code = codes[next++ % codes.size()];
+                        const auto text = wrapped (shareMail (code), layout.how, width, newLine, indent);
+                        const auto sent = StateText::read (code, product, readable);
+                        const auto pasted = StateText::read (text, product, readable);
+                        ++pastes;
+                        notices += noticed (pasted) ? 1 : 0;
+
+                        bool sameValues = pasted.element != nullptr
+                                          && pasted.element->getNumAttributes() == sent.element->getNumAttributes();
+                        juce::String nameRead;
+                        for (int i = 0; sameValues && i < sent.element->getNumAttributes(); ++i)
+                        {
+                            const auto attribute = sent.element->getAttributeName (i);
+                            if (attribute == StateText::presetNameAttribute)
+                                nameRead = pasted.element->getStringAttribute (attribute);
+                            else
+                                sameValues = pasted.element->getStringAttribute (attribute)
+                                             == sent.element->getAttributeValue (i);
+                        }
+
+                        const auto nameSent = StateText::cleanPresetName (
+                            sent.element->getStringAttribute (StateText::presetNameAttribute));
+                        const bool sameName = StateText::cleanPresetName (nameRead) == nameSent;
+
+                        if ((! sameValues || (! sameName && ! noticed (pasted))) && ++silentlyChanged <= 3)
+                        {
+                            ADD_FAILURE() << layout.name << " at " << width << ", indent \"" << indent << "\", "
+                                          << (sameValues ? "name \"" + nameRead + "\"" : "values changed") << ":\n"
+                                          << text;
+                        }
+                    }
+
+        EXPECT_EQ (silentlyChanged, 0) << layout.name;
+        std::cout << layout.name << ": " << silentlyChanged << " of " << pastes
+                  << " pastes changed a name or a value without a notice; " << notices << " had a notice\n";
+    }
+}
+
+TEST_F (PasteTextMail, MailLayoutsReadEachBreakByItselfAndSayWhenTheNameIsUncertain)
+{
+    const auto state = stateTextWith ("-25.0");
+    const auto share = [&state] (const char* name)
+    { return SharePresetOverlay::buildShareCode (state, juce::String::fromUTF8 (name)); };
+    const juce::String shortCode ("<VNXBrevastoCE _preset_name=\"Warm Bus 2\" thresholdParam=\"-25.0\" "
+                                  "attackParam=\"3.0\" makeUpParam=\"2.5\" keyHPFrequencyParam=\"150\"/>");
+
+    struct Row
+    {
+        const char* what;
+        juce::String code;
+        Wrap how;
+        int width;
+        const char* newLine;
+        const char* indent;
+        std::vector<const char*> shows; // lines of the wrapped text, "|" for each break
+        const char* noticeNames = nullptr; // the text cannot tell the name: the likelier reading, named in a notice
+    };
+
+    const Row rows[] = {
+        { "hard cut, trailing blanks stripped",
+          share ("Warm Bus Two Lead Vocals"),
+          Wrap::cutStripped,
+          34,
+          "\n",
+          "",
+          { "_preset_name=\"Warm|Bus Two Lead Vocals\" thresholdPara|m=\"-25.0\"" } },
+        { "hard cut, stripped, a full line holding a blank",
+          shortCode,
+          Wrap::cutStripped,
+          38,
+          "\r\n",
+          "",
+          { "_preset_name=\"Warm Bus|2\"", "\"3.0\" makeUpParam=\"2.5\" keyHPFrequency|Param=\"150\"/>" } },
+        { "a cut in a character reference of the name",
+          share ("Caf\xc3\xa9 Bus"),
+          Wrap::words,
+          19,
+          "\r\n",
+          "",
+          { "_preset_name=\"Caf&#|233; Bus\"", "fdrTypeParam=\"Shelf|B\"" } },
+        { "a cut in a character reference, a value cut at its blank, trailing blanks stripped",
+          share ("Mix Caf\xc3\xa9 A"),
+          Wrap::cutStripped,
+          41,
+          "\n",
+          "",
+          { "_preset_name=\"Mix Caf&#233|; A\"", "dryMixModeParam=\"Dry|Wet\"" } },
+        { "a full line of one word in the name",
+          share ("Warm Bus"),
+          Wrap::words,
+          18,
+          "\n",
+          "",
+          { "|_preset_name=\"Warm|Bus\"" },
+          "WarmBus" },
+        { "word wrap counting the indentation",
+          share ("A WarmBusTwoLeadVocalsMixTapeDru"),
+          Wrap::wordsIndentCounted,
+          30,
+          "\r\n",
+          "  ",
+          { "_preset_name=\"A|WarmBusTwoLeadVocalsMixTapeD|ru\"" },
+          "A WarmBusTwoLeadVocalsMixTapeDru" },
+        { "word wrap filling a line with a long word",
+          share ("WarmBusTwoLeadVocals"),
+          Wrap::wordsFill,
+          34,
+          "\n",
+          "",
+          { "_preset_name=\"WarmB|usTwoLeadVocals\"" },
+          "WarmBusTwoLeadVocals" },
+        { "format=flowed, raw, space-stuffed",
+          share ("Mix From Tape"),
+          Wrap::flowed,
+          36,
+          "\r\n",
+          "",
+          { "Mix | From Tape\"" } },
+        { "CR CR LF", share ("Warm Lead Vox"), Wrap::words, 40, "\r\r\n", "", { "Lead|Vox\"" } },
+        { "word wrap at 14",
+          share ("Warm Bus"),
+          Wrap::words,
+          14,
+          "\n",
+          "",
+          { "<VNXBrevastoCE|", "inertiaParam=\"|Inv Inertia\"" } },
+    };
+
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.what);
+        const auto text = wrapped (shareMail (r.code), r.how, r.width, r.newLine, r.indent);
+
+        for (const juce::String shows : r.shows)
+            ASSERT_TRUE (text.contains (shows.replace ("|", juce::String (r.newLine) + r.indent))) << text;
+
+        prompts.asked.clear();
+        const auto expected = pasteIntoNewInstance (r.code);
+        ASSERT_TRUE (prompts.asked.empty());
+        const auto pasted = pasteIntoNewInstance (text);
+
+        EXPECT_EQ (pasted.first, expected.first);
+        ASSERT_EQ (pasted.second.size(), 1) << text;
+
+        if (r.noticeNames != nullptr)
+        {
+            EXPECT_EQ (pasted.second[0], juce::String (r.noticeNames));
+            ASSERT_EQ (prompts.asked.size(), 1u);
+            EXPECT_TRUE (
+                prompts.asked[0].message.startsWith ("The pasted state was applied and saved as a user preset. "))
+                << prompts.asked[0].message;
+            EXPECT_TRUE (prompts.asked[0].message.contains ("\"" + pasted.second[0] + "\" uncertain"))
+                << prompts.asked[0].message;
+        }
+        else
+        {
+            EXPECT_TRUE (prompts.asked.empty()) << prompts.asked.front().message;
+            EXPECT_EQ (pasted.second, expected.second);
+        }
+    }
+
+    // A name that is uncertain and taken already: one notice says both.
+    freshDataFolder();
+    VantrellLabsBrevastoCEAudioProcessor p;
+    edtest::TestEditor e (p);
+    const auto text = wrapped (shareMail (share ("Warm Bus")), Wrap::words, 18, "\n", "");
+    e.applyPastedState (text);
+    prompts.asked.clear();
+    e.applyPastedState (text);
+    ASSERT_EQ (prompts.asked.size(), 1u);
+    EXPECT_EQ (prompts.asked[0].message,
+               "The pasted state was applied, but no user preset was made: a preset named \"WarmBus\" exists "
+               "already.\nThe line breaks of the pasted text leave the name \"WarmBus\" uncertain: please check it.");
 }
