@@ -788,8 +788,8 @@ TEST_P (HostedPlugin, HostBypassOutlastsProgramsStatesPresetsAndUndo)
     }
     ASSERT_GT (program, 0);
 
-    // State of another instance, made as each target makes it. It is not bypassed, but for the LV2
-    // host, which keeps its enabled port in the state it saves and restores it with the state.
+    // State of another instance, made as each target makes it. Both hosts keep their bypass switch
+    // in the state they save and restore it with the state, so the hosted one is bypassed too.
     const auto stateOf = [] (juce::AudioProcessor& other, bool bypassed)
     {
         set (other, thresholdParam, positionOf (thresholdParam, "-24.0"));
@@ -803,7 +803,7 @@ TEST_P (HostedPlugin, HostBypassOutlastsProgramsStatesPresetsAndUndo)
     {
         auto other = load (rate, block);
         ASSERT_NE (other, nullptr);
-        hostedState = stateOf (*other, ! vst3);
+        hostedState = stateOf (*other, true);
         plugintest::Processor own;
         ownState = stateOf (own, false);
     }
@@ -921,34 +921,24 @@ TEST_P (HostedPlugin, HostBypassOutlastsProgramsStatesPresetsAndUndo)
         EXPECT_GE (hostBypass->getValue(), 0.5f) << "the host no longer reads its bypass as on";
     }
 
-    // A state never holds the host's bypass: a fresh instance loading a bypassed one's state
-    // processes (the LV2 host restores its own enabled port with its state, so in process there).
-    std::unique_ptr<juce::AudioProcessor> bypassed, fresh;
-    if (vst3)
-    {
-        bypassed = load (rate, block);
-        fresh = load (rate, block);
-    }
-    else
-    {
-        bypassed = std::make_unique<plugintest::Processor>();
-        fresh = std::make_unique<plugintest::Processor>();
-    }
-    ASSERT_NE (bypassed, nullptr);
-    ASSERT_NE (fresh, nullptr);
-    const auto state = stateOf (*bypassed, true);
-    prepare (*fresh, rate, block);
-    fresh->setStateInformation (state.getData(), (int) state.getSize());
-    settle (*fresh, 8192);
-    EXPECT_LT (fresh->getBypassParameter()->getValue(), 0.5f);
+    // The plug-in's state never holds the host's bypass: a fresh instance loading a bypassed one's
+    // state processes (in process: the hosts restore their own switch with their state).
+    if (! vst3)
+        return;
+    plugintest::Processor bypassed, fresh;
+    const auto state = stateOf (bypassed, true);
+    prepare (fresh, rate, block);
+    fresh.setStateInformation (state.getData(), (int) state.getSize());
+    settle (fresh, 8192);
+    EXPECT_LT (fresh.getBypassParameter()->getValue(), 0.5f);
 
-    const int channels = juce::jmax (fresh->getTotalNumInputChannels(), fresh->getTotalNumOutputChannels());
+    const int channels = juce::jmax (fresh.getTotalNumInputChannels(), fresh.getTotalNumOutputChannels());
     juce::AudioBuffer<float> input (channels, (int) (0.3 * rate));
     input.clear();
     plugintest::fillSignal (input, rate, 0.5f);
     juce::AudioBuffer<float> output (input);
-    run (*fresh, output, block);
-    const int latency = fresh->getLatencySamples();
+    run (fresh, output, block);
+    const int latency = fresh.getLatencySamples();
     float difference = 0.0f;
     for (int i = (int) (0.1 * rate); i < output.getNumSamples(); ++i)
         difference = juce::jmax (difference, std::abs (output.getSample (0, i) - input.getSample (0, i - latency)));
