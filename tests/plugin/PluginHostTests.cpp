@@ -71,9 +71,9 @@ protected:
         return *list;
     }
 
-    // The hosted parameter of own index i, found by its name: hosts order the
-    // parameters their own way (LV2 by id) and may add their own (a program
-    // list). MasterBypass is the host's bypass switch (LV2: its "enabled" port).
+    // The parameter of own index i, found by its name: hosts order the parameters
+    // their own way (LV2 by id) and add their own (a program list, a bypass
+    // switch, which in process is MasterBypass).
     static juce::AudioProcessorParameter* param (juce::AudioProcessor& p, int i)
     {
         const auto name = table().getParam (i).getName();
@@ -181,9 +181,11 @@ TEST_P (HostedPlugin, LoadsWithTheTableParametersTextsAndSteps)
     ASSERT_NE (plugin, nullptr);
     EXPECT_EQ (plugin->getName(), "VNX Brevasto CE");
 
-    // The host's bypass switch is MasterBypass (VST3) or the host's own "enabled" port (LV2).
+    // The host's bypass switch is the host's own (the VST3 wrapper's, the LV2 host's "enabled"
+    // port); MasterBypass is one of the 36.
     auto* hostBypass = plugin->getBypassParameter();
     ASSERT_NE (hostBypass, nullptr);
+    EXPECT_NE (hostBypass->getName (100), "MasterBypass");
     juce::StringArray names;
     for (auto* h : plugin->getParameters())
         if (h != hostBypass || h->getName (100) == "MasterBypass")
