@@ -103,7 +103,7 @@ void ParamManager::applyStateRecord (const StateRecord& record)
     {
         auto& p = getParam (i);
 
-        if (&p == &InvalidParameter || (p.getFlags() & Parameter::notRecalled) != 0)
+        if (&p == &InvalidParameter || (p.getFlags() & Parameter::notRecalled) != 0 || isHostOwned (p))
             continue;
 
         if (record.partial && ! record.isPresent (i))
@@ -130,7 +130,7 @@ void ParamManager::applyRecordToAllParameters (const StateRecord& record)
     {
         auto& p = getParam (i);
 
-        if (&p == &InvalidParameter)
+        if (&p == &InvalidParameter || isHostOwned (p))
             continue;
 
         p.setValue (true, record.valueAt (i));
@@ -573,7 +573,7 @@ int ParamManager::loadPresetsFromFile (const juce::String& fileName)
 bool ParamManager::valueEqualsRecord (const StateRecord& r) const
 {
     for (int i = 0; i < size(); ++i)
-        if (differs (getParam (i).getValue(), r.valueAt (i)))
+        if (! isHostOwned (getParam (i)) && differs (getParam (i).getValue(), r.valueAt (i)))
             return false;
 
     return extraAttributes == r.extraAttributes;

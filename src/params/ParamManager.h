@@ -31,13 +31,18 @@ public:
     // The live values into the current working record and into A and/or B.
     void captureCurrentState();
 
+    // The host's bypass belongs to the host: no record, A/B state or history
+    // step sets it, and it does not count as a difference from a record.
+    static bool isHostOwned (const Parameter& p) { return (p.getFlags() & Parameter::hostBypass) != 0; }
+
     // The record's values and defaults into the parameters, skipping notRecalled
-    // parameters and, for a partial record, values it does not hold.
+    // and host-owned parameters and, for a partial record, values it does not hold.
     void applyStateRecord (const StateRecord& record);
 
-    // Every parameter forced to the record's value and default (flags not
-    // consulted; 0.0 for an index the record does not hold); the extra attributes
-    // replaced by the record's. The rule of reverts, reloads and A/B states.
+    // Every parameter but the host-owned ones forced to the record's value and
+    // default (other flags not consulted; 0.0 for an index the record does not
+    // hold); the extra attributes replaced by the record's. The rule of reverts,
+    // reloads and A/B states.
     void applyRecordToAllParameters (const StateRecord& record);
 
     // Writes the state element: one attribute per stored parameter (its display

@@ -32,6 +32,13 @@ void restoreParameter (Parameter& p, float normalised, double real)
         p.setNormalised (true, Parameter::allConsumers, normalised);
 }
 
+// A values step sets every parameter it holds but the host's own.
+void restoreValue (Parameter& p, double value)
+{
+    if (! ParamManager::isHostOwned (p))
+        p.setValue (true, value);
+}
+
 juce::String shortened (const juce::String& text)
 {
     return text.length() > maxTextLength ? text.substring (0, maxTextLength) + "..." : text;
@@ -512,6 +519,10 @@ void PresetHistoryManager::selectStateAB (bool b)
     for (int i = 0; i < pm.size(); ++i)
     {
         auto& p = pm.getParam (i);
+
+        if (ParamManager::isHostOwned (p))
+            continue;
+
         p.setValue (false, r.valueAt (i));
         p.setDefault (r.defaultAt (i));
     }
@@ -717,7 +728,7 @@ void PresetHistoryManager::applyHistoryEntry (const HistoryEntry& entry)
 
         case HistoryEntry::presetValues:
             for (int i = 0; i < numValues; ++i)
-                pm.getParam (i).setValue (true, entry.values[(size_t) i]);
+                restoreValue (pm.getParam (i), entry.values[(size_t) i]);
 
             setNameOfCurrent (entry.name);
             writeAttributes (entry.extraAttributes);
@@ -731,6 +742,10 @@ void PresetHistoryManager::applyHistoryEntry (const HistoryEntry& entry)
             for (int i = 0; i < pm.size(); ++i)
             {
                 auto& p = pm.getParam (i);
+
+                if (ParamManager::isHostOwned (p))
+                    continue;
+
                 p.setValue (false, r.valueAt (i));
                 p.setDefault (r.defaultAt (i));
             }
@@ -756,7 +771,7 @@ void PresetHistoryManager::applyHistoryEntry (const HistoryEntry& entry)
             if (pm.bActive == b)
             {
                 for (int i = 0; i < numValues; ++i)
-                    pm.getParam (i).setValue (true, entry.values[(size_t) i]);
+                    restoreValue (pm.getParam (i), entry.values[(size_t) i]);
 
                 writeAttributes (entry.extraAttributes);
             }

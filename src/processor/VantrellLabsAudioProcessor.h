@@ -85,14 +85,17 @@ public:
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
 
-    /** The host's bypass switch: MasterBypass, except under the LV2 wrapper.
-        JUCE 7's LV2 client sets a bypass parameter from its "enabled" port
-        before every block and so reports it to the host every block; without
-        one it calls processBlockBypassed, which bypasses the same way.
+    /** The host's bypass switch: MasterBypass, except under the VST3 and LV2
+        wrappers, which then keep a switch of their own and call
+        processBlockBypassed while it is on (it bypasses the same way). JUCE 7's
+        VST3 wrapper keeps its switch in its part of the host's state, so a host
+        that restores parameters only through the state (Ardour 7) gets it back;
+        its LV2 client would set a bypass parameter from its "enabled" port
+        before every block and so report it to the host every block.
     */
     juce::AudioProcessorParameter* getBypassParameter() const override
     {
-        return wrapperType == wrapperType_LV2 ? nullptr : bypassParameter;
+        return wrapperType == wrapperType_LV2 || wrapperType == wrapperType_VST3 ? nullptr : bypassParameter;
     }
 
     juce::AudioProcessorEditor* createEditor() override { return nullptr; }

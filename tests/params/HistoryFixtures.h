@@ -32,17 +32,18 @@ enum
     yin,
     quality,
     meter,
-    numParams
+    numParams,
+    hostSwitch = numParams // only in a list made with the host's bypass
 };
 }
 
 // A small product-like list: continuous controls with units, a choice, a switch,
-// a notRecalled and a notUndoable parameter. Factory slots 1 to 17 differ in gain
-// (-2 dB per slot) and are named "Factory N".
-inline std::unique_ptr<ParamManager> makeHistoryParams()
+// a notRecalled and a notUndoable parameter, and on request the host's bypass last.
+// Factory slots 1 to 17 differ in gain (-2 dB per slot) and are named "Factory N".
+inline std::unique_ptr<ParamManager> makeHistoryParams (bool withHostBypass = false)
 {
     using namespace HistoryParams;
-    auto m = std::make_unique<ParamManager> (numParams);
+    auto m = std::make_unique<ParamManager> (withHostBypass ? numParams + 1 : numParams);
     m->setParam (gain, std::make_unique<Parameter> ("gainParam", "Gain", "dB", 1, "", 0, -50.0, 0.0, 0.0));
     m->setParam (crest, std::make_unique<Parameter> ("crestParam", "Crest", "dB", 1, "Peak|RMS", 0, -6.0, 16.0, 3.0));
     m->setParam (type,
@@ -56,6 +57,18 @@ inline std::unique_ptr<ParamManager> makeHistoryParams()
     m->setParam (meter,
                  std::make_unique<Parameter> (
                      "meterParam", "Meter", "", 0, "", Parameter::notUndoable | Parameter::notStored, 0.0, 1.0, 0.0));
+    if (withHostBypass)
+        m->setParam (
+            hostSwitch,
+            std::make_unique<BooleanParameter> ("hostParam",
+                                                "Host Bypass",
+                                                "",
+                                                0,
+                                                "Off|On",
+                                                Parameter::notUndoable | Parameter::notStored | Parameter::hostBypass,
+                                                0.0,
+                                                1.0,
+                                                0.0));
     m->nameAndFillRecords();
 
     for (int slot = 1; slot < m->numFactory; ++slot)
@@ -107,10 +120,10 @@ struct HistoryTest : ::testing::Test
     HistoryTest() { ConfigStore::releaseCache(); }
     ~HistoryTest() override { ConfigStore::releaseCache(); }
 
-    std::unique_ptr<PresetHistoryManager> makeManager()
+    std::unique_ptr<PresetHistoryManager> makeManager (bool withHostBypass = false)
     {
         return std::make_unique<PresetHistoryManager> (
-            makeHistoryParams(), ConfigStore::productSettingsFileName, clock.function());
+            makeHistoryParams (withHostBypass), ConfigStore::productSettingsFileName, clock.function());
     }
 
     Parameter& param (int i) { return m->getParamManager().getParam (i); }

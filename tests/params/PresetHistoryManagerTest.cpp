@@ -703,6 +703,94 @@ TEST_F (ManagerTest, StateElementRoundTripRecordsNothing)
     EXPECT_EQ (undoable(), entries);
 }
 
+// The host's bypass is set by the host alone: with it on, no preset, A/B, history or
+// state operation turns it off, and it marks neither the preset modified nor A and B apart.
+TEST_F (ManagerTest, HostBypassOutlastsEveryPresetHistoryAndStateStep)
+{
+    const auto pasted = []
+    {
+        juce::XmlElement e ("VNXBrevastoCE");
+        e.setAttribute ("gainParam", "-12.5");
+        return e;
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> before; // with the host's bypass still off
+        std::function<void()> after;
+    };
+    const Case cases[] = {
+        { "select a preset", [] {}, [&] { m->selectPreset (3); } },
+        { "next preset", [] {}, [&] { m->selectNextPreset(); } },
+        { "revert", [&] { setLater (gain, -9.0); }, [&] { m->revertCurrentPreset(); } },
+        { "revert the default", [&] { m->selectPreset (2); }, [&] { m->revertDefaultPreset(); } },
+        { "switch to B", [&] { m->copyAToB(); }, [&] { m->selectStateB(); } },
+        { "copy A to B while B is live",
+          [&]
+          {
+              m->copyAToB();
+              m->selectStateB();
+              setLater (gain, -9.0);
+          },
+          [&] { m->copyAToB(); } },
+        { "undo a preset change", [&] { m->selectPreset (3); }, [&] { m->undo(); } },
+        { "redo a preset change",
+          [&]
+          {
+              m->selectPreset (3);
+              m->undo();
+          },
+          [&] { m->redo(); } },
+        { "undo an A/B switch",
+          [&]
+          {
+              m->copyAToB();
+              m->selectStateB();
+          },
+          [&] { m->undo(); } },
+        { "undo a revert",
+          [&]
+          {
+              setLater (gain, -9.0);
+              m->revertCurrentPreset();
+          },
+          [&] { m->undo(); } },
+        { "undo a copy onto the live B",
+          [&]
+          {
+              m->copyAToB();
+              m->selectStateB();
+              setLater (gain, -9.0);
+              m->copyAToB();
+          },
+          [&] { m->undo(); } },
+        { "paste", [] {}, [&] { m->pasteStateElement (pasted()); } },
+        { "undo a paste", [&] { m->pasteStateElement (pasted()); }, [&] { m->undo(); } },
+        { "host state", [] {}, [&] { m->applyStateElement (pasted()); } },
+        { "unreadable host state", [] {}, [&] { m->restoreConstructedState(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        m = makeManager (true);
+        c.before();
+        // As the host's parameter sets it: no history entry.
+        param (hostSwitch).setNormalised (true, Parameter::changedForDsp | Parameter::changedForEditor, 1.0f);
+        c.after();
+        EXPECT_EQ (value (hostSwitch), 1.0);
+    }
+
+    // The host's switch alone neither modifies the preset nor sets A and B apart.
+    m = makeManager (true);
+    m->copyAToB();
+    param (hostSwitch).setNormalised (true, Parameter::changedForDsp | Parameter::changedForEditor, 1.0f);
+    const juce::ScopedLock sl (m->getLock());
+    EXPECT_FALSE (pm().isCurrentPresetModified());
+    EXPECT_TRUE (pm().abStatesEqual());
+}
+
 //==============================================================================
 // Configuration store through the manager
 

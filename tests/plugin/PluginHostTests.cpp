@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace
@@ -70,10 +71,10 @@ protected:
         return *list;
     }
 
-    // The hosted parameter of own index i, found by its name: hosts order the
-    // parameters their own way (LV2 by id) and may add their own (a program
-    // list). MasterBypass is the host's bypass switch (LV2: its "enabled" port).
-    static juce::AudioProcessorParameter* param (juce::AudioPluginInstance& p, int i)
+    // The parameter of own index i, found by its name: hosts order the parameters
+    // their own way (LV2 by id) and add their own (a program list, a bypass
+    // switch, which in process is MasterBypass).
+    static juce::AudioProcessorParameter* param (juce::AudioProcessor& p, int i)
     {
         const auto name = table().getParam (i).getName();
         for (auto* h : p.getParameters())
@@ -91,7 +92,7 @@ protected:
         return position;
     }
 
-    static void set (juce::AudioPluginInstance& p, int i, float normalised)
+    static void set (juce::AudioProcessor& p, int i, float normalised)
     {
         if (auto* h = param (p, i))
             h->setValue (normalised);
@@ -104,7 +105,7 @@ protected:
             h->setValue (positionOf (i, text));
     }
 
-    static void prepare (juce::AudioPluginInstance& p, double rate, int block)
+    static void prepare (juce::AudioProcessor& p, double rate, int block)
     {
         p.releaseResources();
         p.setRateAndBufferSizeDetails (rate, block);
@@ -114,7 +115,7 @@ protected:
     }
 
     // Runs the input through in blocks of blockSize; the buffer keeps the plug-in's channel count.
-    static void run (juce::AudioPluginInstance& p, juce::AudioBuffer<float>& audio, int blockSize)
+    static void run (juce::AudioProcessor& p, juce::AudioBuffer<float>& audio, int blockSize)
     {
         juce::MidiBuffer midi;
         for (int start = 0; start < audio.getNumSamples(); start += blockSize)
@@ -126,7 +127,7 @@ protected:
     }
 
     // Silence in blocks of 512 (the prepared size), to let parameter changes reach the plug-in's DSP.
-    static void settle (juce::AudioPluginInstance& p, int frames = 1024)
+    static void settle (juce::AudioProcessor& p, int frames = 1024)
     {
         juce::AudioBuffer<float> audio (juce::jmax (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels()),
                                         frames);
@@ -180,9 +181,11 @@ TEST_P (HostedPlugin, LoadsWithTheTableParametersTextsAndSteps)
     ASSERT_NE (plugin, nullptr);
     EXPECT_EQ (plugin->getName(), "VNX Brevasto CE");
 
-    // The host's bypass switch is MasterBypass (VST3) or the host's own "enabled" port (LV2).
+    // The host's bypass switch is the host's own (the VST3 wrapper's, the LV2 host's "enabled"
+    // port); MasterBypass is one of the 36.
     auto* hostBypass = plugin->getBypassParameter();
     ASSERT_NE (hostBypass, nullptr);
+    EXPECT_NE (hostBypass->getName (100), "MasterBypass");
     juce::StringArray names;
     for (auto* h : plugin->getParameters())
         if (h != hostBypass || h->getName (100) == "MasterBypass")
@@ -831,6 +834,188 @@ TEST_P (HostedPlugin, ProgramsAreThePresetSlots)
     EXPECT_EQ (stateAttribute ("thresholdParam"), reference.getParam (thresholdParam).getText());
     select (0);
     EXPECT_EQ (stateAttribute ("thresholdParam"), table().getParam (thresholdParam).getText());
+}
+
+// The host's bypass belongs to the host. With it on, nothing else that changes the state makes the
+// instance process again: the output stays the input delayed by the latency. What a host does
+// (a program change, another instance's state) runs through either wrapper; what only the editor
+// does (a preset chosen, A/B, undo, redo, paste) and an unreadable state run on the processor in
+// process. A fresh instance that loads a bypassed instance's state processes.
+TEST_P (HostedPlugin, HostBypassOutlastsProgramsStatesPresetsAndUndo)
+{
+    constexpr double rate = 44100.0;
+    constexpr int block = 512;
+    const bool vst3 = GetParam() == Format::vst3;
+    const plugintest::ScopedDataFolder dataFolder;
+
+    // A factory program that compresses the test signal.
+    int program = -1;
+    {
+        plugintest::Processor reference;
+        for (int k = 1; k < 18 && program < 0; ++k)
+        {
+            reference.setCurrentProgram (k);
+            if (reference.getParam (thresholdParam).getValue() <= -20.0)
+                program = k;
+        }
+    }
+    ASSERT_GT (program, 0);
+
+    // State of another instance, made as each target makes it. Both hosts keep their bypass switch
+    // in the state they save and restore it with the state, so the hosted one is bypassed too.
+    const auto stateOf = [] (juce::AudioProcessor& other, bool bypassed)
+    {
+        set (other, thresholdParam, positionOf (thresholdParam, "-24.0"));
+        other.getBypassParameter()->setValue (bypassed ? 1.0f : 0.0f);
+        settle (other);
+        juce::MemoryBlock state;
+        other.getStateInformation (state);
+        return state;
+    };
+    juce::MemoryBlock hostedState, ownState;
+    {
+        auto other = load (rate, block);
+        ASSERT_NE (other, nullptr);
+        hostedState = stateOf (*other, true);
+        plugintest::Processor own;
+        ownState = stateOf (own, false);
+    }
+    const auto pastedElement = [&]
+    {
+        auto xml = juce::AudioProcessor::getXmlFromBinary (ownState.getData(), (int) ownState.getSize());
+        return xml != nullptr ? *xml : juce::XmlElement ("VNXBrevastoCE");
+    };
+
+    using Step = std::function<void (juce::AudioProcessor&, plugintest::Processor*)>;
+    const Step nothing = [] (juce::AudioProcessor&, plugintest::Processor*) {};
+    const auto editor = [] (std::function<void (PresetHistoryManager&)> action) -> Step
+    {
+        return [action] (juce::AudioProcessor&, plugintest::Processor* own)
+        {
+            action (own->getPresetManager());
+            own->flushMetaParameters();
+        };
+    };
+
+    struct Case
+    {
+        const char* name;
+        bool inProcess; // only the editor reaches it: the processor in process
+        Step before; // with the host's bypass still off
+        Step after;
+    };
+    const Case cases[] = {
+        { "program change",
+          false,
+          nothing,
+          [&] (juce::AudioProcessor& p, plugintest::Processor*) { p.setCurrentProgram (program); } },
+        { "another instance's state",
+          false,
+          nothing,
+          [&] (juce::AudioProcessor& p, plugintest::Processor*)
+          { p.setStateInformation (hostedState.getData(), (int) hostedState.getSize()); } },
+        { "preset chosen in the editor",
+          true,
+          nothing,
+          editor ([&] (PresetHistoryManager& m) { m.selectPreset (program); }) },
+        { "A/B switch",
+          true,
+          editor ([] (PresetHistoryManager& m) { m.copyAToB(); }),
+          editor ([] (PresetHistoryManager& m) { m.selectStateB(); }) },
+        { "undo",
+          true,
+          editor ([&] (PresetHistoryManager& m) { m.selectPreset (program); }),
+          editor ([] (PresetHistoryManager& m) { m.undo(); }) },
+        { "redo",
+          true,
+          editor (
+              [&] (PresetHistoryManager& m)
+              {
+                  m.selectPreset (program);
+                  m.undo();
+              }),
+          editor ([] (PresetHistoryManager& m) { m.redo(); }) },
+        { "paste", true, nothing, editor ([&] (PresetHistoryManager& m) { m.pasteStateElement (pastedElement()); }) },
+        { "unreadable state",
+          true,
+          nothing,
+          [] (juce::AudioProcessor& p, plugintest::Processor*) { p.setStateInformation ("nonsense", 8); } },
+    };
+
+    const int actBlock = (int) (0.2 * rate) / block;
+    const int numBlocks = actBlock + (int) (0.4 * rate) / block;
+    for (const auto& c : cases)
+    {
+        if (c.inProcess && ! vst3)
+            continue; // format-independent: run once
+
+        SCOPED_TRACE (c.name);
+        std::unique_ptr<juce::AudioProcessor> hosted;
+        std::unique_ptr<plugintest::Processor> own;
+        if (c.inProcess)
+            own = std::make_unique<plugintest::Processor>();
+        else
+            hosted = load (rate, block);
+        auto* p = c.inProcess ? own.get() : hosted.get();
+        ASSERT_NE (p, nullptr);
+        prepare (*p, rate, block);
+        set (*p, thresholdParam, positionOf (thresholdParam, "-30.0"));
+        settle (*p);
+        c.before (*p, own.get());
+        settle (*p);
+
+        auto* hostBypass = p->getBypassParameter();
+        ASSERT_NE (hostBypass, nullptr);
+        hostBypass->setValue (1.0f);
+
+        const int channels = juce::jmax (p->getTotalNumInputChannels(), p->getTotalNumOutputChannels());
+        juce::AudioBuffer<float> input (channels, numBlocks * block);
+        input.clear();
+        plugintest::fillSignal (input, rate, 0.5f);
+        juce::AudioBuffer<float> output (input);
+        juce::MidiBuffer midi;
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            if (b == actBlock)
+            {
+                c.after (*p, own.get());
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+            }
+            juce::AudioBuffer<float> view (output.getArrayOfWritePointers(), channels, b * block, block);
+            p->processBlock (view, midi);
+        }
+
+        const int latency = p->getLatencySamples();
+        float error = 0.0f;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = actBlock * block + (int) (0.1 * rate); i < output.getNumSamples(); ++i)
+                error = juce::jmax (error, std::abs (output.getSample (ch, i) - input.getSample (ch, i - latency)));
+        EXPECT_EQ (error, 0.0f) << "the output after the step is not the delayed input";
+        EXPECT_GE (hostBypass->getValue(), 0.5f) << "the host no longer reads its bypass as on";
+    }
+
+    // The plug-in's state never holds the host's bypass: a fresh instance loading a bypassed one's
+    // state processes (in process: the hosts restore their own switch with their state).
+    if (! vst3)
+        return;
+    plugintest::Processor bypassed, fresh;
+    const auto state = stateOf (bypassed, true);
+    prepare (fresh, rate, block);
+    fresh.setStateInformation (state.getData(), (int) state.getSize());
+    settle (fresh, 8192);
+    EXPECT_LT (fresh.getBypassParameter()->getValue(), 0.5f);
+
+    const int channels = juce::jmax (fresh.getTotalNumInputChannels(), fresh.getTotalNumOutputChannels());
+    juce::AudioBuffer<float> input (channels, (int) (0.3 * rate));
+    input.clear();
+    plugintest::fillSignal (input, rate, 0.5f);
+    juce::AudioBuffer<float> output (input);
+    run (fresh, output, block);
+    const int latency = fresh.getLatencySamples();
+    float difference = 0.0f;
+    for (int i = (int) (0.1 * rate); i < output.getNumSamples(); ++i)
+        difference = juce::jmax (difference, std::abs (output.getSample (0, i) - input.getSample (0, i - latency)));
+    EXPECT_GT (difference, 0.01f) << "the fresh instance does not process";
 }
 
 // Known settings: peak detection, hard knee, 2:1 above -18 dB; a steady sine
