@@ -371,6 +371,60 @@ TEST (ProcessorBlocks, QualitySwitchesInEveryChannelMode)
             }
 }
 
+// A row of the control table through the processor: changing, or keeping one of its settings.
+juce::AudioBuffer<float> runControlChange (const ControlChange& c,
+                                           const ControlChange::Row& row,
+                                           ControlChange::Run run,
+                                           const char* quality)
+{
+    Prepared prepared (stereoNone, c.rate, ControlChange::block, quality);
+    auto& p = *prepared.p;
+    auto audio = c.input;
+    juce::MidiBuffer midi;
+    for (int b = 0; b < c.numBlocks; ++b)
+    {
+        for (const auto& v : c.valuesAt (row, run, b))
+            setText (p, v.param, v.text);
+        juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, b * c.block, c.block);
+        p.processBlock (view, midi);
+    }
+    return audio;
+}
+
+// Every control that shapes the output, changed at a block start over a compressed sine and
+// changed back 300 ms later: no click, nothing above the louder of the two settings' steady peaks,
+// and one crossfade after either change (and the down-sampler's delay, which the frequency-dependent
+// ratio's changes pass through) the output is that of an instance that kept the new setting.
+TEST (ProcessorBlocks, OutputControlsChangeWithoutAClick)
+{
+    for (double rate : { 48000.0, 96000.0 })
+        for (const char* quality : { "Precise", "Live" })
+        {
+            const ControlChange c (rate);
+            for (const auto& row : ControlChange::rows())
+            {
+                const auto name = juce::String (rate) + " Hz " + quality + " " + row.name;
+                SCOPED_TRACE (name);
+                const auto keptFirst = runControlChange (c, row, ControlChange::Run::keepsFirst, quality);
+                const auto keptSecond = runControlChange (c, row, ControlChange::Run::keepsSecond, quality);
+                const auto audio = runControlChange (c, row, ControlChange::Run::changing, quality);
+
+                const auto r = c.measure (audio, keptFirst, keptSecond);
+                const auto settled =
+                    c.settledError (audio, keptFirst, keptSecond, c.ramp + ControlChange::downSampling);
+                testing::Test::RecordProperty ((name + " second difference ratio").toStdString(),
+                                               juce::String (r.secondDifferenceRatio).toStdString());
+                testing::Test::RecordProperty ((name + " peak over steady").toStdString(),
+                                               juce::String (r.peakOverSteady).toStdString());
+                testing::Test::RecordProperty ((name + " settled error").toStdString(),
+                                               juce::String (settled).toStdString());
+                EXPECT_LE (r.secondDifferenceRatio, 10.0);
+                EXPECT_LE (r.peakOverSteady, 1.0 + 1.0e-6);
+                EXPECT_LE (settled, 1.0e-6f);
+            }
+        }
+}
+
 TEST (ProcessorBlocks, BlockSizesFromOneTo8192ChangingBetweenBlocksGiveTheSameOutput)
 {
     const double rate = 48000.0;
