@@ -368,10 +368,16 @@ struct ControlChange
         return table;
     }
 
+    // Every control of the table at its neutral value, and the compressing base.
     static const std::vector<Value>& base()
     {
         using namespace ParameterTable;
-        static const std::vector<Value> values { { thresholdParam, "-20.0" }, { ratioParam, "4.0" } };
+        static const std::vector<Value> values {
+            { deltaParam, "Off" },          { bypassParam, "Off" },    { makeUpParam, "0.0" },
+            { outGainParam, "0.0" },        { dryMixParam, "off" },    { dryWetParam, "100.0" },
+            { dryMixModeParam, "Dry Mix" }, { fdrActiveParam, "Off" }, { fdrAmountParam, "0" },
+            { thresholdParam, "-20.0" },    { ratioParam, "4.0" },
+        };
         return values;
     }
 

@@ -2,6 +2,8 @@
 // modes and layouts, sync points, host bypass, block sizes, preparation.
 #include "plugin/PluginTestSupport.h"
 
+#include <random>
+
 #if defined(__SSE2__)
 #include <xmmintrin.h>
 #endif
@@ -371,22 +373,34 @@ TEST (ProcessorBlocks, QualitySwitchesInEveryChannelMode)
             }
 }
 
-// A row of the control table through the processor: changing, or keeping one of its settings.
+// A row of the control table through the processor: changing, or keeping one of its settings; in
+// blocks of the table's size or of the given sizes (cycled), which also end at the table's blocks.
 juce::AudioBuffer<float> runControlChange (const ControlChange& c,
                                            const ControlChange::Row& row,
                                            ControlChange::Run run,
-                                           const char* quality)
+                                           const char* quality,
+                                           const std::vector<int>& sizes = { ControlChange::block })
 {
     Prepared prepared (stereoNone, c.rate, ControlChange::block, quality);
     auto& p = *prepared.p;
+    for (const auto& v : c.valuesAt (row, run, 0))
+        setText (p, v.param, v.text);
+    p.prepareToPlay (c.rate, ControlChange::block); // all of them from the first frame on
     auto audio = c.input;
     juce::MidiBuffer midi;
+    size_t k = 0;
     for (int b = 0; b < c.numBlocks; ++b)
     {
-        for (const auto& v : c.valuesAt (row, run, b))
-            setText (p, v.param, v.text);
-        juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, b * c.block, c.block);
-        p.processBlock (view, midi);
+        if (b > 0)
+            for (const auto& v : c.valuesAt (row, run, b))
+                setText (p, v.param, v.text);
+        for (int start = b * c.block; start < (b + 1) * c.block; ++k)
+        {
+            const int len = juce::jmin (sizes[k % sizes.size()], (b + 1) * c.block - start);
+            juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, start, len);
+            p.processBlock (view, midi);
+            start += len;
+        }
     }
     return audio;
 }
@@ -422,6 +436,28 @@ TEST (ProcessorBlocks, OutputControlsChangeWithoutAClick)
                 EXPECT_LE (r.peakOverSteady, 1.0 + 1.0e-6);
                 EXPECT_LE (settled, 1.0e-6f);
             }
+        }
+}
+
+// The same control changes at the same frames through blocks of 1, 7 and random sizes give the
+// output of 256-frame blocks bit for bit.
+TEST (ProcessorBlocks, OutputControlChangesGiveTheSameOutputForAnyBlockSizes)
+{
+    std::mt19937 random (5);
+    std::vector<int> ragged (53);
+    for (auto& size : ragged)
+        size = 1 + (int) (random() % 700);
+    const ControlChange c (48000.0);
+    for (const char* quality : { "Precise", "Live" })
+        for (const auto& row : ControlChange::rows())
+        {
+            SCOPED_TRACE (juce::String (quality) + " " + row.name);
+            const auto expected = runControlChange (c, row, ControlChange::Run::changing, quality);
+            for (const auto& sizes : { std::vector<int> { 1 }, std::vector<int> { 7 }, ragged })
+                EXPECT_EQ (maxAbsDifference (
+                               runControlChange (c, row, ControlChange::Run::changing, quality, sizes), expected, 2),
+                           0.0f)
+                    << sizes.size();
         }
 }
 
