@@ -275,7 +275,8 @@ struct CompressorEngine
     void processBlockMono (double* sample, double* companion, const double* key, int n, bool chainCompanion);
 
     // ---- bypass crossfades
-    // Both bypass switches crossfade linearly over this time, at every rate.
+    // Both bypass switches crossfade linearly over this time, at every rate; the output's gains and
+    // switches glide over it too.
     static constexpr double bypassRampSeconds = 0.01;
     // Host bypass: the ticks and blocks keep running the whole chain and crossfade their output to
     // the dry input, delayed by latencySamples() as the processed signal is (mono ticks: the
@@ -445,69 +446,6 @@ private:
     // on) and held through the ramp back.
     BypassRamp bypassRamp, hostRamp;
     double bypassedGain = 1.0;
-
-    // The output's controls on their way to the settings above; they move over bypassRampSeconds
-    // from the frame after a change on. Right after a reset a change takes effect at once.
-    OutputGlide glide;
-    OutputGlide::Values glideTargets() const
-    {
-        return { makeupGain,
-                 outGain,
-                 dryMixGain,
-                 dryWet,
-                 bypassedGain,
-                 dryMixMode != 0 ? 1.0 : 0.0,
-                 delta ? 1.0 : 0.0,
-                 fdrActive ? 1.0 : 0.0,
-                 fdrAmount < 0.0 ? fdrExponent - 1.0 : 1.0 - fdrExponent };
-    }
-    void glideToSettings();
-    // A gliding frame's controls, the i-th from the next frame on.
-    struct OutputFrame
-    {
-        double makeup, outGain, dryMix, dryWet, bypassedGain, wetMode, delta;
-    };
-    inline OutputFrame glideFrame (int i) const
-    {
-        const double s = glide.shareAt (i);
-        return { glide.value (OutputGlide::makeup, s),       glide.value (OutputGlide::outGain, s),
-                 glide.value (OutputGlide::dryMix, s),       glide.value (OutputGlide::dryWet, s),
-                 glide.value (OutputGlide::bypassedGain, s), glide.value (OutputGlide::wetMode, s),
-                 glide.value (OutputGlide::delta, s) };
-    }
-    // A gliding frame's mix of the compressed sample c and the dry one d, stereo form: the Dry Mix
-    // mix crossfaded to the Dry Wet one.
-    static inline double glideMix (const OutputFrame& v, double c, double d)
-    {
-        const double dryMixed = c * v.makeup + v.dryMix * d;
-        if (v.wetMode == 0.0)
-            return dryMixed;
-        const double wet = (1.0 - v.dryWet) * v.makeup;
-        return BypassRamp::mix (dryMixed, c * wet + v.dryWet * d, v.wetMode);
-    }
-    // A gliding frame's processed output, stereo form: the mix crossfaded to the delta output.
-    static inline double glideOutput (const OutputFrame& v, double m, double w)
-    {
-        const double processed = m * v.outGain;
-        if (v.delta == 0.0)
-            return processed;
-        return BypassRamp::mix (processed, w * (v.outGain * v.makeup), v.delta);
-    }
-    // The frequency-dependent ratio on a processing-rate pair of the i-th frame from the next one
-    // on, while the glide moves: the exponent glides (through 1, where the ratio changes nothing,
-    // when the amount changes sign) and the pair crossfades to the ratio's output.
-    inline void glideFdr (double* left, double* right, double gain, int i)
-    {
-        const double s = glide.shareAt (i);
-        const double on = glide.value (OutputGlide::fdrOn, s);
-        if (on == 0.0)
-            return;
-        const double shape = glide.value (OutputGlide::fdrShape, s);
-        double l = *left, r = *right;
-        applyFdrStereo (&l, &r, gain, 1.0 - std::abs (shape), shape < 0.0);
-        *left = BypassRamp::mix (*left, l, on);
-        *right = BypassRamp::mix (*right, r, on);
-    }
     bool hostRampSettles = true; // the next setHostBypass() switches at once
 
     // The quality switch: the chain restarts on pendingQuality once qualityRamp rests at the bridge
@@ -577,6 +515,69 @@ private:
     }
     // What the dry signal is multiplied by to bridge the switch.
     double bridgeGain() const { return delta ? outGain * makeupGain * bridgeGainChange : outGain * bridgeLoudness; }
+
+    // The output's controls on their way to the settings above; they move over bypassRampSeconds
+    // from the frame after a change on. Right after a reset a change takes effect at once.
+    OutputGlide glide;
+    OutputGlide::Values glideTargets() const
+    {
+        return { makeupGain,
+                 outGain,
+                 dryMixGain,
+                 dryWet,
+                 bypassedGain,
+                 dryMixMode != 0 ? 1.0 : 0.0,
+                 delta ? 1.0 : 0.0,
+                 fdrActive ? 1.0 : 0.0,
+                 fdrAmount < 0.0 ? fdrExponent - 1.0 : 1.0 - fdrExponent };
+    }
+    void glideToSettings();
+    // A gliding frame's controls, the i-th from the next frame on.
+    struct OutputFrame
+    {
+        double makeup, outGain, dryMix, dryWet, bypassedGain, wetMode, delta;
+    };
+    inline OutputFrame glideFrame (int i) const
+    {
+        const double s = glide.shareAt (i);
+        return { glide.value (OutputGlide::makeup, s),       glide.value (OutputGlide::outGain, s),
+                 glide.value (OutputGlide::dryMix, s),       glide.value (OutputGlide::dryWet, s),
+                 glide.value (OutputGlide::bypassedGain, s), glide.value (OutputGlide::wetMode, s),
+                 glide.value (OutputGlide::delta, s) };
+    }
+    // A gliding frame's mix of the compressed sample c and the dry one d, stereo form: the Dry Mix
+    // mix crossfaded to the Dry Wet one.
+    static inline double glideMix (const OutputFrame& v, double c, double d)
+    {
+        const double dryMixed = c * v.makeup + v.dryMix * d;
+        if (v.wetMode == 0.0)
+            return dryMixed;
+        const double wet = (1.0 - v.dryWet) * v.makeup;
+        return BypassRamp::mix (dryMixed, c * wet + v.dryWet * d, v.wetMode);
+    }
+    // A gliding frame's processed output, stereo form: the mix crossfaded to the delta output.
+    static inline double glideOutput (const OutputFrame& v, double m, double w)
+    {
+        const double processed = m * v.outGain;
+        if (v.delta == 0.0)
+            return processed;
+        return BypassRamp::mix (processed, w * (v.outGain * v.makeup), v.delta);
+    }
+    // The frequency-dependent ratio on a processing-rate pair of the i-th frame from the next one
+    // on, while the glide moves: the exponent glides (through 1, where the ratio changes nothing,
+    // when the amount changes sign) and the pair crossfades to the ratio's output.
+    inline void glideFdr (double* left, double* right, double gain, int i)
+    {
+        const double s = glide.shareAt (i);
+        const double on = glide.value (OutputGlide::fdrOn, s);
+        if (on == 0.0)
+            return;
+        const double shape = glide.value (OutputGlide::fdrShape, s);
+        double l = *left, r = *right;
+        applyFdrStereo (&l, &r, gain, 1.0 - std::abs (shape), shape < 0.0);
+        *left = BypassRamp::mix (*left, l, on);
+        *right = BypassRamp::mix (*right, r, on);
+    }
 
     Settings current;
 

@@ -716,6 +716,7 @@ TEST (ProcessorPreparation, TheCallersFloatingPointModeIsRestoredOnEveryPath)
     EXPECT_EQ (_mm_getcsr(), callerMode) << "push";
 
     juce::AudioBuffer<float> audio (numChannelsOf (*p), 256);
+    audio.clear(); // the side chain too: left over memory may hold denormals
     fillSignal (audio, 44100.0, 0.5f);
     run (*p, audio, 256);
     EXPECT_EQ (_mm_getcsr(), callerMode) << "block";
