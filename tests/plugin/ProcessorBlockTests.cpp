@@ -373,15 +373,22 @@ TEST (ProcessorBlocks, QualitySwitchesInEveryChannelMode)
             }
 }
 
+// A quality and a channel mode the control table runs in.
+struct Chain
+{
+    const char *quality, *mode;
+};
+const Chain controlChains[] = { { "Precise", "Stereo" }, { "Live", "Stereo" }, { "Precise", "Sum" } };
+
 // A row of the control table through the processor: changing, or keeping one of its settings; in
 // blocks of the table's size or of the given sizes (cycled), which also end at the table's blocks.
 juce::AudioBuffer<float> runControlChange (const ControlChange& c,
                                            const ControlChange::Row& row,
                                            ControlChange::Run run,
-                                           const char* quality,
+                                           const Chain& chain,
                                            const std::vector<int>& sizes = { ControlChange::block })
 {
-    Prepared prepared (stereoNone, c.rate, ControlChange::block, quality);
+    Prepared prepared (stereoNone, c.rate, ControlChange::block, chain.quality, chain.mode);
     auto& p = *prepared.p;
     for (const auto& v : c.valuesAt (row, run, 0))
         setText (p, v.param, v.text);
@@ -406,22 +413,24 @@ juce::AudioBuffer<float> runControlChange (const ControlChange& c,
 }
 
 // Every control that shapes the output, changed at a block start over a compressed sine and
-// changed back 300 ms later: no click, nothing above the louder of the two settings' steady peaks,
-// and one crossfade after either change (and the down-sampler's delay, which the frequency-dependent
-// ratio's changes pass through) the output is that of an instance that kept the new setting.
+// changed back 300 ms later, at the host rate and doubled, stereo and one-channel (Sum, where delta
+// listening also fades the side signal): no click, nothing above the louder of the two settings'
+// steady peaks, and one crossfade after either change (and the down-sampler's span, which the
+// frequency-dependent ratio's changes pass through) the output is that of an instance that kept
+// the new setting.
 TEST (ProcessorBlocks, OutputControlsChangeWithoutAClick)
 {
     for (double rate : { 48000.0, 96000.0 })
-        for (const char* quality : { "Precise", "Live" })
+        for (const auto& chain : controlChains)
         {
             const ControlChange c (rate);
             for (const auto& row : ControlChange::rows())
             {
-                const auto name = juce::String (rate) + " Hz " + quality + " " + row.name;
+                const auto name = juce::String (rate) + " Hz " + chain.quality + " " + chain.mode + " " + row.name;
                 SCOPED_TRACE (name);
-                const auto keptFirst = runControlChange (c, row, ControlChange::Run::keepsFirst, quality);
-                const auto keptSecond = runControlChange (c, row, ControlChange::Run::keepsSecond, quality);
-                const auto audio = runControlChange (c, row, ControlChange::Run::changing, quality);
+                const auto keptFirst = runControlChange (c, row, ControlChange::Run::keepsFirst, chain);
+                const auto keptSecond = runControlChange (c, row, ControlChange::Run::keepsSecond, chain);
+                const auto audio = runControlChange (c, row, ControlChange::Run::changing, chain);
 
                 const auto r = c.measure (audio, keptFirst, keptSecond);
                 const auto settled =
@@ -448,14 +457,14 @@ TEST (ProcessorBlocks, OutputControlChangesGiveTheSameOutputForAnyBlockSizes)
     for (auto& size : ragged)
         size = 1 + (int) (random() % 700);
     const ControlChange c (48000.0);
-    for (const char* quality : { "Precise", "Live" })
+    for (const auto& chain : controlChains)
         for (const auto& row : ControlChange::rows())
         {
-            SCOPED_TRACE (juce::String (quality) + " " + row.name);
-            const auto expected = runControlChange (c, row, ControlChange::Run::changing, quality);
+            SCOPED_TRACE (juce::String (chain.quality) + " " + chain.mode + " " + row.name);
+            const auto expected = runControlChange (c, row, ControlChange::Run::changing, chain);
             for (const auto& sizes : { std::vector<int> { 1 }, std::vector<int> { 7 }, ragged })
                 EXPECT_EQ (maxAbsDifference (
-                               runControlChange (c, row, ControlChange::Run::changing, quality, sizes), expected, 2),
+                               runControlChange (c, row, ControlChange::Run::changing, chain, sizes), expected, 2),
                            0.0f)
                     << sizes.size();
         }
