@@ -393,25 +393,31 @@ void CompressorEngine::outputStereoBlock (const double* dl,
     double* ml = b.ml;
     double* mr = b.mr;
     const bool gliding = glide.moving();
-    for (int i = 0; i < n; ++i)
+    if (gliding)
     {
-        const double cL = dl[i] + wl[i], cR = dr[i] + wr[i];
-        if (gliding)
+        for (int i = 0; i < n; ++i)
         {
             const auto v = glideFrame (i);
-            ml[i] = glideMix (v, cL, dl[i]);
-            mr[i] = glideMix (v, cR, dr[i]);
+            ml[i] = glideMix (v, dl[i] + wl[i], dl[i]);
+            mr[i] = glideMix (v, dr[i] + wr[i], dr[i]);
         }
-        else if (dryMixMode == 0)
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
         {
-            ml[i] = cL * makeupGain + dryMixGain * dl[i];
-            mr[i] = cR * makeupGain + dryMixGain * dr[i];
-        }
-        else
-        {
-            const double wet = (1.0 - dryWet) * makeupGain;
-            ml[i] = cL * wet + dryWet * dl[i];
-            mr[i] = cR * wet + dryWet * dr[i];
+            const double cL = dl[i] + wl[i], cR = dr[i] + wr[i];
+            if (dryMixMode == 0)
+            {
+                ml[i] = cL * makeupGain + dryMixGain * dl[i];
+                mr[i] = cR * makeupGain + dryMixGain * dr[i];
+            }
+            else
+            {
+                const double wet = (1.0 - dryWet) * makeupGain;
+                ml[i] = cL * wet + dryWet * dl[i];
+                mr[i] = cR * wet + dryWet * dr[i];
+            }
         }
     }
 
