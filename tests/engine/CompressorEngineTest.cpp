@@ -357,6 +357,8 @@ TEST (CompressorEngine, BypassBackOnMidCrossfadeGlidesTheHeldGain)
             worst = std::max (worst, std::abs (y[i + 1] - 2.0 * y[i] + y[i - 1]));
             sine = std::max (sine, std::abs (x[i + 1] - 2.0 * x[i] + x[i - 1]));
         }
+        RecordProperty ("second difference ratio at " + std::to_string ((int) rate) + " Hz",
+                        std::to_string (worst / sine));
         EXPECT_LE (worst / sine, 10.0);
         const double held = amplitudeAt (y, 220.0, rate, at (0.8), n) / 0.5;
         EXPECT_NEAR (held, 0.5 * internals (*e).loudnessRatio, 1.0e-3);
