@@ -185,6 +185,7 @@ bool CompressorEngine::prepare (double h)
     qualityRamp.resize (rampFrames);
     delayRamp.resize (rampFrames);
     companionRamp.resize (rampFrames);
+    glide.ramp.resize (rampFrames);
     if (! switching())
         dryDelay = dryDelayTarget = latencySamples();
     return true;
@@ -231,6 +232,7 @@ void CompressorEngine::reset()
         loudnessRatio = 1.0;
     bypassedGain = bypassOutGain * loudnessRatio;
     bypassRamp.settle (bypass);
+    glide.land (glideTargets());
     hostRamp.settle (hostBypass);
     hostRampSettles = true;
     fdrGainRatio = 1.0;
@@ -336,9 +338,8 @@ double CompressorEngine::fdrRatioAt (double f, double rate) const
     return Rp / (m * (Rp / R - 1.0) + 1.0);
 }
 
-void CompressorEngine::applyFdrStereo (double* left, double* right, double g)
+void CompressorEngine::applyFdrStereo (double* left, double* right, double g, double e, bool negativeAmount)
 {
-    const double e = fdrExponent;
     const double b = std::max (g, 0.0);
     const double p = std::pow (b, e);
     const double k = b == 1.0 ? e : (p - 1.0) / (b - 1.0);
@@ -347,7 +348,7 @@ void CompressorEngine::applyFdrStereo (double* left, double* right, double g)
     for (int32_t i = 0; i < fdrSectionCount; ++i)
         fdrSections[(size_t) i].process (yL, yR);
     const double dL = yL - wL, dR = yR - wR;
-    if (fdrAmount >= 0.0)
+    if (! negativeAmount)
     {
         *left = wL + (k - 1.0) * dL;
         *right = wR + (k - 1.0) * dR;
@@ -360,18 +361,24 @@ void CompressorEngine::applyFdrStereo (double* left, double* right, double g)
     }
 }
 
-void CompressorEngine::applyFdrMono (double& w, double g)
-{
-    double unused = 0.0;
-    applyFdrStereo (&w, &unused, g);
-}
-
 // ---- output stage
 
-void CompressorEngine::outputMono (double d, double w, double* sample, double* companion)
+void CompressorEngine::outputMono (double d, double w, double* sample, double* companion, int i)
 {
+    const bool gliding = glide.moving();
+    const OutputFrame v = gliding ? glideFrame (i) : OutputFrame {};
     const double c = d + w;
-    const double m = dryMixMode == 0 ? c * makeupGain + dryMixGain * d : c * (1.0 - dryWet) * makeupGain + dryWet * d;
+    double m;
+    if (gliding)
+    {
+        const double dryMixed = c * v.makeup + v.dryMix * d;
+        m = v.wetMode == 0.0 ? dryMixed
+                             : BypassRamp::mix (dryMixed, c * (1.0 - v.dryWet) * v.makeup + v.dryWet * d, v.wetMode);
+    }
+    else
+    {
+        m = dryMixMode == 0 ? c * makeupGain + dryMixGain * d : c * (1.0 - dryWet) * makeupGain + dryWet * d;
+    }
 
     const double dryLoudness = dryLoudnessLeft.process (d);
     const double wetLoudness = wetLoudnessLeft.process (m);
@@ -389,7 +396,17 @@ void CompressorEngine::outputMono (double d, double w, double* sample, double* c
     // the processed output, crossfaded to the loudness-matched dry one and then to the dry one;
     // the companion is the delayed pass-through value, or 0 in delta listening
     double dryCompanion = *companion;
-    double out = delta ? w * outGain * makeupGain : m * outGain;
+    double out;
+    if (gliding)
+    {
+        out = m * v.outGain;
+        if (v.delta != 0.0)
+            out = BypassRamp::mix (out, w * v.outGain * v.makeup, v.delta);
+    }
+    else
+    {
+        out = delta ? w * outGain * makeupGain : m * outGain;
+    }
     double companionShare = 0.0;
     if (switching())
     {
@@ -401,15 +418,20 @@ void CompressorEngine::outputMono (double d, double w, double* sample, double* c
         *companion = dryCompanion;
     }
     const double share = bypassRamp.step (bypass);
-    out = BypassRamp::mix (out, d * bypassedGain, share);
+    out = BypassRamp::mix (out, d * (gliding ? v.bypassedGain : bypassedGain), share);
     const double hostShare = hostRamp.step (hostBypass);
     *sample = BypassRamp::mix (out, d, hostShare);
-    if (delta)
-        *companion = BypassRamp::mix (BypassRamp::mix (0.0, dryCompanion, share), dryCompanion, hostShare);
+    const double deltaShare = gliding ? v.delta : (delta ? 1.0 : 0.0);
+    if (deltaShare != 0.0)
+    {
+        const double processed = BypassRamp::mix (dryCompanion, 0.0, deltaShare);
+        *companion = BypassRamp::mix (BypassRamp::mix (processed, dryCompanion, share), dryCompanion, hostShare);
+    }
     if (companionShare > 0.0)
     {
         // the companion joins the bridge at the gain the main lane ends up with
-        const double g = BypassRamp::mix (BypassRamp::mix (bridgeGain(), bypassedGain, share), 1.0, hostShare);
+        const double held = gliding ? v.bypassedGain : bypassedGain;
+        const double g = BypassRamp::mix (BypassRamp::mix (bridgeGain(), held, share), 1.0, hostShare);
         *companion = BypassRamp::mix (*companion, dryCompanion * g, companionShare);
     }
 }
@@ -451,6 +473,7 @@ void CompressorEngine::setRatio (double ratioValue, double slopeValue)
     slope = current.slope = slopeValue;
     updateGainComputer();
     designFdr();
+    glideToSettings(); // the FDR's exponent
 }
 
 void CompressorEngine::setMaxGainReduction (double db)
@@ -504,6 +527,31 @@ void CompressorEngine::setBypass (bool on)
         bypassOutGain = outGain;
         bypassedGain = bypassOutGain * loudnessRatio;
     }
+    glideToSettings();
+}
+
+// Controls that play no part in the output now take their targets at once: the held gain while
+// the bypass crossfade rests on the processed output, the dry proportion in Dry Mix mode, the dry
+// mix gain in Dry Wet mode and the FDR's exponent while the FDR is off.
+void CompressorEngine::glideToSettings()
+{
+    const auto targets = glideTargets();
+    if (switchesAtOnce)
+    {
+        glide.land (targets);
+        return;
+    }
+    const auto resting = [this] (int k, double value)
+    { return glide.from[(size_t) k] == value && glide.to[(size_t) k] == value; };
+    if (bypassRamp.position == 0)
+        glide.jump (OutputGlide::bypassedGain, bypassedGain);
+    if (resting (OutputGlide::wetMode, 0.0))
+        glide.jump (OutputGlide::dryWet, dryWet);
+    if (resting (OutputGlide::wetMode, 1.0))
+        glide.jump (OutputGlide::dryMix, dryMixGain);
+    if (resting (OutputGlide::fdrOn, 0.0))
+        glide.jump (OutputGlide::fdrShape, targets[OutputGlide::fdrShape]);
+    glide.retarget (targets);
 }
 
 void CompressorEngine::setHostBypass (bool on)
@@ -521,6 +569,7 @@ void CompressorEngine::setFdr (bool active, int32_t type, double frequencyHz, do
     fdrFrequency = current.fdrFrequency = frequencyHz;
     fdrAmount = current.fdrAmount = amount;
     designFdr();
+    glideToSettings();
 }
 
 void CompressorEngine::applySettings (const Settings& s)

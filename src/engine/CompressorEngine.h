@@ -93,6 +93,62 @@ struct BypassRamp
     }
 };
 
+// The output's controls as numbers that move smoothly: the gains, and for each switch between two
+// outputs (Dry Wet mode, delta listening, the frequency-dependent ratio) the share of the second.
+// When a target changes every control moves on in a straight line from where the last frame left
+// it, all along one ramp counted in host frames.
+struct OutputGlide
+{
+    enum Control
+    {
+        makeup,
+        outGain,
+        dryMix,
+        dryWet,
+        bypassedGain,
+        wetMode,
+        delta,
+        fdrOn,
+        fdrShape, // the FDR's exponent e as (1 - e), negative for a negative amount
+        count
+    };
+    using Values = std::array<double, count>;
+
+    Values from {}, to {};
+    BypassRamp ramp; // at its end once every control stands on its target
+
+    bool moving() const { return ramp.position < ramp.length; }
+    // The share of the targets in the i-th frame from the next one on, exactly 1 at the end.
+    inline double shareAt (int i) const
+    {
+        const int32_t p = std::min (ramp.position + 1 + i, ramp.length);
+        return p == ramp.length ? 1.0 : (double) p / (double) ramp.length;
+    }
+    inline double value (int k, double share) const
+    {
+        return from[(size_t) k] == to[(size_t) k] ? to[(size_t) k]
+                                                  : BypassRamp::mix (from[(size_t) k], to[(size_t) k], share);
+    }
+    void advance (int frames) { ramp.position = std::min (ramp.position + frames, ramp.length); }
+    void land (const Values& targets)
+    {
+        from = to = targets;
+        ramp.settle (true);
+    }
+    // A control whose output plays no part takes its target at once.
+    void jump (int k, double target) { from[(size_t) k] = to[(size_t) k] = target; }
+    void retarget (const Values& targets)
+    {
+        if (targets == to)
+            return;
+        const double s = ramp.position == ramp.length ? 1.0 : (double) ramp.position / (double) ramp.length;
+        for (int k = 0; k < count; ++k)
+            from[(size_t) k] = value (k, s);
+        to = targets;
+        ramp.position = 0;
+    }
+};
+
 // One-pole smoother with separate attack and release coefficient sets.
 struct MeterSmoother
 {
@@ -219,7 +275,8 @@ struct CompressorEngine
     void processBlockMono (double* sample, double* companion, const double* key, int n, bool chainCompanion);
 
     // ---- bypass crossfades
-    // Both bypass switches crossfade linearly over this time, at every rate.
+    // Both bypass switches crossfade linearly over this time, at every rate; the output's gains and
+    // switches glide over it too.
     static constexpr double bypassRampSeconds = 0.01;
     // Host bypass: the ticks and blocks keep running the whole chain and crossfade their output to
     // the dry input, delayed by latencySamples() as the processed signal is (mono ticks: the
@@ -307,13 +364,38 @@ struct CompressorEngine
     void setStereoLinkAdvanced (bool on);
     void setYin (bool on);
     void setYang (bool on);
-    void setMakeup (double gain) { makeupGain = current.makeupGain = gain; }
-    void setDryMix (double gain) { dryMixGain = current.dryMixGain = gain; }
-    void setDryWet (double amount) { dryWet = current.dryWet = amount; }
-    void setDryMixMode (int32_t mode) { dryMixMode = current.dryMixMode = mode; }
-    void setOutGain (double gain) { outGain = current.outGain = gain; }
+    // The output's gains and switches glide (see glideToSettings()).
+    void setMakeup (double gain)
+    {
+        makeupGain = current.makeupGain = gain;
+        glideToSettings();
+    }
+    void setDryMix (double gain)
+    {
+        dryMixGain = current.dryMixGain = gain;
+        glideToSettings();
+    }
+    void setDryWet (double amount)
+    {
+        dryWet = current.dryWet = amount;
+        glideToSettings();
+    }
+    void setDryMixMode (int32_t mode)
+    {
+        dryMixMode = current.dryMixMode = mode;
+        glideToSettings();
+    }
+    void setOutGain (double gain)
+    {
+        outGain = current.outGain = gain;
+        glideToSettings();
+    }
     void setKeyStereoDiff (double amount) { keyStereoDiff = current.keyStereoDiff = amount; }
-    void setDelta (bool on) { delta = current.delta = on; }
+    void setDelta (bool on)
+    {
+        delta = current.delta = on;
+        glideToSettings();
+    }
     void setExternalKey (bool on) { externalKey = current.externalKey = on; }
     void setSidechainMono (bool on) { sidechainMono = current.sidechainMono = on; }
 
@@ -458,17 +540,93 @@ private:
     // What the dry signal is multiplied by to bridge the switch.
     double bridgeGain() const { return delta ? outGain * makeupGain * bridgeGainChange : outGain * bridgeLoudness; }
 
+    // The output's controls on their way to the settings above; they move over bypassRampSeconds
+    // from the frame after a change on. Right after a reset a change takes effect at once.
+    OutputGlide glide;
+    OutputGlide::Values glideTargets() const
+    {
+        return { makeupGain,
+                 outGain,
+                 dryMixGain,
+                 dryWet,
+                 bypassedGain,
+                 dryMixMode != 0 ? 1.0 : 0.0,
+                 delta ? 1.0 : 0.0,
+                 fdrActive ? 1.0 : 0.0,
+                 fdrAmount < 0.0 ? fdrExponent - 1.0 : 1.0 - fdrExponent };
+    }
+    void glideToSettings();
+    // A gliding frame's controls, the i-th from the next frame on.
+    struct OutputFrame
+    {
+        double makeup, outGain, dryMix, dryWet, bypassedGain, wetMode, delta;
+    };
+    inline OutputFrame glideFrame (int i) const
+    {
+        const double s = glide.shareAt (i);
+        return { glide.value (OutputGlide::makeup, s),       glide.value (OutputGlide::outGain, s),
+                 glide.value (OutputGlide::dryMix, s),       glide.value (OutputGlide::dryWet, s),
+                 glide.value (OutputGlide::bypassedGain, s), glide.value (OutputGlide::wetMode, s),
+                 glide.value (OutputGlide::delta, s) };
+    }
+    // A gliding frame's mix of the compressed sample c and the dry one d, stereo form: the Dry Mix
+    // mix crossfaded to the Dry Wet one.
+    static inline double glideMix (const OutputFrame& v, double c, double d)
+    {
+        const double dryMixed = c * v.makeup + v.dryMix * d;
+        if (v.wetMode == 0.0)
+            return dryMixed;
+        const double wet = (1.0 - v.dryWet) * v.makeup;
+        return BypassRamp::mix (dryMixed, c * wet + v.dryWet * d, v.wetMode);
+    }
+    // A gliding frame's processed output, stereo form: the mix crossfaded to the delta output.
+    static inline double glideOutput (const OutputFrame& v, double m, double w)
+    {
+        const double processed = m * v.outGain;
+        if (v.delta == 0.0)
+            return processed;
+        return BypassRamp::mix (processed, w * (v.outGain * v.makeup), v.delta);
+    }
+    // The frequency-dependent ratio on a processing-rate pair of the i-th frame from the next one
+    // on, while the glide moves: the exponent glides (through 1, where the ratio changes nothing,
+    // when the amount changes sign) and the pair crossfades to the ratio's output.
+    inline void glideFdr (double* left, double* right, double gain, int i)
+    {
+        const double s = glide.shareAt (i);
+        const double on = glide.value (OutputGlide::fdrOn, s);
+        if (on == 0.0)
+            return;
+        const double shape = glide.value (OutputGlide::fdrShape, s);
+        double l = *left, r = *right;
+        applyFdrStereo (&l, &r, gain, 1.0 - std::abs (shape), shape < 0.0);
+        *left = BypassRamp::mix (*left, l, on);
+        *right = BypassRamp::mix (*right, r, on);
+    }
+
     Settings current;
 
     void designFdr();
-    void applyFdrStereo (double* left, double* right, double gain);
+    void applyFdrStereo (double* left, double* right, double gain, double exponent, bool negativeAmount);
+    // The FDR as set, or gliding, on one processing-rate sample of the i-th frame from the next one on.
+    inline void applyFdrStereoAt (double* left, double* right, double gain, int i)
+    {
+        if (glide.moving())
+            glideFdr (left, right, gain, i);
+        else if (fdrActive)
+            applyFdrStereo (left, right, gain, fdrExponent, fdrAmount < 0.0);
+    }
 
     void updateGainComputer();
     void designKeyFilters();
     double movedRatio() const;
-    void applyFdrMono (double& w, double gain);
+    void applyFdrMonoAt (double& w, double gain, int i)
+    {
+        double unused = 0.0;
+        applyFdrStereoAt (&w, &unused, gain, i);
+    }
     void outputStereo (double dL, double dR, double wL, double wR, double* left, double* right);
-    void outputMono (double d, double w, double* sample, double* companion);
+    // i: the frame's place from the next frame on (the block path's frames of one segment)
+    void outputMono (double d, double w, double* sample, double* companion, int i);
     void updateMeters (double peakGain, double rmsGain, double peakLevel, double rmsLevel);
     void updateMetersFromDetector();
 

@@ -197,6 +197,7 @@ void CompressorEngine::processBlockStereo (double* left,
     {
         const int k = std::min (n, framesBeforeRestart());
         stereoSegment (left, right, keyLeft, keyRight, k);
+        glide.advance (k);
         finishFrame();
         left += k;
         right += k;
@@ -319,9 +320,9 @@ void CompressorEngine::stereoSegment (double* left, double* right, const double*
             b.dr[i] = dr;
         }
     }
-    if (fdrActive)
+    if (fdrActive || glide.moving())
         for (int j = 0; j < m; ++j)
-            applyFdrStereo (&b.wl[j], &b.wr[j], b.g[j]);
+            applyFdrStereoAt (&b.wl[j], &b.wr[j], b.g[j], doubled ? j >> 1 : j);
 
     // back to the host rate; the dry signal through the latency ring
     const double* wl = b.wl;
@@ -391,31 +392,55 @@ void CompressorEngine::outputStereoBlock (const double* dl,
     BlockBuffers& b = *blockBuffers;
     double* ml = b.ml;
     double* mr = b.mr;
-    for (int i = 0; i < n; ++i)
+    const bool gliding = glide.moving();
+    if (gliding)
     {
-        const double cL = dl[i] + wl[i], cR = dr[i] + wr[i];
-        if (dryMixMode == 0)
+        for (int i = 0; i < n; ++i)
         {
-            ml[i] = cL * makeupGain + dryMixGain * dl[i];
-            mr[i] = cR * makeupGain + dryMixGain * dr[i];
+            const auto v = glideFrame (i);
+            ml[i] = glideMix (v, dl[i] + wl[i], dl[i]);
+            mr[i] = glideMix (v, dr[i] + wr[i], dr[i]);
         }
-        else
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
         {
-            const double wet = (1.0 - dryWet) * makeupGain;
-            ml[i] = cL * wet + dryWet * dl[i];
-            mr[i] = cR * wet + dryWet * dr[i];
+            const double cL = dl[i] + wl[i], cR = dr[i] + wr[i];
+            if (dryMixMode == 0)
+            {
+                ml[i] = cL * makeupGain + dryMixGain * dl[i];
+                mr[i] = cR * makeupGain + dryMixGain * dr[i];
+            }
+            else
+            {
+                const double wet = (1.0 - dryWet) * makeupGain;
+                ml[i] = cL * wet + dryWet * dl[i];
+                mr[i] = cR * wet + dryWet * dr[i];
+            }
         }
     }
 
-    if (! bypassRamp.resting (bypass) || ! hostRamp.resting (hostBypass) || switching())
+    if (gliding || ! bypassRamp.resting (bypass) || ! hostRamp.resting (hostBypass) || switching())
     {
-        // a crossfade moves: the processed output, crossfaded to a quality switch's bridge, to the
-        // loudness-matched dry one and then to the dry one, frame by frame
+        // a crossfade or a glide moves: the processed output, crossfaded to a quality switch's
+        // bridge, to the loudness-matched dry one and then to the dry one, frame by frame
         const double deltaGain = outGain * makeupGain;
         for (int i = 0; i < n; ++i)
         {
-            double oL = delta ? wl[i] * deltaGain : ml[i] * outGain;
-            double oR = delta ? wr[i] * deltaGain : mr[i] * outGain;
+            double oL, oR, held = bypassedGain;
+            if (gliding)
+            {
+                const auto v = glideFrame (i);
+                oL = glideOutput (v, ml[i], wl[i]);
+                oR = glideOutput (v, mr[i], wr[i]);
+                held = v.bypassedGain;
+            }
+            else
+            {
+                oL = delta ? wl[i] * deltaGain : ml[i] * outGain;
+                oR = delta ? wr[i] * deltaGain : mr[i] * outGain;
+            }
             double dL = dl[i], dR = dr[i];
             if (switching())
             {
@@ -427,8 +452,8 @@ void CompressorEngine::outputStereoBlock (const double* dl,
                 oR = BypassRamp::mix (oR, dR * g, f.bridgeShare);
             }
             const double share = bypassRamp.step (bypass);
-            oL = BypassRamp::mix (oL, dL * bypassedGain, share);
-            oR = BypassRamp::mix (oR, dR * bypassedGain, share);
+            oL = BypassRamp::mix (oL, dL * held, share);
+            oR = BypassRamp::mix (oR, dR * held, share);
             const double hostShare = hostRamp.step (hostBypass);
             left[i] = BypassRamp::mix (oL, dL, hostShare);
             right[i] = BypassRamp::mix (oR, dR, hostShare);
@@ -587,6 +612,7 @@ void CompressorEngine::processBlockMono (double* sample,
     {
         const int k = std::min (n, framesBeforeRestart());
         monoSegment (sample, companion, key, k, chainCompanion);
+        glide.advance (k);
         finishFrame();
         sample += k;
         companion += k;
@@ -643,9 +669,9 @@ void CompressorEngine::monoSegment (double* sample, double* companion, const dou
             lookaheadRing.step (a, zero);
             b.wl[j] = b.g[j] * a - a;
         }
-        if (fdrActive)
+        if (fdrActive || glide.moving())
             for (int j = 0; j < m; ++j)
-                applyFdrMono (b.wl[j], b.g[j]);
+                applyFdrMonoAt (b.wl[j], b.g[j], j >> 1);
         for (int i = 0; i < n; ++i)
         {
             const bool zero = b.wl[2 * i] == 0.0 && b.wl[2 * i + 1] == 0.0;
@@ -668,7 +694,7 @@ void CompressorEngine::monoSegment (double* sample, double* companion, const dou
             double c = chainCompanion ? carried : companion[i];
             dryHistory.push (d, c);
             latencyRing.step (d, c);
-            outputMono (d, b.hl[i], &sample[i], &c);
+            outputMono (d, b.hl[i], &sample[i], &c, i);
             updateMeters (levels.peakPathGain[i], levels.rmsPathGain[i], levels.peakLevel[i], levels.rmsLevel[i]);
             companion[i] = carried = c;
         }
@@ -694,9 +720,9 @@ void CompressorEngine::monoSegment (double* sample, double* companion, const dou
             w = g * x - x;
             d = x;
         }
-        if (fdrActive)
-            applyFdrMono (w, g);
-        outputMono (d, w, &sample[i], &c);
+        if (fdrActive || glide.moving())
+            applyFdrMonoAt (w, g, i);
+        outputMono (d, w, &sample[i], &c, i);
         updateMeters (levels.peakPathGain[i], levels.rmsPathGain[i], levels.peakLevel[i], levels.rmsLevel[i]);
         companion[i] = carried = c;
     }

@@ -72,10 +72,10 @@ void CompressorEngine::processStereo (double* left, double* right, double* gainO
     double dL = L, dR = R;
     if (quality != 3)
         lookaheadRing.step (dL, dR);
-    if (fdrActive)
-        applyFdrStereo (&wL, &wR, *gainOut);
+    applyFdrStereoAt (&wL, &wR, *gainOut, 0);
     outputStereo (dL, dR, wL, wR, left, right);
     updateMetersFromDetector();
+    glide.advance (1);
     finishFrame();
 }
 
@@ -100,10 +100,10 @@ void CompressorEngine::processMono (double* sample, double* companion, double* g
         w = g * x - x;
         d = x;
     }
-    if (fdrActive)
-        applyFdrMono (w, g);
-    outputMono (d, w, sample, companion);
+    applyFdrMonoAt (w, g, 0);
+    outputMono (d, w, sample, companion, 0);
     updateMetersFromDetector();
+    glide.advance (1);
     finishFrame();
 }
 
@@ -159,11 +159,8 @@ void CompressorEngine::processStereoOversampled (double* left,
     processStereoKey (&w0[0], &w0[1], &g0, k0[0], k0[1]);
     processStereoKey (&w1[0], &w1[1], &g1, k1[0], k1[1]);
     *gainOut = g1;
-    if (fdrActive)
-    {
-        applyFdrStereo (&w0[0], &w0[1], g0);
-        applyFdrStereo (&w1[0], &w1[1], g1);
-    }
+    applyFdrStereoAt (&w0[0], &w0[1], g0, 0);
+    applyFdrStereoAt (&w1[0], &w1[1], g1, 0);
 
     double w[2];
     if (eco)
@@ -182,6 +179,7 @@ void CompressorEngine::processStereoOversampled (double* left,
     latencyRing.step (dL, dR);
     outputStereo (dL, dR, w[0], w[1], left, right);
     updateMetersFromDetector();
+    glide.advance (1);
     finishFrame();
 }
 
@@ -215,26 +213,31 @@ void CompressorEngine::processMonoOversampled (double* sample, double* companion
         w[i] = g[i] * a - a;
     }
     *gainOut = g[1];
-    if (fdrActive)
-    {
-        applyFdrMono (w[0], g[0]);
-        applyFdrMono (w[1], g[1]);
-    }
+    applyFdrMonoAt (w[0], g[0], 0);
+    applyFdrMonoAt (w[1], g[1], 0);
 
     const double wd = eco ? ecoMainDownLeft.down (w[0], w[1]) : monoMainDown.down (monoMainDownCentre, w[0], w[1]);
     (eco ? ecoDownLeftZeroRun : monoDownZeroRun) = 0; // the block path recounts from here
     double d = x;
     latencyRing.step (d, *companion);
-    outputMono (d, wd, sample, companion);
+    outputMono (d, wd, sample, companion, 0);
     updateMetersFromDetector();
+    glide.advance (1);
     finishFrame();
 }
 
 void CompressorEngine::outputStereo (double dL, double dR, double wL, double wR, double* left, double* right)
 {
+    const bool gliding = glide.moving();
+    const OutputFrame v = gliding ? glideFrame (0) : OutputFrame {};
     const double cL = dL + wL, cR = dR + wR;
     double mL, mR;
-    if (dryMixMode == 0)
+    if (gliding)
+    {
+        mL = glideMix (v, cL, dL);
+        mR = glideMix (v, cR, dR);
+    }
+    else if (dryMixMode == 0)
     {
         mL = cL * makeupGain + dryMixGain * dL;
         mR = cR * makeupGain + dryMixGain * dR;
@@ -263,7 +266,12 @@ void CompressorEngine::outputStereo (double dL, double dR, double wL, double wR,
 
     // the processed output, crossfaded to the loudness-matched dry one and then to the dry one
     double oL, oR;
-    if (delta)
+    if (gliding)
+    {
+        oL = glideOutput (v, mL, wL);
+        oR = glideOutput (v, mR, wR);
+    }
+    else if (delta)
     {
         const double g = outGain * makeupGain;
         oL = wL * g;
@@ -284,8 +292,9 @@ void CompressorEngine::outputStereo (double dL, double dR, double wL, double wR,
         oR = BypassRamp::mix (oR, dR * g, f.bridgeShare);
     }
     const double share = bypassRamp.step (bypass);
-    oL = BypassRamp::mix (oL, dL * bypassedGain, share);
-    oR = BypassRamp::mix (oR, dR * bypassedGain, share);
+    const double held = gliding ? v.bypassedGain : bypassedGain;
+    oL = BypassRamp::mix (oL, dL * held, share);
+    oR = BypassRamp::mix (oR, dR * held, share);
     const double hostShare = hostRamp.step (hostBypass);
     *left = BypassRamp::mix (oL, dL, hostShare);
     *right = BypassRamp::mix (oR, dR, hostShare);

@@ -259,12 +259,14 @@ Outputs runTicks (CompressorEngine& e, const Input& in, Path path, const BlockSt
     return out;
 }
 
-// The block path over consecutive blocks of the given sizes (cycled).
+// The block path over consecutive blocks of the given sizes (cycled); with `align`, a block also
+// ends at every multiple of it, so that changes made there fall on the same frames for any sizes.
 Outputs runBlocks (CompressorEngine& e,
                    const Input& in,
                    Path path,
                    const std::vector<int>& sizes,
-                   const BlockStart& atBlockStart = {})
+                   const BlockStart& atBlockStart = {},
+                   size_t align = 0)
 {
     Outputs out;
     const size_t n = in.left.size();
@@ -274,7 +276,10 @@ Outputs runBlocks (CompressorEngine& e,
     size_t start = 0, nextMeter = 32;
     for (size_t k = 0; start < n; ++k)
     {
-        const int len = (int) std::min<size_t> ((size_t) sizes[k % sizes.size()], n - start);
+        size_t end = std::min<size_t> (start + (size_t) sizes[k % sizes.size()], n);
+        if (align > 0)
+            end = std::min (end, (start / align + 1) * align);
+        const int len = (int) (end - start);
         if (atBlockStart)
             atBlockStart (start, e);
         double* a = out.a.data() + start;
@@ -606,6 +611,136 @@ TEST (BlockEngine, RestartsFollowTheTicks)
                     EXPECT_EQ (firstDifference (expected.meters, actual.meters), -1);
                 }
             }
+    }
+}
+
+// The output's controls changed between blocks, some again while they glide (a gain, delta back
+// off, the FDR's amount across zero, bypass back on after Out Gain moved under it): the blocks
+// follow the ticks bit for bit, and blocks of 1, 7 and ragged sizes give the same output as 32.
+TEST (BlockEngine, OutputGlidesFollowTheTicks)
+{
+    const ScopedFlushToZero ftz;
+    const auto schedule = [] (size_t frame, CompressorEngine& e)
+    {
+        if (frame % 32 != 0)
+            return;
+        switch (frame / 32)
+        {
+            case 10:
+                e.setMakeup (1.5);
+                break;
+            case 12:
+                e.setOutGain (0.7);
+                break;
+            case 30:
+                e.setDelta (true);
+                break;
+            case 33:
+                e.setDelta (false);
+                e.setMakeup (1.0);
+                break;
+            case 50:
+                e.setDryWet (0.4);
+                e.setDryMixMode (1);
+                break;
+            case 60:
+                e.setDryMix (0.3);
+                break;
+            case 72:
+                e.setDryMixMode (0);
+                break;
+            case 90:
+                e.setFdr (true, 2, 1000.0, -0.6);
+                break;
+            case 95:
+                e.setFdr (true, 2, 1000.0, 0.5);
+                break;
+            case 110:
+                e.setRatio (2.0, 0.5);
+                break;
+            case 125:
+                e.setFdr (false, 2, 1000.0, 0.5);
+                break;
+            case 140:
+                e.setBypass (true);
+                break;
+            case 160:
+                e.setOutGain (0.4);
+                break;
+            case 170:
+                e.setBypass (false);
+                break;
+            case 176:
+                e.setBypass (true);
+                e.setDelta (true);
+                break;
+            case 200:
+                e.setBypass (false);
+                break;
+            default:
+                break;
+        }
+    };
+    std::mt19937 rng (11);
+    std::vector<int> ragged (61);
+    for (auto& size : ragged)
+        size = 1 + (int) (rng() % 32);
+
+    for (int q = 0; q < 4; ++q)
+        for (double rate : { 48000.0, 96000.0 })
+            for (const Setting* s : { setting ("compressing"), setting ("mono"), setting ("sumDiff") })
+            {
+                SCOPED_TRACE (std::string (qualityNames[q]) + " " + std::to_string ((int) rate) + " " + s->name);
+                const Input in (rate);
+                auto oracle = makeEngine (rate, q, false, *s);
+                const auto expected = runTicks (*oracle, in, s->path, schedule);
+                for (const auto& sizes :
+                     { std::vector<int> { 32 }, std::vector<int> { 1 }, std::vector<int> { 7 }, ragged })
+                {
+                    SCOPED_TRACE (sizes.size() == 1 ? sizes[0] : 0);
+                    auto block = makeEngine (rate, q, false, *s);
+                    const auto actual = runBlocks (*block, in, s->path, sizes, schedule, 32);
+                    EXPECT_EQ (firstDifference (expected.a, actual.a), -1);
+                    EXPECT_EQ (firstDifference (expected.b, actual.b), -1);
+                    if (sizes[0] == 32)
+                    {
+                        EXPECT_EQ (firstDifference (expected.meters, actual.meters), -1);
+                    }
+                }
+            }
+}
+
+// A reset lands every glide on its target: controls changed while audio ran and reset mid-glide
+// give the output of an engine that had them from the start; right after a reset a change takes
+// effect at once.
+TEST (BlockEngine, AResetLandsEveryGlide)
+{
+    const ScopedFlushToZero ftz;
+    const Input in (48000.0);
+    const auto change = [] (CompressorEngine& e)
+    {
+        e.setMakeup (1.5);
+        e.setOutGain (0.5);
+        e.setDryMix (0.25);
+        e.setDelta (true);
+        e.setFdr (true, 0, 300.0, -0.5);
+    };
+    for (int q = 0; q < 4; ++q)
+    {
+        SCOPED_TRACE (qualityNames[q]);
+        auto fresh = makeEngine (48000.0, q, false, *setting ("compressing"));
+        change (*fresh);
+        const auto expected = runBlocks (*fresh, in, Path::stereo, { 32 });
+
+        auto moved = makeEngine (48000.0, q, false, *setting ("compressing"));
+        runBlocks (*moved, in, Path::stereo, { 32 });
+        change (*moved);
+        const Input shortInput (1000.0); // 250 frames: mid-glide
+        runBlocks (*moved, shortInput, Path::stereo, { 32 });
+        moved->reset();
+        const auto actual = runBlocks (*moved, in, Path::stereo, { 32 });
+        EXPECT_EQ (firstDifference (expected.a, actual.a), -1);
+        EXPECT_EQ (firstDifference (expected.b, actual.b), -1);
     }
 }
 

@@ -324,6 +324,47 @@ TEST (CompressorEngine, BypassMatchesFrozenLoudness)
     EXPECT_EQ (internals (*e).loudnessRatio, ratio);
 }
 
+// Bypass switched back on while its crossfade back runs, after Out Gain moved under it: the held
+// gain, taken anew, glides there instead of stepping, and then holds the new output gain.
+TEST (CompressorEngine, BypassBackOnMidCrossfadeGlidesTheHeldGain)
+{
+    for (double rate : { 48000.0, 96000.0 })
+    {
+        SCOPED_TRACE (rate);
+        auto e = makeEngine (rate, 1);
+        setCurve (*e, -20.0, 0.0, 4.0);
+        const size_t n = (size_t) (0.9 * rate);
+        const auto x = sine (220.0, rate, n, 0.5);
+        std::vector<double> y (n);
+        const auto at = [rate] (double seconds) { return (size_t) (seconds * rate); };
+        for (size_t i = 0; i < n; ++i)
+        {
+            if (i == at (0.5))
+                e->setBypass (true);
+            if (i == at (0.6))
+                e->setOutGain (0.5);
+            if (i == at (0.7))
+                e->setBypass (false);
+            if (i == at (0.7) + (size_t) e->bypassRampFrames() / 2)
+                e->setBypass (true);
+            double r = x[i];
+            y[i] = x[i];
+            stereoFrame (*e, y[i], r);
+        }
+        double worst = 0.0, sine = 0.0;
+        for (size_t i = at (0.4); i + 1 < n; ++i)
+        {
+            worst = std::max (worst, std::abs (y[i + 1] - 2.0 * y[i] + y[i - 1]));
+            sine = std::max (sine, std::abs (x[i + 1] - 2.0 * x[i] + x[i - 1]));
+        }
+        RecordProperty ("second difference ratio at " + std::to_string ((int) rate) + " Hz",
+                        std::to_string (worst / sine));
+        EXPECT_LE (worst / sine, 10.0);
+        const double held = amplitudeAt (y, 220.0, rate, at (0.8), n) / 0.5;
+        EXPECT_NEAR (held, 0.5 * internals (*e).loudnessRatio, 1.0e-3);
+    }
+}
+
 TEST (CompressorEngine, FdrRatioCurvesPerType)
 {
     auto e = makeEngine (44100.0, 1); // processing at 88200 Hz

@@ -586,6 +586,104 @@ TEST_P (HostedPlugin, ModeChangesCrossfadeWithoutAClick)
     }
 }
 
+// Every control that shapes the output through either wrapper, changed at a block start over a
+// compressed sine and changed back 300 ms later, at 48 and 96 kHz: no click, nothing above the
+// louder of the two settings' steady peaks, and one crossfade after either change (and the
+// down-sampler's span) the output is that of a run that kept the new setting.
+TEST_P (HostedPlugin, OutputControlsChangeWithoutAClick)
+{
+    using plugintest::ControlChange;
+    for (double rate : { 48000.0, 96000.0 })
+    {
+        auto plugin = load (rate, ControlChange::block);
+        ASSERT_NE (plugin, nullptr);
+        const int channels = juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
+        const ControlChange c (rate);
+        // The run's first values before a preparation (which resets the plug-in), its changes at
+        // block starts.
+        const auto render = [&] (const ControlChange::Row& row, ControlChange::Run run)
+        {
+            for (const auto& v : c.valuesAt (row, run, 0))
+                setText (*plugin, v.param, v.text);
+            prepare (*plugin, rate, ControlChange::block);
+            juce::AudioBuffer<float> audio (channels, c.input.getNumSamples());
+            audio.clear();
+            for (int ch = 0; ch < 2; ++ch)
+                audio.copyFrom (ch, 0, c.input, ch, 0, audio.getNumSamples());
+            juce::MidiBuffer midi;
+            for (int b = 0; b < c.numBlocks; ++b)
+            {
+                if (b > 0)
+                    for (const auto& v : c.valuesAt (row, run, b))
+                        setText (*plugin, v.param, v.text);
+                juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), channels, b * c.block, c.block);
+                plugin->processBlock (view, midi);
+            }
+            return audio;
+        };
+
+        for (const auto& row : ControlChange::rows())
+        {
+            const auto name =
+                juce::String (GetParam() == Format::vst3 ? "VST3 " : "LV2 ") + juce::String (rate) + " Hz " + row.name;
+            SCOPED_TRACE (name);
+            const auto keptFirst = render (row, ControlChange::Run::keepsFirst);
+            const auto keptSecond = render (row, ControlChange::Run::keepsSecond);
+            const auto audio = render (row, ControlChange::Run::changing);
+
+            const auto r = c.measure (audio, keptFirst, keptSecond);
+            const auto settled = c.settledError (audio, keptFirst, keptSecond, c.ramp + ControlChange::downSampling);
+            RecordProperty ((name + " second difference ratio").toStdString(),
+                            juce::String (r.secondDifferenceRatio).toStdString());
+            EXPECT_LE (r.secondDifferenceRatio, 10.0);
+            EXPECT_LE (r.peakOverSteady, 1.0 + 1.0e-6);
+            EXPECT_LE (settled, 1.0e-6f);
+        }
+    }
+}
+
+// Host sweeps of Makeup and Out Gain from -12 to +12 dB in 1 s over a compressed sine, the value
+// set before every block, through either wrapper in blocks of 1 to 2048 frames: the output bends
+// at most twice as sharply as the clean sine.
+TEST_P (HostedPlugin, MakeupAndOutGainSweepsWithoutSteps)
+{
+    using plugintest::ControlSweep;
+    const double rate = 48000.0;
+    for (int control : { (int) makeUpParam, (int) outGainParam })
+        for (int blockSize : { 1, 64, 512, 2048 })
+        {
+            const auto name = juce::String (GetParam() == Format::vst3 ? "VST3 " : "LV2 ")
+                              + table().getParam (control).getName() + " sweep in blocks of "
+                              + juce::String (blockSize);
+            SCOPED_TRACE (name);
+            auto plugin = load (rate, blockSize);
+            ASSERT_NE (plugin, nullptr);
+            const int channels = juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
+            const ControlSweep sweep (rate, blockSize);
+            for (const auto& v : plugintest::ControlChange::base())
+                setText (*plugin, v.param, v.text);
+            setText (*plugin, control, "-12.0");
+            prepare (*plugin, rate, blockSize);
+
+            juce::AudioBuffer<float> audio (channels, sweep.input.getNumSamples());
+            audio.clear();
+            for (int ch = 0; ch < 2; ++ch)
+                audio.copyFrom (ch, 0, sweep.input, ch, 0, audio.getNumSamples());
+            juce::MidiBuffer midi;
+            for (int start = 0; start < audio.getNumSamples(); start += blockSize)
+            {
+                set (*plugin, control, positionOf (control, juce::String (sweep.valueAt (start, -12.0, 12.0), 1)));
+                const int len = juce::jmin (blockSize, audio.getNumSamples() - start);
+                juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), channels, start, len);
+                plugin->processBlock (view, midi);
+            }
+
+            const double ratio = sweep.secondDifferenceRatio (audio);
+            RecordProperty ((name + " second difference ratio").toStdString(), juce::String (ratio).toStdString());
+            EXPECT_LE (ratio, 2.0);
+        }
+}
+
 TEST_P (HostedPlugin, StateRoundTripThroughTheHost)
 {
     auto plugin = load();

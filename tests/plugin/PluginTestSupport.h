@@ -334,6 +334,211 @@ struct QualitySwitch
     double sineSecondDifference = 0.0;
 };
 
+// An output control changed at a block start over a compressed 220 Hz sine at -6 dBFS (Threshold
+// -20 dB, Ratio 4, 256-frame blocks): 0.5 s on the row's first values, 0.3 s on its second ones,
+// then 0.2 s on the first ones again.
+struct ControlChange
+{
+    static constexpr int block = 256;
+
+    struct Value
+    {
+        int param;
+        const char* text;
+    };
+    struct Row
+    {
+        const char* name;
+        std::vector<Value> first, second;
+    };
+
+    // The controls and values of the table, each row's first values set on top of the compressing
+    // base.
+    static const std::vector<Row>& rows()
+    {
+        using namespace ParameterTable;
+        static const std::vector<Row> table {
+            { "Delta off to on", { { deltaParam, "Off" } }, { { deltaParam, "On" } } },
+            { "Delta off to on under Bypass",
+              { { bypassParam, "On" }, { deltaParam, "Off" } },
+              { { deltaParam, "On" } } },
+            { "Makeup 0 to +6 dB", { { makeUpParam, "0.0" } }, { { makeUpParam, "6.0" } } },
+            { "Out Gain 0 to -6 dB", { { outGainParam, "0.0" } }, { { outGainParam, "-6.0" } } },
+            { "Dry Wet 0 to 50 % in Dry Wet mode",
+              { { dryMixModeParam, "Dry Wet" }, { dryWetParam, "0.0" } },
+              { { dryWetParam, "50.0" } } },
+            { "Dry Mix -50 to -6 dB", { { dryMixParam, "-50.0" } }, { { dryMixParam, "-6.0" } } },
+            { "Dry Mix Mode Dry Mix to Dry Wet",
+              { { dryMixParam, "-6.0" }, { dryWetParam, "50.0" }, { dryMixModeParam, "Dry Mix" } },
+              { { dryMixModeParam, "Dry Wet" } } },
+            { "FDR Active off to on at Amount -100 %",
+              { { fdrAmountParam, "-100" }, { fdrActiveParam, "Off" } },
+              { { fdrActiveParam, "On" } } },
+            { "FDR Amount 0 to -100 %",
+              { { fdrActiveParam, "On" }, { fdrAmountParam, "0" } },
+              { { fdrAmountParam, "-100" } } },
+        };
+        return table;
+    }
+
+    // Every control of the table at its neutral value, and the compressing base.
+    static const std::vector<Value>& base()
+    {
+        using namespace ParameterTable;
+        static const std::vector<Value> values {
+            { deltaParam, "Off" },          { bypassParam, "Off" },    { makeUpParam, "0.0" },
+            { outGainParam, "0.0" },        { dryMixParam, "off" },    { dryWetParam, "100.0" },
+            { dryMixModeParam, "Dry Mix" }, { fdrActiveParam, "Off" }, { fdrAmountParam, "0" },
+            { thresholdParam, "-20.0" },    { ratioParam, "4.0" },
+        };
+        return values;
+    }
+
+    explicit ControlChange (double sampleRate)
+        : rate (sampleRate),
+          changeBlock ((int) std::ceil (0.5 * rate / block)),
+          backBlock (changeBlock + (int) std::ceil (0.3 * rate / block)),
+          numBlocks (backBlock + (int) std::ceil (0.2 * rate / block)),
+          ramp ((int) std::lround (0.01 * rate))
+    {
+        input.setSize (2, numBlocks * block);
+        for (int i = 0; i < input.getNumSamples(); ++i)
+        {
+            const auto s = (float) (dryPeak * std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * i / rate));
+            input.setSample (0, i, s);
+            input.setSample (1, i, s);
+        }
+        for (int i = 1; i + 1 < input.getNumSamples(); ++i)
+            sineSecondDifference = juce::jmax (sineSecondDifference, BypassToggles::secondDifference (input, 0, i));
+    }
+
+    // The values a row sets before block b: a run that changes sets the first values at the start,
+    // the second ones at the change and the first ones again at the change back; one that keeps
+    // a setting sets it at the start only.
+    enum class Run
+    {
+        changing,
+        keepsFirst,
+        keepsSecond
+    };
+    std::vector<Value> valuesAt (const Row& row, Run run, int b) const
+    {
+        if (b == 0)
+        {
+            auto values = base();
+            values.insert (values.end(), row.first.begin(), row.first.end());
+            if (run == Run::keepsSecond)
+                values.insert (values.end(), row.second.begin(), row.second.end());
+            return values;
+        }
+        if (run == Run::changing && b == changeBlock)
+            return row.second;
+        if (run == Run::changing && b == backBlock)
+            return row.first;
+        return {};
+    }
+
+    // From a block before the change to the end: the largest second difference over the clean
+    // sine's, and the peak over the louder of the peaks of the runs that keep either setting.
+    struct Result
+    {
+        double secondDifferenceRatio = 0.0, peakOverSteady = 0.0;
+    };
+    Result measure (const juce::AudioBuffer<float>& output,
+                    const juce::AudioBuffer<float>& keptFirst,
+                    const juce::AudioBuffer<float>& keptSecond) const
+    {
+        const int from = (changeBlock - 1) * block;
+        double steady = 0.0;
+        for (const auto* kept : { &keptFirst, &keptSecond })
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = from; i < kept->getNumSamples(); ++i)
+                    steady = juce::jmax (steady, std::abs ((double) kept->getSample (ch, i)));
+        Result r;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = from; i + 1 < output.getNumSamples(); ++i)
+            {
+                r.peakOverSteady = juce::jmax (r.peakOverSteady, std::abs ((double) output.getSample (ch, i)) / steady);
+                r.secondDifferenceRatio = juce::jmax (
+                    r.secondDifferenceRatio, BypassToggles::secondDifference (output, ch, i) / sineSecondDifference);
+            }
+        return r;
+    }
+
+    // Largest difference, from `after` frames past the change to the change back and from `after`
+    // frames past the change back to the end, between the output and the run that kept the
+    // setting in force.
+    float settledError (const juce::AudioBuffer<float>& output,
+                        const juce::AudioBuffer<float>& keptFirst,
+                        const juce::AudioBuffer<float>& keptSecond,
+                        int after) const
+    {
+        float error = 0.0f;
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            for (int i = changeBlock * block + after; i < backBlock * block; ++i)
+                error = juce::jmax (error, std::abs (output.getSample (ch, i) - keptSecond.getSample (ch, i)));
+            for (int i = backBlock * block + after; i < numBlocks * block; ++i)
+                error = juce::jmax (error, std::abs (output.getSample (ch, i) - keptFirst.getSample (ch, i)));
+        }
+        return error;
+    }
+
+    const double rate;
+    const double dryPeak = std::pow (10.0, -6.0 / 20.0);
+    const int changeBlock, backBlock, numBlocks;
+    const int ramp; // frames of the engine's crossfades
+    static constexpr int downSampling = 176; // host frames the 2x down-sampler's filter spans
+    juce::AudioBuffer<float> input;
+    double sineSecondDifference = 0.0;
+};
+
+// A host sweep of one control over a compressed 220 Hz sine at -6 dBFS (Threshold -20 dB, Ratio
+// 4): 0.3 s at the start value, then the value moves linearly to the end value over 1 s, set
+// before every block.
+struct ControlSweep
+{
+    static constexpr double settleSeconds = 0.3, sweepSeconds = 1.0;
+
+    ControlSweep (double sampleRate, int blockSize)
+        : rate (sampleRate), block (blockSize), settleFrames ((int) (settleSeconds * rate))
+    {
+        const int n = settleFrames + (int) (sweepSeconds * rate);
+        input.setSize (2, n);
+        for (int i = 0; i < n; ++i)
+        {
+            const auto s = (float) (dryPeak * std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * i / rate));
+            input.setSample (0, i, s);
+            input.setSample (1, i, s);
+        }
+        for (int i = 1; i + 1 < n; ++i)
+            sineSecondDifference = juce::jmax (sineSecondDifference, BypassToggles::secondDifference (input, 0, i));
+    }
+
+    // The value in force for the block that starts at frame `start`, from `from` to `to`.
+    double valueAt (int start, double from, double to) const
+    {
+        const double t = juce::jlimit (0.0, 1.0, (start - settleFrames) / (sweepSeconds * rate));
+        return from + (to - from) * t;
+    }
+
+    // The output's largest second difference over the sweep, over the clean sine's.
+    double secondDifferenceRatio (const juce::AudioBuffer<float>& output) const
+    {
+        double worst = 0.0;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = settleFrames; i + 1 < output.getNumSamples(); ++i)
+                worst = juce::jmax (worst, BypassToggles::secondDifference (output, ch, i) / sineSecondDifference);
+        return worst;
+    }
+
+    const double rate;
+    const int block, settleFrames;
+    const double dryPeak = std::pow (10.0, -6.0 / 20.0);
+    juce::AudioBuffer<float> input;
+    double sineSecondDifference = 0.0;
+};
+
 inline float maxAbsDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int channels)
 {
     float d = 0.0f;

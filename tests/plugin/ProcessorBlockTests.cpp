@@ -545,6 +545,103 @@ TEST (ProcessorPreparation, APreparationLandsAModeChangeAtOnce)
     EXPECT_EQ (maxAbsDifference (audio, expected, 2), 0.0f);
 }
 
+// A quality and a channel mode the control table runs in.
+struct Chain
+{
+    const char *quality, *mode;
+};
+const Chain controlChains[] = { { "Precise", "Stereo" }, { "Live", "Stereo" }, { "Precise", "Sum" } };
+
+// A row of the control table through the processor: changing, or keeping one of its settings; in
+// blocks of the table's size or of the given sizes (cycled), which also end at the table's blocks.
+juce::AudioBuffer<float> runControlChange (const ControlChange& c,
+                                           const ControlChange::Row& row,
+                                           ControlChange::Run run,
+                                           const Chain& chain,
+                                           const std::vector<int>& sizes = { ControlChange::block })
+{
+    Prepared prepared (stereoNone, c.rate, ControlChange::block, chain.quality, chain.mode);
+    auto& p = *prepared.p;
+    for (const auto& v : c.valuesAt (row, run, 0))
+        setText (p, v.param, v.text);
+    p.prepareToPlay (c.rate, ControlChange::block); // all of them from the first frame on
+    auto audio = c.input;
+    juce::MidiBuffer midi;
+    size_t k = 0;
+    for (int b = 0; b < c.numBlocks; ++b)
+    {
+        if (b > 0)
+            for (const auto& v : c.valuesAt (row, run, b))
+                setText (p, v.param, v.text);
+        for (int start = b * c.block; start < (b + 1) * c.block; ++k)
+        {
+            const int len = juce::jmin (sizes[k % sizes.size()], (b + 1) * c.block - start);
+            juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, start, len);
+            p.processBlock (view, midi);
+            start += len;
+        }
+    }
+    return audio;
+}
+
+// Every control that shapes the output, changed at a block start over a compressed sine and
+// changed back 300 ms later, at the host rate and doubled, stereo and one-channel (Sum, where delta
+// listening also fades the side signal): no click, nothing above the louder of the two settings'
+// steady peaks, and one crossfade after either change (and the down-sampler's span, which the
+// frequency-dependent ratio's changes pass through) the output is that of an instance that kept
+// the new setting.
+TEST (ProcessorBlocks, OutputControlsChangeWithoutAClick)
+{
+    for (double rate : { 48000.0, 96000.0 })
+        for (const auto& chain : controlChains)
+        {
+            const ControlChange c (rate);
+            for (const auto& row : ControlChange::rows())
+            {
+                const auto name = juce::String (rate) + " Hz " + chain.quality + " " + chain.mode + " " + row.name;
+                SCOPED_TRACE (name);
+                const auto keptFirst = runControlChange (c, row, ControlChange::Run::keepsFirst, chain);
+                const auto keptSecond = runControlChange (c, row, ControlChange::Run::keepsSecond, chain);
+                const auto audio = runControlChange (c, row, ControlChange::Run::changing, chain);
+
+                const auto r = c.measure (audio, keptFirst, keptSecond);
+                const auto settled =
+                    c.settledError (audio, keptFirst, keptSecond, c.ramp + ControlChange::downSampling);
+                testing::Test::RecordProperty ((name + " second difference ratio").toStdString(),
+                                               juce::String (r.secondDifferenceRatio).toStdString());
+                testing::Test::RecordProperty ((name + " peak over steady").toStdString(),
+                                               juce::String (r.peakOverSteady).toStdString());
+                testing::Test::RecordProperty ((name + " settled error").toStdString(),
+                                               juce::String (settled).toStdString());
+                EXPECT_LE (r.secondDifferenceRatio, 10.0);
+                EXPECT_LE (r.peakOverSteady, 1.0 + 1.0e-6);
+                EXPECT_LE (settled, 1.0e-6f);
+            }
+        }
+}
+
+// The same control changes at the same frames through blocks of 1, 7 and random sizes give the
+// output of 256-frame blocks bit for bit.
+TEST (ProcessorBlocks, OutputControlChangesGiveTheSameOutputForAnyBlockSizes)
+{
+    std::mt19937 random (5);
+    std::vector<int> ragged (53);
+    for (auto& size : ragged)
+        size = 1 + (int) (random() % 700);
+    const ControlChange c (48000.0);
+    for (const auto& chain : controlChains)
+        for (const auto& row : ControlChange::rows())
+        {
+            SCOPED_TRACE (juce::String (chain.quality) + " " + chain.mode + " " + row.name);
+            const auto expected = runControlChange (c, row, ControlChange::Run::changing, chain);
+            for (const auto& sizes : { std::vector<int> { 1 }, std::vector<int> { 7 }, ragged })
+                EXPECT_EQ (maxAbsDifference (
+                               runControlChange (c, row, ControlChange::Run::changing, chain, sizes), expected, 2),
+                           0.0f)
+                    << sizes.size();
+        }
+}
+
 TEST (ProcessorBlocks, BlockSizesFromOneTo8192ChangingBetweenBlocksGiveTheSameOutput)
 {
     const double rate = 48000.0;
@@ -800,6 +897,7 @@ TEST (ProcessorPreparation, TheCallersFloatingPointModeIsRestoredOnEveryPath)
     EXPECT_EQ (_mm_getcsr(), callerMode) << "push";
 
     juce::AudioBuffer<float> audio (numChannelsOf (*p), 256);
+    audio.clear(); // the side chain too: left over memory may hold denormals
     fillSignal (audio, 44100.0, 0.5f);
     run (*p, audio, 256);
     EXPECT_EQ (_mm_getcsr(), callerMode) << "block";

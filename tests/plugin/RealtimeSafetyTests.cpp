@@ -301,4 +301,65 @@ TEST (RealtimeSafety, NoAllocationWhileAnsweringDisplayRequests)
     EXPECT_GT (answered.load(), 0);
 }
 
+// Through the built VST3: every control that shapes the output (gains, Dry Mix Mode, Delta,
+// Bypass, the frequency-dependent ratio) changing at block starts while earlier changes still
+// glide allocates nothing on the audio thread beyond what the same blocks allocate with nothing
+// changing (JUCE 7.0.5's VST3 wrapper and host allocate around every block of their own).
+TEST (RealtimeSafety, NoAllocationThroughTheVst3WhileOutputControlsChange)
+{
+    if (! VNX_COUNT_ALLOCATIONS)
+        GTEST_SKIP() << "allocation counting is off under a sanitizer";
+
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, juce::File (VNX_TEST_VST3_BUNDLE).getFullPathName());
+    ASSERT_FALSE (types.isEmpty());
+    juce::String error;
+    auto plugin = format.createInstanceFromDescription (*types[0], 48000.0, 256, error);
+    ASSERT_NE (plugin, nullptr) << error;
+    plugin->setRateAndBufferSizeDetails (48000.0, 256);
+    plugin->prepareToPlay (48000.0, 256);
+
+    auto list = ParameterTable::createParameterList();
+    const auto set = [&] (const ControlChange::Value& v)
+    {
+        float position = 0.0f;
+        ASSERT_TRUE (list->getParam (v.param).parseNormalised (v.text, position)) << v.text;
+        for (auto* h : plugin->getParameters())
+            if (h != plugin->getBypassParameter() && h->getName (100) == list->getParam (v.param).getName())
+                h->setValue (position);
+    };
+    const int channels = juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
+    juce::AudioBuffer<float> audio (channels, 256);
+    juce::MidiBuffer midi;
+    const auto& rows = ControlChange::rows();
+    const int blocks = 4 * (int) rows.size();
+    const auto runBlock = [&] (int block)
+    {
+        fillSignal (audio, 48000.0, 0.5f, 0, channels, block);
+        AudioThreadScope audioThread;
+        plugin->processBlock (audio, midi);
+    };
+    for (int block = 0; block < blocks; ++block)
+        runBlock (block); // the wrapper's own first-use work
+
+    const int idleStart = audioThreadAllocations.load();
+    for (int block = 0; block < blocks; ++block)
+        runBlock (block);
+    const int idle = audioThreadAllocations.load() - idleStart;
+
+    const int before = audioThreadAllocations.load();
+    for (int block = 0; block < blocks; ++block)
+    {
+        // every fourth block a row's first values, the next block its second ones
+        const auto& row = rows[(size_t) block / 4];
+        if (block % 4 < 2)
+            for (const auto& v : block % 4 == 0 ? row.first : row.second)
+                set (v);
+        runBlock (block);
+    }
+    EXPECT_EQ (audioThreadAllocations.load() - before, idle);
+    plugin->releaseResources();
+}
+
 } // namespace
