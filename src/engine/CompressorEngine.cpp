@@ -583,12 +583,6 @@ bool CompressorEngine::setQuality (int32_t q)
         return true;
     }
 
-    if (! switching())
-    {
-        bridgeLoudness = loudnessRatio;
-        bridgeGainChange = meters().linearGain() - 1.0;
-    }
-
     // back to the quality that still runs: the ramp returns
     pendingQuality = q == quality ? -1 : q;
     if (restartDue())

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -274,7 +275,8 @@ struct CompressorEngine
     void setFdr (bool active, int32_t type, double frequencyHz, double amount);
     // Changes the quality; false when unchanged. Right after a reset it switches at once (prepare at
     // the stored host rate and reset). Otherwise the output crossfades to a bridge: the dry signal at
-    // the loudness-matched gain (in delta listening, at the gain change). Then the chain restarts on
+    // the gain the output stage would give it, frame by frame from the detector's gain (in delta
+    // listening, the gain change). Then the chain restarts on
     // the new quality and runs under the bridge until it has filled, and the output crossfades back.
     // The dry signal crossfades from the old latency to the new one while bridged. Every ramp takes
     // bypassRampSeconds.
@@ -373,7 +375,7 @@ private:
     int32_t pendingQuality = -1;
     int32_t warmUpLeft = 0;
     BypassRamp qualityRamp;
-    double bridgeLoudness = 1.0, bridgeGainChange = 0.0;
+    double bridgeCompressorGain = 1.0; // the compressor's linear gain for the frame being bridged
     int32_t dryDelay = 0, dryDelayTarget = 0; // the dry signal crossfades from one to the other
     BypassRamp delayRamp;
     bool switchesAtOnce = true; // nothing processed since the last reset
@@ -431,8 +433,23 @@ private:
         a = BypassRamp::mix (dryHistory.leftAt (age + f.from), dryHistory.leftAt (age + f.to), f.delayShare);
         b = BypassRamp::mix (dryHistory.rightAt (age + f.from), dryHistory.rightAt (age + f.to), f.delayShare);
     }
-    // What the dry signal is multiplied by to bridge the switch.
-    double bridgeGain() const { return delta ? outGain * makeupGain * bridgeGainChange : outGain * bridgeLoudness; }
+    // What the dry signal is multiplied by to bridge the switch: the output stage's gain for a
+    // signal compressed by bridgeCompressorGain.
+    double bridgeGain() const
+    {
+        const double g = bridgeCompressorGain;
+        if (delta)
+            return outGain * makeupGain * (g - 1.0);
+        return outGain * (dryMixMode == 0 ? g * makeupGain + dryMixGain : g * (1.0 - dryWet) * makeupGain + dryWet);
+    }
+    // While a switch runs, before each frame's output: the compressor's gain for the frame from
+    // the detector's smoothed path gains (the deeper one; the FDR moves the ratio outside its band
+    // when its amount is negative), so that the bridge follows the gain in force.
+    inline void trackBridgeGain (double peakGainDb, double rmsGainDb)
+    {
+        const double g = std::exp (std::min (peakGainDb, rmsGainDb) * dbToGainFactor);
+        bridgeCompressorGain = fdrActive && fdrAmount < 0.0 ? std::pow (g, fdrExponent) : g;
+    }
 
     Settings current;
 

@@ -422,6 +422,7 @@ void CompressorEngine::outputStereoBlock (const double* dl,
                 // the dry pair from the history, at the delay the switch plays
                 const auto f = stepSwitch();
                 switchDry (f, n - 1 - i, dL, dR);
+                trackBridgeGain (detector.frameLevels.peakPathGain[i], detector.frameLevels.rmsPathGain[i]);
                 const double g = bridgeGain();
                 oL = BypassRamp::mix (oL, dL * g, f.bridgeShare);
                 oR = BypassRamp::mix (oR, dR * g, f.bridgeShare);
@@ -634,6 +635,7 @@ void CompressorEngine::monoSegment (double* sample, double* companion, const dou
     detector.processBlockMono (quality, b.g, b.kl, m, doubled ? 2 : 1);
 
     const auto& levels = detector.frameLevels;
+    const bool bridging = switching(); // a switch starts only between segments
     double carried = companion[0];
     if (doubled)
     {
@@ -668,6 +670,8 @@ void CompressorEngine::monoSegment (double* sample, double* companion, const dou
             double c = chainCompanion ? carried : companion[i];
             dryHistory.push (d, c);
             latencyRing.step (d, c);
+            if (bridging)
+                trackBridgeGain (levels.peakPathGain[i], levels.rmsPathGain[i]);
             outputMono (d, b.hl[i], &sample[i], &c);
             updateMeters (levels.peakPathGain[i], levels.rmsPathGain[i], levels.peakLevel[i], levels.rmsLevel[i]);
             companion[i] = carried = c;
@@ -696,6 +700,8 @@ void CompressorEngine::monoSegment (double* sample, double* companion, const dou
         }
         if (fdrActive)
             applyFdrMono (w, g);
+        if (bridging)
+            trackBridgeGain (levels.peakPathGain[i], levels.rmsPathGain[i]);
         outputMono (d, w, &sample[i], &c);
         updateMeters (levels.peakPathGain[i], levels.rmsPathGain[i], levels.peakLevel[i], levels.rmsLevel[i]);
         companion[i] = carried = c;

@@ -74,6 +74,8 @@ void CompressorEngine::processStereo (double* left, double* right, double* gainO
         lookaheadRing.step (dL, dR);
     if (fdrActive)
         applyFdrStereo (&wL, &wR, *gainOut);
+    if (switching())
+        trackBridgeGain (detector.peakPathGain, detector.rmsPathGain);
     outputStereo (dL, dR, wL, wR, left, right);
     updateMetersFromDetector();
     finishFrame();
@@ -102,6 +104,8 @@ void CompressorEngine::processMono (double* sample, double* companion, double* g
     }
     if (fdrActive)
         applyFdrMono (w, g);
+    if (switching())
+        trackBridgeGain (detector.peakPathGain, detector.rmsPathGain);
     outputMono (d, w, sample, companion);
     updateMetersFromDetector();
     finishFrame();
@@ -180,6 +184,8 @@ void CompressorEngine::processStereoOversampled (double* left,
 
     double dL = L, dR = R;
     latencyRing.step (dL, dR);
+    if (switching())
+        trackBridgeGain (detector.peakPathGain, detector.rmsPathGain);
     outputStereo (dL, dR, w[0], w[1], left, right);
     updateMetersFromDetector();
     finishFrame();
@@ -225,6 +231,8 @@ void CompressorEngine::processMonoOversampled (double* sample, double* companion
     (eco ? ecoDownLeftZeroRun : monoDownZeroRun) = 0; // the block path recounts from here
     double d = x;
     latencyRing.step (d, *companion);
+    if (switching())
+        trackBridgeGain (detector.peakPathGain, detector.rmsPathGain);
     outputMono (d, wd, sample, companion);
     updateMetersFromDetector();
     finishFrame();
