@@ -224,7 +224,16 @@ void LevelDetector::setDetectorRate (double fs)
 
 void LevelDetector::updateTimeConstants()
 {
+    const bool wasFast = fastAttack;
     fastAttack = attackTime < 1.0;
+    // The cutoff-driven smoothers stood still while the coefficient form ran: they take over from
+    // the smoothed gains, their last input the gain computer's target for the last levels.
+    if (fastAttack && ! wasFast)
+    {
+        peakFilter.takeOver (peakFeed (peakLevel, crestFactor, peakPathGain, false).g, peakSmoothed);
+        peakFilterRight.takeOver (peakSmoothedRight, peakSmoothedRight);
+        rmsFilter.takeOver (rmsFeed (rmsLevel).g, rmsSmoothed);
+    }
     const double fs = detectorRate;
     const bool cutoffs = fastAttack;
     auto value = [fs, cutoffs] (double t)

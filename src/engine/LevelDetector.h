@@ -119,6 +119,12 @@ struct CutoffSmoother
         }
         return section.process (x);
     }
+    // Continues from where another smoother stands, as if it had run: its last input and output.
+    void takeOver (double input, double output)
+    {
+        section.x1 = input;
+        section.y1 = output;
+    }
 };
 
 // First-order split section with states for two key channels.

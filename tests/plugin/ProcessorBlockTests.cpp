@@ -551,6 +551,52 @@ TEST (ProcessorBlocks, AQualitySwitchNextToADrumHitKeepsItsLevel)
     }
 }
 
+// Attack changed while a compressed sine plays, into the fast-attack range (below about 1.15 ms),
+// within it and out of it again: no click, nothing above the steady peaks, and the output settles
+// on what the value in force gives.
+TEST (ProcessorBlocks, AttackChangesAcrossTheFastRangeWithoutAClick)
+{
+    struct Case
+    {
+        const char *from, *to;
+    };
+    const Case cases[] = { { "10.0", "1.0" }, { "1.2", "1.1" }, { "10.0", "0.02" } };
+    for (double rate : { 48000.0, 96000.0 })
+    {
+        const ChangeAndBack change (rate);
+        const auto render = [&] (const char* first, const char* second)
+        {
+            Prepared prepared (stereoNone, rate, ChangeAndBack::block);
+            auto& p = *prepared.p;
+            setText (p, thresholdParam, "-20.0");
+            setText (p, ratioParam, "4.0");
+            auto audio = change.input;
+            juce::MidiBuffer midi;
+            for (int b = 0; b < change.numBlocks; ++b)
+            {
+                if (b == 0 || b == change.changeBlock || b == change.backBlock)
+                    setText (p, attackParam, change.valueAt (b) == 0 ? first : second);
+                juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, b * change.block, change.block);
+                p.processBlock (view, midi);
+            }
+            return audio;
+        };
+        for (const auto& c : cases)
+        {
+            const auto name = juce::String (rate) + " Hz Attack " + c.from + " to " + c.to + " ms and back";
+            SCOPED_TRACE (name);
+            const auto out = render (c.from, c.to), oldValue = render (c.from, c.from), newValue = render (c.to, c.to);
+            const auto r = change.measure (out, newValue);
+            const auto settled = change.settledError (out, oldValue, newValue);
+            testing::Test::RecordProperty ((name + " second difference ratio").toStdString(),
+                                           juce::String (r.secondDifferenceRatio).toStdString());
+            EXPECT_LE (r.secondDifferenceRatio, 10.0);
+            EXPECT_LE (r.peakOverSteady, 1.0 + 1.0e-6);
+            EXPECT_LE (settled, 1.0e-4f);
+        }
+    }
+}
+
 TEST (ProcessorBlocks, BlockSizesFromOneTo8192ChangingBetweenBlocksGiveTheSameOutput)
 {
     const double rate = 48000.0;
