@@ -227,12 +227,12 @@ void LevelDetector::updateTimeConstants()
     const bool wasFast = fastAttack;
     fastAttack = attackTime < 1.0;
     // The cutoff-driven smoothers stood still while the coefficient form ran: they take over from
-    // the smoothed gains, their last input the gain computer's target for the last levels.
+    // where the smoothed gains stand (after a reset both are at rest).
     if (fastAttack && ! wasFast)
     {
-        peakFilter.takeOver (peakFeed (peakLevel, crestFactor, peakPathGain, false).g, peakSmoothed);
-        peakFilterRight.takeOver (peakSmoothedRight, peakSmoothedRight);
-        rmsFilter.takeOver (rmsFeed (rmsLevel).g, rmsSmoothed);
+        peakFilter.takeOver (peakSmoothed);
+        peakFilterRight.takeOver (peakSmoothedRight);
+        rmsFilter.takeOver (rmsSmoothed);
     }
     const double fs = detectorRate;
     const bool cutoffs = fastAttack;

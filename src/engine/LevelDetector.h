@@ -119,12 +119,8 @@ struct CutoffSmoother
         }
         return section.process (x);
     }
-    // Continues from where another smoother stands, as if it had run: its last input and output.
-    void takeOver (double input, double output)
-    {
-        section.x1 = input;
-        section.y1 = output;
-    }
+    // Continues from a value where another smoother stands.
+    void takeOver (double value) { section.x1 = section.y1 = value; }
 };
 
 // First-order split section with states for two key channels.
