@@ -2,6 +2,8 @@
 // modes and layouts, sync points, host bypass, block sizes, preparation.
 #include "plugin/PluginTestSupport.h"
 
+#include <thread>
+
 #if defined(__SSE2__)
 #include <xmmintrin.h>
 #endif
@@ -796,6 +798,62 @@ TEST (ProcessorPreparation, AQualityChangeReachesTheHostByWrapper)
         EXPECT_EQ (p->getLatencySamples(), 0);
         EXPECT_FALSE (p->latencyNoticePending.load());
     }
+}
+
+// A latency change found in a block reaches the framework from the message thread, after the
+// block; a preparation reports its latency at once, and a report a block left does not undo it.
+TEST (ProcessorPreparation, ALatencyChangeInABlockReachesTheHostFromTheMessageThread)
+{
+    struct Notices : juce::AudioProcessorListener
+    {
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            if (details.latencyChanged)
+            {
+                ++count;
+                offMessageThread += juce::MessageManager::getInstance()->isThisTheMessageThread() ? 0 : 1;
+            }
+        }
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        int count = 0, offMessageThread = 0;
+    } notices;
+
+    auto p = makeAs (juce::AudioProcessor::wrapperType_VST3);
+    p->setRateAndBufferSizeDetails (44100.0, 512);
+    p->prepareToPlay (44100.0, 512);
+    ASSERT_EQ (p->getLatencySamples(), 184);
+    p->addListener (&notices);
+    const auto blockOnAudioThread = [&p]
+    {
+        std::thread audio (
+            [&p]
+            {
+                juce::AudioBuffer<float> audio (numChannelsOf (*p), 512);
+                fillSignal (audio, 44100.0, 0.5f);
+                run (*p, audio, 512);
+            });
+        audio.join();
+    };
+
+    setText (*p, qualityParam, "Live");
+    blockOnAudioThread();
+    EXPECT_EQ (p->dspLatency.load(), 0);
+    EXPECT_EQ (p->getLatencySamples(), 184) << "not told from the block";
+    EXPECT_EQ (notices.count, 0);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    EXPECT_EQ (p->getLatencySamples(), 0);
+    EXPECT_EQ (notices.count, 1);
+    EXPECT_FALSE (p->latencyNoticePending.load());
+
+    setText (*p, qualityParam, "Precise");
+    blockOnAudioThread();
+    p->prepareToPlay (48000.0, 512);
+    EXPECT_EQ (p->getLatencySamples(), 184) << "prepared";
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    EXPECT_EQ (p->getLatencySamples(), 184);
+    EXPECT_EQ (notices.count, 2);
+    EXPECT_EQ (notices.offMessageThread, 0);
+    p->removeListener (&notices);
 }
 
 TEST (ProcessorBlocks, TheAaxMeterFollowsTheGainReduction)
