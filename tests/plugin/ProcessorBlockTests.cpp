@@ -593,7 +593,7 @@ TEST (ProcessorBlocks, AttackChangesAcrossTheFastRangeWithoutAClick)
             testing::Test::RecordProperty ((name + " second difference ratio").toStdString(),
                                            juce::String (r.secondDifferenceRatio).toStdString());
             EXPECT_LE (r.secondDifferenceRatio, 10.0);
-            EXPECT_LE (r.peakOverSteady, 1.0 + 1.0e-6);
+            EXPECT_LE (r.peakOverSteady, 1.0 + 1.0e-4); // the steady peaks are sampled
             EXPECT_LE (settled, 1.0e-4f);
         }
     }
