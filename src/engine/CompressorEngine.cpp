@@ -414,7 +414,7 @@ void CompressorEngine::outputMono (double d, double w, double* sample, double* c
         const auto f = stepSwitch();
         switchDry (f, 0, d, dryCompanion);
         companionShare = f.bridgeShare * f.companionShare;
-        out = BypassRamp::mix (out, d * bridgeGain(), f.bridgeShare);
+        out = BypassRamp::mix (out, d * (gliding ? bridgeGain (v) : bridgeGain()), f.bridgeShare);
         *companion = dryCompanion;
     }
     const double share = bypassRamp.step (bypass);
@@ -431,7 +431,8 @@ void CompressorEngine::outputMono (double d, double w, double* sample, double* c
     {
         // the companion joins the bridge at the gain the main lane ends up with
         const double held = gliding ? v.bypassedGain : bypassedGain;
-        const double g = BypassRamp::mix (BypassRamp::mix (bridgeGain(), held, share), 1.0, hostShare);
+        const double bridge = gliding ? bridgeGain (v) : bridgeGain();
+        const double g = BypassRamp::mix (BypassRamp::mix (bridge, held, share), 1.0, hostShare);
         *companion = BypassRamp::mix (*companion, dryCompanion * g, companionShare);
     }
 }
@@ -646,7 +647,6 @@ bool CompressorEngine::setQuality (int32_t q)
 
     if (! switching())
     {
-        startBridge();
         bridgesCompanion = false;
         companionRamp.settle (false);
     }
@@ -658,21 +658,12 @@ bool CompressorEngine::setQuality (int32_t q)
     return true;
 }
 
-void CompressorEngine::startBridge()
-{
-    bridgeLoudness = loudnessRatio;
-    bridgeGainChange = meters().linearGain() - 1.0;
-}
-
 bool CompressorEngine::requestRestart()
 {
     if (switchesAtOnce)
         return false;
     if (! switching())
-    {
-        startBridge();
         companionRamp.settle (true);
-    }
     bridgesCompanion = true;
     restartRequested = true;
     if (restartDue())

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -331,10 +332,10 @@ struct CompressorEngine
     void setFdr (bool active, int32_t type, double frequencyHz, double amount);
     // Changes the quality; false when unchanged. Right after a reset it switches at once (prepare at
     // the stored host rate and reset). Otherwise the output crossfades to a bridge: the dry signal at
-    // the loudness-matched gain (in delta listening, at the gain change). Then the chain restarts on
-    // the new quality and runs under the bridge until it has filled, and the output crossfades back.
-    // The dry signal crossfades from the old latency to the new one while bridged. Every ramp takes
-    // bypassRampSeconds.
+    // the gain the output stage would give it, frame by frame from the detector's gain (in delta
+    // listening, the gain change). Then the chain restarts on the new quality and runs under the
+    // bridge until it has filled, and the output crossfades back. The dry signal crossfades from the
+    // old latency to the new one while bridged. Every ramp takes bypassRampSeconds.
     bool setQuality (int32_t q);
     // The quality the next prepare() designs for; drops a switch under way.
     void chooseQuality (int32_t q)
@@ -465,8 +466,8 @@ private:
     bool hostRampSettles = true; // the next setHostBypass() switches at once
 
     // The quality switch: the chain restarts on pendingQuality once qualityRamp rests at the bridge
-    // and the dry delay is not moving, then stays bridged for warmUpLeft frames. The bridge's gains
-    // are taken when a switch starts from the processed output.
+    // and the dry delay is not moving, then stays bridged for warmUpLeft frames. The bridge's gain
+    // follows the detector's gain frame by frame (trackBridgeGain()).
     DryHistory dryHistory;
     int32_t pendingQuality = -1;
     bool restartRequested = false; // a restart on the running quality
@@ -476,7 +477,7 @@ private:
     BypassRamp companionRamp;
     int32_t warmUpLeft = 0;
     BypassRamp qualityRamp;
-    double bridgeLoudness = 1.0, bridgeGainChange = 0.0;
+    double bridgeCompressorGain = 1.0; // the compressor's linear gain for the frame being bridged
     int32_t dryDelay = 0, dryDelayTarget = 0; // the dry signal crossfades from one to the other
     BypassRamp delayRamp;
     bool switchesAtOnce = true; // nothing processed since the last reset
@@ -498,8 +499,6 @@ private:
         return restartAsked() && qualityRamp.position == qualityRamp.length && dryDelay == dryDelayTarget
                && companionRamp.resting (bridgesCompanion);
     }
-    // Takes the bridge's gains from the processed output as a switch starts.
-    void startBridge();
     void restartOnPendingQuality();
     // Clears the Eco resamplers or the double-precision ones, with their down-samplers' zero runs.
     void resetResamplers (bool eco);
@@ -537,8 +536,23 @@ private:
         a = BypassRamp::mix (dryHistory.leftAt (age + f.from), dryHistory.leftAt (age + f.to), f.delayShare);
         b = BypassRamp::mix (dryHistory.rightAt (age + f.from), dryHistory.rightAt (age + f.to), f.delayShare);
     }
-    // What the dry signal is multiplied by to bridge the switch.
-    double bridgeGain() const { return delta ? outGain * makeupGain * bridgeGainChange : outGain * bridgeLoudness; }
+    // What the dry signal is multiplied by to bridge the switch: the output stage's gain for a
+    // signal compressed by bridgeCompressorGain.
+    double bridgeGain() const
+    {
+        const double g = bridgeCompressorGain;
+        if (delta)
+            return outGain * makeupGain * (g - 1.0);
+        return outGain * (dryMixMode == 0 ? g * makeupGain + dryMixGain : g * (1.0 - dryWet) * makeupGain + dryWet);
+    }
+    // While a switch runs, before each frame's output: the compressor's gain for the frame from
+    // the detector's smoothed path gains (the deeper one; the FDR moves the ratio outside its band
+    // when its amount is negative), so that the bridge follows the gain in force.
+    inline void trackBridgeGain (double peakGainDb, double rmsGainDb)
+    {
+        const double g = std::exp (std::min (peakGainDb, rmsGainDb) * dbToGainFactor);
+        bridgeCompressorGain = fdrActive && fdrAmount < 0.0 ? std::pow (g, fdrExponent) : g;
+    }
 
     // The output's controls on their way to the settings above; they move over bypassRampSeconds
     // from the frame after a change on. Right after a reset a change takes effect at once.
@@ -586,6 +600,12 @@ private:
         if (v.delta == 0.0)
             return processed;
         return BypassRamp::mix (processed, w * (v.outGain * v.makeup), v.delta);
+    }
+    // bridgeGain() for a gliding frame: the gains where the glide stands.
+    double bridgeGain (const OutputFrame& v) const
+    {
+        const double g = bridgeCompressorGain;
+        return glideOutput (v, glideMix (v, g, 1.0), g - 1.0);
     }
     // The frequency-dependent ratio on a processing-rate pair of the i-th frame from the next one
     // on, while the glide moves: the exponent glides (through 1, where the ratio changes nothing,

@@ -429,9 +429,10 @@ void CompressorEngine::outputStereoBlock (const double* dl,
         for (int i = 0; i < n; ++i)
         {
             double oL, oR, held = bypassedGain;
+            OutputFrame v {};
             if (gliding)
             {
-                const auto v = glideFrame (i);
+                v = glideFrame (i);
                 oL = glideOutput (v, ml[i], wl[i]);
                 oR = glideOutput (v, mr[i], wr[i]);
                 held = v.bypassedGain;
@@ -447,7 +448,8 @@ void CompressorEngine::outputStereoBlock (const double* dl,
                 // the dry pair from the history, at the delay the switch plays
                 const auto f = stepSwitch();
                 switchDry (f, n - 1 - i, dL, dR);
-                const double g = bridgeGain();
+                trackBridgeGain (detector.frameLevels.peakPathGain[i], detector.frameLevels.rmsPathGain[i]);
+                const double g = gliding ? bridgeGain (v) : bridgeGain();
                 oL = BypassRamp::mix (oL, dL * g, f.bridgeShare);
                 oR = BypassRamp::mix (oR, dR * g, f.bridgeShare);
             }
@@ -660,6 +662,7 @@ void CompressorEngine::monoSegment (double* sample, double* companion, const dou
     detector.processBlockMono (quality, b.g, b.kl, m, doubled ? 2 : 1);
 
     const auto& levels = detector.frameLevels;
+    const bool bridging = switching(); // a switch starts only between segments
     double carried = companion[0];
     if (doubled)
     {
@@ -694,6 +697,8 @@ void CompressorEngine::monoSegment (double* sample, double* companion, const dou
             double c = chainCompanion ? carried : companion[i];
             dryHistory.push (d, c);
             latencyRing.step (d, c);
+            if (bridging)
+                trackBridgeGain (levels.peakPathGain[i], levels.rmsPathGain[i]);
             outputMono (d, b.hl[i], &sample[i], &c, i);
             updateMeters (levels.peakPathGain[i], levels.rmsPathGain[i], levels.peakLevel[i], levels.rmsLevel[i]);
             companion[i] = carried = c;
@@ -722,6 +727,8 @@ void CompressorEngine::monoSegment (double* sample, double* companion, const dou
         }
         if (fdrActive || glide.moving())
             applyFdrMonoAt (w, g, i);
+        if (bridging)
+            trackBridgeGain (levels.peakPathGain[i], levels.rmsPathGain[i]);
         outputMono (d, w, &sample[i], &c, i);
         updateMeters (levels.peakPathGain[i], levels.rmsPathGain[i], levels.peakLevel[i], levels.rmsLevel[i]);
         companion[i] = carried = c;

@@ -73,6 +73,8 @@ void CompressorEngine::processStereo (double* left, double* right, double* gainO
     if (quality != 3)
         lookaheadRing.step (dL, dR);
     applyFdrStereoAt (&wL, &wR, *gainOut, 0);
+    if (switching())
+        trackBridgeGain (detector.peakPathGain, detector.rmsPathGain);
     outputStereo (dL, dR, wL, wR, left, right);
     updateMetersFromDetector();
     glide.advance (1);
@@ -101,6 +103,8 @@ void CompressorEngine::processMono (double* sample, double* companion, double* g
         d = x;
     }
     applyFdrMonoAt (w, g, 0);
+    if (switching())
+        trackBridgeGain (detector.peakPathGain, detector.rmsPathGain);
     outputMono (d, w, sample, companion, 0);
     updateMetersFromDetector();
     glide.advance (1);
@@ -177,6 +181,8 @@ void CompressorEngine::processStereoOversampled (double* left,
 
     double dL = L, dR = R;
     latencyRing.step (dL, dR);
+    if (switching())
+        trackBridgeGain (detector.peakPathGain, detector.rmsPathGain);
     outputStereo (dL, dR, w[0], w[1], left, right);
     updateMetersFromDetector();
     glide.advance (1);
@@ -220,6 +226,8 @@ void CompressorEngine::processMonoOversampled (double* sample, double* companion
     (eco ? ecoDownLeftZeroRun : monoDownZeroRun) = 0; // the block path recounts from here
     double d = x;
     latencyRing.step (d, *companion);
+    if (switching())
+        trackBridgeGain (detector.peakPathGain, detector.rmsPathGain);
     outputMono (d, wd, sample, companion, 0);
     updateMetersFromDetector();
     glide.advance (1);
@@ -287,7 +295,7 @@ void CompressorEngine::outputStereo (double dL, double dR, double wL, double wR,
         // the dry pair from the history, at the delay the switch plays
         const auto f = stepSwitch();
         switchDry (f, 0, dL, dR);
-        const double g = bridgeGain();
+        const double g = gliding ? bridgeGain (v) : bridgeGain();
         oL = BypassRamp::mix (oL, dL * g, f.bridgeShare);
         oR = BypassRamp::mix (oR, dR * g, f.bridgeShare);
     }

@@ -224,7 +224,16 @@ void LevelDetector::setDetectorRate (double fs)
 
 void LevelDetector::updateTimeConstants()
 {
+    const bool wasFast = fastAttack;
     fastAttack = attackTime < 1.0;
+    // The cutoff-driven smoothers stood still while the coefficient form ran: they take over from
+    // where the smoothed gains stand (after a reset both are at rest).
+    if (fastAttack && ! wasFast)
+    {
+        peakFilter.takeOver (peakSmoothed);
+        peakFilterRight.takeOver (peakSmoothedRight);
+        rmsFilter.takeOver (rmsSmoothed);
+    }
     const double fs = detectorRate;
     const bool cutoffs = fastAttack;
     auto value = [fs, cutoffs] (double t)

@@ -119,6 +119,8 @@ struct CutoffSmoother
         }
         return section.process (x);
     }
+    // Continues from a value where another smoother stands.
+    void takeOver (double value) { section.x1 = section.y1 = value; }
 };
 
 // First-order split section with states for two key channels.

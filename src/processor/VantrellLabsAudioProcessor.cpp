@@ -11,6 +11,7 @@ constexpr const char* stateTag = "VNXBrevastoCE";
 constexpr int defaultFloatPathFrames = 2048;
 constexpr int maxFloatPathFrames = 1 << 16;
 constexpr int minFloatPathChannels = 4;
+constexpr int latencyReportMs = 20; // how often the message thread looks for a latency a block found
 
 std::unique_ptr<Parameter>
     makeGlobalSetting (const char* id, int minimum, int maximum, int defaultValue, const char* choices)
@@ -196,6 +197,7 @@ VantrellLabsAudioProcessor::VantrellLabsAudioProcessor (std::unique_ptr<ParamMan
 
     playHead = std::make_unique<VantrellLabsAudioPlayHead> (reaperContext);
     prepareFloatPath (defaultFloatPathFrames);
+    latencyReporter.startTimer (latencyReportMs);
 
     // Names the instance and enters the live-processor registry.
     joinLiveRegistry();
@@ -203,6 +205,8 @@ VantrellLabsAudioProcessor::VantrellLabsAudioProcessor (std::unique_ptr<ParamMan
 
 VantrellLabsAudioProcessor::~VantrellLabsAudioProcessor()
 {
+    latencyReporter.stopTimer();
+
     // The last instance of the process frees the cached settings document.
     leaveLiveRegistry (
         []
@@ -275,6 +279,7 @@ void VantrellLabsAudioProcessor::releaseResources()
             ramp.stop();
     }
 
+    reportDueLatency();
     dspLatency = getLatencySamples();
     latencyNoticePending = false;
 }
@@ -287,23 +292,38 @@ bool VantrellLabsAudioProcessor::hostBypassRequested() const noexcept
     return bypassParameter != nullptr && bypassParameter->getValue() >= 0.5f;
 }
 
+namespace
+{
+// Marks the processor's block while in scope.
+struct BlockScope
+{
+    explicit BlockScope (std::atomic<bool>& f) : flag (f) { flag.store (true, std::memory_order_relaxed); }
+    ~BlockScope() { flag.store (false, std::memory_order_relaxed); }
+    std::atomic<bool>& flag;
+};
+} // namespace
+
 void VantrellLabsAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    const BlockScope block (inBlock);
     process (buffer, midi, hostBypassRequested());
 }
 
 void VantrellLabsAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
 {
+    const BlockScope block (inBlock);
     process (buffer, midi, hostBypassRequested());
 }
 
 void VantrellLabsAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    const BlockScope block (inBlock);
     process (buffer, midi, true);
 }
 
 void VantrellLabsAudioProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
 {
+    const BlockScope block (inBlock);
     process (buffer, midi, true);
 }
 
@@ -428,14 +448,33 @@ void VantrellLabsAudioProcessor::dspLatencyChanged (int newLatency)
     {
         latencyNoticePending = false;
 
-        // Set where the change is applied, as the LV2 client reads the latency
-        // there; JUCE's VST3 wrapper hands the notice on to the message thread.
-        setLatencySamples (newLatency);
+        // The framework's notice goes to its listeners under a lock, and JUCE's
+        // VST3 wrapper posts it to the message queue: within a block the
+        // message thread's timer tells the host (the LV2 client reads the
+        // latency after every block).
+        if (inBlock.load (std::memory_order_relaxed))
+            latencyReportDue = true;
+        else
+            setLatencySamples (newLatency);
     }
     else
     {
+        latencyReportDue = false;
         latencyNoticePending = true;
     }
+}
+
+void VantrellLabsAudioProcessor::reportLatency (int latency)
+{
+    latencyReportDue = false;
+    if (getLatencySamples() != latency)
+        setLatencySamples (latency);
+}
+
+void VantrellLabsAudioProcessor::reportDueLatency()
+{
+    if (latencyReportDue.exchange (false))
+        setLatencySamples (dspLatency.load());
 }
 
 //==============================================================================

@@ -193,7 +193,13 @@ protected:
     // Records a new DSP latency (called where the quality changes): tells the
     // host at once where the format lets it, otherwise, while audio runs, leaves
     // the notice for the editor and the host hears it at the next preparation.
+    // Found while a block runs, the host is told from the message thread (the
+    // framework's notice allocates and locks).
     void dspLatencyChanged (int newLatency);
+
+    // Tells the host a latency now (not from a block); a report that a block
+    // left for the message thread is dropped.
+    void reportLatency (int latency);
 
     // True when audio runs (REAPER's answer, else prepared).
     bool isAudioRunning() const noexcept { return reaperContext.isAudioRunning (prepared.load()); }
@@ -216,6 +222,20 @@ private:
     juce::AudioBuffer<double> floatPathBuffer;
 
     bool latencyToldAtOnce = true;
+
+    // A block runs (set by the framework's block calls).
+    std::atomic<bool> inBlock { false };
+    // A latency change found in a block waits here for the message thread.
+    std::atomic<bool> latencyReportDue { false };
+    void reportDueLatency();
+
+    struct LatencyReporter : juce::Timer
+    {
+        explicit LatencyReporter (VantrellLabsAudioProcessor& p) : owner (p) {}
+        void timerCallback() override { owner.reportDueLatency(); }
+        VantrellLabsAudioProcessor& owner;
+    };
+    LatencyReporter latencyReporter { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantrellLabsAudioProcessor)
 };

@@ -234,8 +234,7 @@ void VantrellLabsBrevastoCEAudioProcessor::prepareToPlay (double sampleRate, int
     const int latency = engine.latencySamples();
     dspLatency = latency;
     latencyNoticePending = false;
-    if (getLatencySamples() != latency)
-        setLatencySamples (latency);
+    reportLatency (latency);
 
     engine.reset();
     landChannelMode();

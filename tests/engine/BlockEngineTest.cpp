@@ -744,6 +744,35 @@ TEST (BlockEngine, AResetLandsEveryGlide)
     }
 }
 
+// Attack changes between blocks, into the fast-attack range, within it and out again: the
+// cutoff-driven smoothers take over from the coefficient form identically in both paths.
+TEST (BlockEngine, AttackChangesAcrossTheFastRangeFollowTheTicks)
+{
+    const ScopedFlushToZero ftz;
+    const double attacks[] = { 10.0, 0.5, 0.02, 1.2, 0.9, 30.0 };
+    const auto schedule = [&attacks] (size_t frame, CompressorEngine& e)
+    {
+        if (frame % (32 * 7) == 0)
+            e.setAttack (attacks[(frame / (32 * 7)) % 6]);
+    };
+    for (int q : { 0, 1, 3 })
+        for (bool advanced : { false, true })
+            for (const Setting* s : { setting ("compressing"), setting ("mono") })
+            {
+                if (advanced && s->path != Path::stereo)
+                    continue;
+                SCOPED_TRACE (std::string (qualityNames[q]) + (advanced ? " Advanced " : " Basic ") + s->name);
+                const Input in (48000.0);
+                auto oracle = makeEngine (48000.0, q, advanced, *s);
+                auto block = makeEngine (48000.0, q, advanced, *s);
+                const auto expected = runTicks (*oracle, in, s->path, schedule);
+                const auto actual = runBlocks (*block, in, s->path, { 32 }, schedule);
+                EXPECT_EQ (firstDifference (expected.a, actual.a), -1);
+                EXPECT_EQ (firstDifference (expected.b, actual.b), -1);
+                EXPECT_EQ (firstDifference (expected.meters, actual.meters), -1);
+            }
+}
+
 TEST (BlockEngine, EveryKernelSetGivesTheSameOutput)
 {
     const ScopedFlushToZero ftz;

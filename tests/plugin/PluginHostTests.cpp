@@ -684,6 +684,57 @@ TEST_P (HostedPlugin, MakeupAndOutGainSweepsWithoutSteps)
         }
 }
 
+// Attack changed through either wrapper while a compressed sine plays, into the fast-attack range
+// (below about 1.15 ms), within it and out again: no click and nothing above the steady peaks.
+TEST_P (HostedPlugin, AttackChangesAcrossTheFastRangeWithoutAClick)
+{
+    struct Case
+    {
+        const char *from, *to;
+    };
+    const Case cases[] = { { "10.0", "1.0" }, { "1.2", "1.1" }, { "10.0", "0.02" } };
+    for (double rate : { 48000.0, 96000.0 })
+    {
+        auto plugin = load (rate, plugintest::ChangeAndBack::block);
+        ASSERT_NE (plugin, nullptr);
+        const int channels = juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
+        const plugintest::ChangeAndBack change (rate);
+        const auto render = [&] (const char* first, const char* second)
+        {
+            juce::AudioBuffer<float> audio (channels, change.input.getNumSamples());
+            audio.clear();
+            for (int ch = 0; ch < 2; ++ch)
+                audio.copyFrom (ch, 0, change.input, ch, 0, audio.getNumSamples());
+            juce::MidiBuffer midi;
+            for (int b = 0; b < change.numBlocks; ++b)
+            {
+                if (b == 0 || b == change.changeBlock || b == change.backBlock)
+                    setText (*plugin, attackParam, change.valueAt (b) == 0 ? first : second);
+                juce::AudioBuffer<float> view (
+                    audio.getArrayOfWritePointers(), channels, b * change.block, change.block);
+                plugin->processBlock (view, midi);
+            }
+            return audio;
+        };
+        for (const auto& c : cases)
+        {
+            const auto name = juce::String (GetParam() == Format::vst3 ? "VST3 " : "LV2 ") + juce::String (rate)
+                              + " Hz Attack " + c.from + " to " + c.to + " ms and back";
+            SCOPED_TRACE (name);
+            prepare (*plugin, rate, plugintest::ChangeAndBack::block); // from a reset, each case
+            plugin->getBypassParameter()->setValue (0.0f);
+            setText (*plugin, thresholdParam, "-20.0");
+            setText (*plugin, ratioParam, "4.0");
+            const auto out = render (c.from, c.to);
+            const auto r = change.measure (out, render (c.to, c.to));
+            RecordProperty ((name + " second difference ratio").toStdString(),
+                            juce::String (r.secondDifferenceRatio).toStdString());
+            EXPECT_LE (r.secondDifferenceRatio, 10.0);
+            EXPECT_LE (r.peakOverSteady, 1.0 + 1.0e-4); // the steady peaks are sampled
+        }
+    }
+}
+
 TEST_P (HostedPlugin, StateRoundTripThroughTheHost)
 {
     auto plugin = load();

@@ -539,6 +539,84 @@ struct ControlSweep
     double sineSecondDifference = 0.0;
 };
 
+// A control changed at a block start and changed back 300 ms later over a compressed 220 Hz sine
+// at -6 dBFS (256-frame blocks): 0.5 s to settle, the change, 0.3 s, the change back, 0.3 s.
+struct ChangeAndBack
+{
+    static constexpr int block = 256;
+
+    explicit ChangeAndBack (double sampleRate)
+        : rate (sampleRate),
+          changeBlock ((int) std::ceil (0.5 * rate / block)),
+          backBlock (changeBlock + (int) std::ceil (0.3 * rate / block)),
+          numBlocks (backBlock + (int) std::ceil (0.3 * rate / block))
+    {
+        input.setSize (2, numBlocks * block);
+        for (int i = 0; i < input.getNumSamples(); ++i)
+        {
+            const auto s = (float) (dryPeak * std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * i / rate));
+            input.setSample (0, i, s);
+            input.setSample (1, i, s);
+        }
+        for (int i = 1; i + 1 < input.getNumSamples(); ++i)
+            sineSecondDifference = juce::jmax (sineSecondDifference, BypassToggles::secondDifference (input, 0, i));
+    }
+
+    // The value in force at block b: 0 before the change and after the change back, else 1.
+    int valueAt (int b) const { return b >= changeBlock && b < backBlock ? 1 : 0; }
+
+    // From a block before the change to the end: the largest second difference over the clean
+    // sine's, and the peak over the larger of the two values' steady peaks (the 100 ms before the
+    // change of this output and of one that had the new value throughout).
+    struct Result
+    {
+        double secondDifferenceRatio = 0.0, peakOverSteady = 0.0;
+    };
+    Result measure (const juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& newValue) const
+    {
+        const int change = changeBlock * block;
+        double steady = 0.0;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = change - (int) (0.1 * rate); i < change; ++i)
+                steady = juce::jmax (steady,
+                                     std::abs ((double) output.getSample (ch, i)),
+                                     std::abs ((double) newValue.getSample (ch, i)));
+        Result r;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = change - block; i + 1 < output.getNumSamples(); ++i)
+            {
+                r.peakOverSteady = juce::jmax (r.peakOverSteady, std::abs ((double) output.getSample (ch, i)) / steady);
+                r.secondDifferenceRatio = juce::jmax (
+                    r.secondDifferenceRatio, BypassToggles::secondDifference (output, ch, i) / sineSecondDifference);
+            }
+        return r;
+    }
+
+    // Largest difference over the last 50 ms before the change back and before the end, between
+    // the output and outputs that had the value in force there throughout.
+    float settledError (const juce::AudioBuffer<float>& output,
+                        const juce::AudioBuffer<float>& oldValue,
+                        const juce::AudioBuffer<float>& newValue) const
+    {
+        float error = 0.0f;
+        const int tail = (int) (0.05 * rate);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            for (int i = backBlock * block - tail; i < backBlock * block; ++i)
+                error = juce::jmax (error, std::abs (output.getSample (ch, i) - newValue.getSample (ch, i)));
+            for (int i = output.getNumSamples() - tail; i < output.getNumSamples(); ++i)
+                error = juce::jmax (error, std::abs (output.getSample (ch, i) - oldValue.getSample (ch, i)));
+        }
+        return error;
+    }
+
+    const double rate;
+    const double dryPeak = std::pow (10.0, -6.0 / 20.0);
+    const int changeBlock, backBlock, numBlocks;
+    juce::AudioBuffer<float> input;
+    double sineSecondDifference = 0.0;
+};
+
 inline float maxAbsDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int channels)
 {
     float d = 0.0f;

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <random>
+#include <thread>
 
 #if defined(__SSE2__)
 #include <xmmintrin.h>
@@ -642,6 +643,232 @@ TEST (ProcessorBlocks, OutputControlChangesGiveTheSameOutputForAnyBlockSizes)
         }
 }
 
+// Pink noise (Kellet's filter over white noise) at an RMS level in dBFS, the same in both channels.
+juce::AudioBuffer<float> pinkNoise (int frames, double rmsDb)
+{
+    juce::Random random (11);
+    std::vector<double> v ((size_t) frames);
+    double b[7] = {}, sum = 0.0;
+    for (auto& x : v)
+    {
+        const double w = random.nextDouble() * 2.0 - 1.0;
+        b[0] = 0.99886 * b[0] + w * 0.0555179;
+        b[1] = 0.99332 * b[1] + w * 0.0750759;
+        b[2] = 0.96900 * b[2] + w * 0.1538520;
+        b[3] = 0.86650 * b[3] + w * 0.3104856;
+        b[4] = 0.55000 * b[4] + w * 0.5329522;
+        b[5] = -0.7616 * b[5] - w * 0.0168980;
+        x = b[0] + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + w * 0.5362;
+        b[6] = w * 0.115926;
+        sum += x * x;
+    }
+    const double scale = std::pow (10.0, rmsDb / 20.0) / std::sqrt (sum / frames);
+    juce::AudioBuffer<float> audio (2, frames);
+    for (int i = 0; i < frames; ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            audio.setSample (ch, i, (float) (v[(size_t) i] * scale));
+    return audio;
+}
+
+// Drums at 120 BPM: a kick on 1 and 3, a snare on 2 and 4, closed hats on every eighth; hits
+// peak near -3 dBFS. Both channels the same.
+juce::AudioBuffer<float> drums (double rate, int frames)
+{
+    const double pi = juce::MathConstants<double>::pi;
+    juce::Random random (5);
+    juce::AudioBuffer<float> audio (2, frames);
+    double previousNoise = 0.0;
+    const int eighth = (int) std::lround (0.25 * rate);
+    for (int i = 0; i < frames; ++i)
+    {
+        const int step = i / eighth;
+        const double t = (i - step * eighth) / rate;
+        const double noise = random.nextDouble() * 2.0 - 1.0;
+        double x = 0.15 * (noise - previousNoise) * std::exp (-t / 0.02); // hat
+        previousNoise = noise;
+        if (step % 4 == 0) // kick: a falling sweep
+            x += 0.6 * std::sin (2.0 * pi * (50.0 * t + 3.0 * (1.0 - std::exp (-t / 0.03)))) * std::exp (-t / 0.2);
+        if (step % 4 == 2) // snare: noise and a tone
+            x += (0.35 * noise + 0.3 * std::sin (2.0 * pi * 180.0 * t)) * std::exp (-t / 0.06);
+        audio.setSample (0, i, (float) x);
+        audio.setSample (1, i, (float) x);
+    }
+    return audio;
+}
+
+// The output's level against two references in 10 ms windows every millisecond over
+// [from, to): the largest excess in dB over the louder reference.
+double excessOverLouderDb (const juce::AudioBuffer<float>& out,
+                           const juce::AudioBuffer<float>& a,
+                           const juce::AudioBuffer<float>& b,
+                           int from,
+                           int to,
+                           double rate)
+{
+    const int window = (int) std::lround (0.01 * rate), hop = (int) std::lround (0.001 * rate);
+    const auto rms = [window] (const juce::AudioBuffer<float>& x, int start)
+    {
+        double s = 0.0;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = start; i < start + window; ++i)
+                s += (double) x.getSample (ch, i) * x.getSample (ch, i);
+        return std::sqrt (s / (2.0 * window)) + 1.0e-9;
+    };
+    double worst = -100.0;
+    for (int start = from; start + window <= to; start += hop)
+        worst = juce::jmax (worst, 20.0 * std::log10 (rms (out, start) / juce::jmax (rms (a, start), rms (b, start))));
+    return worst;
+}
+
+// A Quality switch soon after preparation, before the output stage's followers have measured
+// anything: the bridge plays the dry signal at the gain the compressor applies, so the level
+// (10 ms RMS) stays near the louder of two instances that ran each quality throughout.
+TEST (ProcessorBlocks, AnEarlyQualitySwitchKeepsTheLevel)
+{
+    const double rate = 48000.0;
+    const int block = 240, frames = (int) (1.4 * rate);
+    struct Signal
+    {
+        const char* name;
+        juce::AudioBuffer<float> audio;
+        const char *threshold, *ratio;
+    };
+    juce::AudioBuffer<float> sine (2, frames);
+    for (int i = 0; i < frames; ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            sine.setSample (ch, i, (float) (0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * i / rate)));
+    const Signal signals[] = { { "sine", sine, "-20.0", "4.0" },
+                               { "pink noise", pinkNoise (frames, -20.0), "-40.0", "20.0" } };
+
+    const auto render = [&] (const Signal& s, const char* quality, const char* to, int switchBlock)
+    {
+        Prepared prepared (stereoNone, rate, block, quality);
+        auto& p = *prepared.p;
+        setText (p, thresholdParam, s.threshold);
+        setText (p, ratioParam, s.ratio);
+        p.prepareToPlay (rate, block);
+        auto audio = s.audio;
+        juce::MidiBuffer midi;
+        for (int b = 0; b * block < frames; ++b)
+        {
+            if (b == switchBlock)
+                setText (p, qualityParam, to);
+            juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, b * block, block);
+            p.processBlock (view, midi);
+        }
+        return audio;
+    };
+
+    for (const auto& s : signals)
+        for (const char* to : { "Insane", "Live" })
+        {
+            const auto precise = render (s, "Precise", "Precise", -1), other = render (s, to, to, -1);
+            for (double seconds : { 0.05, 0.1, 0.3, 1.0 })
+            {
+                const auto name = juce::String (s.name) + " Precise to " + to + " at " + juce::String (seconds) + " s";
+                SCOPED_TRACE (name);
+                const int switchBlock = (int) std::lround (seconds * rate / block);
+                const auto out = render (s, "Precise", to, switchBlock);
+                const int from = switchBlock * block;
+                const double excess = excessOverLouderDb (out, precise, other, from, from + (int) (0.2 * rate), rate);
+                testing::Test::RecordProperty ((name + " excess dB").toStdString(),
+                                               juce::String (excess).toStdString());
+                EXPECT_LE (excess, 1.5);
+            }
+        }
+}
+
+// Drums under heavy settings: a Quality switch around a hit plays the hit near the level of the
+// louder of the two qualities.
+TEST (ProcessorBlocks, AQualitySwitchNextToADrumHitKeepsItsLevel)
+{
+    const double rate = 48000.0;
+    const int block = 48, frames = (int) (1.4 * rate);
+    const auto input = drums (rate, frames);
+    const auto render = [&] (const char* quality, const char* to, int switchBlock)
+    {
+        Prepared prepared (stereoNone, rate, block, quality);
+        auto& p = *prepared.p;
+        setText (p, thresholdParam, "-40.0");
+        setText (p, ratioParam, "20.0");
+        setText (p, attackParam, "0.02");
+        p.prepareToPlay (rate, block);
+        auto audio = input;
+        juce::MidiBuffer midi;
+        for (int b = 0; b * block < frames; ++b)
+        {
+            if (b == switchBlock)
+                setText (p, qualityParam, to);
+            juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, b * block, block);
+            p.processBlock (view, midi);
+        }
+        return audio;
+    };
+    for (const char* to : { "Insane", "Live" })
+    {
+        const auto precise = render ("Precise", "Precise", -1), other = render (to, to, -1);
+        double worst = -100.0;
+        for (double hit : { 1.0, 1.25 }) // a kick, a snare
+            for (int offsetMs = -10; offsetMs <= 10; offsetMs += 2)
+            {
+                const int switchBlock = (int) std::lround ((hit + offsetMs * 0.001) * rate / block);
+                const auto out = render ("Precise", to, switchBlock);
+                const int from = switchBlock * block;
+                worst =
+                    juce::jmax (worst, excessOverLouderDb (out, precise, other, from, from + (int) (0.1 * rate), rate));
+            }
+        testing::Test::RecordProperty ((juce::String ("drums Precise to ") + to + " excess dB").toStdString(),
+                                       juce::String (worst).toStdString());
+        EXPECT_LE (worst, 2.0);
+    }
+}
+
+// Attack changed while a compressed sine plays, into the fast-attack range (below about 1.15 ms),
+// within it and out of it again: no click, nothing above the steady peaks, and the output settles
+// on what the value in force gives.
+TEST (ProcessorBlocks, AttackChangesAcrossTheFastRangeWithoutAClick)
+{
+    struct Case
+    {
+        const char *from, *to;
+    };
+    const Case cases[] = { { "10.0", "1.0" }, { "1.2", "1.1" }, { "10.0", "0.02" } };
+    for (double rate : { 48000.0, 96000.0 })
+    {
+        const ChangeAndBack change (rate);
+        const auto render = [&] (const char* first, const char* second)
+        {
+            Prepared prepared (stereoNone, rate, ChangeAndBack::block);
+            auto& p = *prepared.p;
+            setText (p, thresholdParam, "-20.0");
+            setText (p, ratioParam, "4.0");
+            auto audio = change.input;
+            juce::MidiBuffer midi;
+            for (int b = 0; b < change.numBlocks; ++b)
+            {
+                if (b == 0 || b == change.changeBlock || b == change.backBlock)
+                    setText (p, attackParam, change.valueAt (b) == 0 ? first : second);
+                juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, b * change.block, change.block);
+                p.processBlock (view, midi);
+            }
+            return audio;
+        };
+        for (const auto& c : cases)
+        {
+            const auto name = juce::String (rate) + " Hz Attack " + c.from + " to " + c.to + " ms and back";
+            SCOPED_TRACE (name);
+            const auto out = render (c.from, c.to), oldValue = render (c.from, c.from), newValue = render (c.to, c.to);
+            const auto r = change.measure (out, newValue);
+            const auto settled = change.settledError (out, oldValue, newValue);
+            testing::Test::RecordProperty ((name + " second difference ratio").toStdString(),
+                                           juce::String (r.secondDifferenceRatio).toStdString());
+            EXPECT_LE (r.secondDifferenceRatio, 10.0);
+            EXPECT_LE (r.peakOverSteady, 1.0 + 1.0e-4); // the steady peaks are sampled
+            EXPECT_LE (settled, 1.0e-4f);
+        }
+    }
+}
+
 TEST (ProcessorBlocks, BlockSizesFromOneTo8192ChangingBetweenBlocksGiveTheSameOutput)
 {
     const double rate = 48000.0;
@@ -841,6 +1068,62 @@ TEST (ProcessorPreparation, AQualityChangeReachesTheHostByWrapper)
         EXPECT_EQ (p->getLatencySamples(), 0);
         EXPECT_FALSE (p->latencyNoticePending.load());
     }
+}
+
+// A latency change found in a block reaches the framework from the message thread, after the
+// block; a preparation reports its latency at once, and a report a block left does not undo it.
+TEST (ProcessorPreparation, ALatencyChangeInABlockReachesTheHostFromTheMessageThread)
+{
+    struct Notices : juce::AudioProcessorListener
+    {
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            if (details.latencyChanged)
+            {
+                ++count;
+                offMessageThread += juce::MessageManager::getInstance()->isThisTheMessageThread() ? 0 : 1;
+            }
+        }
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        int count = 0, offMessageThread = 0;
+    } notices;
+
+    auto p = makeAs (juce::AudioProcessor::wrapperType_VST3);
+    p->setRateAndBufferSizeDetails (44100.0, 512);
+    p->prepareToPlay (44100.0, 512);
+    ASSERT_EQ (p->getLatencySamples(), 184);
+    p->addListener (&notices);
+    const auto blockOnAudioThread = [&p]
+    {
+        std::thread audio (
+            [&p]
+            {
+                juce::AudioBuffer<float> audio (numChannelsOf (*p), 512);
+                fillSignal (audio, 44100.0, 0.5f);
+                run (*p, audio, 512);
+            });
+        audio.join();
+    };
+
+    setText (*p, qualityParam, "Live");
+    blockOnAudioThread();
+    EXPECT_EQ (p->dspLatency.load(), 0);
+    EXPECT_EQ (p->getLatencySamples(), 184) << "not told from the block";
+    EXPECT_EQ (notices.count, 0);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    EXPECT_EQ (p->getLatencySamples(), 0);
+    EXPECT_EQ (notices.count, 1);
+    EXPECT_FALSE (p->latencyNoticePending.load());
+
+    setText (*p, qualityParam, "Precise");
+    blockOnAudioThread();
+    p->prepareToPlay (48000.0, 512);
+    EXPECT_EQ (p->getLatencySamples(), 184) << "prepared";
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    EXPECT_EQ (p->getLatencySamples(), 184);
+    EXPECT_EQ (notices.count, 2);
+    EXPECT_EQ (notices.offMessageThread, 0);
+    p->removeListener (&notices);
 }
 
 TEST (ProcessorBlocks, TheAaxMeterFollowsTheGainReduction)

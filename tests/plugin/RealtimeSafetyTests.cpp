@@ -362,4 +362,96 @@ TEST (RealtimeSafety, NoAllocationThroughTheVst3WhileOutputControlsChange)
     plugin->releaseResources();
 }
 
+// The built VST3 in JUCE's host, its blocks on an audio thread of their own: Quality switches to
+// and from Live (which change the latency) and Attack changes across the fast-attack range
+// allocate nothing there; the latency reaches the host afterwards from the message thread.
+TEST (RealtimeSafety, NoAllocationThroughTheVst3WhileQualityAndAttackChange)
+{
+    if (! VNX_COUNT_ALLOCATIONS)
+        GTEST_SKIP() << "allocation counting is off under a sanitizer";
+
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, juce::File (VNX_TEST_VST3_BUNDLE).getFullPathName());
+    ASSERT_FALSE (types.isEmpty());
+    juce::String error;
+    const double rate = 48000.0;
+    const int block = 256;
+    auto plugin = format.createInstanceFromDescription (*types[0], rate, block, error);
+    ASSERT_NE (plugin, nullptr) << error;
+    plugin->setRateAndBufferSizeDetails (rate, block);
+    plugin->prepareToPlay (rate, block);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    ASSERT_EQ (plugin->getLatencySamples(), 184);
+
+    const auto table = ParameterTable::createParameterList();
+    const auto find = [&] (int own)
+    {
+        const auto name = table->getParam (own).getName();
+        for (auto* h : plugin->getParameters())
+            if (h->getName (100) == name)
+                return h;
+        return static_cast<juce::AudioProcessorParameter*> (nullptr);
+    };
+    auto* quality = find (ParameterTable::qualityParam);
+    auto* attack = find (ParameterTable::attackParam);
+    ASSERT_NE (quality, nullptr);
+    ASSERT_NE (attack, nullptr);
+    const auto attackAt = [&] (const char* text)
+    {
+        float position = 0.0f;
+        EXPECT_TRUE (table->getParam (ParameterTable::attackParam).parseNormalised (text, position));
+        return position;
+    };
+    struct Change
+    {
+        juce::AudioProcessorParameter* parameter;
+        float value;
+    };
+    // every 8 blocks: Live, Attack 0.02 ms, Precise, Attack 10 ms, Live, Attack 1.1, Insane, Live
+    const Change changes[] = { { quality, 1.0f },        { attack, attackAt ("0.02") },
+                               { quality, 1.0f / 3.0f }, { attack, attackAt ("10.0") },
+                               { quality, 1.0f },        { attack, attackAt ("1.1") },
+                               { quality, 2.0f / 3.0f }, { quality, 1.0f } };
+
+    // JUCE 7.0.5's VST3 client allocates in every block (it copies its channel maps), so the blocks
+    // with changes are held against as many blocks without.
+    const int channels = juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
+    juce::AudioBuffer<float> audio (channels, block);
+    const int numBlocks = 8 * 8 + 16;
+    int steady = -1, changing = -1;
+    std::thread audioThread (
+        [&]
+        {
+            juce::MidiBuffer midi;
+            const auto runBlocks = [&] (bool withChanges)
+            {
+                const int before = audioThreadAllocations.load();
+                for (int b = 0; b < numBlocks; ++b)
+                {
+                    if (withChanges && b % 8 == 0 && b / 8 < 8)
+                        changes[b / 8].parameter->setValue (changes[b / 8].value);
+                    for (int c = 0; c < channels; ++c)
+                        for (int i = 0; i < block; ++i)
+                            audio.setSample (c, i, 0.5f * std::sin (0.03f * (float) (i + b * block)));
+                    AudioThreadScope scope;
+                    plugin->processBlock (audio, midi);
+                }
+                return audioThreadAllocations.load() - before;
+            };
+            // the thread's and the host's first-use allocations, its parameter queues included
+            attack->setValue (attackAt ("20.0"));
+            quality->setValue (1.0f / 3.0f);
+            runBlocks (false);
+            steady = runBlocks (false);
+            changing = runBlocks (true);
+        });
+    audioThread.join();
+    EXPECT_EQ (changing, steady);
+
+    // Live is in force: the host hears its latency from the message thread.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    EXPECT_EQ (plugin->getLatencySamples(), 0);
+}
+
 } // namespace
