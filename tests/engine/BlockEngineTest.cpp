@@ -615,8 +615,9 @@ TEST (BlockEngine, RestartsFollowTheTicks)
 }
 
 // The output's controls changed between blocks, some again while they glide (a gain, delta back
-// off, the FDR's amount across zero, bypass back on after Out Gain moved under it): the blocks
-// follow the ticks bit for bit, and blocks of 1, 7 and ragged sizes give the same output as 32.
+// off, the FDR's amount across zero, bypass back on after Out Gain moved under it, a quality
+// switch whose bridge plays while gains glide): the blocks follow the ticks bit for bit, and
+// blocks of 1, 7 and ragged sizes give the same output as 32.
 TEST (BlockEngine, OutputGlidesFollowTheTicks)
 {
     const ScopedFlushToZero ftz;
@@ -631,6 +632,7 @@ TEST (BlockEngine, OutputGlidesFollowTheTicks)
                 break;
             case 12:
                 e.setOutGain (0.7);
+                e.setQuality (e.qualityMode() == 1 ? 2 : 1);
                 break;
             case 30:
                 e.setDelta (true);
