@@ -168,6 +168,19 @@ float positionOf (int own, const char* text)
     return position;
 }
 
+// The test signal's block `index`, `frames` long, through the plugin on the audio thread.
+void processSignalBlock (juce::AudioPluginInstance& plugin,
+                         juce::AudioBuffer<float>& audio,
+                         juce::MidiBuffer& midi,
+                         int frames,
+                         int index)
+{
+    fillSignal (audio, 48000.0, 0.5f, 0, audio.getNumChannels(), index);
+    juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), audio.getNumChannels(), 0, frames);
+    AudioThreadScope audioThread;
+    plugin.processBlock (view, midi);
+}
+
 // `runBlocks (withChanges)` processes the same blocks with or without parameter changes; after a
 // first run for the wrapper's and the host's first-use work, the allocations on the audio thread
 // of a run without changes and of one with them.
@@ -285,12 +298,7 @@ TEST (RealtimeSafety, NoAllocationThroughTheVst3WhileTheModeChanges)
                         quality->setValue ((float) ((block / 70) % 3) / 3.0f); // Live changes the latency
                     plugin->getBypassParameter()->setValue (block % 200 >= 150 ? 1.0f : 0.0f);
                 }
-
-                const int n = blockSizes[block % 5];
-                fillSignal (audio, 48000.0, 0.5f, 0, channels, block);
-                juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), channels, 0, n);
-                AudioThreadScope audioThread;
-                plugin->processBlock (view, midi);
+                processSignalBlock (*plugin, audio, midi, blockSizes[block % 5], block);
             }
         });
     EXPECT_EQ (a.changing, a.steady);
@@ -376,9 +384,7 @@ TEST (RealtimeSafety, NoAllocationThroughTheVst3WhileOutputControlsChange)
                 if (withChanges && block % 4 < 2)
                     for (const auto& v : block % 4 == 0 ? row.first : row.second)
                         set (v);
-                fillSignal (audio, 48000.0, 0.5f, 0, channels, block);
-                AudioThreadScope audioThread;
-                plugin->processBlock (audio, midi);
+                processSignalBlock (*plugin, audio, midi, 256, block);
             }
         });
     EXPECT_EQ (a.changing, a.steady);
