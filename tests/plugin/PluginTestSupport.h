@@ -334,13 +334,82 @@ struct QualitySwitch
     double sineSecondDifference = 0.0;
 };
 
-// An output control changed at a block start over a compressed 220 Hz sine at -6 dBFS (Threshold
-// -20 dB, Ratio 4, 256-frame blocks): 0.5 s on the row's first values, 0.3 s on its second ones,
-// then 0.2 s on the first ones again.
-struct ControlChange
+// A setting changed at a block start and changed back 300 ms later over a compressed 220 Hz sine
+// at -6 dBFS (256-frame blocks): 0.5 s on the first setting, 0.3 s on the second one, then the
+// time given on the first one again.
+struct ChangeAndBackSine
 {
     static constexpr int block = 256;
 
+    ChangeAndBackSine (double sampleRate, double secondsAfterBack)
+        : rate (sampleRate),
+          changeBlock ((int) std::ceil (0.5 * rate / block)),
+          backBlock (changeBlock + (int) std::ceil (0.3 * rate / block)),
+          numBlocks (backBlock + (int) std::ceil (secondsAfterBack * rate / block))
+    {
+        input.setSize (2, numBlocks * block);
+        for (int i = 0; i < input.getNumSamples(); ++i)
+        {
+            const auto s = (float) (dryPeak * std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * i / rate));
+            input.setSample (0, i, s);
+            input.setSample (1, i, s);
+        }
+        for (int i = 1; i + 1 < input.getNumSamples(); ++i)
+            sineSecondDifference = juce::jmax (sineSecondDifference, BypassToggles::secondDifference (input, 0, i));
+    }
+
+    // From a block before the change to the end: the largest second difference over the clean
+    // sine's, and the peak over the steady peak given.
+    struct Result
+    {
+        double secondDifferenceRatio = 0.0, peakOverSteady = 0.0;
+    };
+    Result measureAgainst (const juce::AudioBuffer<float>& output, double steady) const
+    {
+        Result r;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = (changeBlock - 1) * block; i + 1 < output.getNumSamples(); ++i)
+            {
+                r.peakOverSteady = juce::jmax (r.peakOverSteady, std::abs ((double) output.getSample (ch, i)) / steady);
+                r.secondDifferenceRatio = juce::jmax (
+                    r.secondDifferenceRatio, BypassToggles::secondDifference (output, ch, i) / sineSecondDifference);
+            }
+        return r;
+    }
+
+    // The largest magnitude on either channel of frames [from, to).
+    static double peak (const juce::AudioBuffer<float>& a, int from, int to)
+    {
+        double p = 0.0;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = from; i < to; ++i)
+                p = juce::jmax (p, std::abs ((double) a.getSample (ch, i)));
+        return p;
+    }
+
+    // Largest difference on either channel of frames [from, to) between the output and a reference.
+    static float
+        error (const juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& reference, int from, int to)
+    {
+        float e = 0.0f;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = from; i < to; ++i)
+                e = juce::jmax (e, std::abs (output.getSample (ch, i) - reference.getSample (ch, i)));
+        return e;
+    }
+
+    const double rate;
+    const double dryPeak = std::pow (10.0, -6.0 / 20.0);
+    const int changeBlock, backBlock, numBlocks;
+    juce::AudioBuffer<float> input;
+    double sineSecondDifference = 0.0;
+};
+
+// An output control changed at a block start over a compressed 220 Hz sine at -6 dBFS (Threshold
+// -20 dB, Ratio 4, 256-frame blocks): 0.5 s on the row's first values, 0.3 s on its second ones,
+// then 0.2 s on the first ones again.
+struct ControlChange : ChangeAndBackSine
+{
     struct Value
     {
         int param;
@@ -395,21 +464,8 @@ struct ControlChange
     }
 
     explicit ControlChange (double sampleRate)
-        : rate (sampleRate),
-          changeBlock ((int) std::ceil (0.5 * rate / block)),
-          backBlock (changeBlock + (int) std::ceil (0.3 * rate / block)),
-          numBlocks (backBlock + (int) std::ceil (0.2 * rate / block)),
-          ramp ((int) std::lround (0.01 * rate))
+        : ChangeAndBackSine (sampleRate, 0.2), ramp ((int) std::lround (0.01 * rate))
     {
-        input.setSize (2, numBlocks * block);
-        for (int i = 0; i < input.getNumSamples(); ++i)
-        {
-            const auto s = (float) (dryPeak * std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * i / rate));
-            input.setSample (0, i, s);
-            input.setSample (1, i, s);
-        }
-        for (int i = 1; i + 1 < input.getNumSamples(); ++i)
-            sineSecondDifference = juce::jmax (sineSecondDifference, BypassToggles::secondDifference (input, 0, i));
     }
 
     // The values a row sets before block b: a run that changes sets the first values at the start,
@@ -440,29 +496,14 @@ struct ControlChange
 
     // From a block before the change to the end: the largest second difference over the clean
     // sine's, and the peak over the louder of the peaks of the runs that keep either setting.
-    struct Result
-    {
-        double secondDifferenceRatio = 0.0, peakOverSteady = 0.0;
-    };
     Result measure (const juce::AudioBuffer<float>& output,
                     const juce::AudioBuffer<float>& keptFirst,
                     const juce::AudioBuffer<float>& keptSecond) const
     {
         const int from = (changeBlock - 1) * block;
-        double steady = 0.0;
-        for (const auto* kept : { &keptFirst, &keptSecond })
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = from; i < kept->getNumSamples(); ++i)
-                    steady = juce::jmax (steady, std::abs ((double) kept->getSample (ch, i)));
-        Result r;
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = from; i + 1 < output.getNumSamples(); ++i)
-            {
-                r.peakOverSteady = juce::jmax (r.peakOverSteady, std::abs ((double) output.getSample (ch, i)) / steady);
-                r.secondDifferenceRatio = juce::jmax (
-                    r.secondDifferenceRatio, BypassToggles::secondDifference (output, ch, i) / sineSecondDifference);
-            }
-        return r;
+        return measureAgainst (output,
+                               juce::jmax (peak (keptFirst, from, keptFirst.getNumSamples()),
+                                           peak (keptSecond, from, keptSecond.getNumSamples())));
     }
 
     // Largest difference, from `after` frames past the change to the change back and from `after`
@@ -473,24 +514,12 @@ struct ControlChange
                         const juce::AudioBuffer<float>& keptSecond,
                         int after) const
     {
-        float error = 0.0f;
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            for (int i = changeBlock * block + after; i < backBlock * block; ++i)
-                error = juce::jmax (error, std::abs (output.getSample (ch, i) - keptSecond.getSample (ch, i)));
-            for (int i = backBlock * block + after; i < numBlocks * block; ++i)
-                error = juce::jmax (error, std::abs (output.getSample (ch, i) - keptFirst.getSample (ch, i)));
-        }
-        return error;
+        return juce::jmax (error (output, keptSecond, changeBlock * block + after, backBlock * block),
+                           error (output, keptFirst, backBlock * block + after, numBlocks * block));
     }
 
-    const double rate;
-    const double dryPeak = std::pow (10.0, -6.0 / 20.0);
-    const int changeBlock, backBlock, numBlocks;
     const int ramp; // frames of the engine's crossfades
     static constexpr int downSampling = 176; // host frames the 2x down-sampler's filter spans
-    juce::AudioBuffer<float> input;
-    double sineSecondDifference = 0.0;
 };
 
 // A host sweep of one control over a compressed 220 Hz sine at -6 dBFS (Threshold -20 dB, Ratio
@@ -541,26 +570,9 @@ struct ControlSweep
 
 // A control changed at a block start and changed back 300 ms later over a compressed 220 Hz sine
 // at -6 dBFS (256-frame blocks): 0.5 s to settle, the change, 0.3 s, the change back, 0.3 s.
-struct ChangeAndBack
+struct ChangeAndBack : ChangeAndBackSine
 {
-    static constexpr int block = 256;
-
-    explicit ChangeAndBack (double sampleRate)
-        : rate (sampleRate),
-          changeBlock ((int) std::ceil (0.5 * rate / block)),
-          backBlock (changeBlock + (int) std::ceil (0.3 * rate / block)),
-          numBlocks (backBlock + (int) std::ceil (0.3 * rate / block))
-    {
-        input.setSize (2, numBlocks * block);
-        for (int i = 0; i < input.getNumSamples(); ++i)
-        {
-            const auto s = (float) (dryPeak * std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * i / rate));
-            input.setSample (0, i, s);
-            input.setSample (1, i, s);
-        }
-        for (int i = 1; i + 1 < input.getNumSamples(); ++i)
-            sineSecondDifference = juce::jmax (sineSecondDifference, BypassToggles::secondDifference (input, 0, i));
-    }
+    explicit ChangeAndBack (double sampleRate) : ChangeAndBackSine (sampleRate, 0.3) {}
 
     // The value in force at block b: 0 before the change and after the change back, else 1.
     int valueAt (int b) const { return b >= changeBlock && b < backBlock ? 1 : 0; }
@@ -568,28 +580,10 @@ struct ChangeAndBack
     // From a block before the change to the end: the largest second difference over the clean
     // sine's, and the peak over the larger of the two values' steady peaks (the 100 ms before the
     // change of this output and of one that had the new value throughout).
-    struct Result
-    {
-        double secondDifferenceRatio = 0.0, peakOverSteady = 0.0;
-    };
     Result measure (const juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& newValue) const
     {
-        const int change = changeBlock * block;
-        double steady = 0.0;
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = change - (int) (0.1 * rate); i < change; ++i)
-                steady = juce::jmax (steady,
-                                     std::abs ((double) output.getSample (ch, i)),
-                                     std::abs ((double) newValue.getSample (ch, i)));
-        Result r;
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = change - block; i + 1 < output.getNumSamples(); ++i)
-            {
-                r.peakOverSteady = juce::jmax (r.peakOverSteady, std::abs ((double) output.getSample (ch, i)) / steady);
-                r.secondDifferenceRatio = juce::jmax (
-                    r.secondDifferenceRatio, BypassToggles::secondDifference (output, ch, i) / sineSecondDifference);
-            }
-        return r;
+        const int change = changeBlock * block, from = change - (int) (0.1 * rate);
+        return measureAgainst (output, juce::jmax (peak (output, from, change), peak (newValue, from, change)));
     }
 
     // Largest difference over the last 50 ms before the change back and before the end, between
@@ -598,23 +592,9 @@ struct ChangeAndBack
                         const juce::AudioBuffer<float>& oldValue,
                         const juce::AudioBuffer<float>& newValue) const
     {
-        float error = 0.0f;
-        const int tail = (int) (0.05 * rate);
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            for (int i = backBlock * block - tail; i < backBlock * block; ++i)
-                error = juce::jmax (error, std::abs (output.getSample (ch, i) - newValue.getSample (ch, i)));
-            for (int i = output.getNumSamples() - tail; i < output.getNumSamples(); ++i)
-                error = juce::jmax (error, std::abs (output.getSample (ch, i) - oldValue.getSample (ch, i)));
-        }
-        return error;
+        const int tail = (int) (0.05 * rate), back = backBlock * block, end = output.getNumSamples();
+        return juce::jmax (error (output, newValue, back - tail, back), error (output, oldValue, end - tail, end));
     }
-
-    const double rate;
-    const double dryPeak = std::pow (10.0, -6.0 / 20.0);
-    const int changeBlock, backBlock, numBlocks;
-    juce::AudioBuffer<float> input;
-    double sineSecondDifference = 0.0;
 };
 
 inline float maxAbsDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int channels)

@@ -127,6 +127,83 @@ TEST (RealtimeSafety, CountingSeesAnAllocation)
     EXPECT_EQ (audioThreadAllocations.load() - before, 2);
 }
 
+// The built VST3, prepared for 48 kHz stereo blocks of `block` frames.
+std::unique_ptr<juce::AudioPluginInstance> loadVst3 (int block)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, juce::File (VNX_TEST_VST3_BUNDLE).getFullPathName());
+    if (types.isEmpty())
+    {
+        ADD_FAILURE() << "no VST3 in " << VNX_TEST_VST3_BUNDLE;
+        return nullptr;
+    }
+    juce::String error;
+    auto plugin = format.createInstanceFromDescription (*types[0], 48000.0, block, error);
+    if (plugin == nullptr)
+    {
+        ADD_FAILURE() << error;
+        return nullptr;
+    }
+    plugin->setRateAndBufferSizeDetails (48000.0, block);
+    plugin->prepareToPlay (48000.0, block);
+    return plugin;
+}
+
+// The hosted parameter named as our parameter `own` (the host's bypass aside).
+juce::AudioProcessorParameter* hostedParameter (juce::AudioPluginInstance& plugin, int own)
+{
+    const auto name = createParameterList()->getParam (own).getName();
+    for (auto* h : plugin.getParameters())
+        if (h != plugin.getBypassParameter() && h->getName (100) == name)
+            return h;
+    return nullptr;
+}
+
+// The normalised position of `text` for our parameter `own`.
+float positionOf (int own, const char* text)
+{
+    float position = 0.0f;
+    EXPECT_TRUE (createParameterList()->getParam (own).parseNormalised (text, position)) << text;
+    return position;
+}
+
+// The test signal's block `index`, `frames` long, through the plugin on the audio thread.
+void processSignalBlock (juce::AudioPluginInstance& plugin,
+                         juce::AudioBuffer<float>& audio,
+                         juce::MidiBuffer& midi,
+                         int frames,
+                         int index)
+{
+    fillSignal (audio, 48000.0, 0.5f, 0, audio.getNumChannels(), index);
+    juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), audio.getNumChannels(), 0, frames);
+    AudioThreadScope audioThread;
+    plugin.processBlock (view, midi);
+}
+
+// `runBlocks (withChanges)` processes the same blocks with or without parameter changes; after a
+// first run for the wrapper's and the host's first-use work, the allocations on the audio thread
+// of a run without changes and of one with them.
+struct Allocations
+{
+    int steady = 0, changing = 0;
+};
+template <typename RunBlocks>
+Allocations allocationsWithAndWithoutChanges (RunBlocks&& runBlocks)
+{
+    const auto counted = [&] (bool withChanges)
+    {
+        const int before = audioThreadAllocations.load();
+        runBlocks (withChanges);
+        return audioThreadAllocations.load() - before;
+    };
+    runBlocks (false);
+    Allocations a;
+    a.steady = counted (false);
+    a.changing = counted (true);
+    return a;
+}
+
 template <typename Sample>
 void processWithChangingParameters (const juce::AudioProcessor::BusesLayout& layout, double rate)
 {
@@ -191,27 +268,11 @@ TEST (RealtimeSafety, NoAllocationThroughTheVst3WhileTheModeChanges)
     if (! VNX_COUNT_ALLOCATIONS)
         GTEST_SKIP() << "allocation counting is off under a sanitizer";
 
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, juce::File (VNX_TEST_VST3_BUNDLE).getFullPathName());
-    ASSERT_FALSE (types.isEmpty());
-    juce::String error;
-    auto plugin = format.createInstanceFromDescription (*types[0], 48000.0, 512, error);
-    ASSERT_NE (plugin, nullptr) << error;
-    plugin->setRateAndBufferSizeDetails (48000.0, 512);
-    plugin->prepareToPlay (48000.0, 512);
-
-    const auto param = [&] (int i) -> juce::AudioProcessorParameter*
-    {
-        const auto name = ParameterTable::createParameterList()->getParam (i).getName();
-        for (auto* h : plugin->getParameters())
-            if (h != plugin->getBypassParameter() && h->getName (100) == name)
-                return h;
-        return nullptr;
-    };
-    auto* mode = param (modeParam);
-    auto* quality = param (qualityParam);
-    auto* threshold = param (thresholdParam);
+    auto plugin = loadVst3 (512);
+    ASSERT_NE (plugin, nullptr);
+    auto* mode = hostedParameter (*plugin, modeParam);
+    auto* quality = hostedParameter (*plugin, qualityParam);
+    auto* threshold = hostedParameter (*plugin, thresholdParam);
     ASSERT_TRUE (mode != nullptr && quality != nullptr && threshold != nullptr);
     threshold->setValue (0.6f);
 
@@ -219,38 +280,28 @@ TEST (RealtimeSafety, NoAllocationThroughTheVst3WhileTheModeChanges)
     juce::AudioBuffer<float> audio (channels, 512);
     juce::MidiBuffer midi;
     const int blockSizes[] = { 512, 64, 1, 300, 37 };
-    const auto runBlock = [&] (int block)
-    {
-        const int n = blockSizes[block % 5];
-        fillSignal (audio, 48000.0, 0.5f, 0, channels, block);
-        juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), channels, 0, n);
-        AudioThreadScope audioThread;
-        plugin->processBlock (view, midi);
-    };
-    for (int block = 0; block < 40; ++block)
-        runBlock (block); // the wrapper's own first-use work
-
-    const int idleStart = audioThreadAllocations.load();
-    for (int block = 0; block < 600; ++block)
-        runBlock (block);
-    const int idle = audioThreadAllocations.load() - idleStart;
-
-    const int before = audioThreadAllocations.load();
-    for (int block = 0; block < 600; ++block)
-    {
-        const int m = block / 15;
-        if (block % 15 == 0)
-            mode->setValue ((float) (m % 6) / 5.0f);
-        else if (block % 45 == 2)
-            mode->setValue ((float) ((m + 5) % 6) / 5.0f); // back to the mode before
-        else if (block % 15 == 2)
-            mode->setValue ((float) ((m + 3) % 6) / 5.0f); // another target before the restart
-        if (block % 70 == 5)
-            quality->setValue ((float) ((block / 70) % 3) / 3.0f); // Live changes the latency
-        plugin->getBypassParameter()->setValue (block % 200 >= 150 ? 1.0f : 0.0f);
-        runBlock (block);
-    }
-    EXPECT_EQ (audioThreadAllocations.load() - before, idle);
+    const auto a = allocationsWithAndWithoutChanges (
+        [&] (bool withChanges)
+        {
+            for (int block = 0; block < 600; ++block)
+            {
+                if (withChanges)
+                {
+                    const int m = block / 15;
+                    if (block % 15 == 0)
+                        mode->setValue ((float) (m % 6) / 5.0f);
+                    else if (block % 45 == 2)
+                        mode->setValue ((float) ((m + 5) % 6) / 5.0f); // back to the mode before
+                    else if (block % 15 == 2)
+                        mode->setValue ((float) ((m + 3) % 6) / 5.0f); // another target before the restart
+                    if (block % 70 == 5)
+                        quality->setValue ((float) ((block / 70) % 3) / 3.0f); // Live changes the latency
+                    plugin->getBypassParameter()->setValue (block % 200 >= 150 ? 1.0f : 0.0f);
+                }
+                processSignalBlock (*plugin, audio, midi, blockSizes[block % 5], block);
+            }
+        });
+    EXPECT_EQ (a.changing, a.steady);
     plugin->releaseResources();
 }
 
@@ -310,55 +361,33 @@ TEST (RealtimeSafety, NoAllocationThroughTheVst3WhileOutputControlsChange)
     if (! VNX_COUNT_ALLOCATIONS)
         GTEST_SKIP() << "allocation counting is off under a sanitizer";
 
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, juce::File (VNX_TEST_VST3_BUNDLE).getFullPathName());
-    ASSERT_FALSE (types.isEmpty());
-    juce::String error;
-    auto plugin = format.createInstanceFromDescription (*types[0], 48000.0, 256, error);
-    ASSERT_NE (plugin, nullptr) << error;
-    plugin->setRateAndBufferSizeDetails (48000.0, 256);
-    plugin->prepareToPlay (48000.0, 256);
-
-    auto list = ParameterTable::createParameterList();
+    auto plugin = loadVst3 (256);
+    ASSERT_NE (plugin, nullptr);
     const auto set = [&] (const ControlChange::Value& v)
     {
-        float position = 0.0f;
-        ASSERT_TRUE (list->getParam (v.param).parseNormalised (v.text, position)) << v.text;
-        for (auto* h : plugin->getParameters())
-            if (h != plugin->getBypassParameter() && h->getName (100) == list->getParam (v.param).getName())
-                h->setValue (position);
+        auto* h = hostedParameter (*plugin, v.param);
+        ASSERT_NE (h, nullptr) << v.text;
+        h->setValue (positionOf (v.param, v.text));
     };
     const int channels = juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
     juce::AudioBuffer<float> audio (channels, 256);
     juce::MidiBuffer midi;
     const auto& rows = ControlChange::rows();
     const int blocks = 4 * (int) rows.size();
-    const auto runBlock = [&] (int block)
-    {
-        fillSignal (audio, 48000.0, 0.5f, 0, channels, block);
-        AudioThreadScope audioThread;
-        plugin->processBlock (audio, midi);
-    };
-    for (int block = 0; block < blocks; ++block)
-        runBlock (block); // the wrapper's own first-use work
-
-    const int idleStart = audioThreadAllocations.load();
-    for (int block = 0; block < blocks; ++block)
-        runBlock (block);
-    const int idle = audioThreadAllocations.load() - idleStart;
-
-    const int before = audioThreadAllocations.load();
-    for (int block = 0; block < blocks; ++block)
-    {
-        // every fourth block a row's first values, the next block its second ones
-        const auto& row = rows[(size_t) block / 4];
-        if (block % 4 < 2)
-            for (const auto& v : block % 4 == 0 ? row.first : row.second)
-                set (v);
-        runBlock (block);
-    }
-    EXPECT_EQ (audioThreadAllocations.load() - before, idle);
+    const auto a = allocationsWithAndWithoutChanges (
+        [&] (bool withChanges)
+        {
+            for (int block = 0; block < blocks; ++block)
+            {
+                // every fourth block a row's first values, the next block its second ones
+                const auto& row = rows[(size_t) block / 4];
+                if (withChanges && block % 4 < 2)
+                    for (const auto& v : block % 4 == 0 ? row.first : row.second)
+                        set (v);
+                processSignalBlock (*plugin, audio, midi, 256, block);
+            }
+        });
+    EXPECT_EQ (a.changing, a.steady);
     plugin->releaseResources();
 }
 
@@ -370,48 +399,25 @@ TEST (RealtimeSafety, NoAllocationThroughTheVst3WhileQualityAndAttackChange)
     if (! VNX_COUNT_ALLOCATIONS)
         GTEST_SKIP() << "allocation counting is off under a sanitizer";
 
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, juce::File (VNX_TEST_VST3_BUNDLE).getFullPathName());
-    ASSERT_FALSE (types.isEmpty());
-    juce::String error;
-    const double rate = 48000.0;
     const int block = 256;
-    auto plugin = format.createInstanceFromDescription (*types[0], rate, block, error);
-    ASSERT_NE (plugin, nullptr) << error;
-    plugin->setRateAndBufferSizeDetails (rate, block);
-    plugin->prepareToPlay (rate, block);
+    auto plugin = loadVst3 (block);
+    ASSERT_NE (plugin, nullptr);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     ASSERT_EQ (plugin->getLatencySamples(), 184);
 
-    const auto table = ParameterTable::createParameterList();
-    const auto find = [&] (int own)
-    {
-        const auto name = table->getParam (own).getName();
-        for (auto* h : plugin->getParameters())
-            if (h->getName (100) == name)
-                return h;
-        return static_cast<juce::AudioProcessorParameter*> (nullptr);
-    };
-    auto* quality = find (ParameterTable::qualityParam);
-    auto* attack = find (ParameterTable::attackParam);
+    auto* quality = hostedParameter (*plugin, qualityParam);
+    auto* attack = hostedParameter (*plugin, attackParam);
     ASSERT_NE (quality, nullptr);
     ASSERT_NE (attack, nullptr);
-    const auto attackAt = [&] (const char* text)
-    {
-        float position = 0.0f;
-        EXPECT_TRUE (table->getParam (ParameterTable::attackParam).parseNormalised (text, position));
-        return position;
-    };
     struct Change
     {
         juce::AudioProcessorParameter* parameter;
         float value;
     };
     // every 8 blocks: Live, Attack 0.02 ms, Precise, Attack 10 ms, Live, Attack 1.1, Insane, Live
-    const Change changes[] = { { quality, 1.0f },        { attack, attackAt ("0.02") },
-                               { quality, 1.0f / 3.0f }, { attack, attackAt ("10.0") },
-                               { quality, 1.0f },        { attack, attackAt ("1.1") },
+    const Change changes[] = { { quality, 1.0f },        { attack, positionOf (attackParam, "0.02") },
+                               { quality, 1.0f / 3.0f }, { attack, positionOf (attackParam, "10.0") },
+                               { quality, 1.0f },        { attack, positionOf (attackParam, "1.1") },
                                { quality, 2.0f / 3.0f }, { quality, 1.0f } };
 
     // JUCE 7.0.5's VST3 client allocates in every block (it copies its channel maps), so the blocks
@@ -419,35 +425,31 @@ TEST (RealtimeSafety, NoAllocationThroughTheVst3WhileQualityAndAttackChange)
     const int channels = juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
     juce::AudioBuffer<float> audio (channels, block);
     const int numBlocks = 8 * 8 + 16;
-    int steady = -1, changing = -1;
+    Allocations a;
     std::thread audioThread (
         [&]
         {
             juce::MidiBuffer midi;
-            const auto runBlocks = [&] (bool withChanges)
-            {
-                const int before = audioThreadAllocations.load();
-                for (int b = 0; b < numBlocks; ++b)
-                {
-                    if (withChanges && b % 8 == 0 && b / 8 < 8)
-                        changes[b / 8].parameter->setValue (changes[b / 8].value);
-                    for (int c = 0; c < channels; ++c)
-                        for (int i = 0; i < block; ++i)
-                            audio.setSample (c, i, 0.5f * std::sin (0.03f * (float) (i + b * block)));
-                    AudioThreadScope scope;
-                    plugin->processBlock (audio, midi);
-                }
-                return audioThreadAllocations.load() - before;
-            };
             // the thread's and the host's first-use allocations, its parameter queues included
-            attack->setValue (attackAt ("20.0"));
+            attack->setValue (positionOf (attackParam, "20.0"));
             quality->setValue (1.0f / 3.0f);
-            runBlocks (false);
-            steady = runBlocks (false);
-            changing = runBlocks (true);
+            a = allocationsWithAndWithoutChanges (
+                [&] (bool withChanges)
+                {
+                    for (int b = 0; b < numBlocks; ++b)
+                    {
+                        if (withChanges && b % 8 == 0 && b / 8 < 8)
+                            changes[b / 8].parameter->setValue (changes[b / 8].value);
+                        for (int c = 0; c < channels; ++c)
+                            for (int i = 0; i < block; ++i)
+                                audio.setSample (c, i, 0.5f * std::sin (0.03f * (float) (i + b * block)));
+                        AudioThreadScope scope;
+                        plugin->processBlock (audio, midi);
+                    }
+                });
         });
     audioThread.join();
-    EXPECT_EQ (changing, steady);
+    EXPECT_EQ (a.changing, a.steady);
 
     // Live is in force: the host hears its latency from the message thread.
     juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
