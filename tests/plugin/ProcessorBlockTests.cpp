@@ -268,7 +268,7 @@ juce::AudioBuffer<float> switchQuality (Processor& p, const QualitySwitch& sw, c
 // A Quality switch while the music plays, processing or host-bypassed: every ordered pair of
 // qualities from 8 to 384 kHz over a compressed sine. No click, nothing above the dry peak. While
 // processing, the level stays within 1 dB of the span between the two qualities' levels (the
-// bridge is loudness-matched, not peak-matched) and 250 ms after the switch the output is that of
+// bridge is the dry signal at the compressor's gain, not peak-matched) and 250 ms after the switch the output is that of
 // an instance that ran the new quality throughout, within -66 dBFS. Host-bypassed, no silent frame, and where the
 // latency stays the output is the input delayed sample for sample.
 TEST (ProcessorBlocks, QualitySwitchesWithoutAClickOrAGap)
@@ -396,14 +396,14 @@ juce::AudioBuffer<float> switchMode (Processor& p, const QualitySwitch& sw, cons
 
 // A Mode change while the music plays, processing or host-bypassed: every ordered pair of the six
 // modes over a compressed sine whose channels differ in phase. No click, nothing above the louder
-// of the two modes' steady peaks (within 1 dB: the bridge is loudness-matched, not
-// peak-matched), and once the detector, which carries on, has released to a quieter key (Diff
+// of the two modes' steady peaks (within 0.6 dB: the bridge, the dry signal at the compressor's
+// gain, peaks up to 0.42 dB above both between Mono and Stereo), and once the detector, which carries on, has released to a quieter key (Diff
 // keys from the side signal, 5 dB below the others) the output is that of an instance that ran
 // the new mode throughout.
 TEST (ProcessorBlocks, ModeChangesCrossfadeWithoutAClick)
 {
     const char* modes[] = { "Mono", "Stereo", "Sum", "Diff", "Left", "Right" };
-    const double peakTolerance = std::pow (10.0, 1.0 / 20.0);
+    const double peakTolerance = std::pow (10.0, 0.6 / 20.0);
     for (double rate : { 48000.0, 96000.0 })
     {
         const QualitySwitch sw (rate, 1.0, 0.7);
