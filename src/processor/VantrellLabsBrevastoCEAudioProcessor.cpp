@@ -778,34 +778,9 @@ void VantrellLabsBrevastoCEAudioProcessor::writeOutputs (const double* main,
                                                          double* outR,
                                                          int n)
 {
+    // one rule per mode (outputsOf), resolved at compile time
     for (int i = 0; i < n; ++i)
-    {
-        if constexpr (mode == 0)
-        {
-            outL[i] = main[i];
-            outR[i] = main[i];
-        }
-        else if constexpr (mode == 1 || mode == 4)
-        {
-            outL[i] = main[i];
-            outR[i] = other[i];
-        }
-        else if constexpr (mode == 2)
-        {
-            outL[i] = main[i] + other[i];
-            outR[i] = main[i] - other[i];
-        }
-        else if constexpr (mode == 3)
-        {
-            outL[i] = other[i] + main[i];
-            outR[i] = other[i] - main[i];
-        }
-        else // Right
-        {
-            outL[i] = other[i];
-            outR[i] = main[i];
-        }
-    }
+        outputsOf (mode, main[i], other[i], outL[i], outR[i]);
 }
 
 template <int sidechain>
