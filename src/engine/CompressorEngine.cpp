@@ -68,6 +68,45 @@ namespace
     }
 } // namespace
 
+int32_t designFdrBand (std::array<StereoBiquadSection, 3>& sections,
+                       int32_t type,
+                       double frequencyHz,
+                       double rate,
+                       double designRate)
+{
+    // at another rate than the one designed for, the corner moves so that the two agree at low
+    // frequencies: tan (pi v) = (designRate / rate) tan (pi f / designRate)
+    const auto at = [rate, designRate] (double f)
+    {
+        const double v = f / designRate;
+        if (rate == designRate || v >= 0.5)
+            return v;
+        return std::atan (designRate / rate * std::tan (pi * v)) / pi;
+    };
+    const double v = at (frequencyHz);
+    switch (type)
+    {
+        case 0:
+            designFdrShelf (sections[0], v, 0.76);
+            return 1;
+        case 1:
+            designFdrShelf (sections[0], v, 1.26);
+            return 1;
+        case 2:
+            designPeak (sections[0], v, 0.36, std::sqrt (2.0));
+            return 1;
+        case 3:
+            designPeak (sections[0], v, 1.6, std::sqrt (2.0));
+            return 1;
+        case 4:
+            for (size_t i = 0; i < 3; ++i)
+                designPeak (sections[i], at (elCurve[i].frequency), elCurve[i].q, elCurve[i].A);
+            return 3;
+        default:
+            return 0;
+    }
+}
+
 // ---- rings and meters
 
 DelayRing::DelayRing (int32_t steps)
@@ -186,6 +225,7 @@ bool CompressorEngine::prepare (double h)
     delayRamp.resize (rampFrames);
     companionRamp.resize (rampFrames);
     glide.ramp.resize (rampFrames);
+    bridgeSmoother.design (h);
     if (! switching())
         dryDelay = dryDelayTarget = latencySamples();
     return true;
@@ -287,27 +327,9 @@ void CompressorEngine::designFdr()
             }
             fdrSectionCount = n;
         }
-        const double v = fdrFrequency / processingRate;
-        switch (fdrType)
-        {
-            case 0:
-                designFdrShelf (fdrSections[0], v, 0.76);
-                break;
-            case 1:
-                designFdrShelf (fdrSections[0], v, 1.26);
-                break;
-            case 2:
-                designPeak (fdrSections[0], v, 0.36, std::sqrt (2.0));
-                break;
-            case 3:
-                designPeak (fdrSections[0], v, 1.6, std::sqrt (2.0));
-                break;
-            default:
-                for (size_t i = 0; i < 3; ++i)
-                    designPeak (fdrSections[i], elCurve[i].frequency / processingRate, elCurve[i].q, elCurve[i].A);
-                break;
-        }
+        designFdrBand (fdrSections, fdrType, fdrFrequency, processingRate, processingRate);
     }
+    bridgeBand.design (fdrType, fdrFrequency, hostRate, processingRate);
 
     if (Rp != R)
     {
@@ -407,14 +429,19 @@ void CompressorEngine::outputMono (double d, double w, double* sample, double* c
     {
         out = delta ? w * outGain * makeupGain : m * outGain;
     }
-    double companionShare = 0.0;
+    double companionShare = 0.0, bandCompanion = 0.0;
+    BridgeFrame bridge {};
     if (switching())
     {
         // the dry pair from the history, at the delay the switch plays
         const auto f = stepSwitch();
         switchDry (f, 0, d, dryCompanion);
         companionShare = f.bridgeShare * f.companionShare;
-        out = BypassRamp::mix (out, d * (gliding ? bridgeGain (v) : bridgeGain()), f.bridgeShare);
+        bridge = bridgeFrame (gliding, v, i);
+        double band = 0.0;
+        if (bridge.band != 0.0)
+            switchBand (f, 0, band, bandCompanion);
+        out = BypassRamp::mix (out, bridgeOutput (d, band, bridge.dry, bridge.band), f.bridgeShare);
         *companion = dryCompanion;
     }
     const double share = bypassRamp.step (bypass);
@@ -431,9 +458,9 @@ void CompressorEngine::outputMono (double d, double w, double* sample, double* c
     {
         // the companion joins the bridge at the gain the main lane ends up with
         const double held = gliding ? v.bypassedGain : bypassedGain;
-        const double bridge = gliding ? bridgeGain (v) : bridgeGain();
-        const double g = BypassRamp::mix (BypassRamp::mix (bridge, held, share), 1.0, hostShare);
-        *companion = BypassRamp::mix (*companion, dryCompanion * g, companionShare);
+        const double g = BypassRamp::mix (BypassRamp::mix (bridge.dry, held, share), 1.0, hostShare);
+        const double band = bridge.band * (1.0 - share) * (1.0 - hostShare);
+        *companion = BypassRamp::mix (*companion, bridgeOutput (dryCompanion, bandCompanion, g, band), companionShare);
     }
 }
 
@@ -649,6 +676,7 @@ bool CompressorEngine::setQuality (int32_t q)
     {
         bridgesCompanion = false;
         companionRamp.settle (false);
+        startBridge();
     }
 
     // back to the quality that still runs: the ramp returns
@@ -663,7 +691,10 @@ bool CompressorEngine::requestRestart()
     if (switchesAtOnce)
         return false;
     if (! switching())
+    {
         companionRamp.settle (true);
+        startBridge();
+    }
     bridgesCompanion = true;
     restartRequested = true;
     if (restartDue())
@@ -681,6 +712,7 @@ void CompressorEngine::remapDryHistory (double aa, double ab, double ba, double 
         dryHistory.left[i] = aa * a + ab * b;
         dryHistory.right[i] = ba * a + bb * b;
     }
+    bridgeBand.remap (aa, ab, ba, bb);
 }
 
 int CompressorEngine::framesBeforeRestart() const
@@ -735,6 +767,8 @@ void CompressorEngine::restartOnPendingQuality()
     dryDelayTarget = latencySamples();
     delayRamp.settle (false);
     warmUpLeft = dryDelayTarget + qualityRamp.length;
+    bridgeGainCeiling = bridgeCompressorGain;
+    bridgeRestarted = true;
 }
 
 void CompressorEngine::resetResamplers (bool eco)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/BridgeLevel.h"
 #include "engine/FilterSections.h"
 #include "engine/FirKernels.h"
 #include "engine/LevelDetector.h"
@@ -478,6 +479,13 @@ private:
     int32_t warmUpLeft = 0;
     BypassRamp qualityRamp;
     double bridgeCompressorGain = 1.0; // the compressor's linear gain for the frame being bridged
+    // From a restart on the bridge's gain stays at or below the gain it had there: the restarted
+    // key path refills from silence, and the detector's gain rises meanwhile.
+    double bridgeGainCeiling = 1.0;
+    bool bridgeRestarted = false;
+    // The dry history's part in the FDR's band, while a switch runs.
+    BridgeBand<DryHistory::size> bridgeBand;
+    BridgeGainSmoother bridgeSmoother;
     int32_t dryDelay = 0, dryDelayTarget = 0; // the dry signal crossfades from one to the other
     BypassRamp delayRamp;
     bool switchesAtOnce = true; // nothing processed since the last reset
@@ -536,22 +544,45 @@ private:
         a = BypassRamp::mix (dryHistory.leftAt (age + f.from), dryHistory.leftAt (age + f.to), f.delayShare);
         b = BypassRamp::mix (dryHistory.rightAt (age + f.from), dryHistory.rightAt (age + f.to), f.delayShare);
     }
-    // What the dry signal is multiplied by to bridge the switch: the output stage's gain for a
-    // signal compressed by bridgeCompressorGain.
-    double bridgeGain() const
+    // The same for the dry signal's part in the FDR's band.
+    inline void switchBand (const SwitchFrame& f, int32_t age, double& a, double& b) const
     {
-        const double g = bridgeCompressorGain;
+        a = BypassRamp::mix (bridgeBand.leftAt (age + f.from), bridgeBand.leftAt (age + f.to), f.delayShare);
+        b = BypassRamp::mix (bridgeBand.rightAt (age + f.from), bridgeBand.rightAt (age + f.to), f.delayShare);
+    }
+    // What the dry signal is multiplied by to bridge the switch: the output stage's gain for a
+    // signal compressed by g.
+    double bridgeGain (double g) const
+    {
         if (delta)
             return outGain * makeupGain * (g - 1.0);
         return outGain * (dryMixMode == 0 ? g * makeupGain + dryMixGain : g * (1.0 - dryWet) * makeupGain + dryWet);
     }
     // While a switch runs, before each frame's output: the compressor's gain for the frame from
-    // the detector's smoothed path gains (the deeper one; the FDR moves the ratio outside its band
-    // when its amount is negative), so that the bridge follows the gain in force.
+    // the detector's smoothed path gains (the deeper one), so that the bridge follows the gain in
+    // force, rounded by bridgeSmoother; the FDR moves it in bridgeFdr().
     inline void trackBridgeGain (double peakGainDb, double rmsGainDb)
     {
         const double g = std::exp (std::min (peakGainDb, rmsGainDb) * dbToGainFactor);
-        bridgeCompressorGain = fdrActive && fdrAmount < 0.0 ? std::pow (g, fdrExponent) : g;
+        bridgeCompressorGain = bridgeSmoother.step (bridgeRestarted ? std::min (g, bridgeGainCeiling) : g);
+    }
+    // The bridge's gains of the i-th frame from the next one on: the FDR where its glide stands
+    // moves the compressor's gain inside or outside its band.
+    inline BridgeGains bridgeFdr (bool gliding, int i) const
+    {
+        if (! gliding)
+            return fdrBridgeGains (bridgeCompressorGain, fdrActive ? 1.0 : 0.0, fdrExponent, fdrAmount < 0.0);
+        const double s = glide.shareAt (i);
+        const double shape = glide.value (OutputGlide::fdrShape, s);
+        return fdrBridgeGains (
+            bridgeCompressorGain, glide.value (OutputGlide::fdrOn, s), 1.0 - std::abs (shape), shape < 0.0);
+    }
+    // A switch's first frame: the band part from the history so far.
+    void startBridge()
+    {
+        bridgeRestarted = false;
+        bridgeSmoother.start();
+        bridgeBand.restart (dryHistory);
     }
 
     // The output's controls on their way to the settings above; they move over bypassRampSeconds
@@ -602,10 +633,26 @@ private:
         return BypassRamp::mix (processed, w * (v.outGain * v.makeup), v.delta);
     }
     // bridgeGain() for a gliding frame: the gains where the glide stands.
-    double bridgeGain (const OutputFrame& v) const
+    static double bridgeGain (const OutputFrame& v, double g) { return glideOutput (v, glideMix (v, g, 1.0), g - 1.0); }
+    // The gains of a bridged frame, the i-th from the next one on: of the dry signal and of its
+    // part in the FDR's band.
+    struct BridgeFrame
     {
-        const double g = bridgeCompressorGain;
-        return glideOutput (v, glideMix (v, g, 1.0), g - 1.0);
+        double dry, band;
+    };
+    inline BridgeFrame bridgeFrame (bool gliding, const OutputFrame& v, int i) const
+    {
+        const auto f = bridgeFdr (gliding, i);
+        const double dry = gliding ? bridgeGain (v, f.dry) : bridgeGain (f.dry);
+        if (f.band == 0.0)
+            return { dry, 0.0 };
+        const double slope = gliding ? bridgeGain (v, 1.0) - bridgeGain (v, 0.0) : bridgeGain (1.0) - bridgeGain (0.0);
+        return { dry, slope * f.band };
+    }
+    // The bridge's output for a dry sample and its band part.
+    static inline double bridgeOutput (double dry, double band, double dryGain, double bandGain)
+    {
+        return bandGain == 0.0 ? dry * dryGain : dry * dryGain + band * bandGain;
     }
     // The frequency-dependent ratio on a processing-rate pair of the i-th frame from the next one
     // on, while the glide moves: the exponent glides (through 1, where the ratio changes nothing,

@@ -215,6 +215,9 @@ void CompressorEngine::stereoSegment (double* left, double* right, const double*
     BlockBuffers& b = *blockBuffers;
     for (int i = 0; i < n; ++i)
         dryHistory.push (left[i], right[i]);
+    if (switching())
+        for (int i = 0; i < n; ++i)
+            bridgeBand.push (left[i], right[i]);
     const bool doubled = runsAtDoubledRate();
     const bool eco = quality == 0;
     const bool lookahead = quality != 3;
@@ -449,9 +452,12 @@ void CompressorEngine::outputStereoBlock (const double* dl,
                 const auto f = stepSwitch();
                 switchDry (f, n - 1 - i, dL, dR);
                 trackBridgeGain (detector.frameLevels.peakPathGain[i], detector.frameLevels.rmsPathGain[i]);
-                const double g = gliding ? bridgeGain (v) : bridgeGain();
-                oL = BypassRamp::mix (oL, dL * g, f.bridgeShare);
-                oR = BypassRamp::mix (oR, dR * g, f.bridgeShare);
+                const auto g = bridgeFrame (gliding, v, i);
+                double bL = 0.0, bR = 0.0;
+                if (g.band != 0.0)
+                    switchBand (f, n - 1 - i, bL, bR);
+                oL = BypassRamp::mix (oL, bridgeOutput (dL, bL, g.dry, g.band), f.bridgeShare);
+                oR = BypassRamp::mix (oR, bridgeOutput (dR, bR, g.dry, g.band), f.bridgeShare);
             }
             const double share = bypassRamp.step (bypass);
             oL = BypassRamp::mix (oL, dL * held, share);
@@ -696,6 +702,8 @@ void CompressorEngine::monoSegment (double* sample, double* companion, const dou
             double d = sample[i];
             double c = chainCompanion ? carried : companion[i];
             dryHistory.push (d, c);
+            if (bridging)
+                bridgeBand.push (d, c);
             latencyRing.step (d, c);
             if (bridging)
                 trackBridgeGain (levels.peakPathGain[i], levels.rmsPathGain[i]);
@@ -711,6 +719,8 @@ void CompressorEngine::monoSegment (double* sample, double* companion, const dou
         const double x = b.xl[i], g = b.g[i];
         double c = chainCompanion ? carried : companion[i];
         dryHistory.push (x, c);
+        if (bridging)
+            bridgeBand.push (x, c);
         double w, d;
         if (lookahead)
         {

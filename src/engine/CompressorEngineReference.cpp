@@ -67,6 +67,8 @@ void CompressorEngine::processStereo (double* left, double* right, double* gainO
 {
     const double L = *left, R = *right;
     dryHistory.push (L, R);
+    if (switching())
+        bridgeBand.push (L, R);
     double wL = L, wR = R;
     processStereoKey (&wL, &wR, gainOut, externalKey ? keyLeft : L, externalKey ? keyRight : R);
     double dL = L, dR = R;
@@ -85,6 +87,8 @@ void CompressorEngine::processMono (double* sample, double* companion, double* g
 {
     const double x = *sample;
     dryHistory.push (x, *companion);
+    if (switching())
+        bridgeBand.push (x, *companion);
     const double k = keyMidFilter.process (externalKey ? key : x);
     monoDetectorStep (detector, quality, gainOut, k);
     const double g = *gainOut;
@@ -119,6 +123,8 @@ void CompressorEngine::processStereoOversampled (double* left,
 {
     const double L = *left, R = *right;
     dryHistory.push (L, R);
+    if (switching())
+        bridgeBand.push (L, R);
     const bool eco = quality == 0;
     double w0[2], w1[2];
     if (eco)
@@ -193,6 +199,8 @@ void CompressorEngine::processMonoOversampled (double* sample, double* companion
 {
     const double x = *sample;
     dryHistory.push (x, *companion);
+    if (switching())
+        bridgeBand.push (x, *companion);
     const bool eco = quality == 0;
     double x0, x1;
     if (eco)
@@ -295,9 +303,12 @@ void CompressorEngine::outputStereo (double dL, double dR, double wL, double wR,
         // the dry pair from the history, at the delay the switch plays
         const auto f = stepSwitch();
         switchDry (f, 0, dL, dR);
-        const double g = gliding ? bridgeGain (v) : bridgeGain();
-        oL = BypassRamp::mix (oL, dL * g, f.bridgeShare);
-        oR = BypassRamp::mix (oR, dR * g, f.bridgeShare);
+        const auto g = bridgeFrame (gliding, v, 0);
+        double bL = 0.0, bR = 0.0;
+        if (g.band != 0.0)
+            switchBand (f, 0, bL, bR);
+        oL = BypassRamp::mix (oL, bridgeOutput (dL, bL, g.dry, g.band), f.bridgeShare);
+        oR = BypassRamp::mix (oR, bridgeOutput (dR, bR, g.dry, g.band), f.bridgeShare);
     }
     const double share = bypassRamp.step (bypass);
     const double held = gliding ? v.bypassedGain : bypassedGain;
