@@ -570,9 +570,9 @@ private:
     // moves the compressor's gain inside or outside its band.
     inline BridgeGains bridgeFdr (bool gliding, int i) const
     {
-        if (! gliding)
+        const double s = gliding ? glide.shareAt (i) : 1.0;
+        if (s == 1.0) // the exponent as set, which the glide's shape holds rounded
             return fdrBridgeGains (bridgeCompressorGain, fdrActive ? 1.0 : 0.0, fdrExponent, fdrAmount < 0.0);
-        const double s = glide.shareAt (i);
         const double shape = glide.value (OutputGlide::fdrShape, s);
         return fdrBridgeGains (
             bridgeCompressorGain, glide.value (OutputGlide::fdrOn, s), 1.0 - std::abs (shape), shape < 0.0);
@@ -674,10 +674,11 @@ private:
 
     void designFdr();
     void applyFdrStereo (double* left, double* right, double gain, double exponent, bool negativeAmount);
-    // The FDR as set, or gliding, on one processing-rate sample of the i-th frame from the next one on.
+    // The FDR as set, or gliding, on one processing-rate sample of the i-th frame from the next one
+    // on; a frame at the glide's end takes the exponent as set, which the glide's shape holds rounded.
     inline void applyFdrStereoAt (double* left, double* right, double gain, int i)
     {
-        if (glide.moving())
+        if (glide.moving() && glide.shareAt (i) < 1.0)
             glideFdr (left, right, gain, i);
         else if (fdrActive)
             applyFdrStereo (left, right, gain, fdrExponent, fdrAmount < 0.0);

@@ -86,11 +86,16 @@ struct Event
     Change change;
 };
 
-// Block sizes: a fixed size, or random sizes from 1 to 300 when 0.
+// Block sizes: a fixed size, random sizes from 1 to 300 when 0, or the per-frame ticks when -1.
 struct Schedule
 {
     int size;
-    const char* name() const { return size == 0 ? "random" : (size == 1 ? "1" : (size == 7 ? "7" : "256")); }
+    bool mono = false; // the one-channel path, the right channel as the companion
+    std::string name() const
+    {
+        return (size < 0 ? std::string ("ticks") : (size == 0 ? std::string ("random") : std::to_string (size)))
+               + (mono ? " mono" : "");
+    }
 };
 
 // The engine at a rate and quality with settings, run over a stereo signal in blocks of the
@@ -116,13 +121,26 @@ std::vector<double> render (double rate,
         while (next < events.size() && events[next].frame == start)
             events[next++].change (*e);
         size_t n = schedule.size > 0 ? (size_t) schedule.size : (size_t) (1 + random() % 300);
+        if (schedule.size < 0)
+            n = 1;
         n = std::min (n, x.size() - start);
         if (next < events.size())
             n = std::min (n, events[next].frame - start);
         for (size_t done = 0; done < n;)
         {
-            const int k = (int) std::min<size_t> (n - done, CompressorEngine::maxBlockFrames);
-            e->processBlockStereo (l.data() + start + done, r.data() + start + done, nullptr, nullptr, k);
+            double* a = l.data() + start + done;
+            double* b = r.data() + start + done;
+            const int k = schedule.size < 0 ? 1 : (int) std::min<size_t> (n - done, CompressorEngine::maxBlockFrames);
+            double g;
+            if (schedule.size >= 0 && schedule.mono)
+                e->processBlockMono (a, b, nullptr, k, false);
+            else if (schedule.size >= 0)
+                e->processBlockStereo (a, b, nullptr, nullptr, k);
+            else if (schedule.mono)
+                e->runsAtDoubledRate() ? e->processMonoOversampled (a, b, &g, 0.0) : e->processMono (a, b, &g, 0.0);
+            else
+                e->runsAtDoubledRate() ? e->processStereoOversampled (a, b, &g, 0.0, 0.0)
+                                       : e->processStereo (a, b, &g, 0.0, 0.0);
             done += (size_t) k;
         }
         start += n;
@@ -269,7 +287,9 @@ std::vector<double> twoCrossfades (const Measure& m,
 
 // A control that moves the frequency-dependent ratio changed at each block of a quality switch's
 // bridge: the output is within 2x the second difference of the ideal crossfades of the four steady
-// outputs (the two qualities, each with the old and the new value).
+// outputs (the two qualities, each with the old and the new value), or within what the same
+// change gives outside a bridge where that is more (a change of the amount's sign glides through
+// 0 %, so the level moves over half the ramp).
 TEST (Bridge, AnFdrChangeDuringAQualitySwitchGlides)
 {
     struct Row
@@ -288,10 +308,15 @@ TEST (Bridge, AnFdrChangeDuringAQualitySwitchGlides)
         { "Ratio 4 to 7 at FDR -60 %", withFdr (compressing(), 2, -0.6), ratio7 },
         { "FDR Amount +100 to -100 % Shelf A", withFdr (compressing(), 0, 1.0), withFdr (compressing(), 0, -1.0) },
     };
-    for (double rate : { 48000.0 })
+    struct Rate
     {
-        const int block = 256;
+        double rate;
+        size_t block; // about a seventh of the bridge
+    };
+    for (const auto [rate, block] : { Rate { 8000.0, 64 }, Rate { 48000.0, 256 }, Rate { 192000.0, 1024 } })
+    {
         const size_t at = (size_t) (0.3 * rate) / block * block, frames = (size_t) (0.55 * rate);
+        const size_t bridge = 3 * (size_t) std::lround (CompressorEngine::bypassRampSeconds * rate) + 184;
         const auto x = signalOf (Signal::sine, rate, frames);
         const Measure m { rate, at, frames };
         for (const auto& row : rows)
@@ -299,24 +324,27 @@ TEST (Bridge, AnFdrChangeDuringAQualitySwitchGlides)
             const auto a = render (rate, 1, row.first, x, {}), b = render (rate, 2, row.first, x, {});
             const auto c = render (rate, 1, row.second, x, {}), d = render (rate, 2, row.second, x, {});
             const auto second = row.second;
-            double worst = 0.0;
-            for (size_t change = at; change < at + (size_t) (0.04 * rate); change += block)
+            const Change change = [second] (CompressorEngine& e) { e.applySettings (second); };
+            double worstOutside = 0.0;
+            for (size_t k = at; k <= at + bridge; k += block)
             {
-                const auto name = rateName (rate) + " " + row.name + " at block " + std::to_string ((change - at) / block);
-                SCOPED_TRACE (name);
-                const auto out = render (rate,
-                                         1,
-                                         row.first,
-                                         x,
-                                         { { at, [] (CompressorEngine& e) { e.setQuality (2); } },
-                                           { change, [second] (CompressorEngine& e) { e.applySettings (second); } } });
-                const double ratio = m.secondDifferenceRatio (out, { twoCrossfades (m, a, b, c, d, at, change) });
-                RecordProperty (name + " second difference ratio", std::to_string (ratio));
-                RecordProperty (name + " worst frame", std::to_string (worstFrame (out, at, frames)));
-                worst = std::max (worst, ratio);
-                EXPECT_LE (ratio, 2.0);
+                const auto alone = render (rate, 2, row.first, x, { { k, change } });
+                worstOutside = std::max (worstOutside, m.secondDifferenceRatio (alone, { m.crossfade (b, d, k) }));
             }
-            RecordProperty (rateName (rate) + " " + row.name + " worst second difference ratio", std::to_string (worst));
+            double worst = 0.0;
+            for (size_t k = at; k <= at + bridge; k += block)
+            {
+                const auto name = rateName (rate) + " " + row.name + " at block " + std::to_string ((k - at) / block);
+                SCOPED_TRACE (name);
+                const auto out =
+                    render (rate, 1, row.first, x, { { at, [] (CompressorEngine& e) { e.setQuality (2); } }, { k, change } });
+                const double ratio = m.secondDifferenceRatio (out, { twoCrossfades (m, a, b, c, d, at, k) });
+                worst = std::max (worst, ratio);
+                EXPECT_LE (ratio, std::max (2.0, 1.05 * worstOutside));
+            }
+            const auto name = rateName (rate) + " " + row.name;
+            RecordProperty (name + " worst second difference ratio", std::to_string (worst));
+            RecordProperty (name + " outside a bridge", std::to_string (worstOutside));
         }
     }
 }
@@ -350,4 +378,52 @@ TEST (Bridge, QualitySwitchesAndRestartsUnderAFastAttack)
                 EXPECT_LE (excess, 0.5);
             }
     }
+}
+
+// The FDR's amount changed, then a quality switch with the amount, the FDR's switch and the ratio
+// changed during its bridge, a restart with the lanes turned round, and the same under a fast
+// attack: the blocks of 1, 7, 256 and random sizes give the ticks' output bit for bit, on the
+// stereo and the one-channel path.
+TEST (Bridge, ChangesDuringABridgeGiveTheSameOutputForAnyBlockSchedule)
+{
+    for (double rate : { 48000.0, 96000.0 })
+        for (double attack : { 10.0, 0.02 })
+            for (bool mono : { false, true })
+            {
+                const auto at = [rate] (double seconds) { return (size_t) (seconds * rate); };
+                const size_t frames = at (0.35);
+                auto x = signalOf (Signal::pink, rate, frames);
+                const auto tone = signalOf (Signal::sine, rate, frames);
+                for (size_t i = 0; i < frames; ++i)
+                    x[i] += tone[i];
+                auto s = withFdr (compressing(), 0, -0.2);
+                s.attackMs = attack;
+                auto amount = s, off = s, ratio = s;
+                amount.fdrAmount = -1.0;
+                off.fdrActive = false;
+                ratio.ratio = 7.0;
+                ratio.slope = 1.4 / 7.0 - 0.2;
+                const std::vector<Event> events {
+                    { at (0.05), [amount] (CompressorEngine& e) { e.applySettings (amount); } },
+                    { at (0.1), [] (CompressorEngine& e) { e.setQuality (2); } },
+                    { at (0.1) + 101, [s] (CompressorEngine& e) { e.applySettings (s); } },
+                    { at (0.112), [ratio] (CompressorEngine& e) { e.applySettings (ratio); } },
+                    { at (0.125), [off] (CompressorEngine& e) { e.applySettings (off); } },
+                    { at (0.2), [] (CompressorEngine& e) { e.requestRestart(); } },
+                    { at (0.2) + 7, [s] (CompressorEngine& e) { e.applySettings (s); } },
+                    { at (0.225), [] (CompressorEngine& e) { e.remapDryHistory (0.0, 1.0, 1.0, 0.0); } },
+                };
+                const auto ticks = render (rate, 1, s, x, events, { -1, mono });
+                for (const Schedule schedule : { Schedule { 1, mono }, Schedule { 7, mono }, Schedule { 256, mono },
+                                                 Schedule { 0, mono } })
+                {
+                    SCOPED_TRACE (rateName (rate) + " Attack " + std::to_string (attack) + " blocks of "
+                                  + schedule.name());
+                    const auto out = render (rate, 1, s, x, events, schedule);
+                    size_t first = 0;
+                    while (first < out.size() && std::memcmp (&out[first], &ticks[first], sizeof (double)) == 0)
+                        ++first;
+                    EXPECT_EQ (first / 2, frames) << "first difference at frame " << first / 2;
+                }
+            }
 }
