@@ -162,7 +162,8 @@ struct Measure
 
     // The largest excess in dB of the output's peak over the louder steady output's, over
     // windows of 10 ms.
-    double peakExcessDb (const std::vector<double>& out, const std::vector<double>& a, const std::vector<double>& b) const
+    double
+        peakExcessDb (const std::vector<double>& out, const std::vector<double>& a, const std::vector<double>& b) const
     {
         const size_t window = (size_t) (0.01 * rate);
         double worst = -100.0;
@@ -336,8 +337,8 @@ TEST (Bridge, AnFdrChangeDuringAQualitySwitchGlides)
             {
                 const auto name = rateName (rate) + " " + row.name + " at block " + std::to_string ((k - at) / block);
                 SCOPED_TRACE (name);
-                const auto out =
-                    render (rate, 1, row.first, x, { { at, [] (CompressorEngine& e) { e.setQuality (2); } }, { k, change } });
+                const auto out = render (
+                    rate, 1, row.first, x, { { at, [] (CompressorEngine& e) { e.setQuality (2); } }, { k, change } });
                 const double ratio = m.secondDifferenceRatio (out, { twoCrossfades (m, a, b, c, d, at, k) });
                 worst = std::max (worst, ratio);
                 EXPECT_LE (ratio, std::max (2.0, 1.05 * worstOutside));
@@ -414,8 +415,8 @@ TEST (Bridge, ChangesDuringABridgeGiveTheSameOutputForAnyBlockSchedule)
                     { at (0.225), [] (CompressorEngine& e) { e.remapDryHistory (0.0, 1.0, 1.0, 0.0); } },
                 };
                 const auto ticks = render (rate, 1, s, x, events, { -1, mono });
-                for (const Schedule schedule : { Schedule { 1, mono }, Schedule { 7, mono }, Schedule { 256, mono },
-                                                 Schedule { 0, mono } })
+                for (const Schedule schedule :
+                     { Schedule { 1, mono }, Schedule { 7, mono }, Schedule { 256, mono }, Schedule { 0, mono } })
                 {
                     SCOPED_TRACE (rateName (rate) + " Attack " + std::to_string (attack) + " blocks of "
                                   + schedule.name());
