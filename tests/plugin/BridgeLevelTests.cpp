@@ -24,9 +24,7 @@ juce::AudioBuffer<float> bridgeInput (bool pink, double rate, int frames)
         for (int i = 0; i < frames; ++i)
             for (int ch = 0; ch < 2; ++ch)
                 audio.setSample (
-                    ch,
-                    i,
-                    (float) (0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * i / rate + ch)));
+                    ch, i, (float) (0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * i / rate + ch)));
         return audio;
     }
     juce::Random random (5);
@@ -134,9 +132,10 @@ TEST (BridgeLevel, AModeChangeIsNoLouderThanTheLouderSteadyOutputWithTheFdr)
                                           + fdrTypes[type] + " " + amount + " % "
                                           + (toMono ? "Stereo to Mono" : "Mono to Stereo");
                         SCOPED_TRACE (name);
-                        const auto out = run.render (input,
-                                                     fdr + Texts { { modeParam, toMono ? "Stereo" : "Mono" } },
-                                                     { { switchBlock, { { modeParam, toMono ? "Mono" : "Stereo" } } } });
+                        const auto out =
+                            run.render (input,
+                                        fdr + Texts { { modeParam, toMono ? "Stereo" : "Mono" } },
+                                        { { switchBlock, { { modeParam, toMono ? "Mono" : "Stereo" } } } });
                         const double excess = m.peakExcessDb (out, stereo, mono);
                         testing::Test::RecordProperty ((name + " excess dB").toStdString(),
                                                        juce::String (excess).toStdString());
@@ -183,7 +182,8 @@ TEST (BridgeLevel, AnFdrChangeDuringAModeChangeGlides)
             const auto name = juce::String (row.name) + " at block " + juce::String (k - switchBlock);
             SCOPED_TRACE (name);
             const auto out = run.render (input, row.first + stereo, { { switchBlock, mono }, { k, row.second } });
-            const auto ideal = m.crossfade (m.crossfade (a, b, m.from), m.crossfade (c, d, m.from), k * BridgeRun::block);
+            const auto ideal =
+                m.crossfade (m.crossfade (a, b, m.from), m.crossfade (c, d, m.from), k * BridgeRun::block);
             const double ratio = m.secondDifferenceRatio (out, ideal);
             worst = juce::jmax (worst, ratio);
             EXPECT_LE (ratio, 2.0);
@@ -226,7 +226,8 @@ TEST (BridgeLevel, SwitchesUnderAFastAttackAreAsCleanAsUnderASlowOne)
                 const double excess = m.peakExcessDb (out, before, after);
                 testing::Test::RecordProperty ((name + " second difference ratio").toStdString(),
                                                juce::String (ratio).toStdString());
-                testing::Test::RecordProperty ((name + " excess dB").toStdString(), juce::String (excess).toStdString());
+                testing::Test::RecordProperty ((name + " excess dB").toStdString(),
+                                               juce::String (excess).toStdString());
                 EXPECT_LE (ratio, 5.0);
                 EXPECT_LE (excess, 0.5);
             }
