@@ -241,6 +241,7 @@ void CompressorEngine::reset()
         prepare (hostRate);
     }
     restartRequested = false;
+    primeKeyPath = false;
     bridgesCompanion = false;
     companionRamp.settle (false);
     warmUpLeft = 0;
@@ -761,7 +762,11 @@ void CompressorEngine::restartOnPendingQuality()
     // the resamplers of the new quality unless the old one ran the same ones
     const bool eco = quality == 0;
     if (eco != (old == 0) || stale)
+    {
         resetResamplers (eco);
+        primeKeyPath = true;
+        primeKeyFilters = stale;
+    }
     detector.resetQualityResources();
 
     dryDelayTarget = latencySamples();
@@ -769,6 +774,54 @@ void CompressorEngine::restartOnPendingQuality()
     warmUpLeft = dryDelayTarget + qualityRamp.length;
     bridgeGainCeiling = bridgeCompressorGain;
     bridgeRestarted = true;
+}
+
+void CompressorEngine::primeKeyPathFromHistory (bool mono)
+{
+    primeKeyPath = false;
+    const bool doubled = runsAtDoubledRate();
+    const bool eco = quality == 0;
+    const bool ownKey = ! externalKey && primeKeyFilters;
+    const auto key = [&] (double a, double b)
+    {
+        if (! ownKey)
+            return;
+        if (mono)
+        {
+            keyMidFilter.process (a);
+            return;
+        }
+        keyMidFilter.process ((a + b) * 0.5);
+        keySideFilter.process ((a - b) * 0.5);
+    };
+    for (int32_t age = DryHistory::size - 2; age >= 0; --age)
+    {
+        const double a = dryHistory.leftAt (age), b = dryHistory.rightAt (age);
+        if (! doubled)
+        {
+            key (a, b);
+            continue;
+        }
+        double l[2] = { 0.0, 0.0 }, r[2] = { 0.0, 0.0 };
+        if (eco)
+        {
+            ecoMainUpLeft.up (a, l[0], l[1]);
+            if (! mono)
+                ecoMainUpRight.up (b, r[0], r[1]);
+        }
+        else if (mono)
+        {
+            monoMainUp.up (a, l[0], l[1]);
+        }
+        else
+        {
+            double s0[2], s1[2];
+            mainUp.up (a, b, s0, s1);
+            l[0] = s0[0], r[0] = s0[1], l[1] = s1[0], r[1] = s1[1];
+        }
+        key (l[0], r[0]);
+        key (l[1], r[1]);
+    }
 }
 
 void CompressorEngine::resetResamplers (bool eco)

@@ -508,6 +508,17 @@ private:
                && companionRamp.resting (bridgesCompanion);
     }
     void restartOnPendingQuality();
+    // After a restart that cleared the key path: its up-sampler (and its filters, when they were
+    // cleared too) run over the dry history before the next frame, so that the detector finds the
+    // signal going on rather than silence while the path refills (the history holds the new
+    // lanes by then).
+    bool primeKeyPath = false, primeKeyFilters = false;
+    void primeKeyPathFromHistory (bool mono);
+    inline void primeIfRestarted (bool mono)
+    {
+        if (primeKeyPath)
+            primeKeyPathFromHistory (mono);
+    }
     // Clears the Eco resamplers or the double-precision ones, with their down-samplers' zero runs.
     void resetResamplers (bool eco);
     // After a tick or a block segment: a restart that has come due runs before the next frame.

@@ -212,6 +212,7 @@ void CompressorEngine::processBlockStereo (double* left,
 
 void CompressorEngine::stereoSegment (double* left, double* right, const double* keyLeft, const double* keyRight, int n)
 {
+    primeIfRestarted (false);
     BlockBuffers& b = *blockBuffers;
     for (int i = 0; i < n; ++i)
         dryHistory.push (left[i], right[i]);
@@ -634,6 +635,7 @@ void CompressorEngine::processBlockMono (double* sample,
 
 void CompressorEngine::monoSegment (double* sample, double* companion, const double* key, int n, bool chainCompanion)
 {
+    primeIfRestarted (true);
     BlockBuffers& b = *blockBuffers;
     const bool doubled = runsAtDoubledRate();
     const bool eco = quality == 0;

@@ -65,6 +65,7 @@ void CompressorEngine::processStereoKey (double* left, double* right, double* ga
 
 void CompressorEngine::processStereo (double* left, double* right, double* gainOut, double keyLeft, double keyRight)
 {
+    primeIfRestarted (false);
     const double L = *left, R = *right;
     dryHistory.push (L, R);
     if (switching())
@@ -85,6 +86,7 @@ void CompressorEngine::processStereo (double* left, double* right, double* gainO
 
 void CompressorEngine::processMono (double* sample, double* companion, double* gainOut, double key)
 {
+    primeIfRestarted (true);
     const double x = *sample;
     dryHistory.push (x, *companion);
     if (switching())
@@ -121,6 +123,7 @@ void CompressorEngine::processStereoOversampled (double* left,
                                                  double keyLeft,
                                                  double keyRight)
 {
+    primeIfRestarted (false);
     const double L = *left, R = *right;
     dryHistory.push (L, R);
     if (switching())
@@ -197,6 +200,7 @@ void CompressorEngine::processStereoOversampled (double* left,
 
 void CompressorEngine::processMonoOversampled (double* sample, double* companion, double* gainOut, double key)
 {
+    primeIfRestarted (true);
     const double x = *sample;
     dryHistory.push (x, *companion);
     if (switching())
