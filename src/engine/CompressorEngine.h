@@ -334,7 +334,8 @@ struct CompressorEngine
     // Changes the quality; false when unchanged. Right after a reset it switches at once (prepare at
     // the stored host rate and reset). Otherwise the output crossfades to a bridge: the dry signal at
     // the gain the output stage would give it, frame by frame from the detector's gain (in delta
-    // listening, the gain change). Then the chain restarts on the new quality and runs under the
+    // listening, the gain change), moved inside or outside the frequency-dependent ratio's band as
+    // the ratio moves the processed output's, where the output's glide stands. Then the chain restarts on the new quality and runs under the
     // bridge until it has filled, and the output crossfades back. The dry signal crossfades from the
     // old latency to the new one while bridged. Every ramp takes bypassRampSeconds.
     bool setQuality (int32_t q);

@@ -517,14 +517,12 @@ TEST_P (HostedPlugin, QualitySwitchesWithoutAClickOrAGap)
 
 // A Mode change through either wrapper while the music plays, processing or host-bypassed: every
 // ordered pair of the six modes at 48 and 96 kHz over a compressed sine whose channels differ in
-// phase. No click, nothing above the louder of the two modes' steady peaks (within 0.6 dB: the
-// bridge, the dry signal at the compressor's gain, peaks up to 0.42 dB above both between Mono
-// and Stereo), and once the detector has released the output is that of a run in
-// the new mode throughout.
+// phase. No click, nothing more than 0.5 dB above the louder of the two modes' steady peaks, and
+// once the detector has released the output is that of a run in the new mode throughout.
 TEST_P (HostedPlugin, ModeChangesCrossfadeWithoutAClick)
 {
     const char* modes[] = { "Mono", "Stereo", "Sum", "Diff", "Left", "Right" };
-    const double peakTolerance = std::pow (10.0, 0.6 / 20.0);
+    const double peakTolerance = std::pow (10.0, 0.5 / 20.0);
     for (double rate : { 48000.0, 96000.0 })
     {
         auto plugin = load (rate, plugintest::QualitySwitch::block);

@@ -396,14 +396,13 @@ juce::AudioBuffer<float> switchMode (Processor& p, const QualitySwitch& sw, cons
 
 // A Mode change while the music plays, processing or host-bypassed: every ordered pair of the six
 // modes over a compressed sine whose channels differ in phase. No click, nothing above the louder
-// of the two modes' steady peaks (within 0.6 dB: the bridge, the dry signal at the compressor's
-// gain, peaks up to 0.42 dB above both between Mono and Stereo), and once the detector, which carries on, has released to a quieter key (Diff
-// keys from the side signal, 5 dB below the others) the output is that of an instance that ran
-// the new mode throughout.
+// of the two modes' steady peaks by more than 0.5 dB, and once the detector, which carries on,
+// has released to a quieter key (Diff keys from the side signal, 5 dB below the others) the output
+// is that of an instance that ran the new mode throughout.
 TEST (ProcessorBlocks, ModeChangesCrossfadeWithoutAClick)
 {
     const char* modes[] = { "Mono", "Stereo", "Sum", "Diff", "Left", "Right" };
-    const double peakTolerance = std::pow (10.0, 0.6 / 20.0);
+    const double peakTolerance = std::pow (10.0, 0.5 / 20.0);
     for (double rate : { 48000.0, 96000.0 })
     {
         const QualitySwitch sw (rate, 1.0, 0.7);
