@@ -233,3 +233,78 @@ TEST (BridgeLevel, SwitchesUnderAFastAttackAreAsCleanAsUnderASlowOne)
             }
     }
 }
+
+// A factory program change that moves the Quality and the frequency-dependent ratio together
+// ("Mastering - Juicy", Insane with FDR -69 %, to "Creative - Pump up", Precise with it off, and
+// back) on a sine and on pink noise at 48 kHz: the output is never more than 0.5 dB louder than
+// the louder of runs that kept either program and of the same change with the Quality held (the
+// other controls' own moves, which the bridge plays as they come).
+TEST (BridgeLevel, AProgramChangeAcrossQualitiesIsNoLouderThanEitherProgram)
+{
+    const double rate = 48000.0;
+    const int block = BridgeRun::block, switchBlock = (int) (0.3 * rate) / block;
+    const auto programIndex = [] (Processor& p, const juce::String& name)
+    {
+        for (int i = 0; i < p.getNumPrograms(); ++i)
+            if (p.getProgramName (i) == name)
+                return i;
+        ADD_FAILURE() << "no program " << name;
+        return 0;
+    };
+    // heldQuality: the Quality set again right after the change, so that it does not switch
+    const auto render = [&] (const juce::AudioBuffer<float>& input,
+                             const char* first,
+                             const char* second,
+                             const char* heldQuality = nullptr)
+    {
+        auto p = std::make_unique<Processor>();
+        EXPECT_TRUE (p->setBusesLayout (makeLayout (Set::stereo(), Set::disabled())));
+        p->setCurrentProgram (programIndex (*p, first));
+        p->setRateAndBufferSizeDetails (rate, block);
+        p->prepareToPlay (rate, block);
+        auto audio = input;
+        juce::MidiBuffer midi;
+        for (int b = 0; b * block < audio.getNumSamples(); ++b)
+        {
+            if (b == switchBlock)
+            {
+                p->setCurrentProgram (programIndex (*p, second));
+                if (heldQuality != nullptr)
+                    setText (*p, qualityParam, heldQuality);
+            }
+            juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, b * block, block);
+            p->processBlock (view, midi);
+        }
+        return audio;
+    };
+    const auto louder = [] (const juce::AudioBuffer<float>& x, const juce::AudioBuffer<float>& y)
+    {
+        auto z = x;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < z.getNumSamples(); ++i)
+                z.setSample (ch, i, juce::jmax (std::abs (x.getSample (ch, i)), std::abs (y.getSample (ch, i))));
+        return z;
+    };
+    struct Change
+    {
+        const char *first, *second, *firstQuality;
+    };
+    const Change changes[] = { { "Mastering - Juicy", "Creative - Pump up", "Insane" },
+                               { "Creative - Pump up", "Mastering - Juicy", "Precise" } };
+    const SteadyYardstick m { rate, switchBlock * block };
+    for (bool pink : { false, true })
+        for (const auto& c : changes)
+        {
+            const auto name = std::string (pink ? "pink noise " : "sine ") + c.first + " to " + c.second;
+            SCOPED_TRACE (name);
+            const auto input = bridgeInput (pink, rate, (switchBlock + 60) * block);
+            const auto a = render (input, c.first, c.first), b = render (input, c.second, c.second);
+            const auto held = render (input, c.first, c.second, c.firstQuality);
+            const auto out = render (input, c.first, c.second);
+            const double excess = m.peakExcessDb (out, a, louder (b, held));
+            testing::Test::RecordProperty (name + " excess dB", juce::String (excess).toStdString());
+            testing::Test::RecordProperty (name + " excess over the programs alone dB",
+                                           juce::String (m.peakExcessDb (out, a, b)).toStdString());
+            EXPECT_LE (excess, 0.5);
+        }
+}
