@@ -252,6 +252,41 @@ TEST (Bridge, AQualitySwitchIsNoLouderThanTheLouderSteadyOutputWithTheFdr)
     RecordProperty ("worst excess dB", std::to_string (worstOverall));
 }
 
+// Switches that change the processing rate or the resamplers (Eco to Live, Live to Precise, Eco
+// to Precise) with the FDR at both ends of its amount: no more than 0.5 dB above the louder steady
+// output either.
+TEST (Bridge, QualitySwitchesAcrossRatesAreNoLouderWithTheFdr)
+{
+    struct Switch
+    {
+        int from, to;
+    };
+    for (double rate : { 8000.0, 48000.0, 192000.0 })
+        for (Signal signal : { Signal::sine, Signal::pink })
+        {
+            const size_t at = (size_t) (0.3 * rate), frames = (size_t) (0.55 * rate);
+            const auto x = signalOf (signal, rate, frames);
+            const Measure m { rate, at, frames };
+            for (const auto [from, to] : { Switch { 0, 3 }, Switch { 3, 1 }, Switch { 0, 1 } })
+                for (int type : { 0, 4 })
+                    for (double amount : { -1.0, 1.0 })
+                    {
+                        const auto s = withFdr (compressing(), type, amount);
+                        const auto name = rateName (rate) + " " + signalName (signal) + " " + std::to_string (from)
+                                          + " to " + std::to_string (to) + " type " + std::to_string (type) + " amount "
+                                          + std::to_string ((int) std::lround (amount * 100.0));
+                        SCOPED_TRACE (name);
+                        const auto a = render (rate, from, s, x, {}), b = render (rate, to, s, x, {});
+                        const int q = to;
+                        const auto out =
+                            render (rate, from, s, x, { { at, [q] (CompressorEngine& e) { e.setQuality (q); } } });
+                        const double excess = m.peakExcessDb (out, a, b);
+                        RecordProperty (name + " excess dB", std::to_string (excess));
+                        EXPECT_LE (excess, 0.5);
+                    }
+        }
+}
+
 namespace
 {
 // Where the largest second difference lies, in frames from `from` (for reports).
