@@ -111,7 +111,7 @@ std::unique_ptr<SettingsOverlay> VantrellLabsEditor::buildSettingsDialog()
 
     const auto incrementMode = EditorSettings::leadingInteger (configValue ("sliderIncrement", "mode"));
     const int latency = ownerProcessor.latencyNoticePending.load() ? ownerProcessor.dspLatency.load()
-                                                                   : ownerProcessor.getLatencySamples();
+                                                                   : ownerProcessor.toldLatencySamples();
     auto& globals = ownerProcessor.getGlobalSettings();
 
     auto d = std::make_unique<SettingsOverlay> ("SETTINGS", ownerProcessor.wrapperType, presetManager, this);

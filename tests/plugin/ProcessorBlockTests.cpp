@@ -1126,6 +1126,43 @@ TEST (ProcessorPreparation, ALatencyChangeInABlockReachesTheHostFromTheMessageTh
     p->removeListener (&notices);
 }
 
+// Preparations and releases on a host thread while the message thread's timer tells a latency a
+// block left: the two sides take turns (no race under ThreadSanitizer), and the host ends with the
+// latency of the last preparation.
+TEST (ProcessorPreparation, HostThreadPreparationsTakeTurnsWithTheReportFromTheMessageThread)
+{
+    auto p = makeAs (juce::AudioProcessor::wrapperType_VST3);
+    p->setRateAndBufferSizeDetails (44100.0, 512);
+    p->prepareToPlay (44100.0, 512);
+
+    std::atomic<bool> done { false };
+    std::thread host (
+        [&p, &done]
+        {
+            juce::AudioBuffer<float> audio (numChannelsOf (*p), 64);
+            for (int cycle = 0; cycle < 60; ++cycle)
+            {
+                // A block finds the quality change and leaves the report to the timer.
+                setText (*p, qualityParam, cycle % 2 == 0 ? "Live" : "Precise");
+                fillSignal (audio, 44100.0, 0.5f);
+                run (*p, audio, 64);
+                std::this_thread::sleep_for (std::chrono::milliseconds (cycle % 3 == 0 ? 25 : 3));
+                p->releaseResources();
+                p->prepareToPlay (cycle % 2 == 0 ? 48000.0 : 44100.0, 512);
+            }
+            done = true;
+        });
+
+    while (! done.load())
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    host.join();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+
+    EXPECT_EQ (p->getLatencySamples(), p->getEngine().latencySamples());
+    EXPECT_EQ (p->toldLatencySamples(), p->getLatencySamples());
+    EXPECT_EQ (p->dspLatency.load(), p->getLatencySamples());
+}
+
 TEST (ProcessorBlocks, TheAaxMeterFollowsTheGainReduction)
 {
     const int numOwn = (int) numParameters;
