@@ -156,7 +156,6 @@ struct Transition
     bool startsAtOnce() const { return fresh; }
     void frameRan() { fresh = false; }
 
-
     // ---- the routing of the lanes (a caller's channel mode, see ChannelRoutes.h)
     // A new routing waits for the restart; from there the output fades from the old routing's
     // bridge to the new one's over a ramp, and a routing asked for meanwhile waits for its end.
