@@ -597,7 +597,7 @@ bool CompressorEngine::setQuality (int32_t q)
     // back to the quality that still runs: the ramp returns
     transition.retarget (q, quality);
     if (transition.restartDue())
-        restartOnPendingQuality();
+        restartChain();
     return true;
 }
 
@@ -607,7 +607,7 @@ bool CompressorEngine::requestRestart()
         return false;
     transition.requestReroute();
     if (transition.restartDue())
-        restartOnPendingQuality();
+        restartChain();
     return true;
 }
 
@@ -657,7 +657,7 @@ int CompressorEngine::routeSegment (int frames)
 // quality, or on new signals. The dry history, the detector's levels and smoothed gains, the
 // loudness and level followers and the meters go on; what the new quality or signals would find
 // stale is cleared.
-void CompressorEngine::restartOnPendingQuality()
+void CompressorEngine::restartChain()
 {
     const int32_t old = quality;
     const double oldProcessingRate = processingRate;

@@ -301,7 +301,8 @@ private:
     int32_t targetQuality() const { return transition.nextQuality() >= 0 ? transition.nextQuality() : quality; }
     int32_t latencyOf (int32_t q) const;
     bool switching() const { return transition.active(); }
-    void restartOnPendingQuality();
+    // Between two frames, with the output resting on the bridge: the chain starts again.
+    void restartChain();
     // Asks for the routing wanted unless one waits or fades.
     void steerRoute();
     // Clears the Eco resamplers or the double-precision ones, with their down-samplers' zero runs.
@@ -311,16 +312,9 @@ private:
     inline void finishFrames (int k)
     {
         glide.advance (k);
-        auto& r = transition.routes;
-        if (r.fadingFrom >= 0)
-        {
-            r.fade.position = std::min (r.fade.position + k, r.fade.length);
-            if (r.fade.position == r.fade.length)
-                r.fadingFrom = -1;
-        }
-        transition.frameRan();
+        transition.framesRan (k);
         if (transition.restartDue())
-            restartOnPendingQuality();
+            restartChain();
     }
     // What the dry signal is multiplied by to bridge a transition in a frame whose output controls
     // are v: the output stage's gain for a signal compressed by bridgeCompressorGain (gliding: v

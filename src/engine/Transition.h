@@ -3,6 +3,7 @@
 #include "engine/ChannelRoutes.h"
 #include "engine/LinearRamp.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -154,7 +155,17 @@ struct Transition
         current = Phase::idle;
     }
     bool startsAtOnce() const { return fresh; }
-    void frameRan() { fresh = false; }
+    // After k frames: the routing's fade moves on.
+    void framesRan (int32_t k)
+    {
+        fresh = false;
+        if (routes.fadingFrom >= 0)
+        {
+            routes.fade.position = std::min (routes.fade.position + k, routes.fade.length);
+            if (routes.fade.position == routes.fade.length)
+                routes.fadingFrom = -1;
+        }
+    }
 
     // ---- the routing of the lanes (a caller's channel mode, see ChannelRoutes.h)
     // A new routing waits for the restart; from there the output fades from the old routing's

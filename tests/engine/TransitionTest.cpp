@@ -18,7 +18,7 @@ Transition resting()
     Transition t;
     t.resize (ramp, 8);
     t.reset (8);
-    t.frameRan();
+    t.framesRan (1);
     return t;
 }
 
@@ -150,7 +150,7 @@ TEST (Transition, AResetLandsAndARestartWaitsForTheDelay)
     t.resize (ramp, 8);
     t.reset (8);
     EXPECT_TRUE (t.startsAtOnce());
-    t.frameRan();
+    t.framesRan (1);
     t.retarget (3, 1);
     restartWhenDue (t, 0);
     run (t, 3); // the delay crossfade has 7 frames left
