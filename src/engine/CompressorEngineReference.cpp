@@ -66,7 +66,7 @@ void CompressorEngine::processStereoKey (double* left, double* right, double* ga
 void CompressorEngine::processStereo (double* left, double* right, double* gainOut, double keyLeft, double keyRight)
 {
     const double L = *left, R = *right;
-    dryHistory.push (L, R);
+    transition.history.push (L, R);
     double wL = L, wR = R;
     processStereoKey (&wL, &wR, gainOut, externalKey ? keyLeft : L, externalKey ? keyRight : R);
     double dL = L, dR = R;
@@ -77,14 +77,13 @@ void CompressorEngine::processStereo (double* left, double* right, double* gainO
         trackBridgeGain (detector.peakPathGain, detector.rmsPathGain);
     outputStereo (dL, dR, wL, wR, left, right);
     updateMetersFromDetector();
-    glide.advance (1);
-    finishFrame();
+    finishFrames (1);
 }
 
 void CompressorEngine::processMono (double* sample, double* companion, double* gainOut, double key)
 {
     const double x = *sample;
-    dryHistory.push (x, *companion);
+    transition.history.push (x, *companion);
     const double k = keyMidFilter.process (externalKey ? key : x);
     monoDetectorStep (detector, quality, gainOut, k);
     const double g = *gainOut;
@@ -107,8 +106,7 @@ void CompressorEngine::processMono (double* sample, double* companion, double* g
         trackBridgeGain (detector.peakPathGain, detector.rmsPathGain);
     outputMono (d, w, sample, companion, 0);
     updateMetersFromDetector();
-    glide.advance (1);
-    finishFrame();
+    finishFrames (1);
 }
 
 void CompressorEngine::processStereoOversampled (double* left,
@@ -118,7 +116,7 @@ void CompressorEngine::processStereoOversampled (double* left,
                                                  double keyRight)
 {
     const double L = *left, R = *right;
-    dryHistory.push (L, R);
+    transition.history.push (L, R);
     const bool eco = quality == 0;
     double w0[2], w1[2];
     if (eco)
@@ -185,14 +183,13 @@ void CompressorEngine::processStereoOversampled (double* left,
         trackBridgeGain (detector.peakPathGain, detector.rmsPathGain);
     outputStereo (dL, dR, w[0], w[1], left, right);
     updateMetersFromDetector();
-    glide.advance (1);
-    finishFrame();
+    finishFrames (1);
 }
 
 void CompressorEngine::processMonoOversampled (double* sample, double* companion, double* gainOut, double key)
 {
     const double x = *sample;
-    dryHistory.push (x, *companion);
+    transition.history.push (x, *companion);
     const bool eco = quality == 0;
     double x0, x1;
     if (eco)
@@ -230,32 +227,16 @@ void CompressorEngine::processMonoOversampled (double* sample, double* companion
         trackBridgeGain (detector.peakPathGain, detector.rmsPathGain);
     outputMono (d, wd, sample, companion, 0);
     updateMetersFromDetector();
-    glide.advance (1);
-    finishFrame();
+    finishFrames (1);
 }
 
 void CompressorEngine::outputStereo (double dL, double dR, double wL, double wR, double* left, double* right)
 {
     const bool gliding = glide.moving();
-    const OutputFrame v = gliding ? glideFrame (0) : OutputFrame {};
+    const OutputFrame v = gliding ? glideFrame (0) : restingFrame();
     const double cL = dL + wL, cR = dR + wR;
-    double mL, mR;
-    if (gliding)
-    {
-        mL = glideMix (v, cL, dL);
-        mR = glideMix (v, cR, dR);
-    }
-    else if (dryMixMode == 0)
-    {
-        mL = cL * makeupGain + dryMixGain * dL;
-        mR = cR * makeupGain + dryMixGain * dR;
-    }
-    else
-    {
-        const double wet = (1.0 - dryWet) * makeupGain;
-        mL = cL * wet + dryWet * dL;
-        mR = cR * wet + dryWet * dR;
-    }
+    const double mL = outputRule::mix<false> (v, cL, dL);
+    const double mR = outputRule::mix<false> (v, cR, dR);
 
     const double dryLoudness = dryLoudnessLeft.process (dL) + dryLoudnessRight.process (dR);
     const double wetLoudness = wetLoudnessLeft.process (mL) + wetLoudnessRight.process (mR);
@@ -272,40 +253,11 @@ void CompressorEngine::outputStereo (double dL, double dR, double wL, double wR,
             fdrGainRatio = wetLevel / dryLevel;
     }
 
-    // the processed output, crossfaded to the loudness-matched dry one and then to the dry one
-    double oL, oR;
-    if (gliding)
-    {
-        oL = glideOutput (v, mL, wL);
-        oR = glideOutput (v, mR, wR);
-    }
-    else if (delta)
-    {
-        const double g = outGain * makeupGain;
-        oL = wL * g;
-        oR = wR * g;
-    }
-    else
-    {
-        oL = mL * outGain;
-        oR = mR * outGain;
-    }
-    if (switching())
-    {
-        // the dry pair from the history, at the delay the switch plays
-        const auto f = stepSwitch();
-        switchDry (f, 0, dL, dR);
-        const double g = gliding ? bridgeGain (v) : bridgeGain();
-        oL = BypassRamp::mix (oL, dL * g, f.bridgeShare);
-        oR = BypassRamp::mix (oR, dR * g, f.bridgeShare);
-    }
-    const double share = bypassRamp.step (bypass);
-    const double held = gliding ? v.bypassedGain : bypassedGain;
-    oL = BypassRamp::mix (oL, dL * held, share);
-    oR = BypassRamp::mix (oR, dR * held, share);
-    const double hostShare = hostRamp.step (hostBypass);
-    *left = BypassRamp::mix (oL, dL, hostShare);
-    *right = BypassRamp::mix (oR, dR, hostShare);
+    const double oL = outputRule::processed<false> (v, mL, wL);
+    const double oR = outputRule::processed<false> (v, mR, wR);
+    const FrameRamps r = stepRamps (v, gliding, 0, dL, dR);
+    *left = outputRule::output (oL, dL, r);
+    *right = outputRule::output (oR, dR, r);
 }
 
 void CompressorEngine::updateMetersFromDetector()
