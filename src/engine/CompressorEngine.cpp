@@ -186,6 +186,7 @@ bool CompressorEngine::prepare (double h)
     delayRamp.resize (rampFrames);
     companionRamp.resize (rampFrames);
     glide.ramp.resize (rampFrames);
+    detector.setChangeRamp (rampFrames * (int32_t) std::lround (detectorRate / h)); // the gain computer's changes
     if (! switching())
         dryDelay = dryDelayTarget = latencySamples();
     return true;
