@@ -88,7 +88,7 @@ const ChangeRow changeRows[] = {
 };
 
 // The change lands on a multiple of 32 frames, so that every block schedule below meets it.
-constexpr double settleSeconds = 0.3, afterSeconds = 0.1;
+constexpr double settleSeconds = 0.3, afterSeconds = 0.15;
 
 struct ScopedFlushToZero
 {
@@ -166,7 +166,12 @@ TEST (GainComputerChanges, UnderAFastAttackCrossfadeLikeTheIdealRamp)
     const ScopedFlushToZero ftz;
     for (double rate : { 44100.0, 48000.0, 192000.0 })
     {
-        const long at = (long) (settleSeconds * rate) / 32 * 32;
+        // on a multiple of 32 frames where the sine peaks: the static curve moves the most there
+        const auto phase = [rate] (long frame) { return std::abs (std::sin (twoPi * 220.0 * (double) frame / rate)); };
+        long at = (long) (settleSeconds * rate) / 32 * 32;
+        for (long c = at; c < (long) ((settleSeconds + 0.05) * rate); c += 32)
+            if (phase (c) > phase (at))
+                at = c;
         const int ramp = (int) std::lround (CompressorEngine::bypassRampSeconds * rate);
         for (const auto& row : changeRows)
         {
