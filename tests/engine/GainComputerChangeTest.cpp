@@ -47,15 +47,28 @@ struct ChangeRow
 const ChangeRow changeRows[] = {
     { "Threshold -20 to -35 dB", fastBase, { [] (CompressorEngine& e) { e.setThreshold (-35.0); } } },
     { "Ratio 4 to 7", fastBase, { [] (CompressorEngine& e) { e.setRatio (7.0, 0.0); } } },
-    { "Soft Knee 0 to 12 dB", fastBase, { [] (CompressorEngine& e) { e.setSoftKnee (12.0); } } },
-    { "Peak Crest 0 to 8 dB", fastBase, { [] (CompressorEngine& e) { e.setPeakCrest (8.0); } } },
-    { "Max GR off to on at 3 dB",
+    { "Soft Knee 0 to 12 dB at Threshold -4 dB",
+      [] (CompressorEngine& e)
+      {
+          fastBase (e);
+          e.setThreshold (-4.0);
+      },
+      { [] (CompressorEngine& e) { e.setSoftKnee (12.0); } } },
+    { "Peak Crest 8 to 0 dB",
+      [] (CompressorEngine& e)
+      {
+          fastBase (e);
+          e.setPeakCrest (8.0);
+      },
+      { [] (CompressorEngine& e) { e.setPeakCrest (0.0); } } },
+    { "Max GR at 3 dB on to off",
       [] (CompressorEngine& e)
       {
           fastBase (e);
           e.setMaxGainReduction (3.0);
+          e.setMaxGainReductionOn (true);
       },
-      { [] (CompressorEngine& e) { e.setMaxGainReductionOn (true); } } },
+      { [] (CompressorEngine& e) { e.setMaxGainReductionOn (false); } } },
     { "Attack 10 to 0.02 ms",
       [] (CompressorEngine& e)
       {
