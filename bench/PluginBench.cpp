@@ -72,6 +72,14 @@ BENCHMARK (processorBlocks)
     ->ArgsProduct ({ { 64, 256, 1024 }, { 44100, 48000 }, { 0, 1, 2, 3 }, { 0, 1 } })
     ->Unit (benchmark::kMicrosecond);
 
+// A fixed number of blocks (400 of 256 frames at 48 kHz, every quality), for instruction counts
+// per block under callgrind (--toggle-collect on the processor's processBlock).
+BENCHMARK (processorBlocks)
+    ->ArgNames ({ "block", "rate", "quality", "bypassed" })
+    ->ArgsProduct ({ { 256 }, { 48000 }, { 0, 1, 2, 3 }, { 0 } })
+    ->Iterations (400)
+    ->Unit (benchmark::kMicrosecond);
+
 // Blocks while the quality flips between two every 16 blocks (every 85 ms at 256 frames and 48 kHz):
 // the crossfades, the chain's restart and the bridged stretch, averaged with the blocks between.
 void qualitySwitching (benchmark::State& state)
