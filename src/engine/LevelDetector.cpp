@@ -850,17 +850,10 @@ void LevelDetector::smoothStereoLinked (double* gains,
     }
 }
 
-// While the gain computer changes, the smoothers run in segments that end where its crossfade
-// does (on a host frame's end): frames count from the segment's start.
-#define VNX_CHANGING_BLOCK(smoothCall)                           \
-    runChanging (                                                \
-        gains,                                                   \
-        s.departing,                                             \
-        n,                                                       \
-        [&] (double* out, int start, int count) { smoothCall; }, \
-        [this] (double* x, int count) { kernels->exps (x, count); })
-
-void LevelDetector::detectBlockMono (double* gains, const double* keys, int n, int stride)
+// The block cores' levels: the quadrature pair, key conditioning and the mean squares (in the
+// scratch's r); the peak magnitudes' source is returned (mono), in the scratch's pr (basic) or in
+// xl and xr (the advanced link).
+VNX_ALWAYS_INLINE const double* LevelDetector::monoLevels (const double* keys, int n)
 {
     BlockScratch& s = *scratch;
     allpassPairProcess (quadraturePair, keys, s.A, s.B, n);
@@ -874,27 +867,10 @@ void LevelDetector::detectBlockMono (double* gains, const double* keys, int n, i
     }
     for (int i = 0; i < n; ++i)
         s.r[i] = meanSquareAverager.process ((s.A[i] * s.A[i] + s.B[i] * s.B[i]) * 0.354);
-    const bool steady = changeLeft == 0 && runningMatches();
-    if (steady)
-        changesAtOnce = false;
-    if (steady && blockIsIdle (maxMagnitude (x, n), maxValue (s.r, n), false))
-    {
-        idleBlock (gains, x, s.r, n, stride);
-        return;
-    }
-    kernels->peakDbs (x, s.pl, n);
-    kernels->rmsDbs (s.r, s.r, n);
-    if (steady)
-    {
-        smoothMono (gains, s.pl, s.r, n, stride, 0);
-        kernels->exps (gains, n);
-        return;
-    }
-    VNX_CHANGING_BLOCK (smoothMono (out + start, s.pl + start, s.r + start, count, stride, start / stride));
-    changesAtOnce = false;
+    return x;
 }
 
-void LevelDetector::detectBlockStereoBasic (double* gains, const double* left, const double* right, int n, int stride)
+VNX_ALWAYS_INLINE void LevelDetector::basicLevels (const double* left, const double* right, int n)
 {
     BlockScratch& s = *scratch;
     allpassPairProcess (stereoQuadraturePair[0], left, s.A, s.B, n);
@@ -919,34 +895,18 @@ void LevelDetector::detectBlockStereoBasic (double* gains, const double* left, c
         const double mr = (s.AR[i] * s.AR[i] + s.BR[i] * s.BR[i]) * 0.354;
         s.r[i] = meanSquareAverager.process (std::max (ml, mr));
     }
-    const bool steady = changeLeft == 0 && runningMatches();
-    if (steady)
-        changesAtOnce = false;
-    if (steady && blockIsIdle (maxValue (s.pr, n), maxValue (s.r, n), false))
-    {
-        idleBlock (gains, s.pr, s.r, n, stride);
-        return;
-    }
-    kernels->peakDbs (s.pr, s.pl, n);
-    kernels->rmsDbs (s.r, s.r, n);
-    if (steady)
-    {
-        smoothStereoBasic (gains, s.pl, s.r, n, stride, 0);
-        kernels->exps (gains, n);
-        return;
-    }
-    VNX_CHANGING_BLOCK (smoothStereoBasic (out + start, s.pl + start, s.r + start, count, stride, start / stride));
-    changesAtOnce = false;
 }
 
-void LevelDetector::detectBlockStereoLinked (double* gains, const double* left, const double* right, int n, int stride)
+VNX_ALWAYS_INLINE void
+    LevelDetector::linkedLevels (const double* left, const double* right, int n, const double*& xl, const double*& xr)
 {
     BlockScratch& s = *scratch;
     for (int i = 0; i < n; ++i)
         s.g[i] = (left[i] + right[i]) * 0.5;
     allpassPairProcess (quadraturePair, s.g, s.A, s.B, n);
 
-    const double *xl = left, *xr = right;
+    xl = left;
+    xr = right;
     if (yinActive || yangActive)
     {
         for (int i = 0; i < n; ++i)
@@ -959,10 +919,100 @@ void LevelDetector::detectBlockStereoLinked (double* gains, const double* left, 
     }
     for (int i = 0; i < n; ++i)
         s.r[i] = meanSquareAverager.process ((s.A[i] * s.A[i] + s.B[i] * s.B[i]) * 0.354);
-    const bool steady = changeLeft == 0 && runningMatches();
-    if (steady)
-        changesAtOnce = false;
-    if (steady && blockIsIdle (std::max (maxMagnitude (xl, n), maxMagnitude (xr, n)), maxValue (s.r, n), true))
+}
+
+// A block while the gain computer changes: the levels, then the smoothers in segments that end
+// where its crossfade does (on a host frame's end), frames counted from the block's start.
+void LevelDetector::changingBlock (Core core, double* gains, const double* left, const double* right, int n, int stride)
+{
+    BlockScratch& s = *scratch;
+    if (core == Core::mono)
+        kernels->peakDbs (monoLevels (left, n), s.pl, n);
+    else if (core == Core::basic)
+    {
+        basicLevels (left, right, n);
+        kernels->peakDbs (s.pr, s.pl, n);
+    }
+    else
+    {
+        const double *xl, *xr;
+        linkedLevels (left, right, n, xl, xr);
+        kernels->peakDbs (xl, s.pl, n);
+        kernels->peakDbs (xr, s.pr, n);
+    }
+    kernels->rmsDbs (s.r, s.r, n);
+    runChanging (
+        gains,
+        s.departing,
+        n,
+        [&] (double* out, int start, int count)
+        {
+            const int frame = start / stride;
+            if (core == Core::mono)
+                smoothMono (out + start, s.pl + start, s.r + start, count, stride, frame);
+            else if (core == Core::basic)
+                smoothStereoBasic (out + start, s.pl + start, s.r + start, count, stride, frame);
+            else
+                smoothStereoLinked (out + start, s.pl + start, s.pr + start, s.r + start, count, stride, frame);
+        },
+        [this] (double* x, int count) { kernels->exps (x, count); });
+    changesAtOnce = false;
+}
+
+void LevelDetector::detectBlockMono (double* gains, const double* keys, int n, int stride)
+{
+    if (changeLeft != 0 || ! runningMatches())
+    {
+        changingBlock (Core::mono, gains, keys, nullptr, n, stride);
+        return;
+    }
+    changesAtOnce = false;
+    BlockScratch& s = *scratch;
+    const double* x = monoLevels (keys, n);
+    if (blockIsIdle (maxMagnitude (x, n), maxValue (s.r, n), false))
+    {
+        idleBlock (gains, x, s.r, n, stride);
+        return;
+    }
+    kernels->peakDbs (x, s.pl, n);
+    kernels->rmsDbs (s.r, s.r, n);
+    smoothMono (gains, s.pl, s.r, n, stride, 0);
+    kernels->exps (gains, n);
+}
+
+void LevelDetector::detectBlockStereoBasic (double* gains, const double* left, const double* right, int n, int stride)
+{
+    if (changeLeft != 0 || ! runningMatches())
+    {
+        changingBlock (Core::basic, gains, left, right, n, stride);
+        return;
+    }
+    changesAtOnce = false;
+    BlockScratch& s = *scratch;
+    basicLevels (left, right, n);
+    if (blockIsIdle (maxValue (s.pr, n), maxValue (s.r, n), false))
+    {
+        idleBlock (gains, s.pr, s.r, n, stride);
+        return;
+    }
+    kernels->peakDbs (s.pr, s.pl, n);
+    kernels->rmsDbs (s.r, s.r, n);
+    smoothStereoBasic (gains, s.pl, s.r, n, stride, 0);
+    kernels->exps (gains, n);
+}
+
+void LevelDetector::detectBlockStereoLinked (double* gains, const double* left, const double* right, int n, int stride)
+{
+    if (changeLeft != 0 || ! runningMatches())
+    {
+        changingBlock (Core::linked, gains, left, right, n, stride);
+        return;
+    }
+    changesAtOnce = false;
+    BlockScratch& s = *scratch;
+    const double *xl, *xr;
+    linkedLevels (left, right, n, xl, xr);
+    if (blockIsIdle (std::max (maxMagnitude (xl, n), maxMagnitude (xr, n)), maxValue (s.r, n), true))
     {
         idleBlock (gains, xl, s.r, n, stride); // the advanced link's levels are the left channel's
         return;
@@ -970,18 +1020,9 @@ void LevelDetector::detectBlockStereoLinked (double* gains, const double* left, 
     kernels->peakDbs (xl, s.pl, n);
     kernels->peakDbs (xr, s.pr, n);
     kernels->rmsDbs (s.r, s.r, n);
-    if (steady)
-    {
-        smoothStereoLinked (gains, s.pl, s.pr, s.r, n, stride, 0);
-        kernels->exps (gains, n);
-        return;
-    }
-    VNX_CHANGING_BLOCK (
-        smoothStereoLinked (out + start, s.pl + start, s.pr + start, s.r + start, count, stride, start / stride));
-    changesAtOnce = false;
+    smoothStereoLinked (gains, s.pl, s.pr, s.r, n, stride, 0);
+    kernels->exps (gains, n);
 }
-
-#undef VNX_CHANGING_BLOCK
 
 void LevelDetector::detectBlockStereo (double* gains, const double* left, const double* right, int n, int stride)
 {

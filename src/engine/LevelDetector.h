@@ -288,6 +288,16 @@ private:
     void exchange (Smoothers& m);
     void takeSettings();
     void beginChange();
+    enum class Core
+    {
+        mono,
+        basic,
+        linked
+    };
+    void changingBlock (Core core, double* gains, const double* left, const double* right, int n, int stride);
+    const double* monoLevels (const double* keys, int n);
+    void basicLevels (const double* left, const double* right, int n);
+    void linkedLevels (const double* left, const double* right, int n, const double*& xl, const double*& xr);
     // Runs pass (out, start, count) for n sub-samples, each one crossfading from a departing copy's
     // gains while a change crossfades, then exps over the linear gains. pass writes gains in dB
     // times gainFromDbFactor; departing: scratch for n more.
