@@ -189,17 +189,18 @@ TEST (GainComputerChanges, UnderAFastAttackCrossfadeLikeTheIdealRamp)
         for (const auto& row : changeRows)
         {
             int32_t latency = 0;
-            const auto kept = render (rate, row, -1, { 32 }, false, &latency);
-            const auto changedFirst = render (rate, row, -1, { 32 }, true);
-            const size_t from = (size_t) at - 32, to = (size_t) at + (size_t) latency + (size_t) ramp + 1440;
-            std::vector<double> ideal (kept.size());
+            const auto keptFirst = render (rate, row, -1, { 32 }, false, &latency);
+            const auto keptSecond = render (rate, row, -1, { 32 }, true);
+            const size_t from = (size_t) at - 32,
+                         to = (size_t) at + (size_t) latency + (size_t) ramp + (size_t) (0.03 * rate);
+            std::vector<double> ideal (keptFirst.size());
             for (size_t i = 0; i < ideal.size(); ++i)
             {
                 const double s = std::clamp (((double) i - (double) (at + latency)) / ramp, 0.0, 1.0);
-                ideal[i] = kept[i] + (changedFirst[i] - kept[i]) * s;
+                ideal[i] = keptFirst[i] + (keptSecond[i] - keptFirst[i]) * s;
             }
             const double yardstick = largestSecondDifference (ideal, from, to);
-            const double louder = std::max (peakOf (kept, from, to), peakOf (changedFirst, from, to));
+            const double louder = std::max (peakOf (keptFirst, from, to), peakOf (keptSecond, from, to));
 
             for (const auto& sizes : { std::vector<int> { 1 }, std::vector<int> { 32 }, randomSizes (5) })
             {
