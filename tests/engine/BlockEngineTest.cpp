@@ -778,7 +778,7 @@ TEST (BlockEngine, AttackChangesAcrossTheFastRangeFollowTheTicks)
 // Changes of the gain computer crossfade over the output ramp in the detector: at a slow and a fast
 // attack, one alone, several in one block, one arriving while another crossfades (it waits for
 // that one's end) and attack flips into and out of the fast range mid-crossfade; blocks of 1, 7,
-// 32 and ragged sizes follow the ticks bit for bit.
+// 32 and ragged sizes follow the ticks bit for bit, meters included.
 TEST (BlockEngine, GainComputerChangesFollowTheTicks)
 {
     const ScopedFlushToZero ftz;
@@ -836,7 +836,7 @@ TEST (BlockEngine, GainComputerChangesFollowTheTicks)
         size = 1 + (int) (rng() % 32);
 
     for (int q = 0; q < 4; ++q)
-        for (double rate : { 48000.0, 96000.0 })
+        for (double rate : { 44100.0, 48000.0, 96000.0 }) // at 44.1 kHz crossfades end inside blocks
             for (bool advanced : { false, true })
                 for (const Setting* s : { setting ("compressing"), setting ("mono"), setting ("sumDiff") })
                 {
@@ -855,10 +855,7 @@ TEST (BlockEngine, GainComputerChangesFollowTheTicks)
                         const auto actual = runBlocks (*block, in, s->path, sizes, schedule, 32);
                         EXPECT_EQ (firstDifference (expected.a, actual.a), -1);
                         EXPECT_EQ (firstDifference (expected.b, actual.b), -1);
-                        if (sizes[0] == 32)
-                        {
-                            EXPECT_EQ (firstDifference (expected.meters, actual.meters), -1);
-                        }
+                        EXPECT_EQ (firstDifference (expected.meters, actual.meters), -1);
                     }
                 }
 }
