@@ -176,6 +176,7 @@ bool CompressorEngine::prepare (double h)
     hostRamp.resize (rampFrames);
     transition.resize (rampFrames, latencySamples());
     glide.ramp.resize (rampFrames);
+    detector.setChangeRamp (rampFrames * (int32_t) std::lround (detectorRate / h)); // the gain computer's changes
     return true;
 }
 
