@@ -52,14 +52,20 @@ std::string shareMail()
            + wrapped + line + "\n\n-------- copy code above this line --------\n\n\n";
 }
 
-/** Attributes of one short name each, broken inside the name and the value. */
-std::string brokenAttributes (bool parameterNames)
+/** Short attributes broken inside the name and the value, or parameter
+    values with one break or with a break after every character. */
+std::string brokenAttributes (int kind)
 {
     VantrellLabsBrevastoCEAudioProcessor p;
     auto& params = p.getPresetManager().getParamManager();
     std::string text = "<VNXBrevastoCE";
     for (int i = 0; text.size() < 65000; ++i)
-        text += parameterNames ? " " + params.getParam (i % params.size()).getId().toStdString() + "=\"-3\n0\"" : " a\nb=\"1\n2\"";
+    {
+        const auto id = params.getParam (i % params.size()).getId().toStdString();
+        text += kind == 0   ? " a\nb=\"1\n2\""
+                : kind == 1 ? " " + id + "=\"-3\n0\""
+                            : " " + id + "=\"-\n1\n2\n3\n4\n5\n6\n7\n8\"";
+    }
     return text + "/>";
 }
 
@@ -70,14 +76,12 @@ std::string pasteText (int which)
         case 0:
             return shareMail();
         case 1: // a name of 30,000 blanks cut at width 1
-            return cutEvery ("<VNXBrevastoCE _preset_name=\"" + std::string (30000, ' ') + "\" thresholdParam=\"-30.0\"/>",
-                             1);
+            return cutEvery (
+                "<VNXBrevastoCE _preset_name=\"" + std::string (30000, ' ') + "\" thresholdParam=\"-30.0\"/>", 1);
         case 2: // a 40,000-digit value cut at width 2
             return cutEvery ("<VNXBrevastoCE thresholdParam=\"" + std::string (40000, '7') + "\"/>", 2);
-        case 3:
-            return brokenAttributes (false);
         default:
-            return brokenAttributes (true);
+            return brokenAttributes (which - 3);
     }
 }
 
@@ -85,7 +89,8 @@ const char* const textNames[] = { "share mail wrapped at 76",
                                   "30000-blank name cut at width 1",
                                   "40000-digit value cut at width 2",
                                   "64 KiB of short broken attributes",
-                                  "64 KiB of short broken parameter values" };
+                                  "64 KiB of short broken parameter values",
+                                  "64 KiB of parameter values broken after every character" };
 
 void readPastedText (benchmark::State& state)
 {
@@ -94,7 +99,8 @@ void readPastedText (benchmark::State& state)
     const auto text = juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
     VantrellLabsBrevastoCEAudioProcessor p;
     const auto readable = StateText::valueCheckFor (p.getPresetManager().getParamManager());
-    state.SetLabel ((juce::String (textNames[which]) + ", " + juce::String (text.getNumBytesAsUTF8()) + " bytes").toStdString());
+    state.SetLabel (
+        (juce::String (textNames[which]) + ", " + juce::String (text.getNumBytesAsUTF8()) + " bytes").toStdString());
 
     double slowest = 0.0;
     for (auto _ : state)
@@ -108,7 +114,7 @@ void readPastedText (benchmark::State& state)
     state.counters["slowest_ms"] = slowest;
 }
 
-BENCHMARK (readPastedText)->DenseRange (0, 4)->Unit (benchmark::kMillisecond)->MinTime (0.5);
+BENCHMARK (readPastedText)->DenseRange (0, 5)->Unit (benchmark::kMillisecond)->MinTime (0.5);
 } // namespace
 
 BENCHMARK_MAIN();
