@@ -447,6 +447,13 @@ namespace
         for (const auto& line : w.lines)
             w.length.push_back (charCount (line));
 
+        return w;
+    }
+
+    // What the lengths of the lines and the blanks around each break tell.
+    void measureBreaks (Wrapped& w)
+    {
+        const auto n = w.lines.size();
         w.width = *std::max_element (w.length.begin(), w.length.end());
         w.rawWidth = *std::max_element (w.rawLength.begin(), w.rawLength.end());
         w.breaks.resize (n - 1);
@@ -468,8 +475,6 @@ namespace
                                                              : std::string_view (line).substr (lastBlank + 1);
             b.wordAcross = charCount (tail) + nextWord;
         }
-
-        return w;
     }
 
     //==============================================================================
@@ -509,11 +514,8 @@ namespace
         return true;
     }
 
-    // Where each break stands in the XML: walks the lines as one text, the
-    // breaks read as nothing, and marks the breaks whose reading the XML fixes
-    // (between attributes a blank, inside a tag or attribute name nothing). The
-    // values that hold breaks are collected with their parts.
-    void placeBreaks (Wrapped& w, const std::string& tag)
+    // A walk over the element's text a character at a time: where it stands in the XML.
+    struct XmlWalk
     {
         enum class At
         {
@@ -528,17 +530,19 @@ namespace
             other
         };
 
-        const std::string logicalTag ("logical"); // the values as numbers, a child of the state element
-        const auto isNameChar = [] (char c)
-        { return ! isBlank (c) && c != '=' && c != '/' && c != '>' && c != '<' && c != '"' && c != '\'' && c != '&'; };
+        static bool isNameChar (char c)
+        {
+            return ! isBlank (c) && c != '=' && c != '/' && c != '>' && c != '<' && c != '"' && c != '\'' && c != '&';
+        }
 
+        std::vector<BrokenValue>& values; // collected: the values that hold breaks
         At at = At::content;
         std::string name;
         bool afterValue = false;
         char quote = 0;
         BrokenValue current;
 
-        const auto step = [&] (char c)
+        void step (char c)
         {
             switch (at)
             {
@@ -600,7 +604,7 @@ namespace
                         break;
                     }
                     if (! current.breaks.empty())
-                        w.values.push_back (std::move (current));
+                        values.push_back (std::move (current));
                     afterValue = true;
                     at = At::inTag;
                     break;
@@ -609,7 +613,21 @@ namespace
                         at = At::content;
                     break;
             }
-        };
+        }
+    };
+
+    // Where each break stands in the XML: walks the lines as one text, the
+    // breaks read as nothing, and marks the breaks whose reading the XML fixes
+    // (between attributes a blank, inside a tag or attribute name nothing). The
+    // values that hold breaks are collected with their parts.
+    void placeBreaks (Wrapped& w, const std::string& tag)
+    {
+        using At = XmlWalk::At;
+        const std::string logicalTag ("logical"); // the values as numbers, a child of the state element
+        XmlWalk walk { w.values };
+        auto& at = walk.at;
+        const auto step = [&walk] (char c) { walk.step (c); };
+        const auto isNameChar = XmlWalk::isNameChar;
 
         const auto lowerTag = juce::String (tag).toLowerCase().toStdString();
 
@@ -630,19 +648,19 @@ namespace
             {
                 case At::value:
                     b.inValue = true;
-                    current.breaks.push_back (l);
-                    current.parts.emplace_back();
+                    walk.current.breaks.push_back (l);
+                    walk.current.parts.emplace_back();
                     break;
                 case At::tagName:
                 {
                     // A known tag ends here when an attribute follows.
-                    const auto lower = juce::String (name).toLowerCase().toStdString();
+                    const auto lower = juce::String (walk.name).toLowerCase().toStdString();
                     b.betweenAttributes = (lower == lowerTag || lower == logicalTag) && nameFollows;
                     b.fixed = b.betweenAttributes ? 1 : 0;
                     break;
                 }
                 case At::inTag:
-                    b.betweenAttributes = afterValue && nameFollows;
+                    b.betweenAttributes = walk.afterValue && nameFollows;
                     b.fixed = b.betweenAttributes ? 1 : blanks ? -1 : 0;
                     break;
                 case At::tagOpen:
@@ -1088,6 +1106,7 @@ namespace
         }
 
         auto wrapped = takeOffPrefixes (bytes, lines, s);
+        measureBreaks (wrapped);
         auto result =
             readElement (wrapped.lines.size() == 1 ? std::string_view (wrapped.lines.front())
                                                    : std::string_view (bytes).substr (s.start, s.end + 1 - s.start),

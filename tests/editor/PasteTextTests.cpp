@@ -89,6 +89,20 @@ TEST (PasteText, HostileClipboardTexts)
           "not a state text of this plug-in." },
         { "wrapped, no state element", "thresholdParam=\r\n\"-30.0\"", "no plug-in state" },
         { "wrapped, invalid UTF-8", "<VNXBrevastoCE thresh\r\noldParam=\"-30.0\xc3\"/>", "not UTF-8" },
+        // The state is found by its own start tag and end.
+        { "an address before and after the code",
+          "John <john@example.com> wrote:\n" + pasteState + "\n-- \n<john@example.com>",
+          nullptr },
+        { "a code quoted in a reply", "> > " + pasteState, nullptr },
+        { "another product's element only",
+          "<VNXBrevastoEX thresholdParam=\"-30.0\"/>",
+          "holds no VNXBrevastoCE element" },
+        { "a value left open to the end of the text",
+          "<VNXBrevastoCE thresholdParam=\"-30.0\" ratioParam=\"4" + std::string (60000, ' ') + "<a>",
+          "cut short" },
+        { "a reply whose quote ends inside the state",
+          "> <VNXBrevastoCE thresholdParam=\"-30.0\"\nratioParam=\"4.0\"/>",
+          "cut short" },
         // The size cap is the original text's: the joined one would fit.
         { "wrapped with 64 KiB of indentation",
           "<VNXBrevastoCE\r\n" + std::string (65536, ' ') + "thresholdParam=\"-30.0\"/>",
@@ -121,8 +135,28 @@ TEST (PasteText, HostileClipboardTexts)
 TEST (PasteText, MutatedClipboardTextsAreReadOrRefused)
 {
     std::mt19937 rng (25);
-    const char* const pieces[] = { "<",  ">",  "/>",   "<a>",      "\"",   "'",    "=",    "&",    "&#x",
-                                   "<!", "<?", "\xc3", "\xe2\x82", "\xf0", "\xff", "\r\n", "\n  ", "\r" };
+    const char* const pieces[] = { "<",
+                                   ">",
+                                   "/>",
+                                   "<a>",
+                                   "\"",
+                                   "'",
+                                   "=",
+                                   "&",
+                                   "&#x",
+                                   "<!",
+                                   "<?",
+                                   "\xc3",
+                                   "\xe2\x82",
+                                   "\xf0",
+                                   "\xff",
+                                   "\r\n",
+                                   "\n  ",
+                                   "\r",
+                                   "\n> ",
+                                   "\xc2\xa0",
+                                   "<VNXBrevastoCE ",
+                                   "</VNXBrevastoCE>" };
 
     for (int i = 0; i < 4000; ++i)
     {
