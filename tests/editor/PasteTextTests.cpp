@@ -83,7 +83,7 @@ TEST (PasteText, HostileClipboardTexts)
         { "wrapped, with a declaration", "<!DOC\r\nTYPE x><VNXBrevastoCE thresholdParam=\"-30.0\"/>", "declarations" },
         { "wrapped, another plug-in's state",
           "<VNXBrev\r\nastoEX thresholdParam=\"-30.0\"/>",
-          "not a state text of this plug-in." },
+          "not a state text of this plug-in. It holds no VNXBrevastoCE element." },
         { "wrapped, still broken once joined",
           "<VNXBrevastoCE thresh\r\nold Param=\"-30.0\"/>",
           "not a state text of this plug-in." },
