@@ -80,6 +80,20 @@ std::string pasteText (int which)
                 "<VNXBrevastoCE _preset_name=\"" + std::string (30000, ' ') + "\" thresholdParam=\"-30.0\"/>", 1);
         case 2: // a 40,000-digit value cut at width 2
             return cutEvery ("<VNXBrevastoCE thresholdParam=\"" + std::string (40000, '7') + "\"/>", 2);
+        case 6: // a state element on every line
+        {
+            std::string text;
+            while (text.size() < 65000)
+                text += "<VNXBrevastoCE thresholdParam=\"-" + std::to_string (text.size() % 50) + ".0\"/>\n";
+            return text;
+        }
+        case 7: // a '<' on every line and no state
+        {
+            std::string text;
+            while (text.size() < 65000)
+                text += "<VNXBrevastoC\n";
+            return text;
+        }
         default:
             return brokenAttributes (which - 3);
     }
@@ -90,7 +104,9 @@ const char* const textNames[] = { "share mail wrapped at 76",
                                   "40000-digit value cut at width 2",
                                   "64 KiB of short broken attributes",
                                   "64 KiB of short broken parameter values",
-                                  "64 KiB of parameter values broken after every character" };
+                                  "64 KiB of parameter values broken after every character",
+                                  "a state element on every line",
+                                  "a '<' and most of the tag on every line" };
 
 void readPastedText (benchmark::State& state)
 {
@@ -101,6 +117,9 @@ void readPastedText (benchmark::State& state)
     const auto readable = StateText::valueCheckFor (p.getPresetManager().getParamManager());
     state.SetLabel (
         (juce::String (textNames[which]) + ", " + juce::String (text.getNumBytesAsUTF8()) + " bytes").toStdString());
+
+    if (which == 0 && StateText::read (text, product, readable).element == nullptr)
+        state.SkipWithError ("the share mail is not read");
 
     double slowest = 0.0;
     for (auto _ : state)
@@ -114,7 +133,7 @@ void readPastedText (benchmark::State& state)
     state.counters["slowest_ms"] = slowest;
 }
 
-BENCHMARK (readPastedText)->DenseRange (0, 5)->Unit (benchmark::kMillisecond)->MinTime (0.5);
+BENCHMARK (readPastedText)->DenseRange (0, 7)->Unit (benchmark::kMillisecond)->MinTime (0.5);
 } // namespace
 
 BENCHMARK_MAIN();

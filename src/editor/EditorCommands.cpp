@@ -564,12 +564,12 @@ void VantrellLabsEditor::applyPastedState (const juce::String& text)
                      + parameterNames (pasted.keptValues) + ".");
 
     if (! pasted.guessedValues.isEmpty())
-        remarks.add ("The line breaks of the pasted text leave these values uncertain: please check them: "
+        remarks.add ("The line breaks of the pasted text leave these values uncertain (please check them): "
                      + parameterNames (pasted.guessedValues) + ".");
 
     if (pasted.otherStates > 0)
-        remarks.add ("The pasted text holds more than one state: the first was applied, the other "
-                     + juce::String (pasted.otherStates) + " not.");
+        remarks.add ("The pasted text holds more than one state (" + juce::String (pasted.otherStates + 1)
+                     + "): only the first that could be read was applied.");
 
     if (! namesPreset)
     {

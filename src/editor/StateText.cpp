@@ -294,18 +294,18 @@ namespace
             const auto& l = lines[line];
             const auto text = std::string_view (bytes).substr (l.from, l.to - l.from);
             const auto quote = quoteOf (text);
-            auto at = std::max (from, l.from + quoteLength (text, quote));
+            auto at = std::max (from, l.from + quoteLength (text, quote)) - l.from;
 
-            for (; (at = bytes.find ('<', at)) < l.to; ++at)
+            for (; (at = text.find ('<', at)) != std::string_view::npos; ++at)
             {
-                Cursor c { &bytes, &lines, quote, line, at + 1 };
+                Cursor c { &bytes, &lines, quote, line, l.from + at + 1 };
 
                 if (! matchTag (c, tag))
                     continue;
 
                 Located s;
                 s.firstLine = line;
-                s.start = at;
+                s.start = l.from + at;
                 s.quote = quote;
                 s.complete = findEnd (c, tag);
                 found.push_back (s);

@@ -3,7 +3,10 @@
 // loop reads thousands of damaged state texts (run under AddressSanitizer too).
 // Share e-mails that a mail client wrapped (cut, word-wrapped, flowed,
 // indented) paste into a real editor as the unwrapped code does, or, where the
-// lines cannot tell the preset name, with a notice that names it as read.
+// lines cannot tell the preset name, with a notice that names it as read. The
+// same holds for mails damaged by HTML blanks, invisible characters, uneven
+// lines, doubled breaks, reply quoting, addresses around the code and a second
+// code: nothing changes in silence.
 
 #include "editor/ProductEditorSupport.h"
 #include "editor/StateText.h"
