@@ -1089,12 +1089,12 @@ namespace
         return kept != rawName || kept.trim().length() > TypedNames::maxLength;
     }
 
-    // One state element through the stages.
-    Pasted readState (const std::string& bytes,
-                      const std::vector<TextLine>& lines,
-                      const Located& s,
-                      const juce::String& productName,
-                      const ValueCheck& readable)
+    // One state element's span through the stages.
+    Pasted readSpan (const std::string& bytes,
+                     const std::vector<TextLine>& lines,
+                     const Located& s,
+                     const juce::String& productName,
+                     const ValueCheck& readable)
     {
         const auto tag = tagFor (productName).toStdString();
 
@@ -1230,7 +1230,7 @@ Pasted read (const juce::String& text, const juce::String& productName, const Va
     // The first state that reads stands; another that differs from it is named.
     std::vector<Pasted> readings;
     for (const auto& s : states)
-        readings.push_back (readState (bytes, lines, s, productName, readable));
+        readings.push_back (readSpan (bytes, lines, s, productName, readable));
 
     const auto first =
         std::find_if (readings.begin(), readings.end(), [] (const Pasted& p) { return p.element != nullptr; });
