@@ -72,6 +72,14 @@ BENCHMARK (processorBlocks)
     ->ArgsProduct ({ { 64, 256, 1024 }, { 44100, 48000 }, { 0, 1, 2, 3 }, { 0, 1 } })
     ->Unit (benchmark::kMicrosecond);
 
+// A fixed number of blocks (400 of 256 frames at 48 kHz, every quality), for instruction counts
+// per block under callgrind (--toggle-collect on the processor's processBlock).
+BENCHMARK (processorBlocks)
+    ->ArgNames ({ "block", "rate", "quality", "bypassed" })
+    ->ArgsProduct ({ { 256 }, { 48000 }, { 0, 1, 2, 3 }, { 0 } })
+    ->Iterations (400)
+    ->Unit (benchmark::kMicrosecond);
+
 // Blocks while the quality flips between two every 16 blocks (every 85 ms at 256 frames and 48 kHz):
 // the crossfades, the chain's restart and the bridged stretch, averaged with the blocks between.
 void qualitySwitching (benchmark::State& state)
@@ -112,6 +120,59 @@ void qualitySwitching (benchmark::State& state)
 BENCHMARK (qualitySwitching)
     ->ArgNames ({ "block", "from", "to" })
     ->ArgsProduct ({ { 256 }, { 1 }, { 0, 2, 3 } })
+    ->Unit (benchmark::kMicrosecond);
+
+// A limiter (Attack 0.02 ms, Threshold -20 dB, Ratio 7) on a 220 Hz sine at -6 dBFS, 256-frame
+// blocks at 48 kHz: the threshold steady, or automated to -35 dB and back every block, so that
+// the gain computer's crossfades run back to back. 400 blocks, for instruction counts.
+void thresholdAutomation (benchmark::State& state)
+{
+    const int blockSize = 256;
+    const double rate = 48000.0;
+    const int quality = (int) state.range (0);
+    const bool automated = state.range (1) != 0;
+
+    VantrellLabsBrevastoCEAudioProcessor processor;
+    const auto set = [&processor] (int i, double value)
+    {
+        auto& p = processor.getParam (i);
+        p.setNormalised (true, Parameter::allConsumers, p.toNormalised (value));
+    };
+    set (ParameterTable::qualityParam, quality);
+    set (ParameterTable::thresholdParam, -20.0);
+    set (ParameterTable::ratioParam, 7.0);
+    set (ParameterTable::attackParam, 0.02);
+    processor.setRateAndBufferSizeDetails (rate, blockSize);
+    processor.prepareToPlay (rate, blockSize);
+
+    juce::AudioBuffer<float> audio (processor.getTotalNumInputChannels(), blockSize);
+    juce::MidiBuffer midi;
+    int64_t frame = 0, blocks = 0;
+
+    for (auto _ : state)
+    {
+        for (int i = 0; i < blockSize; ++i, ++frame)
+        {
+            const float s = (float) (0.5 * std::sin (2.0 * 3.141592653589793 * 220.0 * (double) frame / rate));
+            audio.setSample (0, i, s);
+            audio.setSample (1, i, s);
+        }
+        if (automated)
+            set (ParameterTable::thresholdParam, blocks % 2 == 0 ? -35.0 : -20.0);
+        ++blocks;
+        processor.processBlock (audio, midi);
+        benchmark::DoNotOptimize (audio.getReadPointer (0));
+    }
+
+    state.SetLabel (std::string (qualityNames[quality]) + (automated ? " automated" : " steady"));
+    state.counters["rtf"] =
+        benchmark::Counter ((double) blockSize / rate, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+BENCHMARK (thresholdAutomation)
+    ->ArgNames ({ "quality", "automated" })
+    ->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1 } })
+    ->Iterations (400)
     ->Unit (benchmark::kMicrosecond);
 } // namespace
 

@@ -111,7 +111,7 @@ std::unique_ptr<SettingsOverlay> VantrellLabsEditor::buildSettingsDialog()
 
     const auto incrementMode = EditorSettings::leadingInteger (configValue ("sliderIncrement", "mode"));
     const int latency = ownerProcessor.latencyNoticePending.load() ? ownerProcessor.dspLatency.load()
-                                                                   : ownerProcessor.getLatencySamples();
+                                                                   : ownerProcessor.toldLatencySamples();
     auto& globals = ownerProcessor.getGlobalSettings();
 
     auto d = std::make_unique<SettingsOverlay> ("SETTINGS", ownerProcessor.wrapperType, presetManager, this);
@@ -519,8 +519,8 @@ void VantrellLabsEditor::pasteStateFromClipboard() { applyPastedState (Clipboard
 
 void VantrellLabsEditor::applyPastedState (const juce::String& text)
 {
-    auto pasted = StateText::read (
-        text, VantrellLabsAudioProcessor::productName, StateText::valueCheckFor (presetManager->getParamManager()));
+    auto& params = presetManager->getParamManager();
+    auto pasted = StateText::read (text, VantrellLabsAudioProcessor::productName, StateText::valueCheckFor (params));
 
     if (pasted.element == nullptr)
     {
@@ -537,18 +537,50 @@ void VantrellLabsEditor::applyPastedState (const juce::String& text)
     ownerProcessor.flushMetaParameters();
     ownerProcessor.applyChangesAndNotifyHost();
 
+    // What the reading had to guess, leave out or choose, one remark a line.
+    const auto parameterNames = [&params] (const juce::StringArray& ids)
+    {
+        juce::StringArray names;
+        for (const auto& id : ids)
+            for (int i = 0; i < params.size(); ++i)
+                if (const auto& p = params.getParam (i); p.getId() == id || (p.hasAltId() && p.getAltId() == id))
+                    names.addIfNotAlreadyThere (p.getName());
+        return names.joinIntoString (", ");
+    };
+
+    juce::StringArray remarks;
+
+    if (namesPreset && name.isNotEmpty())
+    {
+        if (pasted.nameUncertain)
+            remarks.add ("The line breaks of the pasted text leave the name \"" + name
+                         + "\" uncertain: please check it.");
+        if (pasted.nameCharactersDropped)
+            remarks.add ("The pasted name held characters a preset name cannot have: it was read as \"" + name + "\".");
+    }
+
+    if (! pasted.keptValues.isEmpty())
+        remarks.add ("These parameters kept their own values, as the pasted ones cannot be read whole: "
+                     + parameterNames (pasted.keptValues) + ".");
+
+    if (! pasted.guessedValues.isEmpty())
+        remarks.add ("The line breaks of the pasted text leave these values uncertain (please check them): "
+                     + parameterNames (pasted.guessedValues) + ".");
+
+    if (pasted.otherStates > 0)
+        remarks.add ("The pasted text holds more than one state (" + juce::String (pasted.otherStates + 1)
+                     + "): only the first that could be read was applied.");
+
     if (! namesPreset)
+    {
+        if (! remarks.isEmpty())
+            showNotice (pasteTitle, "The pasted state was applied. " + remarks.joinIntoString ("\n"));
         return;
+    }
 
     const juce::String applied ("The pasted state was applied, but no user preset was made: ");
-
-    // Line breaks that a mail client put into the name may be read another way.
-    const auto uncertain =
-        pasted.nameUncertain && name.isNotEmpty()
-            ? "The line breaks of the pasted text leave the name \"" + name + "\" uncertain: please check it."
-            : juce::String();
     const auto notice = [&] (const juce::String& message)
-    { showNotice (pasteTitle, uncertain.isEmpty() ? message : message + "\n" + uncertain); };
+    { showNotice (pasteTitle, remarks.isEmpty() ? message : message + "\n" + remarks.joinIntoString ("\n")); };
 
     if (name.isEmpty())
         notice (applied + "its name holds none of the characters a preset name may have.");
@@ -563,7 +595,13 @@ void VantrellLabsEditor::applyPastedState (const juce::String& text)
         if (! currentUserPresetIs (slot))
             notice ("The pasted state was applied, but its user preset could not be saved: "
                     + presetManager->getWriteError() + ".");
-        else if (uncertain.isNotEmpty())
-            showNotice (pasteTitle, "The pasted state was applied and saved as a user preset. " + uncertain);
+        else if (! remarks.isEmpty())
+        {
+            // The notice names the preset as read.
+            if (! pasted.nameUncertain && ! pasted.nameCharactersDropped)
+                remarks.insert (0, "Its name is \"" + name + "\".");
+            showNotice (pasteTitle,
+                        "The pasted state was applied and saved as a user preset. " + remarks.joinIntoString ("\n"));
+        }
     }
 }

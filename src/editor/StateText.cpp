@@ -8,7 +8,10 @@
 #include <algorithm>
 #include <bitset>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace StateText
@@ -22,73 +25,309 @@ juce::String write (const juce::XmlElement& element)
 
 namespace
 {
+    constexpr size_t maxStates = 16; // state elements read out of one text; the rest count as others
+
     bool isBlank (char c) { return c == ' ' || c == '\t'; }
     bool isLineBreak (char c) { return c == '\r' || c == '\n'; }
 
-    // The span from the first '<' to the last '>', once the checks on the whole text passed.
-    Pasted readSpan (const juce::String& text, const juce::String& productName)
+    //==============================================================================
+    // The text as lines.
+
+    // U+00A0, U+2009 and U+202F, which HTML mail writes for blanks, as blanks.
+    std::string withPlainBlanks (const juce::String& text)
     {
-        Pasted result;
-        const int start = text.indexOfChar ('<');
-        const int end = text.lastIndexOfChar ('>');
+        const std::string_view in (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        std::string out;
+        out.reserve (in.size());
 
-        if (start < 0 || end < start)
+        for (size_t i = 0; i < in.size(); ++i)
         {
-            result.error = "The clipboard holds no plug-in state.";
-            return result;
+            if (in.compare (i, 2, "\xc2\xa0") == 0)
+                ++i;
+            else if (in.compare (i, 3, "\xe2\x80\x89") == 0 || in.compare (i, 3, "\xe2\x80\xaf") == 0)
+                i += 2;
+            else
+            {
+                out += in[i];
+                continue;
+            }
+            out += ' ';
         }
 
-        const auto xml = text.substring (start, end + 1);
-
-        if (xml.contains ("<!") || xml.contains ("<?"))
-        {
-            result.error = "The pasted text holds declarations a state text never has.";
-            return result;
-        }
-
-        const auto* raw = xml.toRawUTF8();
-        const auto size = xml.getNumBytesAsUTF8();
-
-        if (OutsideText::check (raw, size, OutsideText::pastedText).failed())
-        {
-            result.error = "The pasted text is not a state text of this plug-in.";
-            return result;
-        }
-
-        juce::String parseError;
-        auto element = OutsideText::parseXml (raw, size, OutsideText::pastedText, &parseError);
-
-        if (element == nullptr)
-        {
-            result.error = "The pasted text cannot be read: " + parseError;
-            return result;
-        }
-
-        if (! isStateElementOf (*element, productName))
-        {
-            result.error = "The pasted text is not a state of " + productName + ".";
-            return result;
-        }
-
-        result.element = std::move (element);
-        return result;
+        return out;
     }
 
-    // The writer escapes line breaks in values: a raw one comes from wrapping.
-    bool holdsLineBreak (const juce::XmlElement& element)
+    struct TextLine
     {
-        for (int i = 0; i < element.getNumAttributes(); ++i)
-            if (element.getAttributeValue (i).containsAnyOf ("\r\n"))
-                return true;
+        size_t from, to; // bytes of the line, without its break
+    };
 
-        for (auto* child : element.getChildIterator())
-            if (holdsLineBreak (*child))
-                return true;
+    // CR LF, and CR CR LF (a CRLF text whose line ends were converted once more), are one break.
+    std::vector<TextLine> splitLines (const std::string& bytes)
+    {
+        std::vector<TextLine> lines { { 0, 0 } };
+
+        for (size_t i = 0; i < bytes.size(); ++i)
+        {
+            if (! isLineBreak (bytes[i]))
+                continue;
+
+            lines.back().to = i;
+
+            while (bytes[i] == '\r' && i + 1 < bytes.size() && isLineBreak (bytes[i + 1]))
+                if (bytes[++i] == '\n')
+                    break;
+
+            lines.push_back ({ i + 1, i + 1 });
+        }
+
+        lines.back().to = bytes.size();
+        return lines;
+    }
+
+    // The reply marks a line starts with (">", ">>", "> > "), and whether a blank follows them.
+    struct Quote
+    {
+        int depth = 0;
+        bool blankAfter = false;
+    };
+
+    Quote quoteOf (std::string_view line)
+    {
+        Quote q;
+        size_t at = 0;
+
+        while (at < line.size() && line[at] == '>')
+        {
+            ++q.depth;
+            ++at;
+            if (at + 1 < line.size() && line[at] == ' ' && line[at + 1] == '>')
+                ++at;
+        }
+
+        q.blankAfter = q.depth > 0 && at < line.size() && line[at] == ' ';
+        return q;
+    }
+
+    // The bytes that q's marks take at the start of line; npos when the line lacks them.
+    size_t quoteLength (std::string_view line, Quote q)
+    {
+        size_t at = 0;
+
+        for (int mark = 0; mark < q.depth; ++mark)
+        {
+            if (at < line.size() && line[at] == ' ' && mark > 0 && at + 1 < line.size() && line[at + 1] == '>')
+                ++at;
+            if (at >= line.size() || line[at] != '>')
+                return std::string_view::npos;
+            ++at;
+        }
+
+        if (q.blankAfter && at < line.size() && line[at] == ' ')
+            ++at;
+
+        return at;
+    }
+
+    //==============================================================================
+    // Stage 1: find each state element by its start tag and its end.
+
+    struct Located
+    {
+        size_t firstLine = 0, start = 0; // the line and byte of its '<'
+        size_t lastLine = 0, end = 0; // the line and byte of its last '>'
+        Quote quote; // the reply marks of its first line, taken off every line
+        bool complete = false;
+    };
+
+    // Walks the text from a byte on: each line after the first without the
+    // reply marks of the first; a line end reads as '\n'. A line without them
+    // ends the walk.
+    struct Cursor
+    {
+        const std::string* bytes;
+        const std::vector<TextLine>* lines;
+        Quote quote;
+        size_t line, at;
+
+        bool atEnd() const { return line >= lines->size(); }
+        char get() const { return at < (*lines)[line].to ? (*bytes)[at] : '\n'; }
+
+        void next()
+        {
+            if (at < (*lines)[line].to)
+            {
+                ++at;
+                return;
+            }
+
+            if (++line >= lines->size())
+                return;
+
+            const auto& l = (*lines)[line];
+            const auto marks = quoteLength (std::string_view (*bytes).substr (l.from, l.to - l.from), quote);
+
+            if (marks == std::string_view::npos)
+                line = lines->size();
+            else
+                at = l.from + marks;
+        }
+    };
+
+    // The tag (lower case) at the cursor, maybe broken by a line break; the cursor then stands after it.
+    bool matchTag (Cursor& c, const std::string& tag)
+    {
+        for (const char t : tag)
+        {
+            for (int breaks = 0; ! c.atEnd() && c.get() == '\n';)
+            {
+                if (++breaks > 2)
+                    return false;
+                c.next();
+                while (! c.atEnd() && isBlank (c.get()))
+                    c.next();
+            }
+
+            if (c.atEnd() || std::tolower ((unsigned char) c.get()) != t)
+                return false;
+
+            c.next();
+        }
+
+        if (c.atEnd())
+            return false;
+
+        const char d = c.get();
+        return d == '\n' || isBlank (d) || d == '/' || d == '>';
+    }
+
+    // From after the start tag's name to the element's end: the '>' of "/>" or of
+    // its end tag. The cursor then stands on that '>'.
+    bool findEnd (Cursor& c, const std::string& tag)
+    {
+        enum
+        {
+            startTag,
+            startTagValue,
+            content,
+            childTag,
+            childValue
+        } at = startTag;
+        char quote = 0;
+        bool slash = false;
+
+        for (; ! c.atEnd(); c.next())
+        {
+            const char ch = c.get();
+
+            switch (at)
+            {
+                case startTag:
+                    if (ch == '"' || ch == '\'')
+                    {
+                        quote = ch;
+                        at = startTagValue;
+                    }
+                    else if (ch == '>')
+                    {
+                        if (slash)
+                            return true;
+                        at = content;
+                    }
+                    slash = ch == '/' || ((ch == '\n' || isBlank (ch)) && slash); // "/", a break, indentation, ">"
+                    break;
+                case startTagValue:
+                    if (ch == quote)
+                        at = startTag;
+                    break;
+                case content:
+                    if (ch == '<')
+                    {
+                        auto ahead = c;
+                        ahead.next();
+                        if (! ahead.atEnd() && ahead.get() == '/')
+                        {
+                            ahead.next();
+                            if (matchTag (ahead, tag))
+                            {
+                                while (! ahead.atEnd() && (isBlank (ahead.get()) || ahead.get() == '\n'))
+                                    ahead.next();
+                                if (! ahead.atEnd() && ahead.get() == '>')
+                                {
+                                    c = ahead;
+                                    return true;
+                                }
+                            }
+                        }
+                        at = childTag;
+                    }
+                    break;
+                case childTag:
+                    if (ch == '"' || ch == '\'')
+                    {
+                        quote = ch;
+                        at = childValue;
+                    }
+                    else if (ch == '>')
+                        at = content;
+                    break;
+                case childValue:
+                    if (ch == quote)
+                        at = childTag;
+                    break;
+            }
+        }
 
         return false;
     }
 
-    size_t charCount (const std::string& bytes)
+    // Every state element of the text, in order, up to maxStates. One without
+    // an end is the last: it runs to the end of the text.
+    std::vector<Located>
+        findStates (const std::string& bytes, const std::vector<TextLine>& lines, const std::string& tag)
+    {
+        std::vector<Located> found;
+        size_t line = 0, from = 0;
+
+        for (; line < lines.size() && found.size() < maxStates; ++line)
+        {
+            const auto& l = lines[line];
+            const auto text = std::string_view (bytes).substr (l.from, l.to - l.from);
+            const auto quote = quoteOf (text);
+            auto at = std::max (from, l.from + quoteLength (text, quote)) - l.from;
+
+            for (; (at = text.find ('<', at)) != std::string_view::npos; ++at)
+            {
+                Cursor c { &bytes, &lines, quote, line, l.from + at + 1 };
+
+                if (! matchTag (c, tag))
+                    continue;
+
+                Located s;
+                s.firstLine = line;
+                s.start = l.from + at;
+                s.quote = quote;
+                s.complete = findEnd (c, tag);
+                found.push_back (s);
+
+                if (! s.complete)
+                    return found;
+
+                found.back().lastLine = c.line;
+                found.back().end = c.at;
+                from = c.at + 1;
+                line = c.line - 1; // the search goes on after the end
+                break;
+            }
+        }
+
+        return found;
+    }
+
+    //==============================================================================
+    // The record the other stages share: the lines of one state element and their breaks.
+
+    size_t charCount (std::string_view bytes)
     {
         return (size_t) std::count_if (
             bytes.begin(), bytes.end(), [] (char c) { return (static_cast<unsigned char> (c) & 0xc0) != 0x80; });
@@ -110,17 +349,150 @@ namespace
         return n;
     }
 
-    // A value as XML may hold it: no '<', and every '&' starts a reference.
-    bool wellFormedValue (const std::string& v)
+    // One line break and the evidence of its lines.
+    struct Break
     {
-        if (v.find ('<') != std::string::npos)
+        size_t blanksBefore = 0, blanksAfter = 0; // at the end of the line, at the start of the next
+        bool full = false; // the line before is as long as the lines get
+        bool holdsBlank = false; // the line before holds a blank between words
+        bool nextWordFits = false; // the next line's first word would have fitted into the line before
+        size_t shortfall = 0; // characters the line before lacks to full length
+        size_t wordAcross = 0; // characters of the word across the break read without a blank
+        bool inValue = false;
+        bool betweenAttributes = false; // where the writer put one blank
+        int fixed = -1; // the blanks the text fixes here, -1: not fixed
+        size_t insert = 0; // the blanks the break is read as
+
+        size_t run() const { return blanksBefore + blanksAfter; }
+    };
+
+    // A value with breaks: its text is parts[0], a break, parts[1], ...
+    struct BrokenValue
+    {
+        juce::String name;
+        std::vector<std::string> parts;
+        std::vector<size_t> breaks;
+        size_t size = 0; // bytes of the parts
+    };
+
+    struct Wrapped
+    {
+        std::vector<std::string> lines; // the first from the element's '<', the last to its end
+        std::vector<size_t> length; // characters without indentation and stuffing
+        std::vector<size_t> rawLength; // with indentation; the first line from the start of its line
+        std::vector<Break> breaks; // breaks[k] between lines k and k + 1
+        std::vector<BrokenValue> values; // the values that hold breaks
+        bool flowed = false;
+        size_t width = 0, rawWidth = 0;
+        size_t readingsLeft = 4096; // the mixed readings that values may still try: bounds the time
+    };
+
+    //==============================================================================
+    // Stage 2: the lines without reply marks, indentation and flowed stuffing;
+    // a doubled break (an empty line between two) is one break.
+
+    Wrapped takeOffPrefixes (const std::string& bytes, const std::vector<TextLine>& lines, const Located& s)
+    {
+        Wrapped w;
+        const std::string_view all (bytes);
+        size_t firstColumn = 0;
+        w.lines.reserve (s.lastLine + 1 - s.firstLine);
+
+        for (auto l = s.firstLine; l <= s.lastLine; ++l)
+        {
+            const auto text = all.substr (lines[l].from, lines[l].to - lines[l].from);
+            const auto from = lines[l].from + quoteLength (text, s.quote);
+            const auto begin = l == s.firstLine ? s.start : from;
+            const auto end = l == s.lastLine ? s.end + 1 : lines[l].to;
+
+            if (l == s.firstLine)
+                firstColumn = charCount (all.substr (from, s.start - from));
+
+            w.lines.emplace_back (all.substr (begin, end - begin));
+        }
+
+        // The indentation every line after a break starts with; a blank beyond it belongs to the text.
+        auto indent = std::string::npos;
+        for (size_t l = 1; l < w.lines.size(); ++l)
+            if (const auto blanks = leadingBlanks (w.lines[l]); blanks < w.lines[l].size())
+                indent = std::min (indent, blanks);
+
+        w.lines.erase (std::remove_if (w.lines.begin() + 1,
+                                       w.lines.end(),
+                                       [indent] (const std::string& line)
+                                       { return leadingBlanks (line) == line.size() && line.size() <= indent; }),
+                       w.lines.end());
+
+        const auto n = w.lines.size();
+        w.rawLength.reserve (n);
+        w.length.reserve (n);
+
+        for (size_t l = 0; l < n; ++l)
+            w.rawLength.push_back (charCount (w.lines[l]) + (l == 0 ? firstColumn : 0));
+
+        for (size_t l = 1; l < n; ++l)
+            w.lines[l].erase (0, std::min ({ indent, leadingBlanks (w.lines[l]), w.lines[l].size() }));
+
+        // format=flowed: every line ends with the blank it broke at, and a line
+        // that starts with a blank got one more (space-stuffing).
+        w.flowed = n > 1;
+        for (size_t l = 0; l + 1 < n; ++l)
+            w.flowed = w.flowed && trailingBlanks (w.lines[l]) > 0;
+
+        if (w.flowed)
+            for (size_t l = 1; l < n; ++l)
+                if (leadingBlanks (w.lines[l]) > 0)
+                    w.lines[l].erase (0, 1);
+
+        for (const auto& line : w.lines)
+            w.length.push_back (charCount (line));
+
+        return w;
+    }
+
+    // What the lengths of the lines and the blanks around each break tell.
+    void measureBreaks (Wrapped& w)
+    {
+        const auto n = w.lines.size();
+        w.width = *std::max_element (w.length.begin(), w.length.end());
+        w.rawWidth = *std::max_element (w.rawLength.begin(), w.rawLength.end());
+        w.breaks.resize (n - 1);
+
+        for (size_t l = 0; l + 1 < n; ++l)
+        {
+            auto& b = w.breaks[l];
+            const auto& line = w.lines[l];
+            const auto& next = w.lines[l + 1];
+            const auto nextWord = charCount (std::string_view (next).substr (0, next.find_first_of (" \t")));
+            b.blanksBefore = trailingBlanks (line);
+            b.blanksAfter = leadingBlanks (next);
+            b.full = w.length[l] == w.width || w.rawLength[l] == w.rawWidth;
+            b.shortfall = std::min (w.width - w.length[l], w.rawWidth - w.rawLength[l]);
+            b.nextWordFits = w.length[l] + 1 + nextWord <= w.width && w.rawLength[l] + 1 + nextWord <= w.rawWidth;
+            b.holdsBlank = line.find_first_of (" \t") < line.size() - b.blanksBefore;
+            const auto lastBlank = line.find_last_of (" \t");
+            const auto tail = lastBlank == std::string::npos ? std::string_view (line)
+                                                             : std::string_view (line).substr (lastBlank + 1);
+            b.wordAcross = charCount (tail) + nextWord;
+        }
+    }
+
+    //==============================================================================
+    // Stage 3: decide each break. Where it stands in the XML fixes some
+    // readings; a parameter's value that only one reading reads whole fixes
+    // others; these show the client's layout, which reads the rest.
+
+    // A value as XML may hold it: no '<', and every '&' starts a reference.
+    bool wellFormedValue (std::string_view v)
+    {
+        if (v.find ('<') != std::string_view::npos)
             return false;
 
-        for (auto amp = v.find ('&'); amp != std::string::npos; amp = v.find ('&', amp + 1))
+        for (auto amp = v.find ('&'); amp != std::string_view::npos; amp = v.find ('&', amp + 1))
         {
             const auto semi = v.find (';', amp);
 
-            if (semi == std::string::npos || semi == amp + 1)
+            if (semi == std::string_view::npos || semi == amp + 1)
                 return false;
 
             const auto ref = v.substr (amp + 1, semi - amp - 1);
@@ -142,299 +514,9 @@ namespace
         return true;
     }
 
-    // How a mail client laid out the lines, as far as the breaks whose
-    // reading the XML or a parameter fixes tell.
-    enum class Layout
+    // A walk over the element's text a character at a time: where it stands in the XML.
+    struct XmlWalk
     {
-        unknown,
-        hardCut, // lines cut at one length, trailing blanks maybe stripped
-        wordWrap, // breaks at blanks, each taking one; words longer than a line cut
-        wordFill, // a word wrap that starts a long word in the rest of a line
-        cutAnywhere, // lines cut anywhere, their lengths telling nothing
-        flowed // format=flowed: the blank stays at the end of the line
-    };
-
-    // One line break of a wrapped span and the evidence of its lines.
-    struct Break
-    {
-        size_t blanksBefore = 0, blanksAfter = 0; // at the end of the line, at the start of the next
-        bool full = false; // the line before is as long as the lines get
-        bool holdsBlank = false; // the line before holds a blank between words
-        size_t shortfall = 0; // characters the line before lacks to full length
-        size_t wordAcross = 0; // characters of the word across the break read without a blank
-        bool inValue = false;
-        bool betweenAttributes = false; // where the writer put one blank
-        int fixed = -1; // the blanks the text fixes here, -1: not fixed
-        std::string insert; // what the break is read as
-
-        size_t run() const { return blanksBefore + blanksAfter; }
-    };
-
-    // A value with breaks: its text is parts[0], a break, parts[1], ...
-    struct BrokenValue
-    {
-        juce::String name;
-        std::vector<std::string> parts;
-        std::vector<size_t> breaks;
-
-        std::string text (const std::vector<std::string>& inserts) const
-        {
-            std::string t = parts.front();
-            for (size_t k = 0; k < breaks.size(); ++k)
-                t += inserts[k] + parts[k + 1];
-            return t;
-        }
-    };
-
-    // What a break is likely to stand for, another reading and whether the
-    // text leaves the choice open.
-    struct Reading
-    {
-        std::string insert, other;
-        bool uncertain = false;
-    };
-
-    struct Evidence
-    {
-        Layout layout = Layout::unknown;
-        size_t width = 0;
-        bool clientKeepsBlanks = false; // breaks between attributes left their blank in the text
-        bool longWordsStartLines = false; // a word longer than a line starts the line after a short one
-    };
-
-    // The breaks whose reading the XML fixes (between attributes a blank,
-    // inside a name nothing) or a parameter fixes (its value reads one way
-    // only) show the client's layout: a hard cut breaks inside words at full
-    // lines holding blanks, and a line ends short only where it lost trailing
-    // blanks; a word wrap breaks at a blank, so a line ends short where the
-    // next word did not fit, and a full line holding a blank ended with a word
-    // that just fitted; a client that fills lines with long words does both.
-    // The other breaks (the preset name's, other values') are read as the
-    // layout says; where it leaves two readings the likelier one is taken and
-    // marked uncertain.
-    Reading readBreak (const Break& b, const Evidence& e, Layout layout)
-    {
-        const std::string blank (" ");
-
-        if (layout == Layout::flowed || layout == Layout::cutAnywhere)
-            return { "", blank, b.run() >= 2 };
-
-        if (layout == Layout::hardCut)
-        {
-            // A cut line shorter than the others lost trailing blanks.
-            std::string lost (b.full ? 0 : b.shortfall, ' ');
-            return { lost, lost.empty() ? blank : "", lost.size() >= 2 || (! lost.empty() && b.run() > 0) };
-        }
-
-        // A word wrap broke at a blank it kept or took one of a run of them.
-        if (b.run() > 0)
-            return { "", blank, ! (e.clientKeepsBlanks && b.run() == 1) };
-
-        // The next word did not fit into the rest of the line.
-        if (! b.full)
-            return { blank, "", false };
-
-        // A full line of one word: a word as long as the line, or a longer one cut.
-        if (! b.holdsBlank)
-            return { "", blank, true };
-
-        // A full line whose last word just fitted, or the start of a long word.
-        if (b.wordAcross <= e.width)
-            return { blank, "", false };
-
-        // A word longer than a line put at the start of the next one by this client; else it filled this one.
-        if (layout == Layout::wordWrap && e.longWordsStartLines)
-            return { blank, "", false };
-
-        return { "", blank, true };
-    }
-
-    Reading readBreak (const Break& b, const Evidence& e)
-    {
-        if (e.layout != Layout::unknown)
-            return readBreak (b, e, e.layout);
-
-        auto wrap = readBreak (b, e, Layout::wordWrap);
-        const auto cut = readBreak (b, e, Layout::hardCut);
-        wrap.uncertain = wrap.uncertain || cut.insert != wrap.insert;
-        return wrap;
-    }
-
-    Evidence weigh (const std::vector<Break>& breaks, bool flowed, size_t width)
-    {
-        Evidence e;
-        e.width = width;
-        int cutInWord = 0, blankAtFullLine = 0, blankAtShortLine = 0, cutAtShortLine = 0, kept = 0, taken = 0;
-
-        for (const auto& b : breaks)
-        {
-            if (b.betweenAttributes)
-                ++(b.run() > 0 ? kept : taken);
-
-            if (b.fixed < 0 || b.run() > 0)
-                continue;
-
-            if (b.full && b.holdsBlank)
-                ++(b.fixed == 0 ? cutInWord : blankAtFullLine);
-            else if (! b.full && b.fixed == 0)
-                ++cutAtShortLine;
-            else if (! b.full && b.shortfall >= 2)
-                ++blankAtShortLine;
-        }
-
-        e.clientKeepsBlanks = kept > 0 && taken == 0;
-
-        for (size_t k = 0; k + 1 < breaks.size(); ++k)
-        {
-            const auto &before = breaks[k], &cut = breaks[k + 1];
-            e.longWordsStartLines = e.longWordsStartLines
-                                    || (! before.full && before.shortfall >= 2 && before.run() == 0 && cut.full
-                                        && ! cut.holdsBlank && cut.fixed == 0 && cut.run() == 0);
-        }
-
-        if (flowed)
-            e.layout = Layout::flowed;
-        else if (cutInWord > 0)
-            e.layout = blankAtFullLine == 0 && blankAtShortLine == 0 && cutAtShortLine == 0 ? Layout::hardCut
-                                                                                            : Layout::wordFill;
-        else if (blankAtFullLine > 0 || blankAtShortLine > 0)
-            e.layout = Layout::wordWrap;
-        else if (cutAtShortLine > 0)
-            e.layout = Layout::cutAnywhere;
-
-        return e;
-    }
-
-    // Every way to read the breaks of a value (up to a bound), the likely one
-    // first, then those that differ from it in fewer breaks.
-    std::vector<std::vector<std::string>> readingsOf (const std::vector<Reading>& readings, bool all)
-    {
-        std::vector<size_t> open;
-        for (size_t k = 0; k < readings.size(); ++k)
-            if (all || readings[k].uncertain)
-                open.push_back (k);
-
-        const size_t n = std::min<size_t> (open.size(), 6);
-        const auto changed = [] (unsigned m) { return std::bitset<6> (m).count(); };
-        std::vector<unsigned> masks;
-        for (unsigned m = 0; m < (1u << n); ++m)
-            masks.push_back (m);
-        std::stable_sort (
-            masks.begin(), masks.end(), [&changed] (unsigned a, unsigned b) { return changed (a) < changed (b); });
-
-        std::vector<std::vector<std::string>> result;
-        for (const auto m : masks)
-        {
-            std::vector<std::string> inserts;
-            for (const auto& r : readings)
-                inserts.push_back (r.insert);
-            for (size_t k = 0; k < n; ++k)
-                if ((m & (1u << k)) != 0)
-                    inserts[open[k]] = readings[open[k]].other;
-            result.push_back (std::move (inserts));
-        }
-
-        return result;
-    }
-
-    // The span from the first '<' to the last '>' in one line, each line
-    // break read by itself: between attributes the blank the XML needs,
-    // inside a name nothing, inside a parameter's value what the parameter
-    // can read, elsewhere inside a value what the lines tell. Empty when the
-    // span holds no break.
-    struct Unwrapped
-    {
-        std::string text;
-        bool nameUncertain = false;
-    };
-
-    Unwrapped unwrap (const juce::String& text, const juce::String& productName, const ValueCheck& readable)
-    {
-        Unwrapped result;
-        const std::string bytes (text.toRawUTF8());
-        const auto start = bytes.find ('<');
-        const auto end = bytes.rfind ('>');
-
-        if (start == std::string::npos || end == std::string::npos || end < start)
-            return result;
-
-        // Lines; CR CR LF (a CRLF text whose line ends were converted once more) is one break.
-        std::vector<std::string> lines (1);
-
-        for (auto i = start; i <= end; ++i)
-        {
-            if (! isLineBreak (bytes[i]))
-            {
-                lines.back() += bytes[i];
-                continue;
-            }
-
-            while (bytes[i] == '\r' && i < end && isLineBreak (bytes[i + 1]))
-                if (bytes[++i] == '\n')
-                    break;
-
-            lines.emplace_back();
-        }
-
-        const auto n = lines.size();
-
-        if (n == 1)
-            return result;
-
-        // Lengths as the client saw them: the first line from the start of its
-        // line, the others with their indentation.
-        std::vector<size_t> rawLength;
-        const auto lineStart = bytes.find_last_of ("\r\n", start);
-        const auto from = lineStart == std::string::npos ? 0 : lineStart + 1;
-
-        for (size_t l = 0; l < n; ++l)
-            rawLength.push_back (charCount (lines[l]) + (l == 0 ? charCount (bytes.substr (from, start - from)) : 0));
-
-        // The indentation every line after a break starts with; a blank beyond it belongs to the text.
-        auto indent = std::string::npos;
-        for (size_t l = 1; l < n; ++l)
-            if (const auto blanks = leadingBlanks (lines[l]); blanks < lines[l].size())
-                indent = std::min (indent, blanks);
-
-        for (size_t l = 1; l < n; ++l)
-            lines[l].erase (0, std::min ({ indent, leadingBlanks (lines[l]), lines[l].size() }));
-
-        // format=flowed: every line ends with the blank it broke at, and a line
-        // that starts with a blank got one more (space-stuffing).
-        bool flowed = true;
-        for (size_t l = 0; l + 1 < n; ++l)
-            flowed = flowed && trailingBlanks (lines[l]) > 0;
-
-        if (flowed)
-            for (size_t l = 1; l < n; ++l)
-                if (leadingBlanks (lines[l]) > 0)
-                    lines[l].erase (0, 1);
-
-        std::vector<size_t> length;
-        for (const auto& line : lines)
-            length.push_back (charCount (line));
-
-        const auto width = *std::max_element (length.begin(), length.end());
-        const auto rawWidth = *std::max_element (rawLength.begin(), rawLength.end());
-
-        std::vector<Break> breaks (n - 1);
-
-        for (size_t l = 0; l + 1 < n; ++l)
-        {
-            auto& b = breaks[l];
-            const auto& line = lines[l];
-            const auto& next = lines[l + 1];
-            b.blanksBefore = trailingBlanks (line);
-            b.blanksAfter = leadingBlanks (next);
-            b.full = length[l] == width || rawLength[l] == rawWidth;
-            b.shortfall = std::min (width - length[l], rawWidth - rawLength[l]);
-            b.holdsBlank = line.find_first_of (" \t") < line.size() - b.blanksBefore;
-            const auto lastBlank = line.find_last_of (" \t");
-            const auto tail = lastBlank == std::string::npos ? line : line.substr (lastBlank + 1);
-            b.wordAcross = charCount (tail) + charCount (next.substr (0, next.find_first_of (" \t")));
-        }
-
-        // Where each break stands in the XML.
         enum class At
         {
             content,
@@ -448,19 +530,19 @@ namespace
             other
         };
 
-        const auto tag = tagFor (productName).toStdString();
-        const std::string logicalTag ("logical"); // the values as numbers, a child of the state element
-        const auto isNameChar = [] (char c)
-        { return ! isBlank (c) && c != '=' && c != '/' && c != '>' && c != '<' && c != '"' && c != '\'' && c != '&'; };
+        static bool isNameChar (char c)
+        {
+            return ! isBlank (c) && c != '=' && c != '/' && c != '>' && c != '<' && c != '"' && c != '\'' && c != '&';
+        }
 
+        std::vector<BrokenValue>& values; // collected: the values that hold breaks
         At at = At::content;
         std::string name;
         bool afterValue = false;
         char quote = 0;
-        std::vector<BrokenValue> values;
         BrokenValue current;
 
-        const auto step = [&] (char c)
+        void step (char c)
         {
             switch (at)
             {
@@ -518,10 +600,11 @@ namespace
                     if (c != quote)
                     {
                         current.parts.back() += c;
+                        ++current.size;
                         break;
                     }
                     if (! current.breaks.empty())
-                        values.push_back (current);
+                        values.push_back (std::move (current));
                     afterValue = true;
                     at = At::inTag;
                     break;
@@ -530,35 +613,54 @@ namespace
                         at = At::content;
                     break;
             }
-        };
+        }
+    };
 
-        for (size_t l = 0; l < n; ++l)
+    // Where each break stands in the XML: walks the lines as one text, the
+    // breaks read as nothing, and marks the breaks whose reading the XML fixes
+    // (between attributes a blank, inside a tag or attribute name nothing). The
+    // values that hold breaks are collected with their parts.
+    void placeBreaks (Wrapped& w, const std::string& tag)
+    {
+        using At = XmlWalk::At;
+        const std::string logicalTag ("logical"); // the values as numbers, a child of the state element
+        XmlWalk walk { w.values };
+        auto& at = walk.at;
+        const auto step = [&walk] (char c) { walk.step (c); };
+        const auto isNameChar = XmlWalk::isNameChar;
+
+        const auto lowerTag = juce::String (tag).toLowerCase().toStdString();
+
+        for (size_t l = 0; l < w.lines.size(); ++l)
         {
-            for (const char c : lines[l])
+            for (const char c : w.lines[l])
                 step (c);
 
-            if (l + 1 == n)
+            if (l + 1 == w.lines.size())
                 break;
 
-            auto& b = breaks[l];
-            const auto& next = lines[l + 1];
+            auto& b = w.breaks[l];
+            const auto& next = w.lines[l + 1];
             const bool nameFollows = ! next.empty() && isNameChar (next.front());
-            const bool blanks = b.blanksBefore + b.blanksAfter > 0;
+            const bool blanks = b.run() > 0;
 
             switch (at)
             {
                 case At::value:
                     b.inValue = true;
-                    current.breaks.push_back (l);
-                    current.parts.emplace_back();
+                    walk.current.breaks.push_back (l);
+                    walk.current.parts.emplace_back();
                     break;
                 case At::tagName:
+                {
                     // A known tag ends here when an attribute follows.
-                    b.betweenAttributes = (name == tag || name == logicalTag) && nameFollows;
+                    const auto lower = juce::String (walk.name).toLowerCase().toStdString();
+                    b.betweenAttributes = (lower == lowerTag || lower == logicalTag) && nameFollows;
                     b.fixed = b.betweenAttributes ? 1 : 0;
                     break;
+                }
                 case At::inTag:
-                    b.betweenAttributes = afterValue && nameFollows;
+                    b.betweenAttributes = walk.afterValue && nameFollows;
                     b.fixed = b.betweenAttributes ? 1 : blanks ? -1 : 0;
                     break;
                 case At::tagOpen:
@@ -574,86 +676,472 @@ namespace
 
             if (! b.inValue)
             {
-                b.insert = b.fixed == 1 && ! blanks ? " " : "";
-                for (const char c : b.insert)
-                    step (c);
+                b.insert = b.fixed == 1 && ! blanks ? 1 : 0;
+                if (b.insert > 0)
+                    step (' ');
             }
         }
+    }
 
-        // A parameter's value that only one reading of its breaks can read
-        // tells what those breaks stood for.
-        const auto canRead = [&readable] (const BrokenValue& v, const std::string& t) {
-            return wellFormedValue (t)
-                   && (! readable || readable (v.name, juce::String::fromUTF8 (t.data(), (int) t.size())));
-        };
+    // How a mail client laid out the lines, as far as the breaks whose
+    // reading the XML or a parameter fixes tell.
+    enum class Layout
+    {
+        unknown,
+        hardCut, // lines cut at one length, trailing blanks maybe stripped
+        wordWrap, // breaks at blanks, each taking one; words longer than a line cut
+        wordFill, // a word wrap that starts a long word in the rest of a line
+        cutAnywhere, // lines cut anywhere, their lengths telling nothing
+        flowed // format=flowed: the blank stays at the end of the line
+    };
 
-        for (const auto& v : values)
+    // What a break is likely to stand for, another reading and whether the
+    // lines leave the choice open.
+    struct Reading
+    {
+        size_t insert = 0, other = 0; // blanks
+        bool uncertain = false;
+    };
+
+    struct Evidence
+    {
+        Layout layout = Layout::unknown;
+        size_t width = 0;
+        bool clientKeepsBlanks = false; // breaks between attributes left their blank in the text
+        bool longWordsStartLines = false; // a word longer than a line starts the line after a short one
+        bool uneven = false; // a line ends short where the next word would have fitted: widths are not in characters
+    };
+
+    // The breaks whose reading is fixed show the client's layout: a hard cut
+    // breaks inside words at full lines holding blanks, and a line ends short
+    // only where it lost trailing blanks; a word wrap breaks at a blank, so a
+    // line ends short where the next word did not fit, and a full line holding
+    // a blank ended with a word that just fitted; a client that fills lines
+    // with long words does both. A line that ends short although the next word
+    // would have fitted was wrapped by another measure (a proportional font):
+    // its length proves nothing. Where the layout leaves two readings the
+    // likelier one is taken and marked uncertain.
+    Reading readBreak (const Break& b, const Evidence& e, Layout layout)
+    {
+        if (layout == Layout::flowed || layout == Layout::cutAnywhere)
+            return { 0, 1, b.run() >= 2 || (layout == Layout::cutAnywhere && b.run() == 0) };
+
+        if (layout == Layout::hardCut)
         {
-            if (! readable || v.name == presetNameAttribute || v.breaks.size() > 6)
+            // A cut line shorter than the others lost trailing blanks.
+            const auto lost = b.full ? 0 : b.shortfall;
+            return { lost, lost == 0 ? 1u : 0u, lost >= 2 || (lost > 0 && b.run() > 0) };
+        }
+
+        // A word wrap broke at a blank it kept or took one of a run of them.
+        if (b.run() > 0)
+            return { 0, 1, e.uneven || ! (e.clientKeepsBlanks && b.run() == 1) };
+
+        // The next word did not fit into the rest of the line.
+        if (! b.full)
+            return { 1, 0, e.uneven || b.nextWordFits };
+
+        // A full line of one word: a word as long as the line, or a longer one cut.
+        if (! b.holdsBlank)
+            return { 0, 1, true };
+
+        // A full line whose last word just fitted, or the start of a long word.
+        if (b.wordAcross <= e.width)
+            return { 1, 0, e.uneven };
+
+        // A word longer than a line put at the start of the next one by this client; else it filled this one.
+        if (layout == Layout::wordWrap && e.longWordsStartLines)
+            return { 1, 0, e.uneven };
+
+        return { 0, 1, true };
+    }
+
+    Reading readBreak (const Break& b, const Evidence& e)
+    {
+        if (e.layout != Layout::unknown)
+            return readBreak (b, e, e.layout);
+
+        auto wrap = readBreak (b, e, Layout::wordWrap);
+        const auto cut = readBreak (b, e, Layout::hardCut);
+        wrap.uncertain = wrap.uncertain || cut.insert != wrap.insert;
+        return wrap;
+    }
+
+    Evidence weigh (const std::vector<Break>& breaks, bool flowed, size_t width)
+    {
+        Evidence e;
+        e.width = width;
+        int cutInWord = 0, blankAtFullLine = 0, blankAtShortLine = 0, cutAtShortLine = 0, kept = 0, taken = 0;
+
+        for (const auto& b : breaks)
+        {
+            if (b.betweenAttributes)
+                ++(b.run() > 0 ? kept : taken);
+
+            if (b.fixed < 0 || b.run() > 0)
                 continue;
 
-            std::vector<Reading> either;
-            for (size_t k = 0; k < v.breaks.size(); ++k)
-                either.push_back ({ "", " ", true });
+            if (b.full && b.holdsBlank)
+                ++(b.fixed == 0 ? cutInWord : blankAtFullLine);
+            else if (! b.full && b.fixed == 0)
+                ++cutAtShortLine;
+            else if (! b.full && b.shortfall >= 2)
+                ++blankAtShortLine;
 
-            std::vector<std::string> only;
+            e.uneven = e.uneven || (! b.full && b.fixed == 1 && b.nextWordFits);
+        }
+
+        e.clientKeepsBlanks = kept > 0 && taken == 0;
+
+        for (size_t k = 0; k + 1 < breaks.size(); ++k)
+        {
+            const auto &before = breaks[k], &cut = breaks[k + 1];
+            e.longWordsStartLines = e.longWordsStartLines
+                                    || (! before.full && before.shortfall >= 2 && before.run() == 0 && cut.full
+                                        && ! cut.holdsBlank && cut.fixed == 0 && cut.run() == 0);
+        }
+
+        if (flowed)
+            e.layout = Layout::flowed;
+        else if (cutInWord > 0)
+            e.layout = blankAtFullLine == 0 && blankAtShortLine == 0 && cutAtShortLine == 0 ? Layout::hardCut
+                                                                                            : Layout::wordFill;
+        else if (blankAtFullLine > 0 || blankAtShortLine > 0)
+            e.layout = Layout::wordWrap;
+        else if (cutAtShortLine > 0)
+            e.layout = Layout::cutAnywhere;
+
+        // A hard cut's short lines lost blanks; only a wrap's short lines must
+        // have been too full for the next word. Neither cuts a word at a short line.
+        e.uneven = (e.uneven && e.layout != Layout::hardCut) || cutAtShortLine > 0;
+        return e;
+    }
+
+    // The text of a value with these inserts at its breaks, into buffer.
+    const std::string& textOf (const BrokenValue& v, const std::vector<size_t>& inserts, std::string& buffer)
+    {
+        buffer = v.parts.front();
+        for (size_t k = 0; k < v.breaks.size(); ++k)
+            buffer.append (inserts[k], ' ').append (v.parts[k + 1]);
+        return buffer;
+    }
+
+    bool readsWhole (const ValueCheck& readable, const BrokenValue& v, const std::string& text)
+    {
+        return wellFormedValue (text)
+               && readable.readsWhole (v.name, juce::String::fromUTF8 (text.data(), (int) text.size()));
+    }
+
+    // The readings of a parameter's value worth trying, nearest to the likely
+    // one first: every mix of the two readings of each break for a value short
+    // enough to be one of the parameter's texts, while the text's budget
+    // lasts; else the likely reading and the one without blanks (a number).
+    template <typename Visit>
+    void forEachReading (const BrokenValue& v, const std::vector<Reading>& readings, size_t& budget, Visit&& visit)
+    {
+        std::vector<size_t> inserts;
+        inserts.reserve (readings.size());
+        for (const auto& r : readings)
+            inserts.push_back (r.insert);
+
+        constexpr size_t maxMixed = 8, maxTextLength = 64;
+
+        if (v.breaks.size() > maxMixed || v.size > maxTextLength || budget < (1u << v.breaks.size()))
+        {
+            if (! visit (inserts))
+                return;
+            std::fill (inserts.begin(), inserts.end(), 0);
+            visit (inserts);
+            return;
+        }
+
+        const auto n = v.breaks.size();
+        budget -= 1u << n;
+        std::vector<unsigned> masks;
+        for (unsigned m = 0; m < (1u << n); ++m)
+            masks.push_back (m);
+        std::stable_sort (masks.begin(),
+                          masks.end(),
+                          [] (unsigned a, unsigned b)
+                          { return std::bitset<maxMixed> (a).count() < std::bitset<maxMixed> (b).count(); });
+
+        for (const auto m : masks)
+        {
+            for (size_t k = 0; k < n; ++k)
+                inserts[k] = (m & (1u << k)) != 0 ? readings[k].other : readings[k].insert;
+            if (! visit (inserts))
+                return;
+        }
+    }
+
+    // A parameter's value that only one reading of its breaks reads whole
+    // fixes what those breaks stand for.
+    void fixByParameters (Wrapped& w, const ValueCheck& readable)
+    {
+        std::string buffer;
+
+        for (const auto& v : w.values)
+        {
+            if (! readable.isParameter (v.name))
+                continue;
+
+            std::vector<Reading> either (v.breaks.size(), Reading { 0, 1, true });
+            std::vector<size_t> only;
             int readings = 0;
-            for (const auto& inserts : readingsOf (either, true))
-                if (canRead (v, v.text (inserts)) && ++readings == 1)
-                    only = inserts;
+
+            forEachReading (v,
+                            either,
+                            w.readingsLeft,
+                            [&] (const std::vector<size_t>& inserts)
+                            {
+                                if (readsWhole (readable, v, textOf (v, inserts, buffer)) && ++readings == 1)
+                                    only = inserts;
+                                return readings < 2;
+                            });
 
             if (readings == 1)
                 for (size_t k = 0; k < v.breaks.size(); ++k)
-                    breaks[v.breaks[k]].fixed = only[k].empty() ? 0 : 1;
+                    w.breaks[v.breaks[k]].fixed = only[k] == 0 ? 0 : 1;
+        }
+    }
+
+    //==============================================================================
+    // Stage 4: read each value: a parameter's the reading nearest the likely
+    // one that it reads whole; the name's and other values' the likely one.
+
+    // The name as a preset gets it from the likely reading and each single other reading.
+    bool nameLeftOpen (const BrokenValue& v, const std::vector<Reading>& readings)
+    {
+        constexpr size_t maxOpen = 64;
+        std::vector<size_t> inserts, open;
+        for (size_t k = 0; k < readings.size(); ++k)
+        {
+            inserts.push_back (readings[k].insert);
+            if (readings[k].uncertain)
+                open.push_back (k);
         }
 
-        const auto evidence = weigh (breaks, flowed, width);
+        if (open.empty())
+            return false;
+        if (open.size() > maxOpen)
+            return true;
 
-        // Each value: the likely reading, or the nearest one that its
-        // parameter (and XML) can read. The preset name is uncertain when
-        // another reading of it would name another preset.
-        for (const auto& v : values)
+        std::string buffer;
+        const auto nameOf = [&buffer] (const std::string& t)
+        {
+            auto element = juce::parseXML ("<n v=\"" + juce::String::fromUTF8 (t.data(), (int) t.size()) + "\"/>");
+            return element == nullptr ? juce::String() : cleanPresetName (element->getStringAttribute ("v"));
+        };
+        const auto likely = nameOf (textOf (v, inserts, buffer));
+
+        for (const auto k : open)
+        {
+            inserts[k] = readings[k].other;
+            const auto& t = textOf (v, inserts, buffer);
+            if (wellFormedValue (t) && nameOf (t) != likely)
+                return true;
+            inserts[k] = readings[k].insert;
+        }
+
+        return false;
+    }
+
+    struct ValueReadings
+    {
+        bool nameUncertain = false;
+        juce::StringArray guessed;
+    };
+
+    ValueReadings readValues (Wrapped& w, const Evidence& evidence, const ValueCheck& readable)
+    {
+        ValueReadings result;
+        std::string buffer;
+
+        for (const auto& v : w.values)
         {
             std::vector<Reading> likely;
+            std::vector<size_t> chosen;
+            likely.reserve (v.breaks.size());
+            chosen.reserve (v.breaks.size());
             for (const auto k : v.breaks)
-                likely.push_back (readBreak (breaks[k], evidence));
-
-            // The name's certain breaks stay unless no reading of the others can be read.
-            const bool isName = v.name == presetNameAttribute;
-            auto candidates = readingsOf (likely, ! isName);
-            if (isName
-                && std::none_of (
-                    candidates.begin(), candidates.end(), [&] (const auto& c) { return canRead (v, v.text (c)); }))
-                candidates = readingsOf (likely, true);
-
-            const auto* chosen = &candidates.front();
-            juce::StringArray names;
-
-            for (const auto& inserts : candidates)
             {
-                const auto t = v.text (inserts);
-
-                if (! canRead (v, t))
-                    continue;
-
-                if (names.isEmpty())
-                    chosen = &inserts;
-
-                if (! isName)
-                    break;
-
-                names.addIfNotAlreadyThere (cleanPresetName (juce::String::fromUTF8 (t.data(), (int) t.size())));
+                likely.push_back (readBreak (w.breaks[k], evidence));
+                chosen.push_back (likely.back().insert);
             }
 
-            result.nameUncertain = result.nameUncertain || names.size() > 1;
+            if (v.name == presetNameAttribute)
+                result.nameUncertain = result.nameUncertain || nameLeftOpen (v, likely);
+            else if (readable && readable.isParameter (v.name))
+            {
+                int readings = 0;
+                forEachReading (v,
+                                likely,
+                                w.readingsLeft,
+                                [&] (const std::vector<size_t>& inserts)
+                                {
+                                    if (readsWhole (readable, v, textOf (v, inserts, buffer)) && ++readings == 1)
+                                        chosen = inserts;
+                                    return readings < 2;
+                                });
+
+                // Another reading that reads whole, where the lines do not prove the likely one: a guess.
+                if (readings > 1
+                    && std::any_of (likely.begin(), likely.end(), [] (const Reading& r) { return r.uncertain; }))
+                    result.guessed.addIfNotAlreadyThere (v.name);
+            }
 
             for (size_t k = 0; k < v.breaks.size(); ++k)
-                breaks[v.breaks[k]].insert = (*chosen)[k];
+                w.breaks[v.breaks[k]].insert = chosen[k];
         }
 
-        result.text = lines.front();
-        for (size_t l = 0; l + 1 < n; ++l)
-            result.text += breaks[l].insert + lines[l + 1];
+        return result;
+    }
+
+    std::string joined (const Wrapped& w)
+    {
+        std::string text = w.lines.front();
+        for (size_t l = 0; l < w.breaks.size(); ++l)
+            text.append (w.breaks[l].insert, ' ').append (w.lines[l + 1]);
+        return text;
+    }
+
+    //==============================================================================
+    // Stage 5: the element in one line through the checks and the parser, and
+    // what had to be left out or guessed, for the notice.
+
+    const juce::String notStateText ("The pasted text is not a state text of this plug-in.");
+
+    Pasted readElement (std::string_view xml, const juce::String& productName)
+    {
+        Pasted result;
+
+        if (xml.find ("<!") != std::string_view::npos || xml.find ("<?") != std::string_view::npos)
+        {
+            result.error = "The pasted text holds declarations a state text never has.";
+            return result;
+        }
+
+        if (const auto checked = OutsideText::check (xml.data(), xml.size(), OutsideText::pastedText); checked.failed())
+        {
+            result.error = notStateText + " In it, "
+                           + checked.getErrorMessage().fromFirstOccurrenceOf ("error: ", false, false) + ".";
+            return result;
+        }
+
+        juce::String parseError;
+        auto element = OutsideText::parseXml (xml.data(), xml.size(), OutsideText::pastedText, &parseError);
+
+        if (element == nullptr)
+        {
+            result.error = "The pasted text cannot be read: " + parseError;
+            return result;
+        }
+
+        if (! isStateElementOf (*element, productName))
+        {
+            result.error = "The pasted text is not a state of " + productName + ".";
+            return result;
+        }
+
+        result.element = std::move (element);
+        return result;
+    }
+
+    // The writer escapes line breaks in values: a raw one comes from wrapping.
+    bool holdsLineBreak (const juce::XmlElement& element)
+    {
+        for (int i = 0; i < element.getNumAttributes(); ++i)
+            if (element.getAttributeValue (i).containsAnyOf ("\r\n"))
+                return true;
+
+        for (auto* child : element.getChildIterator())
+            if (holdsLineBreak (*child))
+                return true;
+
+        return false;
+    }
+
+    // Parameter values that do not read whole are taken out, so the instance keeps its own.
+    void keepUnreadValues (Pasted& pasted, const ValueCheck& readable)
+    {
+        const auto check = [&] (juce::XmlElement& e)
+        {
+            for (const auto& name : readable.names)
+                if (e.hasAttribute (name) && ! readable.readsWhole (name, e.getStringAttribute (name)))
+                {
+                    pasted.keptValues.addIfNotAlreadyThere (name);
+                    e.removeAttribute (name);
+                }
+        };
+
+        check (*pasted.element);
+        for (auto* child : pasted.element->getChildIterator())
+            if (child->getTagName().equalsIgnoreCase ("logical"))
+                check (*child);
+
+        for (const auto& name : pasted.keptValues)
+            pasted.guessedValues.removeString (name);
+    }
+
+    bool dropsCharacters (const juce::String& rawName)
+    {
+        const auto kept = rawName.retainCharacters (TypedNames::allowedCharacters);
+        return kept != rawName || kept.trim().length() > TypedNames::maxLength;
+    }
+
+    // One state element's span through the stages.
+    Pasted readSpan (const std::string& bytes,
+                     const std::vector<TextLine>& lines,
+                     const Located& s,
+                     const juce::String& productName,
+                     const ValueCheck& readable)
+    {
+        const auto tag = tagFor (productName).toStdString();
+
+        if (! s.complete)
+        {
+            Pasted cut;
+            cut.error = notStateText + " Its " + juce::String (tag) + " element has no end: the text is cut short.";
+            return cut;
+        }
+
+        auto wrapped = takeOffPrefixes (bytes, lines, s);
+        measureBreaks (wrapped);
+        auto result =
+            readElement (wrapped.lines.size() == 1 ? std::string_view (wrapped.lines.front())
+                                                   : std::string_view (bytes).substr (s.start, s.end + 1 - s.start),
+                         productName);
+
+        const bool needsJoining =
+            wrapped.lines.size() > 1
+            && (s.quote.depth > 0 || result.element == nullptr || holdsLineBreak (*result.element));
+
+        if (needsJoining)
+        {
+            placeBreaks (wrapped, tag);
+            if (readable)
+                fixByParameters (wrapped, readable);
+            const auto evidence = weigh (wrapped.breaks, wrapped.flowed, wrapped.width);
+            const auto values = readValues (wrapped, evidence, readable);
+            const auto line = joined (wrapped);
+
+            // When the joined text cannot be read either, the first reading stands.
+            if (auto one = readElement (line, productName); one.element != nullptr || s.quote.depth > 0)
+            {
+                result = std::move (one);
+                result.nameUncertain = values.nameUncertain;
+                result.guessedValues = values.guessed;
+            }
+        }
+
+        if (result.element == nullptr)
+            return result;
+
+        if (readable)
+            keepUnreadValues (result, readable);
+
+        if (result.element->hasAttribute (presetNameAttribute))
+            result.nameCharactersDropped = dropsCharacters (result.element->getStringAttribute (presetNameAttribute));
 
         return result;
     }
@@ -661,24 +1149,45 @@ namespace
 
 ValueCheck valueCheckFor (const ParamList& params)
 {
-    return [&params] (const juce::String& name, const juce::String& value)
+    const auto find = [&params] (const juce::String& name) -> const Parameter*
     {
         for (int i = 0; i < params.size(); ++i)
         {
             const auto& p = params.getParam (i);
 
             if (p.getId() == name || (p.hasAltId() && p.getAltId() == name))
-            {
-                // A number reads up to a blank: a value with one must be one
-                // of the parameter's texts ("Shelf B"), not "-3 1.5".
-                double v = 0.0;
-                return p.parseValue (value, v)
-                       && (! value.containsAnyOf (" \t") || p.getTextForValue (v).equalsIgnoreCase (value));
-            }
+                return &p;
         }
 
-        return true;
+        return nullptr;
     };
+
+    ValueCheck check;
+    for (int i = 0; i < params.size(); ++i)
+    {
+        check.names.add (params.getParam (i).getId());
+        if (params.getParam (i).hasAltId())
+            check.names.add (params.getParam (i).getAltId());
+    }
+    check.readsWhole = [find] (const juce::String& name, const juce::String& value)
+    {
+        const auto* p = find (name);
+        double v = 0.0;
+
+        if (p == nullptr || ! p->parseValue (value, v))
+            return false;
+
+        // One of the parameter's texts ("Shelf B", "Off"), or a number with nothing before or after it.
+        if (p->getTextForValue (v).equalsIgnoreCase (value))
+            return true;
+
+        const auto number = value.replaceCharacter (',', '.').toStdString();
+        char* end = nullptr;
+        const auto read = std::strtod (number.c_str(), &end);
+        return ! number.empty() && ! isBlank (number.front()) && end == number.c_str() + number.size()
+               && std::isfinite (read);
+    };
+    return check;
 }
 
 Pasted read (const juce::String& text, const juce::String& productName, const ValueCheck& readable)
@@ -699,25 +1208,44 @@ Pasted read (const juce::String& text, const juce::String& productName, const Va
         return result;
     }
 
-    result = readSpan (text, productName);
+    const auto bytes = withPlainBlanks (text);
 
-    if (result.element != nullptr && ! holdsLineBreak (*result.element))
+    if (bytes.find ("<!") != std::string::npos || bytes.find ("<?") != std::string::npos)
+    {
+        result.error = "The pasted text holds declarations a state text never has.";
         return result;
+    }
 
-    // A share code that a mail client wrapped: once more in one line, each
-    // break read by itself. When that cannot be read either, the first reading stands.
-    const auto unwrapped = unwrap (text, productName, readable);
+    const auto lines = splitLines (bytes);
+    const auto tag = tagFor (productName);
+    const auto states = findStates (bytes, lines, tag.toLowerCase().toStdString());
 
-    if (unwrapped.text.empty())
+    if (states.empty())
+    {
+        result.error = bytes.find ('<') == std::string::npos ? juce::String ("The clipboard holds no plug-in state.")
+                                                             : notStateText + " It holds no " + tag + " element.";
         return result;
+    }
 
-    auto joined = readSpan (juce::String::fromUTF8 (unwrapped.text.data(), (int) unwrapped.text.size()), productName);
+    // The first state that reads stands; another that differs from it is named.
+    std::vector<Pasted> readings;
+    for (const auto& s : states)
+        readings.push_back (readSpan (bytes, lines, s, productName, readable));
 
-    if (joined.element == nullptr)
-        return result;
+    const auto first =
+        std::find_if (readings.begin(), readings.end(), [] (const Pasted& p) { return p.element != nullptr; });
 
-    joined.nameUncertain = unwrapped.nameUncertain;
-    return joined;
+    if (first == readings.end())
+        return std::move (readings.front());
+
+    result = std::move (*first);
+
+    for (const auto& other : readings)
+        if (&other != &*first
+            && (other.element == nullptr || ! other.element->isEquivalentTo (result.element.get(), false)))
+            ++result.otherStates;
+
+    return result;
 }
 
 juce::String cleanPresetName (const juce::String& raw)

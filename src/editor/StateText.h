@@ -25,37 +25,54 @@ constexpr int maxPastedBytes = (int) OutsideText::pastedText.maxBytes;
 /** Elements may nest this deep (the state element and its "logical" child). */
 constexpr int maxNesting = OutsideText::pastedText.maxNesting;
 
-/** A pasted text read into a state element, or why it was refused. */
+/** A pasted text read into a state element, or why it was refused, and what
+    the reading could not prove. */
 struct Pasted
 {
     std::unique_ptr<juce::XmlElement> element;
     juce::String error;
     /** Line breaks in the preset name could be read as another name: the likelier reading stands. */
     bool nameUncertain = false;
+    /** The name held characters a preset name cannot hold; they are left out. */
+    bool nameCharactersDropped = false;
+    /** Parameter attributes whose values cannot be read whole: taken out, the instance keeps its own. */
+    juce::StringArray keptValues;
+    /** Parameter attributes whose line breaks more than one reading can read: the likelier stands. */
+    juce::StringArray guessedValues;
+    /** Further state elements in the text that hold another state (or cannot be read): not applied. */
+    int otherStates = 0;
 };
 
-/** Whether the text value of the attribute name can be read. */
-using ValueCheck = std::function<bool (const juce::String& name, const juce::String& value)>;
+/** Which attributes a parameter reads, and whether it reads a value whole. */
+struct ValueCheck
+{
+    /** The parameters' IDs and alternative IDs. */
+    juce::StringArray names;
+    /** True when the parameter named name reads value completely: one of its
+        texts, or a number with nothing before or after it. */
+    std::function<bool (const juce::String& name, const juce::String& value)> readsWhole;
 
-/** Reads a value with the parameter whose ID or alternative ID is name; any
-    other name reads any text. */
+    bool isParameter (const juce::String& name) const { return names.contains (name); }
+    explicit operator bool() const { return readsWhole != nullptr; }
+};
+
+/** The check of the parameters in params. */
 ValueCheck valueCheckFor (const ParamList& params);
 
-/** Reads the state element out of pasted text. Only the span from the first
-    '<' to the last '>' is looked at (the e-mail marker lines fall away);
-    text that is not UTF-8, declarations, DOCTYPEs and processing
-    instructions, nesting deeper than maxNesting and texts over maxPastedBytes
-    are refused before parsing, and the root must be the state element of
-    productName. A span that is refused, or whose values hold a raw line break
-    (the writer never leaves one), is read once more in one line, as a mail
-    client wrapped a share code: the indentation after each break and
-    format=flowed space-stuffing taken out, and each break read by itself:
-    between attributes the blank the XML needs, inside a name nothing, inside
-    a value that readable checks the reading it accepts, inside any other
-    value what the lengths of the lines tell of the client (see the source).
-    Where they cannot tell the preset name, the likelier reading stands and
-    nameUncertain says so. When that reading fails too, the first reading
-    stands (its element or its error). */
+/** Reads the state element out of pasted text. The element is found by its
+    own start tag and end: a greeting, a reply header, a signature or an
+    address around it do not matter, and a reply prefix ("> ", ">> ", "> > ",
+    ">") common to its lines is taken off. Text that is not UTF-8, over
+    maxPastedBytes, or that holds declarations or processing instructions is
+    refused unread; the element must pass the nesting check and parse.
+    U+00A0, U+2009 and U+202F are read as blanks. A state that a mail client
+    wrapped is read in one line: indentation and format=flowed stuffing taken
+    out, a doubled break read as one, and each break read by itself (between
+    attributes a blank, inside a name nothing, inside a parameter's value the
+    reading it reads whole, elsewhere what the lines' lengths prove); what the
+    lines do not prove is named in nameUncertain or guessedValues. Parameter
+    values that do not read whole are taken out (keptValues). More than one
+    different state in the text: the first that reads is returned. */
 Pasted read (const juce::String& text, const juce::String& productName, const ValueCheck& readable = {});
 
 /** A preset name from a pasted text: only the typed-name characters, at most

@@ -796,7 +796,7 @@ void VantrellLabsEditor::tick()
     {
         const int latency = ownerProcessor.dspLatency.load();
 
-        if (latency == ownerProcessor.getLatencySamples())
+        if (latency == ownerProcessor.toldLatencySamples())
         {
             closeBanner();
         }
@@ -808,7 +808,7 @@ void VantrellLabsEditor::tick()
             if (ownerProcessor.wrapperType == juce::AudioProcessor::wrapperType_VST
                 || ownerProcessor.wrapperType == juce::AudioProcessor::wrapperType_VST3)
             {
-                ownerProcessor.setLatencySamples (latency);
+                ownerProcessor.reportLatency (latency);
                 ownerProcessor.applyChangesAndNotifyHost();
             }
         }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
-#include <limits>
 
 namespace vnx::engine
 {
@@ -121,13 +120,6 @@ void DelayRing::clear()
     index = 0;
 }
 
-void DryHistory::clear()
-{
-    left.fill (0.0);
-    right.fill (0.0);
-    newest = 0;
-}
-
 static void designMeterSet (double f, double fs, double& b0, double& b1, double& a1)
 {
     if (f / fs < 0.5)
@@ -221,35 +213,27 @@ bool CompressorEngine::prepare (double h)
     const auto rampFrames = std::max<int32_t> (1, (int32_t) std::lround (bypassRampSeconds * h));
     bypassRamp.resize (rampFrames);
     hostRamp.resize (rampFrames);
-    qualityRamp.resize (rampFrames);
-    delayRamp.resize (rampFrames);
-    companionRamp.resize (rampFrames);
+    transition.resize (rampFrames, latencySamples());
     glide.ramp.resize (rampFrames);
     bridgeSmoother.design (h);
-    if (! switching())
-        dryDelay = dryDelayTarget = latencySamples();
+    detector.setChangeRamp (rampFrames * (int32_t) std::lround (detectorRate / h)); // the gain computer's changes
     return true;
 }
 
 void CompressorEngine::reset()
 {
     // a switch under way is completed at once
-    if (pendingQuality >= 0)
+    if (transition.nextQuality() >= 0)
     {
-        quality = pendingQuality;
-        pendingQuality = -1;
+        quality = transition.nextQuality();
+        transition.dropQuality();
         prepare (hostRate);
     }
-    restartRequested = false;
+    transition.reset (latencySamples());
     primeKeyPath = false;
-    bridgesCompanion = false;
-    companionRamp.settle (false);
-    warmUpLeft = 0;
-    qualityRamp.settle (false);
-    delayRamp.settle (false);
-    dryDelay = dryDelayTarget = latencySamples();
-    dryHistory.clear();
-    switchesAtOnce = true;
+    auto& r = transition.routes;
+    r.running = r.wanted;
+    r.pending = r.fadingFrom = -1;
 
     latencyRing.clear();
     latencyRingHighRate.clear();
@@ -389,19 +373,9 @@ void CompressorEngine::applyFdrStereo (double* left, double* right, double g, do
 void CompressorEngine::outputMono (double d, double w, double* sample, double* companion, int i)
 {
     const bool gliding = glide.moving();
-    const OutputFrame v = gliding ? glideFrame (i) : OutputFrame {};
+    const OutputFrame v = gliding ? glideFrame (i) : restingFrame();
     const double c = d + w;
-    double m;
-    if (gliding)
-    {
-        const double dryMixed = c * v.makeup + v.dryMix * d;
-        m = v.wetMode == 0.0 ? dryMixed
-                             : BypassRamp::mix (dryMixed, c * (1.0 - v.dryWet) * v.makeup + v.dryWet * d, v.wetMode);
-    }
-    else
-    {
-        m = dryMixMode == 0 ? c * makeupGain + dryMixGain * d : c * (1.0 - dryWet) * makeupGain + dryWet * d;
-    }
+    const double m = outputRule::mix<true> (v, c, d);
 
     const double dryLoudness = dryLoudnessLeft.process (d);
     const double wetLoudness = wetLoudnessLeft.process (m);
@@ -416,52 +390,25 @@ void CompressorEngine::outputMono (double d, double w, double* sample, double* c
             fdrGainRatio = wetLevel / dryLevel;
     }
 
-    // the processed output, crossfaded to the loudness-matched dry one and then to the dry one;
-    // the companion is the delayed pass-through value, or 0 in delta listening
-    double dryCompanion = *companion;
-    double out;
-    if (gliding)
+    // the companion is the delayed pass-through value (during a transition from the history), or
+    // 0 in delta listening
+    double dryCompanion = *companion, band = 0.0, bandCompanion = 0.0;
+    const FrameRamps r = stepRamps (v, gliding, i, 0, d, dryCompanion, band, bandCompanion);
+    *sample = outputRule::output (outputRule::processed<true> (v, m, w), d, band, r);
+    *companion = dryCompanion;
+    if (v.delta != 0.0)
     {
-        out = m * v.outGain;
-        if (v.delta != 0.0)
-            out = BypassRamp::mix (out, w * v.outGain * v.makeup, v.delta);
+        const double processed = LinearRamp::mix (dryCompanion, 0.0, v.delta);
+        *companion =
+            LinearRamp::mix (LinearRamp::mix (processed, dryCompanion, r.bypassShare), dryCompanion, r.hostShare);
     }
-    else
-    {
-        out = delta ? w * outGain * makeupGain : m * outGain;
-    }
-    double companionShare = 0.0, bandCompanion = 0.0;
-    BridgeFrame bridge {};
-    if (switching())
-    {
-        // the dry pair from the history, at the delay the switch plays
-        const auto f = stepSwitch();
-        switchDry (f, 0, d, dryCompanion);
-        companionShare = f.bridgeShare * f.companionShare;
-        bridge = bridgeFrame (gliding, v, i);
-        double band = 0.0;
-        if (bridge.band != 0.0)
-            switchBand (f, 0, band, bandCompanion);
-        out = BypassRamp::mix (out, bridgeOutput (d, band, bridge.dry, bridge.band), f.bridgeShare);
-        *companion = dryCompanion;
-    }
-    const double share = bypassRamp.step (bypass);
-    out = BypassRamp::mix (out, d * (gliding ? v.bypassedGain : bypassedGain), share);
-    const double hostShare = hostRamp.step (hostBypass);
-    *sample = BypassRamp::mix (out, d, hostShare);
-    const double deltaShare = gliding ? v.delta : (delta ? 1.0 : 0.0);
-    if (deltaShare != 0.0)
-    {
-        const double processed = BypassRamp::mix (dryCompanion, 0.0, deltaShare);
-        *companion = BypassRamp::mix (BypassRamp::mix (processed, dryCompanion, share), dryCompanion, hostShare);
-    }
-    if (companionShare > 0.0)
+    if (r.companionShare > 0.0)
     {
         // the companion joins the bridge at the gain the main lane ends up with
-        const double held = gliding ? v.bypassedGain : bypassedGain;
-        const double g = BypassRamp::mix (BypassRamp::mix (bridge.dry, held, share), 1.0, hostShare);
-        const double band = bridge.band * (1.0 - share) * (1.0 - hostShare);
-        *companion = BypassRamp::mix (*companion, bridgeOutput (dryCompanion, bandCompanion, g, band), companionShare);
+        const double g = LinearRamp::mix (LinearRamp::mix (r.bridgeGain, r.heldGain, r.bypassShare), 1.0, r.hostShare);
+        const double bandGain = r.bandGain * (1.0 - r.bypassShare) * (1.0 - r.hostShare);
+        const double bridged = bandGain == 0.0 ? dryCompanion * g : dryCompanion * g + bandCompanion * bandGain;
+        *companion = LinearRamp::mix (*companion, bridged, r.companionShare);
     }
 }
 
@@ -565,7 +512,7 @@ void CompressorEngine::setBypass (bool on)
 void CompressorEngine::glideToSettings()
 {
     const auto targets = glideTargets();
-    if (switchesAtOnce)
+    if (transition.startsAtOnce())
     {
         glide.land (targets);
         return;
@@ -664,82 +611,90 @@ bool CompressorEngine::setQuality (int32_t q)
     if (q == targetQuality())
         return false;
 
-    if (switchesAtOnce)
+    if (transition.startsAtOnce())
     {
         quality = q;
-        pendingQuality = -1;
+        transition.dropQuality();
         prepare (hostRate);
         reset();
         return true;
     }
 
-    if (! switching())
-    {
-        bridgesCompanion = false;
-        companionRamp.settle (false);
+    if (! transition.active())
         startBridge();
-    }
-
     // back to the quality that still runs: the ramp returns
-    pendingQuality = q == quality ? -1 : q;
-    if (restartDue())
-        restartOnPendingQuality();
+    transition.retarget (q, quality);
+    if (transition.restartDue())
+        restartChain();
     return true;
 }
 
 bool CompressorEngine::requestRestart()
 {
-    if (switchesAtOnce)
+    if (transition.startsAtOnce())
         return false;
-    if (! switching())
-    {
-        companionRamp.settle (true);
+    if (! transition.active())
         startBridge();
-    }
-    bridgesCompanion = true;
-    restartRequested = true;
-    if (restartDue())
-        restartOnPendingQuality();
+    transition.requestReroute();
+    if (transition.restartDue())
+        restartChain();
     return true;
 }
 
-void CompressorEngine::cancelRestart() { restartRequested = false; }
+void CompressorEngine::cancelRestart() { transition.cancelReroute(); }
 
-void CompressorEngine::remapDryHistory (double aa, double ab, double ba, double bb)
+// A routing asked for while one waits for the restart joins that restart (or drops it when it is
+// the running one); during the fade after a restart it waits for the fade's end.
+void CompressorEngine::steerRoute()
 {
-    for (size_t i = 0; i < (size_t) DryHistory::size; ++i)
+    auto& r = transition.routes;
+    if (r.pending >= 0)
     {
-        const double a = dryHistory.left[i], b = dryHistory.right[i];
-        dryHistory.left[i] = aa * a + ab * b;
-        dryHistory.right[i] = ba * a + bb * b;
+        if (r.wanted == r.running)
+        {
+            cancelRestart();
+            r.pending = -1;
+        }
+        else
+        {
+            r.pending = r.wanted;
+        }
+        return;
     }
-    bridgeBand.remap (aa, ab, ba, bb);
+    if (r.wanted == r.running || r.fadingFrom >= 0)
+        return;
+    if (transition.startsAtOnce())
+    {
+        r.running = r.wanted;
+        return;
+    }
+    r.pending = r.wanted;
+    requestRestart(); // the restart may run at once and reroute
 }
 
-int CompressorEngine::framesBeforeRestart() const
+int CompressorEngine::routeSegment (int frames)
 {
-    if (! restartAsked())
-        return std::numeric_limits<int>::max();
-    const int toBridge = qualityRamp.length - qualityRamp.position;
-    const int toDelay = dryDelay != dryDelayTarget ? delayRamp.length - delayRamp.position : 0;
-    const int toCompanion = bridgesCompanion ? companionRamp.length - companionRamp.position : 0;
-    return std::max (1, std::max (std::max (toBridge, toDelay), toCompanion));
+    steerRoute();
+    const auto& r = transition.routes;
+    if (r.pending >= 0)
+        return std::min (frames, framesBeforeRestart());
+    if (r.fadingFrom >= 0 && r.wanted != r.running)
+        return std::min (frames, r.fade.length - r.fade.position);
+    return frames;
 }
 
 // Between two frames, with the output resting on the bridge: the chain starts again on the new
 // quality, or on new signals. The dry history, the detector's levels and smoothed gains, the
 // loudness and level followers and the meters go on; what the new quality or signals would find
 // stale is cleared.
-void CompressorEngine::restartOnPendingQuality()
+void CompressorEngine::restartChain()
 {
     const int32_t old = quality;
     const double oldProcessingRate = processingRate;
-    const bool rerouted = restartRequested;
-    restartRequested = false;
-    if (pendingQuality >= 0)
+    const bool rerouted = transition.rerouting();
+    if (transition.nextQuality() >= 0)
     {
-        quality = pendingQuality;
-        pendingQuality = -1;
+        quality = transition.nextQuality();
         prepare (hostRate);
     }
 
@@ -769,11 +724,29 @@ void CompressorEngine::restartOnPendingQuality()
     }
     detector.resetQualityResources();
 
-    dryDelayTarget = latencySamples();
-    delayRamp.settle (false);
-    warmUpLeft = dryDelayTarget + qualityRamp.length;
+    transition.restarted (latencySamples());
     bridgeGainCeiling = bridgeCompressorGain;
     bridgeRestarted = true;
+
+    // new lanes: the dry history in their routing, and the output's fade from the old one
+    auto& r = transition.routes;
+    if (r.pending >= 0)
+    {
+        double m[2][2];
+        for (int k = 0; k < 2; ++k)
+        {
+            double l, rr;
+            routes::inputsOf (r.running, k == 0 ? 1.0 : 0.0, k == 1 ? 1.0 : 0.0, l, rr);
+            routes::lanesOf (r.pending, l, rr, m[0][k], m[1][k]);
+        }
+        transition.history.remap (m[0][0], m[0][1], m[1][0], m[1][1]);
+        bridgeBand.remap (m[0][0], m[0][1], m[1][0], m[1][1]);
+        r.fadingFrom = routes::valid (r.running) && routes::valid (r.pending) ? r.running : -1;
+        r.running = r.pending;
+        r.pending = -1;
+        r.fade.resize (transition.rampFrames());
+        r.fade.settle (false);
+    }
 }
 
 void CompressorEngine::primeKeyPathFromHistory (bool mono)
@@ -796,7 +769,7 @@ void CompressorEngine::primeKeyPathFromHistory (bool mono)
     };
     for (int32_t age = DryHistory::size - 2; age >= 0; --age)
     {
-        const double a = dryHistory.leftAt (age), b = dryHistory.rightAt (age);
+        const double a = transition.history.leftAt (age), b = transition.history.rightAt (age);
         if (! doubled)
         {
             key (a, b);

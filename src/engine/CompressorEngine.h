@@ -1,10 +1,16 @@
 #pragma once
 
 #include "engine/BridgeLevel.h"
+#include "engine/DelayRing.h"
+#include "engine/EngineSettings.h"
 #include "engine/FilterSections.h"
 #include "engine/FirKernels.h"
 #include "engine/LevelDetector.h"
+#include "engine/MeterSmoother.h"
+#include "engine/OutputGlide.h"
+#include "engine/OutputRule.h"
 #include "engine/Resamplers.h"
+#include "engine/Transition.h"
 
 #include <algorithm>
 #include <array>
@@ -18,217 +24,6 @@ namespace vnx::engine
 // 10^(-60/20) and 10^(-80/20)
 extern const double loudnessGate;
 extern const double fdrLevelGate;
-
-// Two-channel delay of a fixed number of steps.
-struct DelayRing
-{
-    explicit DelayRing (int32_t steps);
-
-    int32_t length;
-    std::vector<double> left, right;
-    int32_t capacity;
-    int64_t index = 0;
-
-    void clear();
-    // Stores (a, b) and returns through them the pair stored length steps earlier.
-    inline void step (double& a, double& b)
-    {
-        const double ra = left[(size_t) index], rb = right[(size_t) index];
-        left[(size_t) index] = a;
-        right[(size_t) index] = b;
-        if (++index == length)
-            index = 0;
-        a = ra;
-        b = rb;
-    }
-};
-
-// The host-rate input of the last frames, both lanes: the dry signal at any latency while a
-// quality switch changes it.
-struct DryHistory
-{
-    static constexpr int32_t size = 256; // above the longest latency plus a block
-    std::array<double, size> left {}, right {};
-    int32_t newest = 0;
-
-    void clear();
-    inline void push (double a, double b)
-    {
-        newest = (newest + 1) & (size - 1);
-        left[(size_t) newest] = a;
-        right[(size_t) newest] = b;
-    }
-    // The frame pushed age pushes before the newest one.
-    inline double leftAt (int32_t age) const { return left[(size_t) ((newest - age) & (size - 1))]; }
-    inline double rightAt (int32_t age) const { return right[(size_t) ((newest - age) & (size - 1))]; }
-};
-
-// A linear crossfade from the processed output (position 0) to a bypassed one (position length),
-// one step per host frame towards its target.
-struct BypassRamp
-{
-    int32_t length = 1;
-    int32_t position = 0;
-
-    bool resting (bool target) const { return position == (target ? length : 0); }
-    void settle (bool target) { position = target ? length : 0; }
-    // A new length; a ramp at its end stays there.
-    void resize (int32_t frames)
-    {
-        position = position == length ? frames : std::min (position, frames);
-        length = frames;
-    }
-    // Steps one frame and returns the bypassed share, exactly 0 and 1 at the ends.
-    inline double step (bool target)
-    {
-        if (target ? position < length : position > 0)
-            position += target ? 1 : -1;
-        return position == length ? 1.0 : (double) position / (double) length;
-    }
-    static inline double mix (double processed, double bypassed, double share)
-    {
-        if (share == 0.0)
-            return processed;
-        if (share == 1.0)
-            return bypassed;
-        return processed * (1.0 - share) + bypassed * share;
-    }
-};
-
-// The output's controls as numbers that move smoothly: the gains, and for each switch between two
-// outputs (Dry Wet mode, delta listening, the frequency-dependent ratio) the share of the second.
-// When a target changes every control moves on in a straight line from where the last frame left
-// it, all along one ramp counted in host frames.
-struct OutputGlide
-{
-    enum Control
-    {
-        makeup,
-        outGain,
-        dryMix,
-        dryWet,
-        bypassedGain,
-        wetMode,
-        delta,
-        fdrOn,
-        fdrShape, // the FDR's exponent e as (1 - e), negative for a negative amount
-        count
-    };
-    using Values = std::array<double, count>;
-
-    Values from {}, to {};
-    BypassRamp ramp; // at its end once every control stands on its target
-
-    bool moving() const { return ramp.position < ramp.length; }
-    // The share of the targets in the i-th frame from the next one on, exactly 1 at the end.
-    inline double shareAt (int i) const
-    {
-        const int32_t p = std::min (ramp.position + 1 + i, ramp.length);
-        return p == ramp.length ? 1.0 : (double) p / (double) ramp.length;
-    }
-    inline double value (int k, double share) const
-    {
-        return from[(size_t) k] == to[(size_t) k] ? to[(size_t) k]
-                                                  : BypassRamp::mix (from[(size_t) k], to[(size_t) k], share);
-    }
-    void advance (int frames) { ramp.position = std::min (ramp.position + frames, ramp.length); }
-    void land (const Values& targets)
-    {
-        from = to = targets;
-        ramp.settle (true);
-    }
-    // A control whose output plays no part takes its target at once.
-    void jump (int k, double target) { from[(size_t) k] = to[(size_t) k] = target; }
-    void retarget (const Values& targets)
-    {
-        if (targets == to)
-            return;
-        const double s = ramp.position == ramp.length ? 1.0 : (double) ramp.position / (double) ramp.length;
-        for (int k = 0; k < count; ++k)
-            from[(size_t) k] = value (k, s);
-        to = targets;
-        ramp.position = 0;
-    }
-};
-
-// One-pole smoother with separate attack and release coefficient sets.
-struct MeterSmoother
-{
-    double attackB0 = 1.0, attackB1 = 0.0, attackA1 = 0.0;
-    double x1 = 0.0, y1 = 0.0;
-    double releaseB0 = 1.0, releaseB1 = 0.0, releaseA1 = 0.0;
-    double value = 0.0;
-    double timeScale = 1.0;
-
-    void design (double sampleRate);
-    void rest (double r);
-    // attackWhenFalling: the attack set is used while the input falls below the value
-    inline void update (double x, bool attackWhenFalling)
-    {
-        const bool attack = attackWhenFalling ? value > x : x > value;
-        const double y =
-            attack ? attackB0 * x + attackB1 * x1 + attackA1 * y1 : releaseB0 * x + releaseB1 * x1 + releaseA1 * y1;
-        x1 = x;
-        y1 = y;
-        value = y;
-    }
-};
-
-// Every control of the engine in the units its setters take; the defaults are the engine's
-// state after construction.
-struct EngineSettings
-{
-    double thresholdDb = 0.0;
-    double peakCrestDb = 0.0;
-    double softKneeDb = 0.0;
-    double maxGainReductionDb = 60.0;
-    bool maxGainReductionOn = false;
-    double ratio = 1.1;
-    double slope = 1.0; // 1 - the ratio's normalised position
-    double attackMs = 20.0;
-    double releasePeakMs = 20.0;
-    double releaseRmsMs = 40.0;
-    int32_t inertia = 0;
-    double makeupGain = 1.0;
-    double dryMixGain = 0.0;
-    double dryWet = 0.0;
-    int32_t dryMixMode = 0;
-    double outGain = 1.0;
-    double keyHPFrequency = 30.0;
-    double keyHPSlopeGain = 3.0;
-    double keyStereoDiff = 0.0;
-    bool stereoLinkAdvanced = false;
-    double keyBalance = 0.5; // normalised position, 0.5 centre
-    bool fdrActive = false;
-    int32_t fdrType = 0;
-    double fdrFrequency = 0.0;
-    double fdrAmount = 0.0;
-    bool yin = false;
-    bool yang = false;
-    bool delta = false;
-    bool bypass = false;
-    bool externalKey = false;
-    bool sidechainMono = false;
-};
-
-// What the meters show after the last processed frame.
-struct EngineMeters
-{
-    double loudnessRatio = 1.0; // wet over dry loudness, for the loudness-matched bypass
-    double fdrGain = 1.0; // linear gain of the frequency-dependent ratio's path
-    double peakGain = 0.0; // dB, the peak path's gain
-    double rmsGain = 0.0; // dB, the RMS path's gain
-    double peakLevel = 0.0; // dB
-    double rmsLevel = 0.0; // dB
-    bool fdrActive = false;
-    double fdrNormalisation = 1.0; // scale of the path gains on the display while FDR is on
-
-    // The gains as displayed: scaled by fdrNormalisation while FDR is on.
-    double displayedPeakGain() const { return fdrActive ? peakGain * fdrNormalisation : peakGain; }
-    double displayedRmsGain() const { return fdrActive ? rmsGain * fdrNormalisation : rmsGain; }
-    // The linear gain the compressor applies now: the FDR path's, else the smaller path's.
-    double linearGain() const;
-};
 
 // The whole compressor: key filters, detector, FDR, resamplers, delays, output stage and meters.
 struct CompressorEngine
@@ -308,7 +103,7 @@ struct CompressorEngine
     // The quality set last (a switch to it may still be under way).
     int32_t qualityMode() const { return targetQuality(); }
     // True while a quality switch or a restart crossfades.
-    bool switchingQuality() const { return switching(); }
+    bool switchingQuality() const { return transition.active(); }
     double hostSampleRate() const { return hostRate; }
     double processingSampleRate() const { return processingRate; }
 
@@ -334,8 +129,7 @@ struct CompressorEngine
     // Changes the quality; false when unchanged. Right after a reset it switches at once (prepare at
     // the stored host rate and reset). Otherwise the output crossfades to a bridge: the dry signal at
     // the gain the output stage would give it, frame by frame from the detector's gain (in delta
-    // listening, the gain change), moved inside or outside the frequency-dependent ratio's band as
-    // the ratio moves the processed output's, where the output's glide stands. Then the chain restarts on the new quality and runs under the
+    // listening, the gain change). Then the chain restarts on the new quality and runs under the
     // bridge until it has filled, and the output crossfades back. The dry signal crossfades from the
     // old latency to the new one while bridged. Every ramp takes bypassRampSeconds.
     bool setQuality (int32_t q);
@@ -343,24 +137,61 @@ struct CompressorEngine
     void chooseQuality (int32_t q)
     {
         quality = q;
-        pendingQuality = -1;
+        transition.dropQuality();
     }
     // Restarts the chain on the running quality, for a caller that hands it other signals from
-    // the restart on (another routing of its channels). False when that happens at once, right
-    // after a reset: the caller reroutes now. Otherwise the output crossfades to the bridge, which
-    // then plays the mono ticks' companion at the main lane's gain too, so that both lanes carry
-    // the dry signal at one gain; the chain restarts between two frames once bridged, and the
-    // caller reroutes from that frame on: framesBeforeRestart() frames after the call or a later
-    // block, when restartPending() turns false. The caller remaps the dry history to its new
-    // lanes there (remapDryHistory()). The output crossfades back once the chain has filled.
+    // the restart on. False when that happens at once, right after a reset. Otherwise the output
+    // crossfades to the bridge, which then plays the mono ticks' companion at the main lane's gain
+    // too, so that both lanes carry the dry signal at one gain; the chain restarts between two
+    // frames once bridged (framesBeforeRestart() frames after the call or a later block, when
+    // restartPending() turns false), and the output crossfades back once the chain has filled.
     bool requestRestart();
     // Drops a restart that has not run yet; the ramp returns unless a quality switch goes on.
     void cancelRestart();
-    bool restartPending() const { return restartRequested; }
+    bool restartPending() const { return transition.rerouting(); }
     // Frames the chain runs before a pending restart (a large number without one).
-    int framesBeforeRestart() const;
+    int framesBeforeRestart() const { return transition.framesBeforeRestart(); }
     // Every pair (a, b) of the dry history becomes (aa a + ab b, ba a + bb b).
-    void remapDryHistory (double aa, double ab, double ba, double bb);
+    void remapDryHistory (double aa, double ab, double ba, double bb)
+    {
+        transition.history.remap (aa, ab, ba, bb);
+        bridgeBand.remap (aa, ab, ba, bb);
+    }
+
+    // ---- the routing of the lanes (a channel mode, see ChannelRoutes.h) for a caller that feeds
+    // the lanes from two channels and rebuilds its output from them. A new routing restarts the
+    // chain as requestRestart() does; the engine turns the dry history into the new lanes at the
+    // restart, and the caller's output then fades from the old routing's bridge to the new one's
+    // (RouteFrames). A routing asked for during that fade waits for its end; right after a reset
+    // it takes effect at once.
+    void setRoute (int32_t route)
+    {
+        transition.routes.wanted = route;
+        steerRoute();
+    }
+    // Before each run of frames: a routing that waited is asked for; returns how many of the
+    // frames run on one routing (the caller feeds the next ones by the routing then in force).
+    int routeSegment (int frames);
+    // The routing the lanes carry, and where the output's fade from the old one stands before the
+    // next block: frame i of it plays shareAt(i) of the new routing's output.
+    struct RouteFrames
+    {
+        int32_t route = routes::stereo;
+        int32_t fadingFrom = -1; // -1: no fade
+        int32_t position = 0, length = 1;
+        double shareAt (int i) const
+        {
+            const int32_t p = std::min (position + 1 + i, length);
+            return p == length ? 1.0 : (double) p / (double) length;
+        }
+    };
+    RouteFrames routeFrames() const
+    {
+        const auto& r = transition.routes;
+        return { r.running, r.fadingFrom, r.fade.position, r.fade.length };
+    }
+    // The output plays one routing's rule only (a single channel): a fade is dropped.
+    void dropRouteFade() { transition.routes.fadingFrom = -1; }
     void setPeakCrest (double db);
     void setMaxGainReductionOn (bool on);
     void setInertia (int32_t mode);
@@ -463,52 +294,21 @@ private:
     // The bypass switches' crossfades; the bypassed share of the internal one plays the dry
     // signal at this gain, set when bypass switches on (the loudness ratio is frozen while it is
     // on) and held through the ramp back.
-    BypassRamp bypassRamp, hostRamp;
+    LinearRamp bypassRamp, hostRamp;
     double bypassedGain = 1.0;
     bool hostRampSettles = true; // the next setHostBypass() switches at once
 
-    // The quality switch: the chain restarts on pendingQuality once qualityRamp rests at the bridge
-    // and the dry delay is not moving, then stays bridged for warmUpLeft frames. The bridge's gain
-    // follows the detector's gain frame by frame (trackBridgeGain()).
-    DryHistory dryHistory;
-    int32_t pendingQuality = -1;
-    bool restartRequested = false; // a restart on the running quality
-    // The switch's bridge plays the mono ticks' companion at its gain too; the companion joins it
-    // over companionRamp when that is asked for during a switch.
-    bool bridgesCompanion = false;
-    BypassRamp companionRamp;
-    int32_t warmUpLeft = 0;
-    BypassRamp qualityRamp;
+    // Quality switches and restarts for new signals, with the dry history their bridge plays.
+    // The bridge's gain follows the detector's gain frame by frame (trackBridgeGain()).
+    Transition transition;
     double bridgeCompressorGain = 1.0; // the compressor's linear gain for the frame being bridged
     // From a restart on the bridge's gain stays at or below the gain it had there: the restarted
-    // key path refills from silence, and the detector's gain rises meanwhile.
+    // key path refills, and the detector's gain may rise meanwhile.
     double bridgeGainCeiling = 1.0;
     bool bridgeRestarted = false;
-    // The dry history's part in the FDR's band, while a switch runs.
+    // The dry history's part in the FDR's band, while a transition runs.
     BridgeBand<DryHistory::size> bridgeBand;
     BridgeGainSmoother bridgeSmoother;
-    int32_t dryDelay = 0, dryDelayTarget = 0; // the dry signal crossfades from one to the other
-    BypassRamp delayRamp;
-    bool switchesAtOnce = true; // nothing processed since the last reset
-
-    struct SwitchFrame
-    {
-        double bridgeShare = 0.0, delayShare = 0.0, companionShare = 0.0;
-        int32_t from = 0, to = 0;
-    };
-    int32_t targetQuality() const { return pendingQuality >= 0 ? pendingQuality : quality; }
-    int32_t latencyOf (int32_t q) const;
-    bool restartAsked() const { return pendingQuality >= 0 || restartRequested; }
-    bool switching() const
-    {
-        return restartAsked() || warmUpLeft > 0 || qualityRamp.position > 0 || dryDelay != dryDelayTarget;
-    }
-    bool restartDue() const
-    {
-        return restartAsked() && qualityRamp.position == qualityRamp.length && dryDelay == dryDelayTarget
-               && companionRamp.resting (bridgesCompanion);
-    }
-    void restartOnPendingQuality();
     // After a restart that cleared the key path: its up-sampler (and its filters, when they were
     // cleared too) run over the dry history before the next frame, so that the detector finds the
     // signal going on rather than silence while the path refills (the history holds the new
@@ -520,52 +320,32 @@ private:
         if (primeKeyPath)
             primeKeyPathFromHistory (mono);
     }
+
+    int32_t targetQuality() const { return transition.nextQuality() >= 0 ? transition.nextQuality() : quality; }
+    int32_t latencyOf (int32_t q) const;
+    bool switching() const { return transition.active(); }
+    // Between two frames, with the output resting on the bridge: the chain starts again.
+    void restartChain();
+    // Asks for the routing wanted unless one waits or fades.
+    void steerRoute();
     // Clears the Eco resamplers or the double-precision ones, with their down-samplers' zero runs.
     void resetResamplers (bool eco);
-    // After a tick or a block segment: a restart that has come due runs before the next frame.
-    inline void finishFrame()
+    // After a tick or a block segment of k frames: a restart that has come due runs before the
+    // next frame.
+    inline void finishFrames (int k)
     {
-        switchesAtOnce = false;
-        if (restartDue())
-            restartOnPendingQuality();
+        glide.advance (k);
+        transition.framesRan (k);
+        if (transition.restartDue())
+            restartChain();
     }
-    // One frame of the switch's ramps.
-    inline SwitchFrame stepSwitch()
+    // What the dry signal is multiplied by to bridge a transition in a frame whose output controls
+    // are v: the output stage's gain for a signal compressed by g (gliding: v where the glide
+    // stands, else the controls at rest).
+    double bridgeGain (const OutputFrame& v, bool gliding, double g) const
     {
-        SwitchFrame f;
-        f.from = dryDelay;
-        f.to = dryDelayTarget;
-        f.bridgeShare = qualityRamp.step (restartAsked() || warmUpLeft > 0);
-        f.companionShare = companionRamp.step (bridgesCompanion);
-        if (! restartAsked() && warmUpLeft > 0)
-            --warmUpLeft;
-        if (dryDelay != dryDelayTarget)
-        {
-            f.delayShare = delayRamp.step (true);
-            if (delayRamp.position == delayRamp.length)
-            {
-                dryDelay = dryDelayTarget;
-                delayRamp.settle (false);
-            }
-        }
-        return f;
-    }
-    // The dry pair of a switch frame, age frames before the history's newest one.
-    inline void switchDry (const SwitchFrame& f, int32_t age, double& a, double& b) const
-    {
-        a = BypassRamp::mix (dryHistory.leftAt (age + f.from), dryHistory.leftAt (age + f.to), f.delayShare);
-        b = BypassRamp::mix (dryHistory.rightAt (age + f.from), dryHistory.rightAt (age + f.to), f.delayShare);
-    }
-    // The same for the dry signal's part in the FDR's band.
-    inline void switchBand (const SwitchFrame& f, int32_t age, double& a, double& b) const
-    {
-        a = BypassRamp::mix (bridgeBand.leftAt (age + f.from), bridgeBand.leftAt (age + f.to), f.delayShare);
-        b = BypassRamp::mix (bridgeBand.rightAt (age + f.from), bridgeBand.rightAt (age + f.to), f.delayShare);
-    }
-    // What the dry signal is multiplied by to bridge the switch: the output stage's gain for a
-    // signal compressed by g.
-    double bridgeGain (double g) const
-    {
+        if (gliding)
+            return outputRule::processed<false> (v, outputRule::mix<false> (v, g, 1.0), g - 1.0);
         if (delta)
             return outGain * makeupGain * (g - 1.0);
         return outGain * (dryMixMode == 0 ? g * makeupGain + dryMixGain : g * (1.0 - dryWet) * makeupGain + dryWet);
@@ -589,12 +369,12 @@ private:
         return fdrBridgeGains (
             bridgeCompressorGain, glide.value (OutputGlide::fdrOn, s), 1.0 - std::abs (shape), shape < 0.0);
     }
-    // A switch's first frame: the band part from the history so far.
+    // A transition's first frame: the band part from the history so far.
     void startBridge()
     {
         bridgeRestarted = false;
         bridgeSmoother.start();
-        bridgeBand.restart (dryHistory);
+        bridgeBand.restart (transition.history);
     }
 
     // The output's controls on their way to the settings above; they move over bypassRampSeconds
@@ -614,10 +394,6 @@ private:
     }
     void glideToSettings();
     // A gliding frame's controls, the i-th from the next frame on.
-    struct OutputFrame
-    {
-        double makeup, outGain, dryMix, dryWet, bypassedGain, wetMode, delta;
-    };
     inline OutputFrame glideFrame (int i) const
     {
         const double s = glide.shareAt (i);
@@ -626,46 +402,49 @@ private:
                  glide.value (OutputGlide::bypassedGain, s), glide.value (OutputGlide::wetMode, s),
                  glide.value (OutputGlide::delta, s) };
     }
-    // A gliding frame's mix of the compressed sample c and the dry one d, stereo form: the Dry Mix
-    // mix crossfaded to the Dry Wet one.
-    static inline double glideMix (const OutputFrame& v, double c, double d)
+    // The controls at rest.
+    inline OutputFrame restingFrame() const
     {
-        const double dryMixed = c * v.makeup + v.dryMix * d;
-        if (v.wetMode == 0.0)
-            return dryMixed;
-        const double wet = (1.0 - v.dryWet) * v.makeup;
-        return BypassRamp::mix (dryMixed, c * wet + v.dryWet * d, v.wetMode);
+        return {
+            makeupGain, outGain, dryMixGain, dryWet, bypassedGain, dryMixMode != 0 ? 1.0 : 0.0, delta ? 1.0 : 0.0
+        };
     }
-    // A gliding frame's processed output, stereo form: the mix crossfaded to the delta output.
-    static inline double glideOutput (const OutputFrame& v, double m, double w)
+    // One frame's step of the transition's and the bypass switches' ramps, for a frame whose output
+    // controls are v: where they stand, and the dry pair (dL, dR) the bridge and the bypasses play,
+    // during a transition from the history, age frames before its newest one.
+    // The bridge also plays the dry pair's part in the FDR's band (bL, bR) at r.bandGain; i: the
+    // frame's place from the next frame on.
+    inline FrameRamps stepRamps (const OutputFrame& v,
+                                 bool gliding,
+                                 int i,
+                                 int32_t age,
+                                 double& dL,
+                                 double& dR,
+                                 double& bL,
+                                 double& bR)
     {
-        const double processed = m * v.outGain;
-        if (v.delta == 0.0)
-            return processed;
-        return BypassRamp::mix (processed, w * (v.outGain * v.makeup), v.delta);
+        FrameRamps r;
+        if (switching())
+        {
+            const auto f = transition.step();
+            transition.dry (f, age, dL, dR);
+            r.bridgeShare = f.bridgeShare;
+            r.companionShare = f.bridgeShare * f.companionShare;
+            const auto g = bridgeFdr (gliding, i);
+            r.bridgeGain = bridgeGain (v, gliding, g.dry);
+            if (g.band != 0.0)
+            {
+                r.bandGain = (bridgeGain (v, gliding, 1.0) - bridgeGain (v, gliding, 0.0)) * g.band;
+                bL = LinearRamp::mix (bridgeBand.leftAt (age + f.from), bridgeBand.leftAt (age + f.to), f.delayShare);
+                bR = LinearRamp::mix (bridgeBand.rightAt (age + f.from), bridgeBand.rightAt (age + f.to), f.delayShare);
+            }
+        }
+        r.bypassShare = bypassRamp.step (bypass);
+        r.heldGain = v.bypassedGain;
+        r.hostShare = hostRamp.step (hostBypass);
+        return r;
     }
-    // bridgeGain() for a gliding frame: the gains where the glide stands.
-    static double bridgeGain (const OutputFrame& v, double g) { return glideOutput (v, glideMix (v, g, 1.0), g - 1.0); }
-    // The gains of a bridged frame, the i-th from the next one on: of the dry signal and of its
-    // part in the FDR's band.
-    struct BridgeFrame
-    {
-        double dry, band;
-    };
-    inline BridgeFrame bridgeFrame (bool gliding, const OutputFrame& v, int i) const
-    {
-        const auto f = bridgeFdr (gliding, i);
-        const double dry = gliding ? bridgeGain (v, f.dry) : bridgeGain (f.dry);
-        if (f.band == 0.0)
-            return { dry, 0.0 };
-        const double slope = gliding ? bridgeGain (v, 1.0) - bridgeGain (v, 0.0) : bridgeGain (1.0) - bridgeGain (0.0);
-        return { dry, slope * f.band };
-    }
-    // The bridge's output for a dry sample and its band part.
-    static inline double bridgeOutput (double dry, double band, double dryGain, double bandGain)
-    {
-        return bandGain == 0.0 ? dry * dryGain : dry * dryGain + band * bandGain;
-    }
+
     // The frequency-dependent ratio on a processing-rate pair of the i-th frame from the next one
     // on, while the glide moves: the exponent glides (through 1, where the ratio changes nothing,
     // when the amount changes sign) and the pair crossfades to the ratio's output.
@@ -678,8 +457,8 @@ private:
         const double shape = glide.value (OutputGlide::fdrShape, s);
         double l = *left, r = *right;
         applyFdrStereo (&l, &r, gain, 1.0 - std::abs (shape), shape < 0.0);
-        *left = BypassRamp::mix (*left, l, on);
-        *right = BypassRamp::mix (*right, r, on);
+        *left = LinearRamp::mix (*left, l, on);
+        *right = LinearRamp::mix (*right, r, on);
     }
 
     Settings current;

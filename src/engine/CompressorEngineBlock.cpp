@@ -197,8 +197,7 @@ void CompressorEngine::processBlockStereo (double* left,
     {
         const int k = std::min (n, framesBeforeRestart());
         stereoSegment (left, right, keyLeft, keyRight, k);
-        glide.advance (k);
-        finishFrame();
+        finishFrames (k);
         left += k;
         right += k;
         if (externalKey)
@@ -215,7 +214,7 @@ void CompressorEngine::stereoSegment (double* left, double* right, const double*
     primeIfRestarted (false);
     BlockBuffers& b = *blockBuffers;
     for (int i = 0; i < n; ++i)
-        dryHistory.push (left[i], right[i]);
+        transition.history.push (left[i], right[i]);
     if (switching())
         for (int i = 0; i < n; ++i)
             bridgeBand.push (left[i], right[i]);
@@ -402,8 +401,8 @@ void CompressorEngine::outputStereoBlock (const double* dl,
         for (int i = 0; i < n; ++i)
         {
             const auto v = glideFrame (i);
-            ml[i] = glideMix (v, dl[i] + wl[i], dl[i]);
-            mr[i] = glideMix (v, dr[i] + wr[i], dr[i]);
+            ml[i] = outputRule::mix<false> (v, dl[i] + wl[i], dl[i]);
+            mr[i] = outputRule::mix<false> (v, dr[i] + wr[i], dr[i]);
         }
     }
     else
@@ -427,45 +426,19 @@ void CompressorEngine::outputStereoBlock (const double* dl,
 
     if (gliding || ! bypassRamp.resting (bypass) || ! hostRamp.resting (hostBypass) || switching())
     {
-        // a crossfade or a glide moves: the processed output, crossfaded to a quality switch's
-        // bridge, to the loudness-matched dry one and then to the dry one, frame by frame
-        const double deltaGain = outGain * makeupGain;
+        // a ramp or a glide moves: the output rule frame by frame
+        const auto& levels = detector.frameLevels;
         for (int i = 0; i < n; ++i)
         {
-            double oL, oR, held = bypassedGain;
-            OutputFrame v {};
-            if (gliding)
-            {
-                v = glideFrame (i);
-                oL = glideOutput (v, ml[i], wl[i]);
-                oR = glideOutput (v, mr[i], wr[i]);
-                held = v.bypassedGain;
-            }
-            else
-            {
-                oL = delta ? wl[i] * deltaGain : ml[i] * outGain;
-                oR = delta ? wr[i] * deltaGain : mr[i] * outGain;
-            }
-            double dL = dl[i], dR = dr[i];
+            const OutputFrame v = gliding ? glideFrame (i) : restingFrame();
+            const double oL = outputRule::processed<false> (v, ml[i], wl[i]);
+            const double oR = outputRule::processed<false> (v, mr[i], wr[i]);
+            double dL = dl[i], dR = dr[i], bL = 0.0, bR = 0.0;
             if (switching())
-            {
-                // the dry pair from the history, at the delay the switch plays
-                const auto f = stepSwitch();
-                switchDry (f, n - 1 - i, dL, dR);
-                trackBridgeGain (detector.frameLevels.peakPathGain[i], detector.frameLevels.rmsPathGain[i]);
-                const auto g = bridgeFrame (gliding, v, i);
-                double bL = 0.0, bR = 0.0;
-                if (g.band != 0.0)
-                    switchBand (f, n - 1 - i, bL, bR);
-                oL = BypassRamp::mix (oL, bridgeOutput (dL, bL, g.dry, g.band), f.bridgeShare);
-                oR = BypassRamp::mix (oR, bridgeOutput (dR, bR, g.dry, g.band), f.bridgeShare);
-            }
-            const double share = bypassRamp.step (bypass);
-            oL = BypassRamp::mix (oL, dL * held, share);
-            oR = BypassRamp::mix (oR, dR * held, share);
-            const double hostShare = hostRamp.step (hostBypass);
-            left[i] = BypassRamp::mix (oL, dL, hostShare);
-            right[i] = BypassRamp::mix (oR, dR, hostShare);
+                trackBridgeGain (levels.peakPathGain[i], levels.rmsPathGain[i]);
+            const FrameRamps r = stepRamps (v, gliding, i, n - 1 - i, dL, dR, bL, bR);
+            left[i] = outputRule::output (oL, dL, bL, r);
+            right[i] = outputRule::output (oR, dR, bR, r);
         }
     }
     else if (hostBypass)
@@ -621,8 +594,7 @@ void CompressorEngine::processBlockMono (double* sample,
     {
         const int k = std::min (n, framesBeforeRestart());
         monoSegment (sample, companion, key, k, chainCompanion);
-        glide.advance (k);
-        finishFrame();
+        finishFrames (k);
         sample += k;
         companion += k;
         if (externalKey)
@@ -703,7 +675,7 @@ void CompressorEngine::monoSegment (double* sample, double* companion, const dou
         {
             double d = sample[i];
             double c = chainCompanion ? carried : companion[i];
-            dryHistory.push (d, c);
+            transition.history.push (d, c);
             if (bridging)
                 bridgeBand.push (d, c);
             latencyRing.step (d, c);
@@ -720,7 +692,7 @@ void CompressorEngine::monoSegment (double* sample, double* companion, const dou
     {
         const double x = b.xl[i], g = b.g[i];
         double c = chainCompanion ? carried : companion[i];
-        dryHistory.push (x, c);
+        transition.history.push (x, c);
         if (bridging)
             bridgeBand.push (x, c);
         double w, d;

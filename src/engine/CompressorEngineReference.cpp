@@ -67,7 +67,7 @@ void CompressorEngine::processStereo (double* left, double* right, double* gainO
 {
     primeIfRestarted (false);
     const double L = *left, R = *right;
-    dryHistory.push (L, R);
+    transition.history.push (L, R);
     if (switching())
         bridgeBand.push (L, R);
     double wL = L, wR = R;
@@ -80,15 +80,14 @@ void CompressorEngine::processStereo (double* left, double* right, double* gainO
         trackBridgeGain (detector.peakPathGain, detector.rmsPathGain);
     outputStereo (dL, dR, wL, wR, left, right);
     updateMetersFromDetector();
-    glide.advance (1);
-    finishFrame();
+    finishFrames (1);
 }
 
 void CompressorEngine::processMono (double* sample, double* companion, double* gainOut, double key)
 {
     primeIfRestarted (true);
     const double x = *sample;
-    dryHistory.push (x, *companion);
+    transition.history.push (x, *companion);
     if (switching())
         bridgeBand.push (x, *companion);
     const double k = keyMidFilter.process (externalKey ? key : x);
@@ -113,8 +112,7 @@ void CompressorEngine::processMono (double* sample, double* companion, double* g
         trackBridgeGain (detector.peakPathGain, detector.rmsPathGain);
     outputMono (d, w, sample, companion, 0);
     updateMetersFromDetector();
-    glide.advance (1);
-    finishFrame();
+    finishFrames (1);
 }
 
 void CompressorEngine::processStereoOversampled (double* left,
@@ -125,7 +123,7 @@ void CompressorEngine::processStereoOversampled (double* left,
 {
     primeIfRestarted (false);
     const double L = *left, R = *right;
-    dryHistory.push (L, R);
+    transition.history.push (L, R);
     if (switching())
         bridgeBand.push (L, R);
     const bool eco = quality == 0;
@@ -194,15 +192,14 @@ void CompressorEngine::processStereoOversampled (double* left,
         trackBridgeGain (detector.peakPathGain, detector.rmsPathGain);
     outputStereo (dL, dR, w[0], w[1], left, right);
     updateMetersFromDetector();
-    glide.advance (1);
-    finishFrame();
+    finishFrames (1);
 }
 
 void CompressorEngine::processMonoOversampled (double* sample, double* companion, double* gainOut, double key)
 {
     primeIfRestarted (true);
     const double x = *sample;
-    dryHistory.push (x, *companion);
+    transition.history.push (x, *companion);
     if (switching())
         bridgeBand.push (x, *companion);
     const bool eco = quality == 0;
@@ -242,32 +239,16 @@ void CompressorEngine::processMonoOversampled (double* sample, double* companion
         trackBridgeGain (detector.peakPathGain, detector.rmsPathGain);
     outputMono (d, wd, sample, companion, 0);
     updateMetersFromDetector();
-    glide.advance (1);
-    finishFrame();
+    finishFrames (1);
 }
 
 void CompressorEngine::outputStereo (double dL, double dR, double wL, double wR, double* left, double* right)
 {
     const bool gliding = glide.moving();
-    const OutputFrame v = gliding ? glideFrame (0) : OutputFrame {};
+    const OutputFrame v = gliding ? glideFrame (0) : restingFrame();
     const double cL = dL + wL, cR = dR + wR;
-    double mL, mR;
-    if (gliding)
-    {
-        mL = glideMix (v, cL, dL);
-        mR = glideMix (v, cR, dR);
-    }
-    else if (dryMixMode == 0)
-    {
-        mL = cL * makeupGain + dryMixGain * dL;
-        mR = cR * makeupGain + dryMixGain * dR;
-    }
-    else
-    {
-        const double wet = (1.0 - dryWet) * makeupGain;
-        mL = cL * wet + dryWet * dL;
-        mR = cR * wet + dryWet * dR;
-    }
+    const double mL = outputRule::mix<false> (v, cL, dL);
+    const double mR = outputRule::mix<false> (v, cR, dR);
 
     const double dryLoudness = dryLoudnessLeft.process (dL) + dryLoudnessRight.process (dR);
     const double wetLoudness = wetLoudnessLeft.process (mL) + wetLoudnessRight.process (mR);
@@ -284,43 +265,12 @@ void CompressorEngine::outputStereo (double dL, double dR, double wL, double wR,
             fdrGainRatio = wetLevel / dryLevel;
     }
 
-    // the processed output, crossfaded to the loudness-matched dry one and then to the dry one
-    double oL, oR;
-    if (gliding)
-    {
-        oL = glideOutput (v, mL, wL);
-        oR = glideOutput (v, mR, wR);
-    }
-    else if (delta)
-    {
-        const double g = outGain * makeupGain;
-        oL = wL * g;
-        oR = wR * g;
-    }
-    else
-    {
-        oL = mL * outGain;
-        oR = mR * outGain;
-    }
-    if (switching())
-    {
-        // the dry pair from the history, at the delay the switch plays
-        const auto f = stepSwitch();
-        switchDry (f, 0, dL, dR);
-        const auto g = bridgeFrame (gliding, v, 0);
-        double bL = 0.0, bR = 0.0;
-        if (g.band != 0.0)
-            switchBand (f, 0, bL, bR);
-        oL = BypassRamp::mix (oL, bridgeOutput (dL, bL, g.dry, g.band), f.bridgeShare);
-        oR = BypassRamp::mix (oR, bridgeOutput (dR, bR, g.dry, g.band), f.bridgeShare);
-    }
-    const double share = bypassRamp.step (bypass);
-    const double held = gliding ? v.bypassedGain : bypassedGain;
-    oL = BypassRamp::mix (oL, dL * held, share);
-    oR = BypassRamp::mix (oR, dR * held, share);
-    const double hostShare = hostRamp.step (hostBypass);
-    *left = BypassRamp::mix (oL, dL, hostShare);
-    *right = BypassRamp::mix (oR, dR, hostShare);
+    const double oL = outputRule::processed<false> (v, mL, wL);
+    const double oR = outputRule::processed<false> (v, mR, wR);
+    double bL = 0.0, bR = 0.0;
+    const FrameRamps r = stepRamps (v, gliding, 0, 0, dL, dR, bL, bR);
+    *left = outputRule::output (oL, dL, bL, r);
+    *right = outputRule::output (oR, dR, bR, r);
 }
 
 void CompressorEngine::updateMetersFromDetector()

@@ -153,6 +153,7 @@ struct LevelDetector::BlockScratch
     alignas (32) double gainLeft[n], releaseLeft[n], attackLeft[n];
     alignas (32) double gainRight[n], releaseRight[n], attackRight[n];
     alignas (32) double gainRms[n], releaseRms[n], attackRms[n];
+    alignas (32) double departing[n]; // a departing gain computer's gains while a change crossfades
 };
 
 LevelDetector::LevelDetector() : scratch (std::make_unique<BlockScratch>())
@@ -220,20 +221,19 @@ void LevelDetector::setDetectorRate (double fs)
     peakCrossfadeScale = 16.0 * 352800.0 / fs;
     rmsCrossfadeScale = 8.0 * 352800.0 / fs;
     updateTimeConstants();
+    takeSettings();
+    changeLeft = 0;
+}
+
+void LevelDetector::setChangeRamp (int32_t subSamples)
+{
+    changeLength = std::max<int32_t> (subSamples, 0);
+    changeLeft = std::min (changeLeft, changeLength);
 }
 
 void LevelDetector::updateTimeConstants()
 {
-    const bool wasFast = fastAttack;
     fastAttack = attackTime < 1.0;
-    // The cutoff-driven smoothers stood still while the coefficient form ran: they take over from
-    // where the smoothed gains stand (after a reset both are at rest).
-    if (fastAttack && ! wasFast)
-    {
-        peakFilter.takeOver (peakSmoothed);
-        peakFilterRight.takeOver (peakSmoothedRight);
-        rmsFilter.takeOver (rmsSmoothed);
-    }
     const double fs = detectorRate;
     const bool cutoffs = fastAttack;
     auto value = [fs, cutoffs] (double t)
@@ -260,6 +260,9 @@ void LevelDetector::reset()
     peakFilter.section.clearState();
     peakFilterRight.section.clearState();
     rmsFilter.section.clearState();
+    takeSettings();
+    changeLeft = 0;
+    changesAtOnce = true;
 
     meanSquareAverager.clearState();
     bandSplitLow.clearState();
@@ -269,6 +272,98 @@ void LevelDetector::reset()
     stereoQuadraturePair[1].clearState();
 
     resetQualityResources();
+}
+
+LevelDetector::GainComputer LevelDetector::gainComputer() const
+{
+    return { peakCrest,
+             attackTime,
+             releasePeakTime,
+             releaseRmsTime,
+             inertiaMode,
+             kneeStart,
+             gainSlope,
+             knee,
+             limitKnee,
+             maxGainReduction,
+             maxGainReductionOn,
+             fastAttack,
+             attackCoef,
+             rmsAttackCoef,
+             rmsReleaseCoef,
+             inertiaAttackFastCoef,
+             inertiaAttackSlowCoef,
+             inertiaRmsAttackFastCoef,
+             inertiaRmsAttackSlowCoef,
+             inertiaRmsReleaseFastCoef,
+             rmsReleaseSlowCoef };
+}
+
+void LevelDetector::exchange (GainComputer& g)
+{
+    std::swap (g.peakCrest, peakCrest);
+    std::swap (g.attackTime, attackTime);
+    std::swap (g.releasePeakTime, releasePeakTime);
+    std::swap (g.releaseRmsTime, releaseRmsTime);
+    std::swap (g.inertiaMode, inertiaMode);
+    std::swap (g.kneeStart, kneeStart);
+    std::swap (g.gainSlope, gainSlope);
+    std::swap (g.knee, knee);
+    std::swap (g.limitKnee, limitKnee);
+    std::swap (g.maxGainReduction, maxGainReduction);
+    std::swap (g.maxGainReductionOn, maxGainReductionOn);
+    std::swap (g.fastAttack, fastAttack);
+    std::swap (g.attackCoef, attackCoef);
+    std::swap (g.rmsAttackCoef, rmsAttackCoef);
+    std::swap (g.rmsReleaseCoef, rmsReleaseCoef);
+    std::swap (g.inertiaAttackFastCoef, inertiaAttackFastCoef);
+    std::swap (g.inertiaAttackSlowCoef, inertiaAttackSlowCoef);
+    std::swap (g.inertiaRmsAttackFastCoef, inertiaRmsAttackFastCoef);
+    std::swap (g.inertiaRmsAttackSlowCoef, inertiaRmsAttackSlowCoef);
+    std::swap (g.inertiaRmsReleaseFastCoef, inertiaRmsReleaseFastCoef);
+    std::swap (g.rmsReleaseSlowCoef, rmsReleaseSlowCoef);
+}
+
+void LevelDetector::exchange (Smoothers& m)
+{
+    std::swap (m.peakSmoothed, peakSmoothed);
+    std::swap (m.peakSmoothedRight, peakSmoothedRight);
+    std::swap (m.rmsSmoothed, rmsSmoothed);
+    std::swap (m.peakPathGain, peakPathGain);
+    std::swap (m.peakPathGainRight, peakPathGainRight);
+    std::swap (m.rmsPathGain, rmsPathGain);
+    std::swap (m.peakFilter, peakFilter);
+    std::swap (m.peakFilterRight, peakFilterRight);
+    std::swap (m.rmsFilter, rmsFilter);
+}
+
+// The smoothers run on the settings as they are now. The cutoff-driven ones stood still while the
+// coefficient form ran: they take over from where the smoothed gains stand (after a reset both
+// are at rest).
+void LevelDetector::takeSettings()
+{
+    const bool wasFast = running.fastAttack;
+    running = gainComputer();
+    if (fastAttack && ! wasFast)
+    {
+        peakFilter.takeOver (peakSmoothed);
+        peakFilterRight.takeOver (peakSmoothedRight);
+        rmsFilter.takeOver (rmsSmoothed);
+    }
+}
+
+// Settings changed since the last sub-sample: a departing copy of the smoothers keeps the old ones
+// for the crossfade, unless the change takes effect at once.
+void LevelDetector::beginChange()
+{
+    if (! changesAtOnce && changeLength > 0)
+    {
+        departingSettings = running;
+        departingSmoothers = { peakSmoothed, peakSmoothedRight, rmsSmoothed,     peakPathGain, peakPathGainRight,
+                               rmsPathGain,  peakFilter,        peakFilterRight, rmsFilter };
+        changeLeft = changeLength;
+    }
+    takeSettings();
 }
 
 void LevelDetector::resetQualityResources()
@@ -524,7 +619,13 @@ void LevelDetector::mergeBlock (double* gains, const double* peak, const double*
 // and a feed that does not read the smoothers. pl, pr: peak levels (pr for the advanced link);
 // r: RMS levels, all in dB.
 template <bool linked>
-void LevelDetector::smoothBlock (double* gains, const double* pl, const double* pr, const double* r, int n, int stride)
+void LevelDetector::smoothBlock (double* gains,
+                                 const double* pl,
+                                 const double* pr,
+                                 const double* r,
+                                 int n,
+                                 int stride,
+                                 int firstFrame)
 {
     BlockScratch& s = *scratch;
     const double pc = peakCrest;
@@ -620,17 +721,18 @@ void LevelDetector::smoothBlock (double* gains, const double* pl, const double* 
         mergeBlock<linked> (gains, s.smoothedLeft, s.smoothedRight, s.smoothedRms, n);
         for (int i = stride - 1; i < n; i += stride)
         {
-            frameLevels.peakPathGain[i / stride] = s.smoothedLeft[i];
-            frameLevels.rmsPathGain[i / stride] = s.smoothedRms[i];
-            frameLevels.peakLevel[i / stride] = s.peakLevels[i];
-            frameLevels.rmsLevel[i / stride] = s.rmsLevels[i];
+            const int frame = firstFrame + i / stride;
+            frameLevels.peakPathGain[frame] = s.smoothedLeft[i];
+            frameLevels.rmsPathGain[frame] = s.smoothedRms[i];
+            frameLevels.peakLevel[frame] = s.peakLevels[i];
+            frameLevels.rmsLevel[frame] = s.rmsLevels[i];
         }
         peakGain = s.smoothedLeft[n - 1];
         if (linked)
             peakGainRight = s.smoothedRight[n - 1];
         rmsGain = s.smoothedRms[n - 1];
     }
-    int untilFrameEnd = stride, frame = 0;
+    int untilFrameEnd = stride, frame = firstFrame;
     for (int i = 0; i < n && ! (peakRuns && rmsRuns); ++i)
     {
         if (peakRuns)
@@ -680,7 +782,78 @@ void LevelDetector::smoothBlock (double* gains, const double* pl, const double* 
     crestFactor = s.crests[n - 1];
 }
 
-void LevelDetector::detectBlockMono (double* gains, const double* keys, int n, int stride)
+void LevelDetector::smoothMono (double* gains, const double* pl, const double* r, int n, int stride, int firstFrame)
+{
+    if (! fastAttack && inertiaMode == 0) // the mono core's inertia reads the smoother
+    {
+        smoothBlock<false> (gains, pl, nullptr, r, n, stride, firstFrame);
+        return;
+    }
+    int untilFrameEnd = stride, frame = firstFrame;
+    for (int i = 0; i < n; ++i)
+    {
+        gains[i] = combinedGain (pl[i], r[i], peakPathGain, false) * gainFromDbFactor;
+        if (--untilFrameEnd == 0)
+        {
+            recordFrameLevels (frame++);
+            untilFrameEnd = stride;
+        }
+    }
+}
+
+void LevelDetector::smoothStereoBasic (double* gains,
+                                       const double* pl,
+                                       const double* r,
+                                       int n,
+                                       int stride,
+                                       int firstFrame)
+{
+    if (! fastAttack)
+    {
+        smoothBlock<false> (gains, pl, nullptr, r, n, stride, firstFrame);
+        return;
+    }
+    int untilFrameEnd = stride, frame = firstFrame;
+    for (int i = 0; i < n; ++i)
+    {
+        gains[i] = combinedGain (pl[i], r[i], 0.0, true) * gainFromDbFactor;
+        if (--untilFrameEnd == 0)
+        {
+            recordFrameLevels (frame++);
+            untilFrameEnd = stride;
+        }
+    }
+}
+
+void LevelDetector::smoothStereoLinked (double* gains,
+                                        const double* pl,
+                                        const double* pr,
+                                        const double* r,
+                                        int n,
+                                        int stride,
+                                        int firstFrame)
+{
+    if (! fastAttack)
+    {
+        smoothBlock<true> (gains, pl, pr, r, n, stride, firstFrame);
+        return;
+    }
+    int untilFrameEnd = stride, frame = firstFrame;
+    for (int i = 0; i < n; ++i)
+    {
+        gains[i] = linkedGain (pl[i], pr[i], r[i]);
+        if (--untilFrameEnd == 0)
+        {
+            recordFrameLevels (frame++);
+            untilFrameEnd = stride;
+        }
+    }
+}
+
+// The block cores' levels: the quadrature pair, key conditioning and the mean squares (in the
+// scratch's r); the peak magnitudes' source is returned (mono), in the scratch's pr (basic) or in
+// xl and xr (the advanced link).
+VNX_ALWAYS_INLINE const double* LevelDetector::monoLevels (const double* keys, int n)
 {
     BlockScratch& s = *scratch;
     allpassPairProcess (quadraturePair, keys, s.A, s.B, n);
@@ -694,34 +867,10 @@ void LevelDetector::detectBlockMono (double* gains, const double* keys, int n, i
     }
     for (int i = 0; i < n; ++i)
         s.r[i] = meanSquareAverager.process ((s.A[i] * s.A[i] + s.B[i] * s.B[i]) * 0.354);
-    if (blockIsIdle (maxMagnitude (x, n), maxValue (s.r, n), false))
-    {
-        idleBlock (gains, x, s.r, n, stride);
-        return;
-    }
-    kernels->peakDbs (x, s.pl, n);
-    kernels->rmsDbs (s.r, s.r, n);
-
-    if (! fastAttack && inertiaMode == 0) // the mono core's inertia reads the smoother
-    {
-        smoothBlock<false> (gains, s.pl, nullptr, s.r, n, stride);
-        kernels->exps (gains, n);
-        return;
-    }
-    int untilFrameEnd = stride, frame = 0;
-    for (int i = 0; i < n; ++i)
-    {
-        gains[i] = combinedGain (s.pl[i], s.r[i], peakPathGain, false) * gainFromDbFactor;
-        if (--untilFrameEnd == 0)
-        {
-            recordFrameLevels (frame++);
-            untilFrameEnd = stride;
-        }
-    }
-    kernels->exps (gains, n);
+    return x;
 }
 
-void LevelDetector::detectBlockStereoBasic (double* gains, const double* left, const double* right, int n, int stride)
+VNX_ALWAYS_INLINE void LevelDetector::basicLevels (const double* left, const double* right, int n)
 {
     BlockScratch& s = *scratch;
     allpassPairProcess (stereoQuadraturePair[0], left, s.A, s.B, n);
@@ -746,41 +895,18 @@ void LevelDetector::detectBlockStereoBasic (double* gains, const double* left, c
         const double mr = (s.AR[i] * s.AR[i] + s.BR[i] * s.BR[i]) * 0.354;
         s.r[i] = meanSquareAverager.process (std::max (ml, mr));
     }
-    if (blockIsIdle (maxValue (s.pr, n), maxValue (s.r, n), false))
-    {
-        idleBlock (gains, s.pr, s.r, n, stride);
-        return;
-    }
-    kernels->peakDbs (s.pr, s.pl, n);
-    kernels->rmsDbs (s.r, s.r, n);
-
-    if (! fastAttack)
-    {
-        smoothBlock<false> (gains, s.pl, nullptr, s.r, n, stride);
-        kernels->exps (gains, n);
-        return;
-    }
-    int untilFrameEnd = stride, frame = 0;
-    for (int i = 0; i < n; ++i)
-    {
-        gains[i] = combinedGain (s.pl[i], s.r[i], 0.0, true) * gainFromDbFactor;
-        if (--untilFrameEnd == 0)
-        {
-            recordFrameLevels (frame++);
-            untilFrameEnd = stride;
-        }
-    }
-    kernels->exps (gains, n);
 }
 
-void LevelDetector::detectBlockStereoLinked (double* gains, const double* left, const double* right, int n, int stride)
+VNX_ALWAYS_INLINE void
+    LevelDetector::linkedLevels (const double* left, const double* right, int n, const double*& xl, const double*& xr)
 {
     BlockScratch& s = *scratch;
     for (int i = 0; i < n; ++i)
         s.g[i] = (left[i] + right[i]) * 0.5;
     allpassPairProcess (quadraturePair, s.g, s.A, s.B, n);
 
-    const double *xl = left, *xr = right;
+    xl = left;
+    xr = right;
     if (yinActive || yangActive)
     {
         for (int i = 0; i < n; ++i)
@@ -793,6 +919,99 @@ void LevelDetector::detectBlockStereoLinked (double* gains, const double* left, 
     }
     for (int i = 0; i < n; ++i)
         s.r[i] = meanSquareAverager.process ((s.A[i] * s.A[i] + s.B[i] * s.B[i]) * 0.354);
+}
+
+// A block while the gain computer changes: the levels, then the smoothers in segments that end
+// where its crossfade does (on a host frame's end), frames counted from the block's start.
+void LevelDetector::changingBlock (Core core, double* gains, const double* left, const double* right, int n, int stride)
+{
+    BlockScratch& s = *scratch;
+    if (core == Core::mono)
+        kernels->peakDbs (monoLevels (left, n), s.pl, n);
+    else if (core == Core::basic)
+    {
+        basicLevels (left, right, n);
+        kernels->peakDbs (s.pr, s.pl, n);
+    }
+    else
+    {
+        const double *xl, *xr;
+        linkedLevels (left, right, n, xl, xr);
+        kernels->peakDbs (xl, s.pl, n);
+        kernels->peakDbs (xr, s.pr, n);
+    }
+    kernels->rmsDbs (s.r, s.r, n);
+    runChanging (
+        gains,
+        s.departing,
+        n,
+        [&] (double* out, int start, int count)
+        {
+            const int frame = start / stride;
+            if (core == Core::mono)
+                smoothMono (out + start, s.pl + start, s.r + start, count, stride, frame);
+            else if (core == Core::basic)
+                smoothStereoBasic (out + start, s.pl + start, s.r + start, count, stride, frame);
+            else
+                smoothStereoLinked (out + start, s.pl + start, s.pr + start, s.r + start, count, stride, frame);
+        },
+        [this] (double* x, int count) { kernels->exps (x, count); });
+    changesAtOnce = false;
+}
+
+void LevelDetector::detectBlockMono (double* gains, const double* keys, int n, int stride)
+{
+    if (changeLeft != 0 || ! runningMatches())
+    {
+        changingBlock (Core::mono, gains, keys, nullptr, n, stride);
+        return;
+    }
+    changesAtOnce = false;
+    BlockScratch& s = *scratch;
+    const double* x = monoLevels (keys, n);
+    if (blockIsIdle (maxMagnitude (x, n), maxValue (s.r, n), false))
+    {
+        idleBlock (gains, x, s.r, n, stride);
+        return;
+    }
+    kernels->peakDbs (x, s.pl, n);
+    kernels->rmsDbs (s.r, s.r, n);
+    smoothMono (gains, s.pl, s.r, n, stride, 0);
+    kernels->exps (gains, n);
+}
+
+void LevelDetector::detectBlockStereoBasic (double* gains, const double* left, const double* right, int n, int stride)
+{
+    if (changeLeft != 0 || ! runningMatches())
+    {
+        changingBlock (Core::basic, gains, left, right, n, stride);
+        return;
+    }
+    changesAtOnce = false;
+    BlockScratch& s = *scratch;
+    basicLevels (left, right, n);
+    if (blockIsIdle (maxValue (s.pr, n), maxValue (s.r, n), false))
+    {
+        idleBlock (gains, s.pr, s.r, n, stride);
+        return;
+    }
+    kernels->peakDbs (s.pr, s.pl, n);
+    kernels->rmsDbs (s.r, s.r, n);
+    smoothStereoBasic (gains, s.pl, s.r, n, stride, 0);
+    kernels->exps (gains, n);
+}
+
+void LevelDetector::detectBlockStereoLinked (double* gains, const double* left, const double* right, int n, int stride)
+{
+    if (changeLeft != 0 || ! runningMatches())
+    {
+        changingBlock (Core::linked, gains, left, right, n, stride);
+        return;
+    }
+    changesAtOnce = false;
+    BlockScratch& s = *scratch;
+    const double *xl, *xr;
+    linkedLevels (left, right, n, xl, xr);
     if (blockIsIdle (std::max (maxMagnitude (xl, n), maxMagnitude (xr, n)), maxValue (s.r, n), true))
     {
         idleBlock (gains, xl, s.r, n, stride); // the advanced link's levels are the left channel's
@@ -801,65 +1020,7 @@ void LevelDetector::detectBlockStereoLinked (double* gains, const double* left, 
     kernels->peakDbs (xl, s.pl, n);
     kernels->peakDbs (xr, s.pr, n);
     kernels->rmsDbs (s.r, s.r, n);
-
-    if (! fastAttack)
-    {
-        smoothBlock<true> (gains, s.pl, s.pr, s.r, n, stride);
-        kernels->exps (gains, n);
-        return;
-    }
-    const double pc = peakCrest;
-    int untilFrameEnd = stride, frame = 0;
-    for (int i = 0; i < n; ++i)
-    {
-        const double pl = s.pl[i], pr = s.pr[i], r = s.r[i];
-        const double crestLeft = pl - r;
-        const double crestRight = pr - r;
-
-        double PL = pl, PR = pr, R = r;
-        if (pc < 0.0)
-            R = r + pc;
-        else
-        {
-            PL = pl - pc;
-            PR = pr - pc;
-        }
-        peakLevel = PL;
-        crestFactor = crestLeft;
-        rmsLevel = R;
-
-        if (pc < 16.0)
-        {
-            peakPathGain = peakPath (PL, crestLeft, 0.0, true, peakSmoothed, peakFilter);
-            peakPathGainRight = peakPath (PR, crestRight, 0.0, true, peakSmoothedRight, peakFilterRight);
-        }
-        if (pc > -6.0)
-            rmsPathGain = rmsPath (R);
-
-        double gl, gr;
-        if (pc <= -6.0)
-        {
-            rmsPathGain = 0.0;
-            gl = peakPathGain;
-            gr = peakPathGainRight;
-        }
-        else if (pc >= 16.0)
-        {
-            gl = gr = rmsPathGain;
-            peakPathGain = peakPathGainRight = 0.0;
-        }
-        else
-        {
-            gl = mergeGains (peakPathGain, rmsPathGain);
-            gr = mergeGains (peakPathGainRight, rmsPathGain);
-        }
-        gains[i] = std::min (gl, gr) * gainFromDbFactor;
-        if (--untilFrameEnd == 0)
-        {
-            recordFrameLevels (frame++);
-            untilFrameEnd = stride;
-        }
-    }
+    smoothStereoLinked (gains, s.pl, s.pr, s.r, n, stride, 0);
     kernels->exps (gains, n);
 }
 

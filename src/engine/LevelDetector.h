@@ -148,10 +148,14 @@ struct LevelDetector
     LevelDetector (const LevelDetector&) = delete;
     LevelDetector& operator= (const LevelDetector&) = delete;
 
-    // Writes detectorRate and the values derived from it, then updates the time constants.
+    // Writes detectorRate and the values derived from it, then updates the time constants. A change
+    // of the gain computer under way completes at once.
     void setDetectorRate (double fs);
     void updateTimeConstants();
     void reset();
+    // Sub-samples over which a change of the gain computer's settings crossfades the gains it gives
+    // (a whole number of host frames); 0 makes changes take effect at once.
+    void setChangeRamp (int32_t subSamples);
     // Clears the interpolators and gain filters of every quality; the levels and smoothed gains go on.
     void resetQualityResources();
 
@@ -249,6 +253,57 @@ private:
     CutoffSmoother peakFilterRight;
     CutoffSmoother rmsFilter;
 
+    // ---- changes of the gain computer. The smoothers run on the settings in `running`; when the
+    // settings above differ from them at the start of a call, the smoothers take them (at once right
+    // after a reset) and, for changeLength sub-samples, a departing copy of the smoothers goes on
+    // with the old settings: the gains crossfade linearly from its gains to theirs. A change made
+    // while one crossfades waits for it to end.
+    struct GainComputer
+    {
+        double peakCrest, attackTime, releasePeakTime, releaseRmsTime;
+        int32_t inertiaMode;
+        double kneeStart, gainSlope, knee, limitKnee, maxGainReduction;
+        bool maxGainReductionOn;
+        // derived from the times
+        bool fastAttack;
+        double attackCoef, rmsAttackCoef, rmsReleaseCoef, inertiaAttackFastCoef, inertiaAttackSlowCoef,
+            inertiaRmsAttackFastCoef, inertiaRmsAttackSlowCoef, inertiaRmsReleaseFastCoef, rmsReleaseSlowCoef;
+    };
+    struct Smoothers
+    {
+        double peakSmoothed, peakSmoothedRight, rmsSmoothed;
+        double peakPathGain, peakPathGainRight, rmsPathGain;
+        CutoffSmoother peakFilter, peakFilterRight, rmsFilter;
+    };
+    GainComputer running {};
+    GainComputer departingSettings {};
+    Smoothers departingSmoothers {};
+    int32_t changeLength = 0;
+    int32_t changeLeft = 0; // sub-samples of the crossfade still to run
+    bool changesAtOnce = true; // nothing detected since the last reset
+
+    GainComputer gainComputer() const;
+    bool runningMatches() const;
+    void exchange (GainComputer& g);
+    void exchange (Smoothers& m);
+    void takeSettings();
+    void beginChange();
+    enum class Core
+    {
+        mono,
+        basic,
+        linked
+    };
+    void changingBlock (Core core, double* gains, const double* left, const double* right, int n, int stride);
+    const double* monoLevels (const double* keys, int n);
+    void basicLevels (const double* left, const double* right, int n);
+    void linkedLevels (const double* left, const double* right, int n, const double*& xl, const double*& xr);
+    // Runs pass (out, start, count) for n sub-samples, each one crossfading from a departing copy's
+    // gains while a change crossfades, then exps over the linear gains. pass writes gains in dB
+    // times gainFromDbFactor; departing: scratch for n more.
+    template <typename Pass, typename Exps>
+    void runChanging (double* gains, double* departing, int n, Pass&& pass, Exps&& exps);
+
     AllpassPairState quadraturePair;
     AllpassPairState stereoQuadraturePair[2];
 
@@ -294,7 +349,24 @@ private:
     template <bool linked>
     void mergeBlock (double* gains, const double* peak, const double* peakRight, const double* rms, int n);
     template <bool linked>
-    void smoothBlock (double* gains, const double* pl, const double* pr, const double* r, int n, int stride);
+    void smoothBlock (double* gains,
+                      const double* pl,
+                      const double* pr,
+                      const double* r,
+                      int n,
+                      int stride,
+                      int firstFrame);
+    // The smoothers' part of the block cores over levels in dB (frames counted from firstFrame):
+    // gains in dB times gainFromDbFactor.
+    void smoothMono (double* gains, const double* pl, const double* r, int n, int stride, int firstFrame);
+    void smoothStereoBasic (double* gains, const double* pl, const double* r, int n, int stride, int firstFrame);
+    void smoothStereoLinked (double* gains,
+                             const double* pl,
+                             const double* pr,
+                             const double* r,
+                             int n,
+                             int stride,
+                             int firstFrame);
     static constexpr int32_t onesRunFull = 1 << 20;
     inline void countOnes (double g) { gainOnesRun = g == 1.0 ? std::min (gainOnesRun + 1, onesRunFull) : 0; }
     bool blockIsIdle (double peakMax, double meanSquareMax, bool linked) const;
@@ -327,6 +399,9 @@ private:
     double rmsPath (double R);
     // One detector step on peak and RMS levels p, r (dB): crest split, paths, merge. Returns dB.
     double combinedGain (double p, double r, double controlGain, bool controlledByOwnGain);
+    // The advanced link's step on the left and right peak levels and the common RMS level (dB):
+    // the deeper channel's gain in dB times gainFromDbFactor.
+    double linkedGain (double pl, double pr, double r);
     void detectStereo (double* gains, const double* frames, int n);
 };
 

@@ -190,4 +190,102 @@ VNX_ALWAYS_INLINE double LevelDetector::combinedGain (double p, double r, double
     return mergeGains (peakPathGain, rmsPathGain);
 }
 
+VNX_ALWAYS_INLINE double LevelDetector::linkedGain (double pl, double pr, double r)
+{
+    const double pc = peakCrest;
+    const double crestLeft = pl - r;
+    const double crestRight = pr - r;
+
+    double PL = pl, PR = pr, R = r;
+    if (pc < 0.0)
+        R = r + pc;
+    else
+    {
+        PL = pl - pc;
+        PR = pr - pc;
+    }
+    peakLevel = PL;
+    crestFactor = crestLeft;
+    rmsLevel = R;
+
+    if (pc < 16.0)
+    {
+        peakPathGain = peakPath (PL, crestLeft, 0.0, true, peakSmoothed, peakFilter);
+        peakPathGainRight = peakPath (PR, crestRight, 0.0, true, peakSmoothedRight, peakFilterRight);
+    }
+    if (pc > -6.0)
+        rmsPathGain = rmsPath (R);
+
+    double gl, gr;
+    if (pc <= -6.0)
+    {
+        rmsPathGain = 0.0;
+        gl = peakPathGain;
+        gr = peakPathGainRight;
+    }
+    else if (pc >= 16.0)
+    {
+        gl = gr = rmsPathGain;
+        peakPathGain = peakPathGainRight = 0.0;
+    }
+    else
+    {
+        gl = mergeGains (peakPathGain, rmsPathGain);
+        gr = mergeGains (peakPathGainRight, rmsPathGain);
+    }
+    return std::min (gl, gr) * gainFromDbFactor;
+}
+
+// ---- changes of the gain computer
+
+inline bool LevelDetector::runningMatches() const
+{
+    const GainComputer& g = running;
+    return g.kneeStart == kneeStart && g.gainSlope == gainSlope && g.knee == knee && g.peakCrest == peakCrest
+           && g.attackTime == attackTime && g.releasePeakTime == releasePeakTime && g.releaseRmsTime == releaseRmsTime
+           && g.limitKnee == limitKnee && g.maxGainReduction == maxGainReduction
+           && g.maxGainReductionOn == maxGainReductionOn && g.inertiaMode == inertiaMode;
+}
+
+template <typename Pass, typename Exps>
+VNX_ALWAYS_INLINE void LevelDetector::runChanging (double* gains, double* departing, int n, Pass&& pass, Exps&& exps)
+{
+    int i = 0;
+    while (i < n)
+    {
+        if (changeLeft == 0 && ! runningMatches())
+            beginChange();
+        if (changeLeft == 0)
+        {
+            pass (gains, i, n - i);
+            exps (gains + i, n - i);
+            return;
+        }
+        const int m = std::min (n - i, (int) changeLeft);
+        exchange (departingSettings);
+        exchange (departingSmoothers);
+        pass (departing, i, m);
+        exchange (departingSmoothers);
+        exchange (departingSettings);
+        // a change that waits for this one: the smoothers keep the settings they run on until then
+        const bool waiting = ! runningMatches();
+        if (waiting)
+            exchange (running);
+        pass (gains, i, m);
+        if (waiting)
+            exchange (running);
+        exps (departing + i, m);
+        exps (gains + i, m);
+        const double length = (double) changeLength;
+        const int32_t done = changeLength - changeLeft;
+        for (int k = 0; k < m; ++k)
+        {
+            const double s = (double) (done + k + 1) / length;
+            gains[i + k] = s == 1.0 ? gains[i + k] : departing[i + k] * (1.0 - s) + gains[i + k] * s;
+        }
+        changeLeft -= m;
+        i += m;
+    }
+}
+
 } // namespace vnx::engine

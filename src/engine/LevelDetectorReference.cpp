@@ -9,7 +9,7 @@ namespace vnx::engine
 
 void LevelDetector::detectMono (double* gains, const double* keys, int n)
 {
-    double A[8], B[8];
+    double A[8], B[8], p[8], r[8], departing[8];
     allpassPairProcess (quadraturePair, keys, A, B, n);
     const bool conditioning = yinActive || yangActive;
 
@@ -19,17 +19,25 @@ void LevelDetector::detectMono (double* gains, const double* keys, int n)
         if (conditioning)
             x = conditionKey (x, 0);
 
-        const double p = peakDb (x);
-        const double m = meanSquareAverager.process ((A[i] * A[i] + B[i] * B[i]) * 0.354);
-        const double r = rmsDb (m);
-        gains[i] = combinedGain (p, r, peakPathGain, false) * gainFromDbFactor;
+        p[i] = peakDb (x);
+        r[i] = rmsDb (meanSquareAverager.process ((A[i] * A[i] + B[i] * B[i]) * 0.354));
     }
-    expInPlace (gains, n); // dB to linear, two at a time
+    runChanging (
+        gains,
+        departing,
+        n,
+        [&] (double* out, int start, int count)
+        {
+            for (int i = start; i < start + count; ++i)
+                out[i] = combinedGain (p[i], r[i], peakPathGain, false) * gainFromDbFactor;
+        },
+        [] (double* x, int count) { expInPlace (x, count); }); // dB to linear, two at a time
+    changesAtOnce = false;
 }
 
 void LevelDetector::detectStereoBasic (double* gains, const double* frames, int n)
 {
-    double left[8] = {}, right[8] = {}, AL[8], BL[8], AR[8], BR[8];
+    double left[8] = {}, right[8] = {}, AL[8], BL[8], AR[8], BR[8], p[8], r[8], departing[8];
     for (int i = 0; i < n; ++i)
     {
         left[i] = frames[2 * i];
@@ -47,22 +55,30 @@ void LevelDetector::detectStereoBasic (double* gains, const double* frames, int 
             xl = conditionKey (xl, 0);
             xr = conditionKey (xr, 1);
         }
-        const double p = peakDb (std::max (std::abs (xl), std::abs (xr)));
+        p[i] = peakDb (std::max (std::abs (xl), std::abs (xr)));
         const double ml = (AL[i] * AL[i] + BL[i] * BL[i]) * 0.354;
         const double mr = (AR[i] * AR[i] + BR[i] * BR[i]) * 0.354;
-        const double r = rmsDb (meanSquareAverager.process (std::max (ml, mr)));
-        gains[i] = combinedGain (p, r, 0.0, true) * gainFromDbFactor;
+        r[i] = rmsDb (meanSquareAverager.process (std::max (ml, mr)));
     }
-    expInPlace (gains, n); // dB to linear, two at a time
+    runChanging (
+        gains,
+        departing,
+        n,
+        [&] (double* out, int start, int count)
+        {
+            for (int i = start; i < start + count; ++i)
+                out[i] = combinedGain (p[i], r[i], 0.0, true) * gainFromDbFactor;
+        },
+        [] (double* x, int count) { expInPlace (x, count); }); // dB to linear, two at a time
+    changesAtOnce = false;
 }
 
 void LevelDetector::detectStereoLinked (double* gains, const double* frames, int n)
 {
-    double mid[8] = {}, A[8], B[8];
+    double mid[8] = {}, A[8], B[8], pl[8], pr[8], r[8], departing[8];
     for (int i = 0; i < n; ++i)
         mid[i] = (frames[2 * i] + frames[2 * i + 1]) * 0.5;
     allpassPairProcess (quadraturePair, mid, A, B, n);
-    const double pc = peakCrest;
     const bool conditioning = yinActive || yangActive;
 
     for (int i = 0; i < n; ++i)
@@ -73,52 +89,21 @@ void LevelDetector::detectStereoLinked (double* gains, const double* frames, int
             xl = conditionKey (xl, 0);
             xr = conditionKey (xr, 1);
         }
-        const double pl = peakDb (xl);
-        const double pr = peakDb (xr);
-        const double r = rmsDb (meanSquareAverager.process ((A[i] * A[i] + B[i] * B[i]) * 0.354));
-        const double crestLeft = pl - r;
-        const double crestRight = pr - r;
-
-        double PL = pl, PR = pr, R = r;
-        if (pc < 0.0)
-            R = r + pc;
-        else
-        {
-            PL = pl - pc;
-            PR = pr - pc;
-        }
-        peakLevel = PL;
-        crestFactor = crestLeft;
-        rmsLevel = R;
-
-        if (pc < 16.0)
-        {
-            peakPathGain = peakPath (PL, crestLeft, 0.0, true, peakSmoothed, peakFilter);
-            peakPathGainRight = peakPath (PR, crestRight, 0.0, true, peakSmoothedRight, peakFilterRight);
-        }
-        if (pc > -6.0)
-            rmsPathGain = rmsPath (R);
-
-        double gl, gr;
-        if (pc <= -6.0)
-        {
-            rmsPathGain = 0.0;
-            gl = peakPathGain;
-            gr = peakPathGainRight;
-        }
-        else if (pc >= 16.0)
-        {
-            gl = gr = rmsPathGain;
-            peakPathGain = peakPathGainRight = 0.0;
-        }
-        else
-        {
-            gl = mergeGains (peakPathGain, rmsPathGain);
-            gr = mergeGains (peakPathGainRight, rmsPathGain);
-        }
-        gains[i] = std::min (gl, gr) * gainFromDbFactor;
+        pl[i] = peakDb (xl);
+        pr[i] = peakDb (xr);
+        r[i] = rmsDb (meanSquareAverager.process ((A[i] * A[i] + B[i] * B[i]) * 0.354));
     }
-    expInPlace (gains, n); // dB to linear, two at a time
+    runChanging (
+        gains,
+        departing,
+        n,
+        [&] (double* out, int start, int count)
+        {
+            for (int i = start; i < start + count; ++i)
+                out[i] = linkedGain (pl[i], pr[i], r[i]);
+        },
+        [] (double* x, int count) { expInPlace (x, count); }); // dB to linear, two at a time
+    changesAtOnce = false;
 }
 
 void LevelDetector::detectStereo (double* gains, const double* frames, int n)

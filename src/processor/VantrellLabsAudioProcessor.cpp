@@ -280,7 +280,7 @@ void VantrellLabsAudioProcessor::releaseResources()
     }
 
     reportDueLatency();
-    dspLatency = getLatencySamples();
+    dspLatency = toldLatency.load();
     latencyNoticePending = false;
 }
 
@@ -453,9 +453,14 @@ void VantrellLabsAudioProcessor::dspLatencyChanged (int newLatency)
         // message thread's timer tells the host (the LV2 client reads the
         // latency after every block).
         if (inBlock.load (std::memory_order_relaxed))
+        {
             latencyReportDue = true;
+        }
         else
-            setLatencySamples (newLatency);
+        {
+            const juce::ScopedLock sl (latencyReportLock);
+            tellLatencyLocked (newLatency);
+        }
     }
     else
     {
@@ -464,17 +469,26 @@ void VantrellLabsAudioProcessor::dspLatencyChanged (int newLatency)
     }
 }
 
+void VantrellLabsAudioProcessor::tellLatencyLocked (int latency)
+{
+    if (toldLatency.exchange (latency) != latency)
+        setLatencySamples (latency);
+}
+
 void VantrellLabsAudioProcessor::reportLatency (int latency)
 {
+    const juce::ScopedLock sl (latencyReportLock);
     latencyReportDue = false;
-    if (getLatencySamples() != latency)
-        setLatencySamples (latency);
+    tellLatencyLocked (latency);
 }
 
 void VantrellLabsAudioProcessor::reportDueLatency()
 {
+    // The exchange and the report under one lock: a preparation cannot land
+    // between them, so its report is never followed by an older one.
+    const juce::ScopedLock sl (latencyReportLock);
     if (latencyReportDue.exchange (false))
-        setLatencySamples (dspLatency.load());
+        tellLatencyLocked (dspLatency.load());
 }
 
 //==============================================================================

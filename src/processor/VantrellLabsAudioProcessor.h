@@ -183,6 +183,14 @@ public:
     std::vector<int> metaParameterIndices;
     std::atomic<int> dspLatency { 0 };
     std::atomic<bool> latencyNoticePending { false };
+
+    // Tells the host a latency now (not from a block; host or message thread); a
+    // report that a block left for the message thread is dropped.
+    void reportLatency (int latency);
+
+    // The latency last told to the host (the framework's own value is written on
+    // the thread that reports and read by the host).
+    int toldLatencySamples() const noexcept { return toldLatency.load(); }
     // Written on the message thread (settings dialog), read in prepareToPlay on the host's thread.
     std::atomic<bool> alwaysHighestQuality { false };
 
@@ -196,10 +204,6 @@ protected:
     // Found while a block runs, the host is told from the message thread (the
     // framework's notice allocates and locks).
     void dspLatencyChanged (int newLatency);
-
-    // Tells the host a latency now (not from a block); a report that a block
-    // left for the message thread is dropped.
-    void reportLatency (int latency);
 
     // True when audio runs (REAPER's answer, else prepared).
     bool isAudioRunning() const noexcept { return reaperContext.isAudioRunning (prepared.load()); }
@@ -228,6 +232,12 @@ private:
     // A latency change found in a block waits here for the message thread.
     std::atomic<bool> latencyReportDue { false };
     void reportDueLatency();
+
+    // One report at a time, whichever thread tells it (a preparation, the timer,
+    // releaseResources, the editor), so the last one told is the one the host keeps.
+    juce::CriticalSection latencyReportLock;
+    std::atomic<int> toldLatency { 0 };
+    void tellLatencyLocked (int latency);
 
     struct LatencyReporter : juce::Timer
     {

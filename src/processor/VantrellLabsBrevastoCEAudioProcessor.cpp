@@ -12,64 +12,6 @@ inline double sanitise (double x) noexcept { return std::abs (x) < 100000.0 ? x 
 
 constexpr int syncInterval = 32;
 
-// The two lanes the engine carries in a channel mode (main, other), from the left and right
-// input, and back.
-inline void lanesOf (int mode, double l, double r, double& a, double& b) noexcept
-{
-    switch (mode)
-    {
-        case 2: // Sum
-            a = (l + r) * 0.5;
-            b = (l - r) * 0.5;
-            break;
-        case 3: // Diff
-            a = (l - r) * 0.5;
-            b = (l + r) * 0.5;
-            break;
-        case 5: // Right
-            a = r;
-            b = l;
-            break;
-        default: // Mono, Stereo, Left
-            a = l;
-            b = r;
-            break;
-    }
-}
-
-inline void inputsOf (int mode, double a, double b, double& l, double& r) noexcept
-{
-    switch (mode)
-    {
-        case 2:
-            l = a + b;
-            r = a - b;
-            break;
-        case 3:
-            l = b + a;
-            r = b - a;
-            break;
-        case 5:
-            l = b;
-            r = a;
-            break;
-        default:
-            l = a;
-            r = b;
-            break;
-    }
-}
-
-// The output rule of a mode: the input rebuilt from its lanes, except that Mono plays its main
-// lane on both sides.
-inline void outputsOf (int mode, double a, double b, double& l, double& r) noexcept
-{
-    if (mode == 0)
-        l = r = a;
-    else
-        inputsOf (mode, a, b, l, r);
-}
-
 struct SnapListRow
 {
     int index;
@@ -237,7 +179,6 @@ void VantrellLabsBrevastoCEAudioProcessor::prepareToPlay (double sampleRate, int
     reportLatency (latency);
 
     engine.reset();
-    landChannelMode();
 }
 
 double VantrellLabsBrevastoCEAudioProcessor::getTailLengthSeconds() const
@@ -304,9 +245,7 @@ void VantrellLabsBrevastoCEAudioProcessor::applyQuality()
     {
         engine.prepare (preparedSampleRate);
         engine.reset();
-        landChannelMode();
     }
-    followEngineRestart();
 
     markRateDependentChanged();
     dspLatencyChanged (engine.latencySamples());
@@ -420,8 +359,7 @@ void VantrellLabsBrevastoCEAudioProcessor::applyParameter (int index)
             applyQuality();
             break;
         case modeParam:
-            requestedMode = p.getIntValue();
-            steerChannelMode();
+            engine.setRoute (p.getIntValue());
             break;
         case sidechainModeParam:
             s.externalKey = p.getIntValue() == 1;
@@ -434,86 +372,18 @@ void VantrellLabsBrevastoCEAudioProcessor::applyParameter (int index)
 void VantrellLabsBrevastoCEAudioProcessor::parametersApplied() { engine.applySettings (engineSettings); }
 
 //==============================================================================
-// A new mode waits for a fade under way to end; right after a reset it routes at once.
-void VantrellLabsBrevastoCEAudioProcessor::steerChannelMode()
-{
-    if (pendingMode >= 0)
-    {
-        if (requestedMode == channelMode)
-        {
-            engine.cancelRestart();
-            pendingMode = -1;
-        }
-        else
-        {
-            pendingMode = requestedMode; // the same restart serves it
-        }
-        return;
-    }
-    if (requestedMode == channelMode || fadeFromMode >= 0)
-        return;
-    if (engine.requestRestart())
-    {
-        pendingMode = requestedMode;
-        followEngineRestart();
-    }
-    else
-    {
-        channelMode = requestedMode;
-    }
-}
-
-// Once the engine has restarted, its lanes carry the new routing: the dry history is turned into
-// it and the output fades from the old mode's bridge to the new one's.
-void VantrellLabsBrevastoCEAudioProcessor::followEngineRestart()
-{
-    if (pendingMode < 0 || engine.restartPending())
-        return;
-
-    double m[2][2];
-    for (int k = 0; k < 2; ++k)
-    {
-        double l, r;
-        inputsOf (channelMode, k == 0 ? 1.0 : 0.0, k == 1 ? 1.0 : 0.0, l, r);
-        lanesOf (pendingMode, l, r, m[0][k], m[1][k]);
-    }
-    engine.remapDryHistory (m[0][0], m[0][1], m[1][0], m[1][1]);
-    const auto valid = [] (int mode) { return mode >= 0 && mode <= 5; };
-    fadeFromMode = valid (channelMode) && valid (pendingMode) ? channelMode : -1;
-    channelMode = pendingMode;
-    pendingMode = -1;
-    modeFade.resize (engine.bypassRampFrames());
-    modeFade.settle (false);
-}
-
-void VantrellLabsBrevastoCEAudioProcessor::landChannelMode()
-{
-    channelMode = requestedMode;
-    pendingMode = -1;
-    fadeFromMode = -1;
-}
-
-// The engine's lanes hold the bridge of the new mode, the dry signal at one gain on both: the
-// old mode's bridge is the same signal in the old mode's lanes.
-void VantrellLabsBrevastoCEAudioProcessor::fadeOutputs (const double* main,
+// The engine's lanes hold the bridge of the new mode, the dry signal at one gain on both, while
+// the output fades from the old mode's rule to the new one's.
+void VantrellLabsBrevastoCEAudioProcessor::fadeOutputs (const vnx::engine::CompressorEngine::RouteFrames& routes,
+                                                        const double* main,
                                                         const double* other,
                                                         double* outL,
                                                         double* outR,
                                                         int n)
 {
     for (int i = 0; i < n; ++i)
-    {
-        double l, r, a, b, fromL, fromR, toL, toR;
-        inputsOf (channelMode, main[i], other[i], l, r);
-        lanesOf (fadeFromMode, l, r, a, b);
-        outputsOf (fadeFromMode, a, b, fromL, fromR);
-        outputsOf (channelMode, main[i], other[i], toL, toR);
-        const double t = modeFade.step (true);
-        outL[i] = vnx::engine::BypassRamp::mix (fromL, toL, t);
-        outR[i] = vnx::engine::BypassRamp::mix (fromR, toR, t);
-    }
-    if (modeFade.resting (true))
-        fadeFromMode = -1;
+        vnx::engine::routes::fadeOutputs (
+            routes.fadingFrom, routes.route, main[i], other[i], routes.shareAt (i), outL[i], outR[i]);
 }
 
 //==============================================================================
@@ -760,13 +630,14 @@ void VantrellLabsBrevastoCEAudioProcessor::stereoBlock (const Frames& f, int sta
         }
     }
 
+    const auto routes = engine.routeFrames(); // as they stand before the block
     if constexpr (mode == 1)
         engine.processBlockStereo (main, other, key0, key1, n);
     else
         engine.processBlockMono (main, other, key0, n, false);
 
-    if (fadeFromMode >= 0)
-        fadeOutputs (main, other, outL, outR, n);
+    if (routes.fadingFrom >= 0)
+        fadeOutputs (routes, main, other, outL, outR, n);
     else
         writeOutputs<mode> (main, other, outL, outR, n);
 }
@@ -780,7 +651,7 @@ void VantrellLabsBrevastoCEAudioProcessor::writeOutputs (const double* main,
 {
     // one rule per mode (outputsOf), resolved at compile time
     for (int i = 0; i < n; ++i)
-        outputsOf (mode, main[i], other[i], outL[i], outR[i]);
+        vnx::engine::routes::outputsOf (mode, main[i], other[i], outL[i], outR[i]);
 }
 
 template <int sidechain>
@@ -798,7 +669,7 @@ void VantrellLabsBrevastoCEAudioProcessor::monoLayoutBlock (const Frames& f, int
     engine.processBlockMono (main, other, key, n, true);
     pass = other[n - 1];
     std::copy (main, main + n, f.outL + start);
-    fadeFromMode = -1; // one channel: every mode plays the same
+    engine.dropRouteFade(); // one channel: every mode plays the same
 }
 
 namespace
@@ -834,18 +705,12 @@ void forChannelMode (int mode, Fn&& fn)
 
 void VantrellLabsBrevastoCEAudioProcessor::runSegment (Layout layout, const Frames& f, int start, int end)
 {
-    // A Mode change reroutes at the frame the engine restarts, and a new one waits for the fade
-    // before it to end: the segment is split there.
+    // A Mode change reroutes at the frame the engine restarts (the engine says where): the
+    // segment is split there.
     while (start < end)
     {
-        steerChannelMode();
-        int n = end - start;
-        if (pendingMode >= 0)
-            n = std::min (n, engine.framesBeforeRestart());
-        else if (fadeFromMode >= 0 && requestedMode != channelMode)
-            n = std::min (n, modeFade.length - modeFade.position);
+        const int n = engine.routeSegment (end - start);
         runRouted (layout, f, start, n);
-        followEngineRestart();
         start += n;
     }
 }
@@ -854,7 +719,7 @@ void VantrellLabsBrevastoCEAudioProcessor::runRouted (Layout layout, const Frame
 {
     const auto stereo = [&] (auto sidechain)
     {
-        forChannelMode (channelMode,
+        forChannelMode (engine.routeFrames().route,
                         [&] (auto mode)
                         { stereoBlock<decltype (mode)::value, decltype (sidechain)::value> (f, start, n); });
     };

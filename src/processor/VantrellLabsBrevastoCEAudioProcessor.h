@@ -89,7 +89,7 @@ public:
     //==============================================================================
     // Read by tests and the editor's display values.
     const vnx::engine::CompressorEngine& getEngine() const noexcept { return engine; }
-    int getChannelMode() const noexcept { return channelMode; }
+    int getChannelMode() const noexcept { return engine.routeFrames().route; }
     bool isQualityForced() const noexcept { return qualityForced; }
 
     std::atomic<bool> hostBypassed { false };
@@ -138,21 +138,18 @@ private:
 
     // A Mode change crossfades: the engine bridges, restarts on the new routing and fills; the
     // output then fades from the old mode's bridge to the new one's while the engine holds it.
-    void steerChannelMode();
-    void followEngineRestart();
-    void landChannelMode();
-    void fadeOutputs (const double* main, const double* other, double* outL, double* outR, int n);
+    static void fadeOutputs (const vnx::engine::CompressorEngine::RouteFrames& routes,
+                             const double* main,
+                             const double* other,
+                             double* outL,
+                             double* outR,
+                             int n);
 
     vnx::engine::CompressorEngine engine;
     // The engine's controls as the parameters set them; applied after each run of parameters.
     vnx::engine::CompressorEngine::Settings engineSettings;
     // The ratio law that turns the ratio into the gain computer's slope.
     RatioParameter ratioLaw { "ratioLaw", "Ratio", 1.0 };
-    int channelMode = 1; // the routing the engine runs
-    int requestedMode = 1; // the parameter's mode
-    int pendingMode = -1; // the routing waiting for the engine's restart
-    int fadeFromMode = -1; // the routing whose bridge the output fades from
-    vnx::engine::BypassRamp modeFade;
     bool qualityForced = false;
     double pass = 0.0;
 

@@ -3,7 +3,10 @@
 // loop reads thousands of damaged state texts (run under AddressSanitizer too).
 // Share e-mails that a mail client wrapped (cut, word-wrapped, flowed,
 // indented) paste into a real editor as the unwrapped code does, or, where the
-// lines cannot tell the preset name, with a notice that names it as read.
+// lines cannot tell the preset name, with a notice that names it as read. The
+// same holds for mails damaged by HTML blanks, invisible characters, uneven
+// lines, doubled breaks, reply quoting, addresses around the code and a second
+// code: nothing changes in silence.
 
 #include "editor/ProductEditorSupport.h"
 #include "editor/StateText.h"
@@ -15,6 +18,7 @@
 
 #include <iostream>
 #include <random>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -82,12 +86,26 @@ TEST (PasteText, HostileClipboardTexts)
         { "wrapped, with a declaration", "<!DOC\r\nTYPE x><VNXBrevastoCE thresholdParam=\"-30.0\"/>", "declarations" },
         { "wrapped, another plug-in's state",
           "<VNXBrev\r\nastoEX thresholdParam=\"-30.0\"/>",
-          "not a state text of this plug-in." },
+          "not a state text of this plug-in. It holds no VNXBrevastoCE element." },
         { "wrapped, still broken once joined",
           "<VNXBrevastoCE thresh\r\nold Param=\"-30.0\"/>",
           "not a state text of this plug-in." },
         { "wrapped, no state element", "thresholdParam=\r\n\"-30.0\"", "no plug-in state" },
         { "wrapped, invalid UTF-8", "<VNXBrevastoCE thresh\r\noldParam=\"-30.0\xc3\"/>", "not UTF-8" },
+        // The state is found by its own start tag and end.
+        { "an address before and after the code",
+          "John <john@example.com> wrote:\n" + pasteState + "\n-- \n<john@example.com>",
+          nullptr },
+        { "a code quoted in a reply", "> > " + pasteState, nullptr },
+        { "another product's element only",
+          "<VNXBrevastoEX thresholdParam=\"-30.0\"/>",
+          "holds no VNXBrevastoCE element" },
+        { "a value left open to the end of the text",
+          "<VNXBrevastoCE thresholdParam=\"-30.0\" ratioParam=\"4" + std::string (60000, ' ') + "<a>",
+          "cut short" },
+        { "a reply whose quote ends inside the state",
+          "> <VNXBrevastoCE thresholdParam=\"-30.0\"\nratioParam=\"4.0\"/>",
+          "cut short" },
         // The size cap is the original text's: the joined one would fit.
         { "wrapped with 64 KiB of indentation",
           "<VNXBrevastoCE\r\n" + std::string (65536, ' ') + "thresholdParam=\"-30.0\"/>",
@@ -120,8 +138,28 @@ TEST (PasteText, HostileClipboardTexts)
 TEST (PasteText, MutatedClipboardTextsAreReadOrRefused)
 {
     std::mt19937 rng (25);
-    const char* const pieces[] = { "<",  ">",  "/>",   "<a>",      "\"",   "'",    "=",    "&",    "&#x",
-                                   "<!", "<?", "\xc3", "\xe2\x82", "\xf0", "\xff", "\r\n", "\n  ", "\r" };
+    const char* const pieces[] = { "<",
+                                   ">",
+                                   "/>",
+                                   "<a>",
+                                   "\"",
+                                   "'",
+                                   "=",
+                                   "&",
+                                   "&#x",
+                                   "<!",
+                                   "<?",
+                                   "\xc3",
+                                   "\xe2\x82",
+                                   "\xf0",
+                                   "\xff",
+                                   "\r\n",
+                                   "\n  ",
+                                   "\r",
+                                   "\n> ",
+                                   "\xc2\xa0",
+                                   "<VNXBrevastoCE ",
+                                   "</VNXBrevastoCE>" };
 
     for (int i = 0; i < 4000; ++i)
     {
@@ -212,8 +250,20 @@ enum class Wrap
     words, // at the last space that fits, the space replaced by the break
     wordsIndentCounted, // words, the indentation counted in the width
     wordsFill, // words, a word longer than the line starting in the line's rest
-    flowed // format=flowed as sent: the space kept at the end of the line, lines space-stuffed
+    flowed, // format=flowed as sent: the space kept at the end of the line, lines space-stuffed
+    pixels // words in a proportional font: width in tenths of a character, lines of uneven length
 };
+
+/** The width of s in a proportional font, in tenths of an average character. */
+size_t pixelWidth (const std::string& s)
+{
+    size_t w = 0;
+    for (const char c : s)
+        w += std::string (" il.,'\"!|:;jtfrI").find (c) != std::string::npos ? 5
+             : std::string ("mwMW_@%OQDGHNU").find (c) != std::string::npos  ? 15
+                                                                             : 10;
+    return w;
+}
 
 /** text as a mail client wraps it at width: each line after a break starts
     with indent. A word longer than the line is cut at width, except in a
@@ -235,13 +285,28 @@ juce::String wrapped (const juce::String& text, Wrap how, int width, const char*
 
         std::vector<std::string> pieces;
         const auto widthAt = [&] (size_t piece)
-        { return how == Wrap::wordsIndentCounted && piece > 0 ? width - indentWidth : (size_t) width; };
+        {
+            return how == Wrap::pixels                            ? (size_t) width * 10
+                   : how == Wrap::wordsIndentCounted && piece > 0 ? width - indentWidth
+                                                                  : (size_t) width;
+        };
+        const auto size = [how] (const std::string& t) { return how == Wrap::pixels ? pixelWidth (t) : t.size(); };
+        const auto fitting = [&] (const std::string& t, size_t room) // characters of t that fit into room
+        {
+            size_t n = 0;
+            while (n < t.size() && size (t.substr (0, n + 1)) <= room)
+                ++n;
+            return std::max<size_t> (n, 1);
+        };
 
         if (how == Wrap::cut || how == Wrap::cutStripped)
         {
-            for (size_t at = 0; pieces.empty() || at < line.size(); at += (size_t) width)
+            for (size_t at = 0, end = 0; pieces.empty() || at < line.size(); at = end)
             {
-                auto piece = line.substr (std::min (at, line.size()), (size_t) width);
+                for (int c = 0; c < width && end < line.size(); ++c) // width characters, not bytes
+                    for (++end; end < line.size() && (line[end] & 0xc0) == 0x80;)
+                        ++end;
+                auto piece = line.substr (at, end - at);
                 if (how == Wrap::cutStripped)
                     piece.erase (piece.find_last_not_of (' ') + 1);
                 pieces.push_back (piece);
@@ -270,7 +335,7 @@ juce::String wrapped (const juce::String& text, Wrap how, int width, const char*
                 {
                     const auto room = widthAt (pieces.size());
 
-                    if (current.size() + 1 + word.size() + soft <= room)
+                    if (size (current) + size (" ") + size (word) + soft <= room)
                     {
                         current += " " + word;
                         continue;
@@ -286,9 +351,9 @@ juce::String wrapped (const juce::String& text, Wrap how, int width, const char*
                     pieces.push_back (current + (how == Wrap::flowed ? " " : ""));
                 }
 
-                for (; how != Wrap::flowed && word.size() > widthAt (pieces.size());)
+                for (; how != Wrap::flowed && size (word) > widthAt (pieces.size());)
                 {
-                    const auto part = widthAt (pieces.size());
+                    const auto part = fitting (word, widthAt (pieces.size()));
                     pieces.push_back (word.substr (0, part));
                     word.erase (0, part);
                 }
@@ -419,9 +484,9 @@ TEST_F (PasteTextMail, AWrappedValueIsReadTheWayItsParameterCanRead)
         { "a space lost in a hard cut",
           { "<VNXBrevastoCE thresholdParam=\"-3", "1.5\" fdrTypeParam=\"Shelf", "B\"/>" },
           { { "thresholdParam", "-31.5" }, { "fdrTypeParam", "Shelf B" } } },
-        { "unreadable either way", // as without the value check
+        { "unreadable either way: left out, the instance keeps its own",
           { "<VNXBrevastoCE", "fdrTypeParam=\"Shelf", "Q\"/>" },
-          { { "fdrTypeParam", "ShelfQ" } } },
+          { { "fdrTypeParam", "" } } },
     };
 
     for (const auto& r : rows)
@@ -437,38 +502,172 @@ TEST_F (PasteTextMail, AWrappedValueIsReadTheWayItsParameterCanRead)
 
 namespace
 {
+/** What a paste says it could not be sure of. */
+struct Remarks
+{
+    bool name = false; // the preset name as read may not be the one sent
+    juce::StringArray values; // attributes left as they were or read by a guess
+    bool otherStates = false; // the text holds another state that was not applied
+};
+
+Remarks remarksOf (const StateText::Pasted& pasted)
+{
+    auto values = pasted.keptValues;
+    values.addArray (pasted.guessedValues);
+    return { pasted.nameUncertain || pasted.nameCharactersDropped, values, pasted.otherStates > 0 };
+}
+
 /** Whether the paste says that the preset's name may not be the one sent. */
-bool noticed (const StateText::Pasted& pasted) { return pasted.nameUncertain; }
+bool noticed (const StateText::Pasted& pasted) { return remarksOf (pasted).name; }
+
+/** Share codes of random states and names, as the share dialog makes them;
+    with nameRuns every name holds a run of blanks. */
+std::vector<juce::String> randomShareCodes (std::mt19937& rng, int count, bool nameRuns)
+{
+    std::vector<juce::String> codes;
+    VantrellLabsBrevastoCEAudioProcessor source;
+    edtest::TestEditor from (source);
+    const juce::String nameCharacters (TypedNames::allowedCharacters);
+    const char* const words[] = { "Warm", "Bus",    "Two", "Lead",        "Vocals", "Mix",  "From", "Tape", "Drum",
+                                  "Room", "(Live)", "+3",  "Slow-Attack", "Vox,",   "Glue", "A",    "Kick" };
+
+    for (int k = 0; k < count; ++k)
+    {
+        for (int i = 0; i < source.getPresetManager().getParamManager().size(); ++i)
+            source.setParameterFromUi (i, std::uniform_real_distribution<float> (0.0f, 1.0f) (rng));
+
+        juce::String name;
+        const auto kind = nameRuns ? 0 : k % 4;
+        const auto wordCount = 1 + (int) (rng() % 6) + (nameRuns ? 1 : 0);
+        for (int w = 0; kind < 3 && w < wordCount; ++w)
+        {
+            const auto run = nameRuns ? 2 + (int) (rng() % 3) : rng() % 12 == 0 ? 2 : 1;
+            name << (w > 0 ? juce::String::repeatedString (" ", run) : "") << words[rng() % std::size (words)];
+        }
+        if (kind == 2) // any characters the name field admits
+            for (auto n = 1 + rng() % TypedNames::maxLength; name.length() < (int) n;)
+                name << nameCharacters[(int) (rng() % (unsigned) nameCharacters.length())];
+        codes.push_back (
+            SharePresetOverlay::buildShareCode (from.makeStateText(), name.substring (0, TypedNames::maxLength)));
+    }
+
+    return codes;
+}
+
+enum class Outcome
+{
+    same, // the code's values and name
+    noticed, // what differs is named in a notice
+    silent, // something differs and no notice says so
+    refused
+};
+
+/** How a paste of a text made from the code sent came out; with another state
+    in the text, a notice must say so. */
+Outcome judge (const StateText::Pasted& sent, const StateText::Pasted& pasted, bool anotherState)
+{
+    if (pasted.element == nullptr)
+        return Outcome::refused;
+
+    const auto remarks = remarksOf (pasted);
+    bool differs = false;
+
+    for (int i = 0; i < sent.element->getNumAttributes(); ++i)
+    {
+        const auto attribute = sent.element->getAttributeName (i);
+        const bool same = attribute == StateText::presetNameAttribute
+                              ? StateText::cleanPresetName (pasted.element->getStringAttribute (attribute))
+                                    == StateText::cleanPresetName (sent.element->getAttributeValue (i))
+                              : pasted.element->getStringAttribute (attribute) == sent.element->getAttributeValue (i);
+
+        if (same)
+            continue;
+
+        differs = true;
+        if (! (attribute == StateText::presetNameAttribute ? remarks.name : remarks.values.contains (attribute)))
+            return Outcome::silent;
+    }
+
+    if (anotherState && ! remarks.otherStates)
+        return Outcome::silent;
+
+    return differs || anotherState ? Outcome::noticed : Outcome::same;
+}
+
+// The ways the text around a share code comes back from mail clients, web mail and chat apps.
+enum class Damage
+{
+    htmlBlanks, // runs of blanks written as U+00A0 (U+2009, U+202F) and a blank
+    invisibleInValue, // a zero-width space, soft hyphen or word joiner inside a value
+    unevenLines, // wrapped in a proportional font
+    doubledBreaks, // every line break doubled
+    quotedReply, // "> ", ">> ", "> > " or ">" before every line
+    addressAround, // a reply header, a forwarded mail's header or a signature with an address
+    twoCodes // a second, different share code after the first
+};
+
+const char* const damageNames[] = { "HTML blank runs",    "invisible character inside a value",
+                                    "uneven line widths", "doubled breaks",
+                                    "quoted reply",       "address around the code",
+                                    "two codes" };
+
+/** A run of n blanks as an HTML mail writes it: the special blank and a blank in turn. */
+std::string htmlRun (size_t n, const std::string& special)
+{
+    std::string r;
+    for (size_t k = 0; k < n; ++k)
+        r += k % 2 == 0 ? special : " ";
+    return r;
+}
+
+std::string htmlBlanks (const std::string& text, const std::string& special)
+{
+    std::string r;
+    for (size_t i = 0; i < text.size();)
+    {
+        auto n = text.find_first_not_of (' ', i) - i;
+        if (text[i] != ' ' || n < 2)
+        {
+            r += text[i++];
+            continue;
+        }
+        n = std::min (n, text.size() - i);
+        r += htmlRun (n, special);
+        i += n;
+    }
+    return r;
+}
+
+/** The code with an invisible character inside one of its values (the name's or a parameter's). */
+juce::String withInvisibleCharacter (const juce::String& code, std::mt19937& rng)
+{
+    const char* const invisible[] = { "\xe2\x80\x8b", "\xc2\xad", "\xe2\x81\xa0", "\xef\xbb\xbf" };
+    auto bytes = code.toStdString();
+    std::vector<size_t> inside; // positions after a value's first character, before its last
+    for (size_t q = bytes.find ("=\""); q != std::string::npos; q = bytes.find ("=\"", q + 1))
+        for (auto at = q + 3; at < bytes.find ('"', q + 2); ++at)
+            inside.push_back (at);
+    bytes.insert (inside[rng() % inside.size()], invisible[rng() % std::size (invisible)]);
+    return juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
+}
+
+std::string prefixed (const std::string& text, const std::string& prefix)
+{
+    std::string r = prefix;
+    for (const char c : text)
+    {
+        r += c;
+        if (c == '\n')
+            r += prefix;
+    }
+    return r;
+}
 } // namespace
 
 TEST_F (PasteTextMail, EveryLayoutAndWidthPastesTheCodesValuesAndItsNameOrANotice)
 {
-    // Share codes of random states and names, as the share dialog makes them.
     std::mt19937 rng (39);
-    std::vector<juce::String> codes;
-    {
-        VantrellLabsBrevastoCEAudioProcessor source;
-        edtest::TestEditor from (source);
-        const juce::String nameCharacters (TypedNames::allowedCharacters);
-        const char* const words[] = { "Warm", "Bus",    "Two", "Lead",        "Vocals", "Mix",  "From", "Tape", "Drum",
-                                      "Room", "(Live)", "+3",  "Slow-Attack", "Vox,",   "Glue", "A",    "Kick" };
-
-        for (int k = 0; k < 24; ++k)
-        {
-            for (int i = 0; i < source.getPresetManager().getParamManager().size(); ++i)
-                source.setParameterFromUi (i, std::uniform_real_distribution<float> (0.0f, 1.0f) (rng));
-
-            juce::String name;
-            const auto kind = k % 4;
-            for (int w = 0; kind < 3 && w < 1 + (int) (rng() % 6); ++w)
-                name << (w > 0 ? (rng() % 12 == 0 ? "  " : " ") : "") << words[rng() % std::size (words)];
-            if (kind == 2) // any characters the name field admits
-                for (auto n = 1 + rng() % TypedNames::maxLength; name.length() < (int) n;)
-                    name << nameCharacters[(int) (rng() % (unsigned) nameCharacters.length())];
-            codes.push_back (
-                SharePresetOverlay::buildShareCode (from.makeStateText(), name.substring (0, TypedNames::maxLength)));
-        }
-    }
+    const auto codes = randomShareCodes (rng, 24, false);
 
     VantrellLabsBrevastoCEAudioProcessor p;
     const auto readable = StateText::valueCheckFor (p.getPresetManager().getParamManager());
@@ -506,35 +705,106 @@ TEST_F (PasteTextMail, EveryLayoutAndWidthPastesTheCodesValuesAndItsNameOrANotic
                         const auto pasted = StateText::read (text, product, readable);
                         ++pastes;
                         notices += noticed (pasted) ? 1 : 0;
+                        const auto outcome = judge (sent, pasted, false);
 
-                        bool sameValues = pasted.element != nullptr
-                                          && pasted.element->getNumAttributes() == sent.element->getNumAttributes();
-                        juce::String nameRead;
-                        for (int i = 0; sameValues && i < sent.element->getNumAttributes(); ++i)
-                        {
-                            const auto attribute = sent.element->getAttributeName (i);
-                            if (attribute == StateText::presetNameAttribute)
-                                nameRead = pasted.element->getStringAttribute (attribute);
-                            else
-                                sameValues = pasted.element->getStringAttribute (attribute)
-                                             == sent.element->getAttributeValue (i);
-                        }
-
-                        const auto nameSent = StateText::cleanPresetName (
-                            sent.element->getStringAttribute (StateText::presetNameAttribute));
-                        const bool sameName = StateText::cleanPresetName (nameRead) == nameSent;
-
-                        if ((! sameValues || (! sameName && ! noticed (pasted))) && ++silentlyChanged <= 3)
-                        {
-                            ADD_FAILURE() << layout.name << " at " << width << ", indent \"" << indent << "\", "
-                                          << (sameValues ? "name \"" + nameRead + "\"" : "values changed") << ":\n"
+                        if (outcome != Outcome::same && outcome != Outcome::noticed && ++silentlyChanged <= 3)
+                            ADD_FAILURE() << layout.name << " at " << width << ", indent \"" << indent << "\":\n"
                                           << text;
-                        }
                     }
 
         EXPECT_EQ (silentlyChanged, 0) << layout.name;
         std::cout << layout.name << ": " << silentlyChanged << " of " << pastes
                   << " pastes changed a name or a value without a notice; " << notices << " had a notice\n";
+    }
+
+    // The same codes damaged as clients and copying damage them, each in
+    // one line and in the layouts above; names with runs of blanks for the HTML mail.
+    const auto runCodes = randomShareCodes (rng, 24, true);
+    const std::pair<const char*, Wrap> wraps[] = {
+        { "one line", Wrap::cut },  { "hard cut", Wrap::cutStripped }, { "word wrap", Wrap::words },
+        { "flowed", Wrap::flowed }, { "uneven", Wrap::pixels },
+    };
+    const char* const prefixes[] = { "> ", ">> ", "> > ", ">" };
+    const char* const specialBlanks[] = { "\xc2\xa0", "\xe2\x80\x89", "\xe2\x80\xaf" };
+    const char* const around[] = {
+        "On Tue, 15 Dec 2026 at 10:12, John Smith <john@example.com> wrote:\n\n",
+        "---------- Forwarded message ---------\nFrom: John Smith <john@example.com>\nDate: Tue, 15 Dec 2026\n"
+        "Subject: VNX Brevasto CE Preset\nTo: <mia@example.org>\n\n",
+        "",
+    };
+
+    for (int d = 0; d < (int) std::size (damageNames); ++d)
+    {
+        const auto damage = (Damage) d;
+        int pastes = 0, silentlyChanged = 0, refused = 0, notices = 0, failures = 0;
+
+        for (const auto& [wrapName, how] : wraps)
+        {
+            if ((damage == Damage::unevenLines) != (how == Wrap::pixels))
+                continue;
+
+            const auto before = std::make_tuple (pastes, silentlyChanged, refused);
+
+            for (int width = 16; width <= 120; width += (how == Wrap::cut ? 105 : 1))
+                for (int sample = 0; sample < (how == Wrap::cut ? 48 : 4); ++sample)
+                {
+                    const auto lineWidth = how == Wrap::cut ? 1 << 20 : width; // one line: never cut
+                    const auto* newLine = sample % 2 == 0 ? "\n" : "\r\n";
+                    const auto& pick = damage == Damage::htmlBlanks ? runCodes : codes;
+                    const auto& code = pick[next++ % pick.size()];
+                    auto sentCode = damage == Damage::invisibleInValue ? withInvisibleCharacter (code, rng) : code;
+                    auto text = wrapped (shareMail (sentCode), how, lineWidth, newLine, "").toStdString();
+
+                    switch (damage)
+                    {
+                        case Damage::htmlBlanks:
+                            text = htmlBlanks (text, specialBlanks[sample % 3]);
+                            break;
+                        case Damage::doubledBreaks:
+                            text =
+                                juce::String (text).replace (newLine, juce::String (newLine) + newLine).toStdString();
+                            break;
+                        case Damage::quotedReply:
+                            text = "On Tue, Mia wrote:\n" + prefixed (text, prefixes[sample % 4]);
+                            break;
+                        case Damage::addressAround:
+                            text = around[sample % 3] + text
+                                   + (sample % 3 != 1 ? "-- \nJohn Smith <john@example.com>\n" : "");
+                            break;
+                        case Damage::twoCodes:
+                            text += "\n> " + juce::String (pick[next % pick.size()]).toStdString() + "\n";
+                            break;
+                        case Damage::invisibleInValue:
+                        case Damage::unevenLines:
+                            break;
+                    }
+
+                    const auto sent = StateText::read (code, product, readable);
+                    const auto pasted =
+                        StateText::read (juce::String::fromUTF8 (text.data(), (int) text.size()), product, readable);
+                    const bool another = damage == Damage::twoCodes && pick[next % pick.size()] != code;
+                    const auto outcome = judge (sent, pasted, another);
+                    ++pastes;
+                    notices += outcome == Outcome::noticed ? 1 : 0;
+                    refused += outcome == Outcome::refused ? 1 : 0;
+                    silentlyChanged += outcome == Outcome::silent ? 1 : 0;
+
+                    if ((outcome == Outcome::silent || outcome == Outcome::refused) && ++failures <= 2)
+                        ADD_FAILURE() << damageNames[d] << ", " << wrapName << " at " << width << ": "
+                                      << (outcome == Outcome::refused ? pasted.error : juce::String ("silent")) << "\n"
+                                      << text;
+                }
+
+            std::cout << damageNames[d] << ", " << wrapName << ": " << silentlyChanged - std::get<1> (before) << " of "
+                      << pastes - std::get<0> (before) << " changed something in silence, "
+                      << refused - std::get<2> (before) << " refused\n";
+        }
+
+        EXPECT_EQ (silentlyChanged, 0) << damageNames[d];
+        EXPECT_EQ (refused, 0) << damageNames[d];
+        std::cout << damageNames[d] << ": " << silentlyChanged << " of " << pastes
+                  << " pastes changed something without a notice, " << refused << " were refused; " << notices
+                  << " had a notice\n";
     }
 }
 
@@ -638,7 +908,11 @@ TEST_F (PasteTextMail, MailLayoutsReadEachBreakByItselfAndSayWhenTheNameIsUncert
 
         prompts.asked.clear();
         const auto expected = pasteIntoNewInstance (r.code);
-        ASSERT_TRUE (prompts.asked.empty());
+        // The code's own notice: a name with characters a preset name cannot have.
+        const auto codeNotices = prompts.asked;
+        for (const auto& notice : codeNotices)
+            EXPECT_TRUE (notice.message.contains ("cannot have")) << notice.message;
+        prompts.asked.clear();
         const auto pasted = pasteIntoNewInstance (text);
 
         EXPECT_EQ (pasted.first, expected.first);
@@ -656,7 +930,11 @@ TEST_F (PasteTextMail, MailLayoutsReadEachBreakByItselfAndSayWhenTheNameIsUncert
         }
         else
         {
-            EXPECT_TRUE (prompts.asked.empty()) << prompts.asked.front().message;
+            ASSERT_EQ (prompts.asked.size(), codeNotices.size());
+            if (! codeNotices.empty())
+            {
+                EXPECT_EQ (prompts.asked[0].message, codeNotices[0].message);
+            }
             EXPECT_EQ (pasted.second, expected.second);
         }
     }
@@ -673,4 +951,163 @@ TEST_F (PasteTextMail, MailLayoutsReadEachBreakByItselfAndSayWhenTheNameIsUncert
     EXPECT_EQ (prompts.asked[0].message,
                "The pasted state was applied, but no user preset was made: a preset named \"WarmBus\" exists "
                "already.\nThe line breaks of the pasted text leave the name \"WarmBus\" uncertain: please check it.");
+}
+
+TEST_F (PasteTextMail, ReportedMailDamagesPasteTheCodeOrSayWhatItCouldNotRead)
+{
+    const auto state = stateTextWith ("-38.0");
+    const auto share = [&state] (const char* name) { return SharePresetOverlay::buildShareCode (state, name); };
+    const auto mail = [] (const juce::String& code, Wrap how, int width)
+    { return wrapped (shareMail (code), how, width, "\n", ""); };
+    const auto utf8 = [] (const std::string& s) { return juce::String::fromUTF8 (s.data(), (int) s.size()); };
+
+    const auto runs = share ("Mix   From    Tape");
+    const auto warm = share ("Warm Bus Two Lead Vocals");
+    const auto other = SharePresetOverlay::buildShareCode (stateTextWith ("-12.0"), "Other");
+    // A proportional font's lines: a long word cut at a line shorter than the longest.
+    const auto uneven = warm.replace ("_preset_name=\"Warm", "_preset_name=\"War\nm")
+                            .replace (" keyHP", "\nkeyHP")
+                            .replace (" attack", "\nattack");
+
+    struct Row
+    {
+        const char* what;
+        juce::String text;
+        std::string shows; // the damage, in the text pasted
+        juce::String code; // the state that the paste must give
+        const char* dropped = nullptr; // an attribute whose value the instance keeps
+        const char* preset = nullptr; // the user preset made, nullptr: none
+        std::vector<const char*> notice = {}; // texts of the notice; empty: no notice
+    };
+
+    const Row rows[] = {
+        { "a name with blank runs in an HTML mail, one line",
+          utf8 (htmlBlanks (shareMail (runs).toStdString(), "\xc2\xa0")),
+          "Mix\xc2\xa0 \xc2\xa0"
+          "From",
+          runs,
+          nullptr,
+          "Mix   From    Tape" },
+        { "thin spaces for the runs, hard cut at 64",
+          utf8 (htmlBlanks (mail (runs, Wrap::cut, 64).toStdString(), "\xe2\x80\x89")),
+          "\xe2\x80\x89 \xe2\x80\x89",
+          runs,
+          nullptr,
+          "Mix   From    Tape" },
+        { "a zero-width space inside the threshold",
+          shareMail (state.replace ("\"-38.0\"",
+                                    utf8 ("\"-3\xe2\x80\x8b"
+                                          "8.0\""))),
+          "=\"-3\xe2\x80\x8b",
+          state,
+          "thresholdParam",
+          nullptr,
+          { "Threshold" } },
+        { "a soft hyphen inside the threshold",
+          state.replace ("\"-38.0\"",
+                         utf8 ("\"-3\xc2\xad"
+                               "8.0\"")),
+          "=\"-3\xc2\xad",
+          state,
+          "thresholdParam",
+          nullptr,
+          { "Threshold" } },
+        { "a no-break space inside a choice text",
+          state.replace ("\"Inv Inertia\"", utf8 ("\"Inv\xc2\xa0Inertia\"")),
+          "Inv\xc2\xa0Inertia",
+          state },
+        { "uneven lines: a word of the name cut at a short line",
+          shareMail (uneven),
+          "\"War\nm Bus",
+          warm,
+          nullptr,
+          "War m Bus Two Lead Vocals",
+          { "uncertain", "War m Bus Two Lead Vocals" } },
+        { "every break doubled, word wrap at 40",
+          mail (warm, Wrap::words, 40).replace ("\n", "\n\n"),
+          "Warm Bus\n\nTwo",
+          warm,
+          nullptr,
+          "Warm Bus Two Lead Vocals" },
+        { "two different codes",
+          shareMail (warm) + "\n> " + other,
+          "> <VNXBrevastoCE _preset_name=\"Other\"",
+          warm,
+          nullptr,
+          "Warm Bus Two Lead Vocals",
+          { "more than one state" } },
+        { "a signature with an address under a one-line code",
+          state + "\n\n-- \nJohn Smith <john@example.com>\n",
+          "<john@example.com>",
+          state },
+        { "a reply header with an address over the mail",
+          "On Tue, 15 Dec 2026, John Smith <john@example.com> wrote:\n> " + shareMail (warm).replace ("\n", "\n> "),
+          "<john@example.com> wrote:",
+          warm,
+          nullptr,
+          "Warm Bus Two Lead Vocals" },
+        { "a forwarded mail's From: line",
+          "---------- Forwarded message ---------\nFrom: John Smith <john@example.com>\n\n" + shareMail (state),
+          "From: John Smith <john@example.com>",
+          state },
+        { "a wrapped code quoted with \"> \"",
+          "> " + mail (warm, Wrap::words, 40).replace ("\n", "\n> "),
+          "Warm Bus\n> Two",
+          warm,
+          nullptr,
+          "Warm Bus Two Lead Vocals" },
+        { "a wrapped code quoted with \">> \"",
+          ">> " + mail (warm, Wrap::cut, 64).replace ("\n", "\n>> "),
+          "\n>> ",
+          warm,
+          nullptr,
+          "Warm Bus Two Lead Vocals" },
+        { "a wrapped code quoted with \"> > \"",
+          "> > " + mail (warm, Wrap::flowed, 50).replace ("\n", "\n> > "),
+          "\n> > ",
+          warm,
+          nullptr,
+          "Warm Bus Two Lead Vocals" },
+        { "a wrapped code quoted with \">\"",
+          ">" + mail (warm, Wrap::words, 72).replace ("\n", "\n>"),
+          "\n>",
+          warm,
+          nullptr,
+          "Warm Bus Two Lead Vocals" },
+    };
+
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.what);
+        ASSERT_TRUE (r.text.toStdString().find (r.shows) != std::string::npos) << r.text;
+
+        auto expectedCode = r.code;
+        if (r.dropped != nullptr)
+        {
+            auto element = juce::parseXML (r.code);
+            element->removeAttribute (r.dropped);
+            expectedCode = StateText::write (*element);
+        }
+        prompts.asked.clear();
+        const auto expected = pasteIntoNewInstance (expectedCode);
+        prompts.asked.clear();
+        const auto pasted = pasteIntoNewInstance (r.text);
+
+        EXPECT_EQ (pasted.first, expected.first);
+        EXPECT_EQ (pasted.second.joinIntoString ("|"), juce::String (r.preset == nullptr ? "" : r.preset));
+
+        if (r.notice.empty())
+        {
+            EXPECT_TRUE (prompts.asked.empty()) << prompts.asked.front().message;
+            continue;
+        }
+
+        if (prompts.asked.size() != 1u)
+        {
+            ADD_FAILURE() << prompts.asked.size() << " notices";
+            continue;
+        }
+        for (const auto* part : r.notice)
+            EXPECT_TRUE (prompts.asked[0].message.contains (part)) << prompts.asked[0].message;
+    }
 }

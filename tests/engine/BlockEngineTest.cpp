@@ -775,6 +775,91 @@ TEST (BlockEngine, AttackChangesAcrossTheFastRangeFollowTheTicks)
             }
 }
 
+// Changes of the gain computer crossfade over the output ramp in the detector: at a slow and a fast
+// attack, one alone, several in one block, one arriving while another crossfades (it waits for
+// that one's end) and attack flips into and out of the fast range mid-crossfade; blocks of 1, 7,
+// 32 and ragged sizes follow the ticks bit for bit, meters included.
+TEST (BlockEngine, GainComputerChangesFollowTheTicks)
+{
+    const ScopedFlushToZero ftz;
+    const auto schedule = [] (size_t frame, CompressorEngine& e)
+    {
+        if (frame % 32 != 0)
+            return;
+        switch (frame / 32)
+        {
+            case 8:
+                e.setThreshold (-40.0);
+                break;
+            case 30:
+                e.setAttack (0.02);
+                break;
+            case 45:
+                e.setThreshold (-25.0);
+                e.setRatio (7.0, 0.0);
+                e.setSoftKnee (0.0);
+                break;
+            case 47:
+                e.setPeakCrest (-2.0);
+                break;
+            case 49:
+                e.setAttack (10.0);
+                break;
+            case 51:
+                e.setAttack (0.05);
+                e.setMaxGainReduction (6.0);
+                e.setMaxGainReductionOn (true);
+                break;
+            case 80:
+                e.setReleasePeak (5.0);
+                e.setReleaseRms (300.0);
+                break;
+            case 81:
+                e.setThreshold (-10.0);
+                e.setPeakCrest (16.0);
+                break;
+            case 120:
+                e.setInertia (1);
+                e.setThreshold (-35.0);
+                break;
+            case 140:
+                e.setPeakCrest (-6.0);
+                e.setAttack (30.0);
+                break;
+            default:
+                break;
+        }
+    };
+    std::mt19937 rng (13);
+    std::vector<int> ragged (53);
+    for (auto& size : ragged)
+        size = 1 + (int) (rng() % 32);
+
+    for (int q = 0; q < 4; ++q)
+        for (double rate : { 44100.0, 48000.0, 96000.0 }) // at 44.1 kHz crossfades end inside blocks
+            for (bool advanced : { false, true })
+                for (const Setting* s : { setting ("compressing"), setting ("mono"), setting ("sumDiff") })
+                {
+                    if (advanced && s->path != Path::stereo)
+                        continue;
+                    SCOPED_TRACE (std::string (qualityNames[q]) + " " + std::to_string ((int) rate)
+                                  + (advanced ? " Advanced " : " Basic ") + s->name);
+                    const Input in (rate);
+                    auto oracle = makeEngine (rate, q, advanced, *s);
+                    const auto expected = runTicks (*oracle, in, s->path, schedule);
+                    for (const auto& sizes :
+                         { std::vector<int> { 32 }, std::vector<int> { 1 }, std::vector<int> { 7 }, ragged })
+                    {
+                        SCOPED_TRACE (sizes.size() == 1 ? sizes[0] : 0);
+                        auto block = makeEngine (rate, q, advanced, *s);
+                        const auto actual = runBlocks (*block, in, s->path, sizes, schedule, 32);
+                        EXPECT_EQ (firstDifference (expected.a, actual.a), -1);
+                        EXPECT_EQ (firstDifference (expected.b, actual.b), -1);
+                        EXPECT_EQ (firstDifference (expected.meters, actual.meters), -1);
+                    }
+                }
+}
+
 TEST (BlockEngine, EveryKernelSetGivesTheSameOutput)
 {
     const ScopedFlushToZero ftz;

@@ -74,6 +74,7 @@ struct EngineTestAccess
         decltype (LevelDetector::ecoOnesOutput)& ecoOnesOutput;
         decltype (LevelDetector::onesOutput4x)& onesOutput4x;
         decltype (LevelDetector::onesOutput8x)& onesOutput8x;
+        decltype (LevelDetector::changeLength)& changeLength;
 
     private:
         Detector (LevelDetector& m, int)
@@ -136,7 +137,8 @@ struct EngineTestAccess
               gainOnesRun (m.gainOnesRun),
               ecoOnesOutput (m.ecoOnesOutput),
               onesOutput4x (m.onesOutput4x),
-              onesOutput8x (m.onesOutput8x)
+              onesOutput8x (m.onesOutput8x),
+              changeLength (m.changeLength)
         {
         }
     };

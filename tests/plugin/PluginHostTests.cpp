@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <iostream>
 #include <vector>
 
 namespace
@@ -730,6 +731,81 @@ TEST_P (HostedPlugin, AttackChangesAcrossTheFastRangeWithoutAClick)
                             juce::String (r.secondDifferenceRatio).toStdString());
             EXPECT_LE (r.secondDifferenceRatio, 10.0);
             EXPECT_LE (r.peakOverSteady, 1.0 + 1.0e-4); // the steady peaks are sampled
+        }
+    }
+}
+
+// A few rows of the gain computer's changes under a fast attack through either wrapper (the
+// processor's table holds them all, programs and states too): within twice an ideal 10 ms crossfade between the outputs of
+// runs that kept either setting, no peak above the louder of them.
+TEST_P (HostedPlugin, GainComputerChangesUnderAFastAttackCrossfadeLikeTheIdealRamp)
+{
+    struct Row
+    {
+        const char* name;
+        std::vector<std::pair<int, const char*>> first, second;
+    };
+    const std::vector<std::pair<int, const char*>> fast { { thresholdParam, "-20.0" },
+                                                          { ratioParam, "4.0" },
+                                                          { attackParam, "0.02" } };
+    const Row rows[] = {
+        { "Threshold -20 to -35 dB", fast, { { thresholdParam, "-35.0" } } },
+        { "Attack 10 to 0.02 ms",
+          { { thresholdParam, "-20.0" }, { ratioParam, "4.0" }, { attackParam, "10.0" } },
+          { { attackParam, "0.02" } } },
+        { "Attack 0.02 to 10 ms", fast, { { attackParam, "10.0" } } },
+    };
+    for (double rate : { 48000.0, 192000.0 })
+    {
+        constexpr int block = 256;
+        auto plugin = load (rate, block);
+        ASSERT_NE (plugin, nullptr);
+        const int channels = juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
+        prepare (*plugin, rate, block);
+        const plugintest::IdealCrossfade yardstick (rate, plugin->getLatencySamples());
+        // from a reset: the row's first values, its second ones from frame `at` on (from the start
+        // with at = 0)
+        const auto render = [&] (const Row& row, int at)
+        {
+            prepare (*plugin, rate, block);
+            plugin->getBypassParameter()->setValue (0.0f);
+            const auto second = [&]
+            {
+                for (const auto& [i, text] : row.second)
+                    setText (*plugin, i, text);
+            };
+            for (const auto& [i, text] : row.first)
+                setText (*plugin, i, text);
+            if (at == 0)
+                second();
+            juce::AudioBuffer<float> audio (channels, yardstick.input.getNumSamples());
+            audio.clear();
+            for (int ch = 0; ch < 2; ++ch)
+                audio.copyFrom (ch, 0, yardstick.input, ch, 0, audio.getNumSamples());
+            juce::MidiBuffer midi;
+            for (int start = 0; start < audio.getNumSamples(); start += block)
+            {
+                if (start == at && at > 0)
+                    second();
+                juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), channels, start, block);
+                plugin->processBlock (view, midi);
+            }
+            return audio;
+        };
+        for (const auto& row : rows)
+        {
+            const auto name =
+                juce::String (GetParam() == Format::vst3 ? "VST3 " : "LV2 ") + juce::String (rate) + " Hz " + row.name;
+            SCOPED_TRACE (name);
+            const auto keptFirst = render (row, -1), keptSecond = render (row, 0);
+            const auto r = yardstick.measure (render (row, yardstick.change), keptFirst, keptSecond);
+            RecordProperty ((name + " over the ideal crossfade").toStdString(),
+                            juce::String (r.overIdeal).toStdString());
+            RecordProperty ((name + " peak over the louder dB").toStdString(),
+                            juce::String (r.peakOverLouderDb).toStdString());
+            std::cout << name << ": " << r.overIdeal << "x the ideal crossfade, peak " << r.peakOverLouderDb << " dB\n";
+            EXPECT_LE (r.overIdeal, 2.0);
+            EXPECT_LE (r.peakOverLouderDb, 0.05);
         }
     }
 }

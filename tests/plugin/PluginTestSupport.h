@@ -597,6 +597,83 @@ struct ChangeAndBack : ChangeAndBackSine
     }
 };
 
+// A setting changed at a block start over a compressed 220 Hz sine at -6 dBFS: 0.3 s to settle,
+// the change on the first block start from there (in multiples of 256 frames) where the sine
+// peaks, then 0.15 s. The yardstick is an ideal 10 ms linear crossfade, from the change on
+// (delayed by the latency), between the outputs of runs that kept either setting.
+struct IdealCrossfade
+{
+    IdealCrossfade (double sampleRate, int latencyFrames) : rate (sampleRate), latency (latencyFrames)
+    {
+        const auto phase = [this] (int i) { return std::abs (std::sin (omega * i)); };
+        change = (int) (0.3 * rate) / 256 * 256;
+        for (int c = change; c < (int) (0.35 * rate); c += 256)
+            if (phase (c) > phase (change))
+                change = c;
+        input.setSize (2, change + (int) (0.15 * rate));
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                input.setSample (ch, i, (float) (dryPeak * std::sin (omega * i)));
+    }
+
+    // The window measured: a block before the change to 50 ms after the ramp.
+    int from() const { return change - 256; }
+    int to() const { return juce::jmin (input.getNumSamples(), change + latency + ramp + (int) (0.05 * rate)); }
+
+    static double largestSecondDifference (const std::vector<double>& x)
+    {
+        double worst = 0.0;
+        for (size_t i = 1; i + 1 < x.size(); ++i)
+            worst = juce::jmax (worst, std::abs (x[i + 1] - 2.0 * x[i] + x[i - 1]));
+        return worst;
+    }
+
+    std::vector<double> window (const juce::AudioBuffer<float>& a, int ch) const
+    {
+        std::vector<double> w;
+        for (int i = from(); i < to(); ++i)
+            w.push_back (a.getSample (ch, i));
+        return w;
+    }
+
+    struct Result
+    {
+        double overIdeal = 0.0, peakOverLouderDb = -100.0;
+    };
+    // The output's largest second difference over the ideal crossfade's, and its peak over the
+    // louder kept run's, on either channel.
+    Result measure (const juce::AudioBuffer<float>& output,
+                    const juce::AudioBuffer<float>& keptFirst,
+                    const juce::AudioBuffer<float>& keptSecond) const
+    {
+        Result r;
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const auto a = window (keptFirst, ch), b = window (keptSecond, ch), out = window (output, ch);
+            std::vector<double> ideal (a.size());
+            double louder = 0.0, peak = 0.0;
+            for (size_t k = 0; k < a.size(); ++k)
+            {
+                const double s = juce::jlimit (0.0, 1.0, (double) (from() + (int) k - change - latency) / ramp);
+                ideal[k] = a[k] + (b[k] - a[k]) * s;
+                louder = juce::jmax (louder, std::abs (a[k]), std::abs (b[k]));
+                peak = juce::jmax (peak, std::abs (out[k]));
+            }
+            r.overIdeal = juce::jmax (r.overIdeal, largestSecondDifference (out) / largestSecondDifference (ideal));
+            r.peakOverLouderDb = juce::jmax (r.peakOverLouderDb, 20.0 * std::log10 (peak / louder));
+        }
+        return r;
+    }
+
+    const double rate;
+    const int latency;
+    const int ramp = (int) std::lround (0.01 * rate);
+    const double dryPeak = std::pow (10.0, -6.0 / 20.0);
+    const double omega = 2.0 * juce::MathConstants<double>::pi * 220.0 / rate;
+    int change = 0;
+    juce::AudioBuffer<float> input;
+};
+
 inline float maxAbsDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int channels)
 {
     float d = 0.0f;

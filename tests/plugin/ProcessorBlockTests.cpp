@@ -3,6 +3,7 @@
 #include "plugin/PluginTestSupport.h"
 
 #include <functional>
+#include <iostream>
 #include <random>
 #include <thread>
 
@@ -872,6 +873,154 @@ TEST (ProcessorBlocks, AttackChangesAcrossTheFastRangeWithoutAClick)
     }
 }
 
+// Under a fast attack the gain follows the static curve within a few frames: a change of what
+// shapes it (a control, a program or a state that changes several) reaches the output within
+// twice an ideal 10 ms crossfade between the outputs of runs that kept either setting, with no
+// peak above the louder of them, in blocks of 1, 32, 256 and random sizes (the changes reach the
+// engine over several blocks as the push budget allows). The blocks give the same output.
+TEST (ProcessorBlocks, GainComputerChangesUnderAFastAttackCrossfadeLikeTheIdealRamp)
+{
+    const auto limiterIndex = []
+    {
+        Processor p;
+        for (int i = 0; i < p.getNumPrograms(); ++i)
+            if (p.getProgramName (i) == "Creative - Limiter")
+                return i;
+        return -1;
+    }();
+    ASSERT_GE (limiterIndex, 0);
+    juce::MemoryBlock limiterState;
+    {
+        Processor p;
+        p.setCurrentProgram (limiterIndex);
+        p.getStateInformation (limiterState);
+    }
+    struct Row
+    {
+        const char* name;
+        std::function<void (Processor&)> first, second;
+        bool oneControl = true;
+    };
+    const auto values = [] (std::vector<std::pair<int, const char*>> v)
+    {
+        return [v] (Processor& p)
+        {
+            for (const auto& [param, text] : v)
+                setText (p, param, text);
+        };
+    };
+    const auto fast = values ({ { thresholdParam, "-20.0" }, { ratioParam, "4.0" }, { attackParam, "0.02" } });
+    const auto then = [] (std::function<void (Processor&)> a, std::function<void (Processor&)> b)
+    {
+        return [a, b] (Processor& p)
+        {
+            a (p);
+            b (p);
+        };
+    };
+    const auto defaultProgram = [] (Processor& p) { p.setCurrentProgram (0); };
+    const auto defaultAtInsane = [] (Processor& p)
+    {
+        p.setCurrentProgram (0);
+        setText (p, qualityParam, "Insane");
+    };
+    const Row rows[] = {
+        { "Threshold -20 to -35 dB", fast, values ({ { thresholdParam, "-35.0" } }) },
+        { "Ratio 4 to 7", fast, values ({ { ratioParam, "7.0" } }) },
+        { "Soft Knee 0 to 12 dB at Threshold -4 dB",
+          then (fast, values ({ { thresholdParam, "-4.0" } })),
+          values ({ { softKneeParam, "12.0" } }) },
+        { "Attack 10 to 0.02 ms",
+          then (fast, values ({ { attackParam, "10.0" } })),
+          values ({ { attackParam, "0.02" } }) },
+        { "Attack 0.02 to 10 ms", fast, values ({ { attackParam, "10.0" } }) },
+        { "Default to Creative - Limiter by program change",
+          defaultProgram,
+          [limiterIndex] (Processor& p) { p.setCurrentProgram (limiterIndex); },
+          false },
+        { "Default to Creative - Limiter by state load",
+          defaultProgram,
+          [&limiterState] (Processor& p)
+          { p.setStateInformation (limiterState.getData(), (int) limiterState.getSize()); },
+          false },
+        { "Default at Insane to Creative - Limiter by program change",
+          defaultAtInsane,
+          [limiterIndex] (Processor& p) { p.setCurrentProgram (limiterIndex); },
+          false },
+    };
+
+    std::mt19937 rng (3);
+    std::vector<int> ragged (101);
+    for (auto& size : ragged)
+        size = 1 + (int) (rng() % 300);
+    for (double rate : { 44100.0, 48000.0, 192000.0 })
+    {
+        int latency = 0;
+        {
+            Prepared prepared (stereoNone, rate, 256);
+            latency = prepared.p->getLatencySamples();
+        }
+        const IdealCrossfade yardstick (rate, latency);
+        // the row's first setting, and its second from frame `at` on (from the start with at = 0)
+        const auto render = [&] (const Row& row, int at, const std::vector<int>& sizes)
+        {
+            Prepared prepared (stereoNone, rate, 512);
+            auto& p = *prepared.p;
+            row.first (p);
+            if (at == 0)
+                row.second (p);
+            p.prepareToPlay (rate, 512);
+            auto audio = yardstick.input;
+            juce::MidiBuffer midi;
+            int start = 0;
+            for (size_t k = 0; start < audio.getNumSamples(); ++k)
+            {
+                int len = juce::jmin (sizes[k % sizes.size()], audio.getNumSamples() - start);
+                if (start < at)
+                    len = juce::jmin (len, at - start);
+                if (start == at)
+                    row.second (p);
+                juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, start, len);
+                p.processBlock (view, midi);
+                start += len;
+            }
+            return audio;
+        };
+        for (const auto& row : rows)
+        {
+            const auto keptFirst = render (row, -1, { 256 }), keptSecond = render (row, 0, { 256 });
+            juce::AudioBuffer<float> reference;
+            for (const auto& sizes :
+                 { std::vector<int> { 256 }, std::vector<int> { 32 }, std::vector<int> { 1 }, ragged })
+            {
+                const auto name = juce::String (rate) + " Hz " + row.name + " blocks "
+                                  + (sizes.size() == 1 ? juce::String (sizes[0]) : juce::String ("random"));
+                SCOPED_TRACE (name);
+                const auto out = render (row, yardstick.change, sizes);
+                const auto r = yardstick.measure (out, keptFirst, keptSecond);
+                testing::Test::RecordProperty ((name + " over the ideal crossfade").toStdString(),
+                                               juce::String (r.overIdeal).toStdString());
+                testing::Test::RecordProperty ((name + " peak over the louder dB").toStdString(),
+                                               juce::String (r.peakOverLouderDb).toStdString());
+                std::cout << name << ": " << r.overIdeal << "x the ideal crossfade, peak " << r.peakOverLouderDb
+                          << " dB\n";
+                EXPECT_LE (r.overIdeal, 2.0);
+                // A program also moves the output controls, whose glides lead the compressed signal
+                // by the down-sampler's span: Makeup rises before the new reduction arrives.
+                EXPECT_LE (r.peakOverLouderDb, row.oneControl ? 0.05 : 1.0);
+                // one control reaches the engine at the change whatever the blocks; a program's
+                // controls arrive as the push budget of the block size allows
+                if (sizes.size() == 1 && sizes[0] == 256)
+                    reference = out;
+                else if (row.oneControl)
+                {
+                    EXPECT_EQ (maxAbsDifference (out, reference, 2), 0.0f);
+                }
+            }
+        }
+    }
+}
+
 TEST (ProcessorBlocks, BlockSizesFromOneTo8192ChangingBetweenBlocksGiveTheSameOutput)
 {
     const double rate = 48000.0;
@@ -1127,6 +1276,43 @@ TEST (ProcessorPreparation, ALatencyChangeInABlockReachesTheHostFromTheMessageTh
     EXPECT_EQ (notices.count, 2);
     EXPECT_EQ (notices.offMessageThread, 0);
     p->removeListener (&notices);
+}
+
+// Preparations and releases on a host thread while the message thread's timer tells a latency a
+// block left: the two sides take turns (no race under ThreadSanitizer), and the host ends with the
+// latency of the last preparation.
+TEST (ProcessorPreparation, HostThreadPreparationsTakeTurnsWithTheReportFromTheMessageThread)
+{
+    auto p = makeAs (juce::AudioProcessor::wrapperType_VST3);
+    p->setRateAndBufferSizeDetails (44100.0, 512);
+    p->prepareToPlay (44100.0, 512);
+
+    std::atomic<bool> done { false };
+    std::thread host (
+        [&p, &done]
+        {
+            juce::AudioBuffer<float> audio (numChannelsOf (*p), 64);
+            for (int cycle = 0; cycle < 60; ++cycle)
+            {
+                // A block finds the quality change and leaves the report to the timer.
+                setText (*p, qualityParam, cycle % 2 == 0 ? "Live" : "Precise");
+                fillSignal (audio, 44100.0, 0.5f);
+                run (*p, audio, 64);
+                std::this_thread::sleep_for (std::chrono::milliseconds (cycle % 3 == 0 ? 25 : 3));
+                p->releaseResources();
+                p->prepareToPlay (cycle % 2 == 0 ? 48000.0 : 44100.0, 512);
+            }
+            done = true;
+        });
+
+    while (! done.load())
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    host.join();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+
+    EXPECT_EQ (p->getLatencySamples(), p->getEngine().latencySamples());
+    EXPECT_EQ (p->toldLatencySamples(), p->getLatencySamples());
+    EXPECT_EQ (p->dspLatency.load(), p->getLatencySamples());
 }
 
 TEST (ProcessorBlocks, TheAaxMeterFollowsTheGainReduction)

@@ -1,0 +1,139 @@
+// Reading pasted text on the message thread: a real share e-mail as a mail
+// client wraps it, and the worst texts under the 64 KiB cap (a value cut at
+// every one or two columns, many short broken attributes). "ms" is the time of
+// one read with the editor's value check.
+#include "editor/StateText.h"
+#include "processor/VantrellLabsBrevastoCEAudioProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+
+namespace
+{
+const juce::String product ("VNX Brevasto CE");
+
+/** text cut into lines of width characters. */
+std::string cutEvery (const std::string& text, size_t width)
+{
+    std::string r;
+    for (size_t at = 0; at < text.size(); at += width)
+        r += (at > 0 ? "\n" : "") + text.substr (at, width);
+    return r;
+}
+
+/** The share code of a new instance named name, wrapped at 76 at the last blank that fits. */
+std::string shareMail()
+{
+    VantrellLabsBrevastoCEAudioProcessor p;
+    juce::XmlElement element ("VNXBrevastoCE");
+    element.setAttribute ("_preset_name", "Warm Bus Two Lead Vocals");
+    p.getPresetManager().writeCurrentState (element);
+    const auto code = StateText::write (element).toStdString();
+
+    std::string wrapped, line;
+    for (size_t at = 0; at <= code.size();)
+    {
+        auto blank = code.find (' ', at);
+        if (blank == std::string::npos)
+            blank = code.size();
+        const auto word = code.substr (at, blank - at);
+        if (! line.empty() && line.size() + 1 + word.size() > 76)
+        {
+            wrapped += line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+        at = blank + 1;
+    }
+    return "This e-mail contains a VNX Brevasto CE Preset. To load it, just copy and paste the code below into a\n"
+           "VNX Brevasto CE instance.\n\n-------- copy code below this line --------\n\n"
+           + wrapped + line + "\n\n-------- copy code above this line --------\n\n\n";
+}
+
+/** Short attributes broken inside the name and the value, or parameter
+    values with one break or with a break after every character. */
+std::string brokenAttributes (int kind)
+{
+    VantrellLabsBrevastoCEAudioProcessor p;
+    auto& params = p.getPresetManager().getParamManager();
+    std::string text = "<VNXBrevastoCE";
+    for (int i = 0; text.size() < 65000; ++i)
+    {
+        const auto id = params.getParam (i % params.size()).getId().toStdString();
+        text += kind == 0   ? " a\nb=\"1\n2\""
+                : kind == 1 ? " " + id + "=\"-3\n0\""
+                            : " " + id + "=\"-\n1\n2\n3\n4\n5\n6\n7\n8\"";
+    }
+    return text + "/>";
+}
+
+std::string pasteText (int which)
+{
+    switch (which)
+    {
+        case 0:
+            return shareMail();
+        case 1: // a name of 30,000 blanks cut at width 1
+            return cutEvery (
+                "<VNXBrevastoCE _preset_name=\"" + std::string (30000, ' ') + "\" thresholdParam=\"-30.0\"/>", 1);
+        case 2: // a 40,000-digit value cut at width 2
+            return cutEvery ("<VNXBrevastoCE thresholdParam=\"" + std::string (40000, '7') + "\"/>", 2);
+        case 6: // a state element on every line
+        {
+            std::string text;
+            while (text.size() < 65000)
+                text += "<VNXBrevastoCE thresholdParam=\"-" + std::to_string (text.size() % 50) + ".0\"/>\n";
+            return text;
+        }
+        case 7: // a '<' on every line and no state
+        {
+            std::string text;
+            while (text.size() < 65000)
+                text += "<VNXBrevastoC\n";
+            return text;
+        }
+        default:
+            return brokenAttributes (which - 3);
+    }
+}
+
+const char* const textNames[] = { "share mail wrapped at 76",
+                                  "30000-blank name cut at width 1",
+                                  "40000-digit value cut at width 2",
+                                  "64 KiB of short broken attributes",
+                                  "64 KiB of short broken parameter values",
+                                  "64 KiB of parameter values broken after every character",
+                                  "a state element on every line",
+                                  "a '<' and most of the tag on every line" };
+
+void readPastedText (benchmark::State& state)
+{
+    const auto which = (int) state.range (0);
+    const auto bytes = pasteText (which);
+    const auto text = juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
+    VantrellLabsBrevastoCEAudioProcessor p;
+    const auto readable = StateText::valueCheckFor (p.getPresetManager().getParamManager());
+    state.SetLabel (
+        (juce::String (textNames[which]) + ", " + juce::String (text.getNumBytesAsUTF8()) + " bytes").toStdString());
+
+    if (which == 0 && StateText::read (text, product, readable).element == nullptr)
+        state.SkipWithError ("the share mail is not read");
+
+    double slowest = 0.0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        auto pasted = StateText::read (text, product, readable);
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        slowest = std::max (slowest, took.count());
+        benchmark::DoNotOptimize (pasted);
+    }
+    state.counters["slowest_ms"] = slowest;
+}
+
+BENCHMARK (readPastedText)->DenseRange (0, 7)->Unit (benchmark::kMillisecond)->MinTime (0.5);
+} // namespace
+
+BENCHMARK_MAIN();

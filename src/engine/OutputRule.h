@@ -1,0 +1,71 @@
+#pragma once
+
+#include "engine/LinearRamp.h"
+
+namespace vnx::engine
+{
+
+// One frame's output controls, where their glide stands (or where they rest): the gains, and the
+// shares of the Dry Wet mode and of delta listening.
+struct OutputFrame
+{
+    double makeup, outGain, dryMix, dryWet, bypassedGain, wetMode, delta;
+};
+
+// Where the ramps after the processed output stand in one frame: a transition's bridge (its share,
+// the gain it plays the dry signal at, and for the mono ticks the companion's share in it), the
+// internal bypass (its share and the gain it holds the dry signal at) and the host bypass.
+struct FrameRamps
+{
+    double bridgeShare = 0.0, bridgeGain = 1.0, companionShare = 0.0;
+    double bandGain = 0.0; // of the dry signal's part in the frequency-dependent ratio's band
+    double bypassShare = 0.0, heldGain = 1.0;
+    double hostShare = 0.0;
+};
+
+// The output rule, frame by frame: the compressed sample mixed with the dry one, the processed
+// output (or the delta signal), then the bridge, the internal bypass at the held gain and the host
+// bypass, each crossfaded in by its share. Resting controls and ramps are the rule's special case:
+// a share of exactly 0 or 1 plays one side. Stereo and mono lanes keep their own order of
+// multiplication (Mono = true: the mono ticks').
+namespace outputRule
+{
+    // The mix of the compressed sample c and the dry one d: the Dry Mix mix crossfaded to the Dry
+    // Wet one.
+    template <bool Mono>
+    inline double mix (const OutputFrame& v, double c, double d)
+    {
+        const double dryMixed = c * v.makeup + v.dryMix * d;
+        if (v.wetMode == 0.0)
+            return dryMixed;
+        if constexpr (Mono)
+            return LinearRamp::mix (dryMixed, c * (1.0 - v.dryWet) * v.makeup + v.dryWet * d, v.wetMode);
+        const double wet = (1.0 - v.dryWet) * v.makeup;
+        return LinearRamp::mix (dryMixed, c * wet + v.dryWet * d, v.wetMode);
+    }
+
+    // The processed output from the mix m and the gain-change signal w: the mix crossfaded to the
+    // delta output.
+    template <bool Mono>
+    inline double processed (const OutputFrame& v, double m, double w)
+    {
+        const double out = m * v.outGain;
+        if (v.delta == 0.0)
+            return out;
+        if constexpr (Mono)
+            return LinearRamp::mix (out, w * v.outGain * v.makeup, v.delta);
+        return LinearRamp::mix (out, w * (v.outGain * v.makeup), v.delta);
+    }
+
+    // The processed output o crossfaded to the bridge (d and its band part at their gains), to the
+    // held dry signal d and to d itself.
+    inline double output (double o, double d, double band, const FrameRamps& r)
+    {
+        const double bridge = r.bandGain == 0.0 ? d * r.bridgeGain : d * r.bridgeGain + band * r.bandGain;
+        o = LinearRamp::mix (o, bridge, r.bridgeShare);
+        o = LinearRamp::mix (o, d * r.heldGain, r.bypassShare);
+        return LinearRamp::mix (o, d, r.hostShare);
+    }
+} // namespace outputRule
+
+} // namespace vnx::engine

@@ -1,0 +1,240 @@
+#pragma once
+
+#include "engine/ChannelRoutes.h"
+#include "engine/LinearRamp.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+
+namespace vnx::engine
+{
+
+// The host-rate input of the last frames, both lanes: the dry signal at any latency while a
+// transition changes it.
+struct DryHistory
+{
+    static constexpr int32_t size = 256; // above the longest latency plus a block
+    std::array<double, size> left {}, right {};
+    int32_t newest = 0;
+
+    void clear();
+    inline void push (double a, double b)
+    {
+        newest = (newest + 1) & (size - 1);
+        left[(size_t) newest] = a;
+        right[(size_t) newest] = b;
+    }
+    // The frame pushed age pushes before the newest one.
+    inline double leftAt (int32_t age) const { return left[(size_t) ((newest - age) & (size - 1))]; }
+    inline double rightAt (int32_t age) const { return right[(size_t) ((newest - age) & (size - 1))]; }
+    // Every pair (a, b) becomes (aa a + ab b, ba a + bb b).
+    void remap (double aa, double ab, double ba, double bb);
+};
+
+// A restart of the engine's chain under a crossfade, for a quality switch and for a new routing of
+// its lanes alike. The output fades to a bridge (the dry signal at the output stage's gain), the
+// chain restarts between two frames once the output rests there, fills under the bridge, and the
+// output fades back; meanwhile the dry signal crossfades from the old latency to the new one. The
+// transition owns the dry history the bridge plays and decides what a request, a cancel or a new
+// target does in each phase; the engine runs the restart itself when restartDue().
+struct Transition
+{
+    enum class Phase
+    {
+        idle, // nothing under way
+        toBridge, // a restart is asked: the output fades to the bridge, the restart runs there
+        warmUp, // restarted: the chain fills while the bridge plays
+        toOutput, // the output fades back from the bridge (after a warm-up or a cancel)
+    };
+
+    // One frame's shares: the bridge's in the output, the new delay's in the dry signal, the
+    // companion's in the bridge; the dry signal plays from delay `from` to delay `to`.
+    struct Frame
+    {
+        double bridgeShare = 0.0, delayShare = 0.0, companionShare = 0.0;
+        int32_t from = 0, to = 0;
+    };
+
+    DryHistory history;
+
+    Phase phase() const { return current; }
+    bool active() const { return current != Phase::idle; }
+    // The quality a restart is heading for, or -1.
+    int32_t nextQuality() const { return quality; }
+    // A restart on the running quality is asked (for new signals).
+    bool rerouting() const { return reroute; }
+    bool restartAsked() const { return current == Phase::toBridge; }
+    bool restartDue() const
+    {
+        return current == Phase::toBridge && bridge.resting (true) && delayFrom == delayTo
+               && companion.resting (companionJoins);
+    }
+    // Frames before a due restart (a large number without a request).
+    int framesBeforeRestart() const
+    {
+        if (current != Phase::toBridge)
+            return std::numeric_limits<int>::max();
+        const int toBridge = bridge.length - bridge.position;
+        const int toDelay = delayFrom != delayTo ? delay.length - delay.position : 0;
+        const int toCompanion = companionJoins ? companion.length - companion.position : 0;
+        return std::max (1, std::max (std::max (toBridge, toDelay), toCompanion));
+    }
+    int32_t rampFrames() const { return bridge.length; }
+
+    // ---- requests, between frames
+    // Heads for quality q (the running one: the request is dropped and the ramp returns unless a
+    // restart for new signals goes on).
+    void retarget (int32_t q, int32_t running)
+    {
+        if (current == Phase::idle)
+        {
+            companionJoins = false;
+            companion.settle (false);
+        }
+        quality = q == running ? -1 : q;
+        settle();
+    }
+    // A restart on the running quality for new signals; the bridge then plays the companion lane
+    // at the main lane's gain too (joining over its own ramp when a switch is under way).
+    void requestReroute()
+    {
+        if (current == Phase::idle)
+            companion.settle (true);
+        companionJoins = true;
+        reroute = true;
+        current = Phase::toBridge;
+    }
+    void cancelReroute()
+    {
+        reroute = false;
+        settle();
+    }
+    // Drops a switch to another quality (the running one is chosen anew).
+    void dropQuality()
+    {
+        quality = -1;
+        settle();
+    }
+    // The restart has run; the dry signal heads for the new latency, the chain fills under the
+    // bridge for that latency plus a ramp.
+    void restarted (int32_t latency)
+    {
+        quality = -1;
+        reroute = false;
+        delayTo = latency;
+        delay.settle (false);
+        warmUpLeft = delayTo + bridge.length;
+        current = Phase::warmUp;
+    }
+
+    // ---- preparation
+    void resize (int32_t frames, int32_t latency)
+    {
+        bridge.resize (frames);
+        delay.resize (frames);
+        companion.resize (frames);
+        if (current == Phase::idle)
+            delayFrom = delayTo = latency;
+    }
+    // Nothing under way; the next change lands at once (startsAtOnce()) until a frame runs.
+    void reset (int32_t latency)
+    {
+        quality = -1;
+        reroute = false;
+        companionJoins = false;
+        companion.settle (false);
+        warmUpLeft = 0;
+        bridge.settle (false);
+        delay.settle (false);
+        delayFrom = delayTo = latency;
+        history.clear();
+        fresh = true;
+        current = Phase::idle;
+    }
+    bool startsAtOnce() const { return fresh; }
+    // After k frames: the routing's fade moves on.
+    void framesRan (int32_t k)
+    {
+        fresh = false;
+        if (routes.fadingFrom >= 0)
+        {
+            routes.fade.position = std::min (routes.fade.position + k, routes.fade.length);
+            if (routes.fade.position == routes.fade.length)
+                routes.fadingFrom = -1;
+        }
+    }
+
+    // ---- the routing of the lanes (a caller's channel mode, see ChannelRoutes.h)
+    // A new routing waits for the restart; from there the output fades from the old routing's
+    // bridge to the new one's over a ramp, and a routing asked for meanwhile waits for its end.
+    struct Routes
+    {
+        int32_t running = routes::stereo; // the routing the lanes carry
+        int32_t wanted = routes::stereo; // the routing asked for last
+        int32_t pending = -1; // waiting for the restart
+        int32_t fadingFrom = -1; // the routing the output fades from
+        LinearRamp fade;
+    } routes;
+
+    // ---- frames
+    // One frame's step of every ramp.
+    inline Frame step()
+    {
+        Frame f;
+        f.from = delayFrom;
+        f.to = delayTo;
+        f.bridgeShare = bridge.step (current != Phase::toOutput);
+        f.companionShare = companion.step (companionJoins);
+        if (current == Phase::warmUp && --warmUpLeft == 0)
+            current = Phase::toOutput;
+        if (delayFrom != delayTo)
+        {
+            f.delayShare = delay.step (true);
+            if (delay.position == delay.length)
+            {
+                delayFrom = delayTo;
+                delay.settle (false);
+            }
+        }
+        if (current == Phase::toOutput && bridge.position == 0 && delayFrom == delayTo)
+            current = Phase::idle;
+        return f;
+    }
+    // The dry pair of a frame, age frames before the history's newest one.
+    inline void dry (const Frame& f, int32_t age, double& a, double& b) const
+    {
+        a = LinearRamp::mix (history.leftAt (age + f.from), history.leftAt (age + f.to), f.delayShare);
+        b = LinearRamp::mix (history.rightAt (age + f.from), history.rightAt (age + f.to), f.delayShare);
+    }
+
+private:
+    // The phase a request's change leaves: a restart still asked fades to the bridge; otherwise a
+    // warm-up goes on, and a ramp off its rest fades back.
+    void settle()
+    {
+        if (quality >= 0 || reroute)
+            current = Phase::toBridge;
+        else if (warmUpLeft > 0)
+            current = Phase::warmUp;
+        else if (bridge.position > 0 || delayFrom != delayTo)
+            current = Phase::toOutput;
+        else
+            current = Phase::idle;
+    }
+
+    Phase current = Phase::idle;
+    int32_t quality = -1;
+    bool reroute = false;
+    bool companionJoins = false;
+    LinearRamp companion;
+    LinearRamp bridge;
+    int32_t warmUpLeft = 0;
+    int32_t delayFrom = 0, delayTo = 0;
+    LinearRamp delay;
+    bool fresh = true; // nothing processed since the last reset
+};
+
+} // namespace vnx::engine

@@ -1,0 +1,280 @@
+// Changes of the gain computer's settings under a fast attack, where the gain follows the static
+// curve within a few frames: each reaches the output as a crossfade over the output controls'
+// ramp, measured against an ideal linear crossfade between the two steady outputs.
+#include "engine/CompressorEngine.h"
+#include "engine/EngineTestAccess.h"
+
+#include "engine/TestSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <iostream>
+#include <random>
+#include <string>
+#include <xmmintrin.h>
+
+using namespace vnx::engine;
+using namespace vnx::engine::test;
+
+namespace
+{
+using Change = std::function<void (CompressorEngine&)>;
+
+// Threshold -20 dB, Ratio 4, Attack 0.02 ms: a limiter-like fast attack.
+void fastBase (CompressorEngine& e)
+{
+    e.setThreshold (-20.0);
+    e.setRatio (4.0, 1.4 / 4.0 - 0.2);
+    e.setAttack (0.02);
+}
+
+// The second setting arrives in steps, one every 32 frames from the change on (one step for most
+// rows), as a program's controls reach the engine over several blocks.
+struct ChangeRow
+{
+    const char* name;
+    Change first;
+    std::vector<Change> steps;
+    void second (CompressorEngine& e) const
+    {
+        for (const auto& step : steps)
+            step (e);
+    }
+};
+
+const ChangeRow changeRows[] = {
+    { "Threshold -20 to -35 dB", fastBase, { [] (CompressorEngine& e) { e.setThreshold (-35.0); } } },
+    { "Ratio 4 to 7", fastBase, { [] (CompressorEngine& e) { e.setRatio (7.0, 0.0); } } },
+    { "Soft Knee 0 to 12 dB at Threshold -4 dB",
+      [] (CompressorEngine& e)
+      {
+          fastBase (e);
+          e.setThreshold (-4.0);
+      },
+      { [] (CompressorEngine& e) { e.setSoftKnee (12.0); } } },
+    { "Peak Crest 8 to 0 dB",
+      [] (CompressorEngine& e)
+      {
+          fastBase (e);
+          e.setPeakCrest (8.0);
+      },
+      { [] (CompressorEngine& e) { e.setPeakCrest (0.0); } } },
+    { "Max GR at 3 dB on to off",
+      [] (CompressorEngine& e)
+      {
+          fastBase (e);
+          e.setMaxGainReduction (3.0);
+          e.setMaxGainReductionOn (true);
+      },
+      { [] (CompressorEngine& e) { e.setMaxGainReductionOn (false); } } },
+    { "Attack 10 to 0.02 ms",
+      [] (CompressorEngine& e)
+      {
+          fastBase (e);
+          e.setAttack (10.0);
+      },
+      { [] (CompressorEngine& e) { e.setAttack (0.02); } } },
+    { "Attack 0.02 to 10 ms", fastBase, { [] (CompressorEngine& e) { e.setAttack (10.0); } } },
+    { "Threshold, Ratio and Attack at once (-20, 4, 10 ms to -24, 7, 0.02 ms)",
+      [] (CompressorEngine& e)
+      {
+          fastBase (e);
+          e.setAttack (10.0);
+      },
+      { [] (CompressorEngine& e)
+        {
+            e.setThreshold (-24.0);
+            e.setRatio (7.0, 0.0);
+            e.setAttack (0.02);
+        } } },
+    { "Threshold, Ratio and Attack one per 32 frames",
+      [] (CompressorEngine& e)
+      {
+          fastBase (e);
+          e.setAttack (10.0);
+      },
+      { [] (CompressorEngine& e) { e.setThreshold (-24.0); },
+        [] (CompressorEngine& e) { e.setRatio (7.0, 0.0); },
+        [] (CompressorEngine& e) { e.setAttack (0.02); } } },
+};
+
+// The change lands on a multiple of 32 frames, so that every block schedule below meets it.
+constexpr double settleSeconds = 0.3, afterSeconds = 0.15;
+
+struct ScopedFlushToZero
+{
+    unsigned saved = _mm_getcsr();
+    ScopedFlushToZero() { _mm_setcsr (saved | 0x8040); }
+    ~ScopedFlushToZero() { _mm_setcsr (saved); }
+};
+
+// A 220 Hz sine at -6 dBFS on both channels through the block path, in blocks of the sizes given
+// (cycled, each also ending at multiples of 32); the row's first setting, and its steps from frame
+// `at` on (none when `at` is negative; all from the start with `secondFromStart`).
+std::vector<double> render (double rate,
+                            const ChangeRow& row,
+                            long at,
+                            const std::vector<int>& sizes,
+                            bool secondFromStart = false,
+                            int32_t* latency = nullptr)
+{
+    CompressorEngine e;
+    e.prepare (rate);
+    row.first (e);
+    if (secondFromStart)
+        row.second (e);
+    e.reset();
+    if (latency != nullptr)
+        *latency = e.latencySamples();
+    const size_t n = (size_t) ((settleSeconds + afterSeconds) * rate);
+    auto left = sine (220.0, rate, n, 0.5);
+    auto right = left;
+    size_t start = 0;
+    for (size_t k = 0; start < n; ++k)
+    {
+        size_t end = std::min<size_t> (start + (size_t) sizes[k % sizes.size()], n);
+        end = std::min (end, (start / 32 + 1) * 32);
+        const long step = at >= 0 && (long) start >= at ? ((long) start - at) / 32 : -1;
+        if (step >= 0 && step < (long) row.steps.size() && (long) start == at + 32 * step)
+            row.steps[(size_t) step](e);
+        e.processBlockStereo (left.data() + start, right.data() + start, nullptr, nullptr, (int) (end - start));
+        start = end;
+    }
+    return left;
+}
+
+double largestSecondDifference (const std::vector<double>& x, size_t from, size_t to)
+{
+    double worst = 0.0;
+    for (size_t i = std::max<size_t> (from, 1); i + 1 < std::min (to, x.size()); ++i)
+        worst = std::max (worst, std::abs (x[i + 1] - 2.0 * x[i] + x[i - 1]));
+    return worst;
+}
+
+double peakOf (const std::vector<double>& x, size_t from, size_t to)
+{
+    double p = 0.0;
+    for (size_t i = from; i < std::min (to, x.size()); ++i)
+        p = std::max (p, std::abs (x[i]));
+    return p;
+}
+
+std::vector<int> randomSizes (unsigned seed)
+{
+    std::mt19937 rng (seed);
+    std::vector<int> sizes (89);
+    for (auto& s : sizes)
+        s = 1 + (int) (rng() % 32);
+    return sizes;
+}
+} // namespace
+
+// Every row at 44.1, 48 and 192 kHz in blocks of 1, 32 and random sizes: the output's largest
+// second difference around the change within twice that of an ideal 10 ms linear crossfade
+// between the outputs of engines that kept either setting, and no peak above the louder of them.
+TEST (GainComputerChanges, UnderAFastAttackCrossfadeLikeTheIdealRamp)
+{
+    const ScopedFlushToZero ftz;
+    for (double rate : { 44100.0, 48000.0, 192000.0 })
+    {
+        // on a multiple of 32 frames where the sine peaks: the static curve moves the most there
+        const auto phase = [rate] (long frame) { return std::abs (std::sin (twoPi * 220.0 * (double) frame / rate)); };
+        long at = (long) (settleSeconds * rate) / 32 * 32;
+        for (long c = at; c < (long) ((settleSeconds + 0.05) * rate); c += 32)
+            if (phase (c) > phase (at))
+                at = c;
+        const int ramp = (int) std::lround (CompressorEngine::bypassRampSeconds * rate);
+        for (const auto& row : changeRows)
+        {
+            int32_t latency = 0;
+            const auto keptFirst = render (rate, row, -1, { 32 }, false, &latency);
+            const auto keptSecond = render (rate, row, -1, { 32 }, true);
+            const size_t from = (size_t) at - 32,
+                         to = (size_t) at + (size_t) latency + (size_t) ramp + (size_t) (0.03 * rate);
+            std::vector<double> ideal (keptFirst.size());
+            for (size_t i = 0; i < ideal.size(); ++i)
+            {
+                const double s = std::clamp (((double) i - (double) (at + latency)) / ramp, 0.0, 1.0);
+                ideal[i] = keptFirst[i] + (keptSecond[i] - keptFirst[i]) * s;
+            }
+            const double yardstick = largestSecondDifference (ideal, from, to);
+            const double louder = std::max (peakOf (keptFirst, from, to), peakOf (keptSecond, from, to));
+
+            for (const auto& sizes : { std::vector<int> { 1 }, std::vector<int> { 32 }, randomSizes (5) })
+            {
+                const auto name = std::to_string ((int) rate) + " Hz " + row.name + " blocks "
+                                  + (sizes.size() == 1 ? std::to_string (sizes[0]) : std::string ("random"));
+                SCOPED_TRACE (name);
+                const auto out = render (rate, row, at, sizes);
+                const double ratio = largestSecondDifference (out, from, to) / yardstick;
+                const double peakDb = toDb (peakOf (out, from, to) / louder);
+                RecordProperty (name + " over the ideal crossfade", std::to_string (ratio));
+                RecordProperty (name + " peak over the louder dB", std::to_string (peakDb));
+                std::cout << name << ": " << ratio << "x the ideal crossfade, peak " << peakDb << " dB\n";
+                EXPECT_LE (ratio, 2.0);
+                EXPECT_LE (peakDb, 0.05);
+            }
+        }
+    }
+}
+
+// The crossfade only adds the old settings' gains for a while: from its end on (plus the gain
+// decimator's span) the output is bit for bit that of an engine where the change took effect at
+// once; before the change both are the same too.
+TEST (GainComputerChanges, AfterTheCrossfadeTheOutputIsThatOfTheChangeAtOnce)
+{
+    const ScopedFlushToZero ftz;
+    for (int q = 0; q < 3; ++q) // Live's recursive gain filter keeps a trace of the crossfade
+        for (double rate : { 48000.0, 96000.0 })
+        {
+            const long at = 320 * 32;
+            int32_t latency = 0;
+            const auto run = [&] (bool atOnce, const ChangeRow& row)
+            {
+                CompressorEngine e;
+                internals (e).quality = q;
+                e.prepare (rate);
+                row.first (e);
+                e.reset();
+                if (atOnce)
+                    internals (e).detector.changeLength = 0;
+                latency = e.latencySamples();
+                const size_t n = (size_t) at + (size_t) (0.05 * rate);
+                auto left = sine (220.0, rate, n, 0.5), right = sine (330.0, rate, n, 0.4);
+                for (size_t start = 0; start < n; start += 32)
+                {
+                    for (size_t k = 0; k < row.steps.size(); ++k)
+                        if ((long) start == at + 32 * (long) k)
+                            row.steps[k](e);
+                    e.processBlockStereo (left.data() + start,
+                                          right.data() + start,
+                                          nullptr,
+                                          nullptr,
+                                          (int) std::min<size_t> (32, n - start));
+                }
+                left.insert (left.end(), right.begin(), right.end());
+                return left;
+            };
+            for (const auto& row : changeRows)
+            {
+                SCOPED_TRACE (std::to_string (q) + " " + std::to_string ((int) rate) + " " + row.name);
+                const auto faded = run (false, row), atOnce = run (true, row);
+                const size_t half = faded.size() / 2;
+                const size_t settled = (size_t) at + 32 * row.steps.size() + (size_t) (latency + 64)
+                                       + 2 * (size_t) std::lround (CompressorEngine::bypassRampSeconds * rate);
+                bool same = true, differs = false;
+                for (size_t i = 0; i < half; ++i)
+                    for (size_t j : { i, i + half })
+                    {
+                        if (i < (size_t) at || i >= settled)
+                            same = same && faded[j] == atOnce[j];
+                        else
+                            differs = differs || faded[j] != atOnce[j];
+                    }
+                EXPECT_TRUE (same);
+                EXPECT_TRUE (differs);
+            }
+        }
+}
