@@ -67,6 +67,45 @@ namespace
     }
 } // namespace
 
+int32_t designFdrBand (std::array<StereoBiquadSection, 3>& sections,
+                       int32_t type,
+                       double frequencyHz,
+                       double rate,
+                       double designRate)
+{
+    // at another rate than the one designed for, the corner moves so that the two agree at low
+    // frequencies: tan (pi v) = (designRate / rate) tan (pi f / designRate)
+    const auto at = [rate, designRate] (double f)
+    {
+        const double v = f / designRate;
+        if (rate == designRate || v >= 0.5)
+            return v;
+        return std::atan (designRate / rate * std::tan (pi * v)) / pi;
+    };
+    const double v = at (frequencyHz);
+    switch (type)
+    {
+        case 0:
+            designFdrShelf (sections[0], v, 0.76);
+            return 1;
+        case 1:
+            designFdrShelf (sections[0], v, 1.26);
+            return 1;
+        case 2:
+            designPeak (sections[0], v, 0.36, std::sqrt (2.0));
+            return 1;
+        case 3:
+            designPeak (sections[0], v, 1.6, std::sqrt (2.0));
+            return 1;
+        case 4:
+            for (size_t i = 0; i < 3; ++i)
+                designPeak (sections[i], at (elCurve[i].frequency), elCurve[i].q, elCurve[i].A);
+            return 3;
+        default:
+            return 0;
+    }
+}
+
 // ---- rings and meters
 
 DelayRing::DelayRing (int32_t steps)
@@ -176,6 +215,7 @@ bool CompressorEngine::prepare (double h)
     hostRamp.resize (rampFrames);
     transition.resize (rampFrames, latencySamples());
     glide.ramp.resize (rampFrames);
+    bridgeSmoother.design (h);
     detector.setChangeRamp (rampFrames * (int32_t) std::lround (detectorRate / h)); // the gain computer's changes
     return true;
 }
@@ -190,6 +230,7 @@ void CompressorEngine::reset()
         prepare (hostRate);
     }
     transition.reset (latencySamples());
+    primeKeyPath = false;
     auto& r = transition.routes;
     r.running = r.wanted;
     r.pending = r.fadingFrom = -1;
@@ -271,27 +312,9 @@ void CompressorEngine::designFdr()
             }
             fdrSectionCount = n;
         }
-        const double v = fdrFrequency / processingRate;
-        switch (fdrType)
-        {
-            case 0:
-                designFdrShelf (fdrSections[0], v, 0.76);
-                break;
-            case 1:
-                designFdrShelf (fdrSections[0], v, 1.26);
-                break;
-            case 2:
-                designPeak (fdrSections[0], v, 0.36, std::sqrt (2.0));
-                break;
-            case 3:
-                designPeak (fdrSections[0], v, 1.6, std::sqrt (2.0));
-                break;
-            default:
-                for (size_t i = 0; i < 3; ++i)
-                    designPeak (fdrSections[i], elCurve[i].frequency / processingRate, elCurve[i].q, elCurve[i].A);
-                break;
-        }
+        designFdrBand (fdrSections, fdrType, fdrFrequency, processingRate, processingRate);
     }
+    bridgeBand.design (fdrType, fdrFrequency, hostRate, processingRate);
 
     if (Rp != R)
     {
@@ -369,9 +392,9 @@ void CompressorEngine::outputMono (double d, double w, double* sample, double* c
 
     // the companion is the delayed pass-through value (during a transition from the history), or
     // 0 in delta listening
-    double dryCompanion = *companion;
-    const FrameRamps r = stepRamps (v, gliding, 0, d, dryCompanion);
-    *sample = outputRule::output (outputRule::processed<true> (v, m, w), d, r);
+    double dryCompanion = *companion, band = 0.0, bandCompanion = 0.0;
+    const FrameRamps r = stepRamps (v, gliding, i, 0, d, dryCompanion, band, bandCompanion);
+    *sample = outputRule::output (outputRule::processed<true> (v, m, w), d, band, r);
     *companion = dryCompanion;
     if (v.delta != 0.0)
     {
@@ -383,7 +406,9 @@ void CompressorEngine::outputMono (double d, double w, double* sample, double* c
     {
         // the companion joins the bridge at the gain the main lane ends up with
         const double g = LinearRamp::mix (LinearRamp::mix (r.bridgeGain, r.heldGain, r.bypassShare), 1.0, r.hostShare);
-        *companion = LinearRamp::mix (*companion, dryCompanion * g, r.companionShare);
+        const double bandGain = r.bandGain * (1.0 - r.bypassShare) * (1.0 - r.hostShare);
+        const double bridged = bandGain == 0.0 ? dryCompanion * g : dryCompanion * g + bandCompanion * bandGain;
+        *companion = LinearRamp::mix (*companion, bridged, r.companionShare);
     }
 }
 
@@ -595,6 +620,8 @@ bool CompressorEngine::setQuality (int32_t q)
         return true;
     }
 
+    if (! transition.active())
+        startBridge();
     // back to the quality that still runs: the ramp returns
     transition.retarget (q, quality);
     if (transition.restartDue())
@@ -606,6 +633,8 @@ bool CompressorEngine::requestRestart()
 {
     if (transition.startsAtOnce())
         return false;
+    if (! transition.active())
+        startBridge();
     transition.requestReroute();
     if (transition.restartDue())
         restartChain();
@@ -688,10 +717,16 @@ void CompressorEngine::restartChain()
     // the resamplers of the new quality unless the old one ran the same ones
     const bool eco = quality == 0;
     if (eco != (old == 0) || stale)
+    {
         resetResamplers (eco);
+        primeKeyPath = true;
+        primeKeyFilters = stale;
+    }
     detector.resetQualityResources();
 
     transition.restarted (latencySamples());
+    bridgeGainCeiling = bridgeCompressorGain;
+    bridgeRestarted = true;
 
     // new lanes: the dry history in their routing, and the output's fade from the old one
     auto& r = transition.routes;
@@ -705,11 +740,60 @@ void CompressorEngine::restartChain()
             routes::lanesOf (r.pending, l, rr, m[0][k], m[1][k]);
         }
         transition.history.remap (m[0][0], m[0][1], m[1][0], m[1][1]);
+        bridgeBand.remap (m[0][0], m[0][1], m[1][0], m[1][1]);
         r.fadingFrom = routes::valid (r.running) && routes::valid (r.pending) ? r.running : -1;
         r.running = r.pending;
         r.pending = -1;
         r.fade.resize (transition.rampFrames());
         r.fade.settle (false);
+    }
+}
+
+void CompressorEngine::primeKeyPathFromHistory (bool mono)
+{
+    primeKeyPath = false;
+    const bool doubled = runsAtDoubledRate();
+    const bool eco = quality == 0;
+    const bool ownKey = ! externalKey && primeKeyFilters;
+    const auto key = [&] (double a, double b)
+    {
+        if (! ownKey)
+            return;
+        if (mono)
+        {
+            keyMidFilter.process (a);
+            return;
+        }
+        keyMidFilter.process ((a + b) * 0.5);
+        keySideFilter.process ((a - b) * 0.5);
+    };
+    for (int32_t age = DryHistory::size - 2; age >= 0; --age)
+    {
+        const double a = transition.history.leftAt (age), b = transition.history.rightAt (age);
+        if (! doubled)
+        {
+            key (a, b);
+            continue;
+        }
+        double l[2] = { 0.0, 0.0 }, r[2] = { 0.0, 0.0 };
+        if (eco)
+        {
+            ecoMainUpLeft.up (a, l[0], l[1]);
+            if (! mono)
+                ecoMainUpRight.up (b, r[0], r[1]);
+        }
+        else if (mono)
+        {
+            monoMainUp.up (a, l[0], l[1]);
+        }
+        else
+        {
+            double s0[2], s1[2];
+            mainUp.up (a, b, s0, s1);
+            l[0] = s0[0], r[0] = s0[1], l[1] = s1[0], r[1] = s1[1];
+        }
+        key (l[0], r[0]);
+        key (l[1], r[1]);
     }
 }
 

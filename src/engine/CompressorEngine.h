@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/BridgeLevel.h"
 #include "engine/DelayRing.h"
 #include "engine/EngineSettings.h"
 #include "engine/FilterSections.h"
@@ -151,7 +152,11 @@ struct CompressorEngine
     // Frames the chain runs before a pending restart (a large number without one).
     int framesBeforeRestart() const { return transition.framesBeforeRestart(); }
     // Every pair (a, b) of the dry history becomes (aa a + ab b, ba a + bb b).
-    void remapDryHistory (double aa, double ab, double ba, double bb) { transition.history.remap (aa, ab, ba, bb); }
+    void remapDryHistory (double aa, double ab, double ba, double bb)
+    {
+        transition.history.remap (aa, ab, ba, bb);
+        bridgeBand.remap (aa, ab, ba, bb);
+    }
 
     // ---- the routing of the lanes (a channel mode, see ChannelRoutes.h) for a caller that feeds
     // the lanes from two channels and rebuilds its output from them. A new routing restarts the
@@ -297,6 +302,24 @@ private:
     // The bridge's gain follows the detector's gain frame by frame (trackBridgeGain()).
     Transition transition;
     double bridgeCompressorGain = 1.0; // the compressor's linear gain for the frame being bridged
+    // From a restart on the bridge's gain stays at or below the gain it had there: the restarted
+    // key path refills, and the detector's gain may rise meanwhile.
+    double bridgeGainCeiling = 1.0;
+    bool bridgeRestarted = false;
+    // The dry history's part in the FDR's band, while a transition runs.
+    BridgeBand<DryHistory::size> bridgeBand;
+    BridgeGainSmoother bridgeSmoother;
+    // After a restart that cleared the key path: its up-sampler (and its filters, when they were
+    // cleared too) run over the dry history before the next frame, so that the detector finds the
+    // signal going on rather than silence while the path refills (the history holds the new
+    // lanes by then).
+    bool primeKeyPath = false, primeKeyFilters = false;
+    void primeKeyPathFromHistory (bool mono);
+    inline void primeIfRestarted (bool mono)
+    {
+        if (primeKeyPath)
+            primeKeyPathFromHistory (mono);
+    }
 
     int32_t targetQuality() const { return transition.nextQuality() >= 0 ? transition.nextQuality() : quality; }
     int32_t latencyOf (int32_t q) const;
@@ -317,11 +340,10 @@ private:
             restartChain();
     }
     // What the dry signal is multiplied by to bridge a transition in a frame whose output controls
-    // are v: the output stage's gain for a signal compressed by bridgeCompressorGain (gliding: v
-    // where the glide stands, else the controls at rest).
-    double bridgeGain (const OutputFrame& v, bool gliding) const
+    // are v: the output stage's gain for a signal compressed by g (gliding: v where the glide
+    // stands, else the controls at rest).
+    double bridgeGain (const OutputFrame& v, bool gliding, double g) const
     {
-        const double g = bridgeCompressorGain;
         if (gliding)
             return outputRule::processed<false> (v, outputRule::mix<false> (v, g, 1.0), g - 1.0);
         if (delta)
@@ -329,12 +351,30 @@ private:
         return outGain * (dryMixMode == 0 ? g * makeupGain + dryMixGain : g * (1.0 - dryWet) * makeupGain + dryWet);
     }
     // While a switch runs, before each frame's output: the compressor's gain for the frame from
-    // the detector's smoothed path gains (the deeper one; the FDR moves the ratio outside its band
-    // when its amount is negative), so that the bridge follows the gain in force.
+    // the detector's smoothed path gains (the deeper one), so that the bridge follows the gain in
+    // force, rounded by bridgeSmoother; the FDR moves it in bridgeFdr().
     inline void trackBridgeGain (double peakGainDb, double rmsGainDb)
     {
         const double g = std::exp (std::min (peakGainDb, rmsGainDb) * dbToGainFactor);
-        bridgeCompressorGain = fdrActive && fdrAmount < 0.0 ? std::pow (g, fdrExponent) : g;
+        bridgeCompressorGain = bridgeSmoother.step (bridgeRestarted ? std::min (g, bridgeGainCeiling) : g);
+    }
+    // The bridge's gains of the i-th frame from the next one on: the FDR where its glide stands
+    // moves the compressor's gain inside or outside its band.
+    inline BridgeGains bridgeFdr (bool gliding, int i) const
+    {
+        const double s = gliding ? glide.shareAt (i) : 1.0;
+        if (s == 1.0) // the exponent as set, which the glide's shape holds rounded
+            return fdrBridgeGains (bridgeCompressorGain, fdrActive ? 1.0 : 0.0, fdrExponent, fdrAmount < 0.0);
+        const double shape = glide.value (OutputGlide::fdrShape, s);
+        return fdrBridgeGains (
+            bridgeCompressorGain, glide.value (OutputGlide::fdrOn, s), 1.0 - std::abs (shape), shape < 0.0);
+    }
+    // A transition's first frame: the band part from the history so far.
+    void startBridge()
+    {
+        bridgeRestarted = false;
+        bridgeSmoother.start();
+        bridgeBand.restart (transition.history);
     }
 
     // The output's controls on their way to the settings above; they move over bypassRampSeconds
@@ -372,7 +412,16 @@ private:
     // One frame's step of the transition's and the bypass switches' ramps, for a frame whose output
     // controls are v: where they stand, and the dry pair (dL, dR) the bridge and the bypasses play,
     // during a transition from the history, age frames before its newest one.
-    inline FrameRamps stepRamps (const OutputFrame& v, bool gliding, int32_t age, double& dL, double& dR)
+    // The bridge also plays the dry pair's part in the FDR's band (bL, bR) at r.bandGain; i: the
+    // frame's place from the next frame on.
+    inline FrameRamps stepRamps (const OutputFrame& v,
+                                 bool gliding,
+                                 int i,
+                                 int32_t age,
+                                 double& dL,
+                                 double& dR,
+                                 double& bL,
+                                 double& bR)
     {
         FrameRamps r;
         if (switching())
@@ -381,7 +430,14 @@ private:
             transition.dry (f, age, dL, dR);
             r.bridgeShare = f.bridgeShare;
             r.companionShare = f.bridgeShare * f.companionShare;
-            r.bridgeGain = bridgeGain (v, gliding);
+            const auto g = bridgeFdr (gliding, i);
+            r.bridgeGain = bridgeGain (v, gliding, g.dry);
+            if (g.band != 0.0)
+            {
+                r.bandGain = (bridgeGain (v, gliding, 1.0) - bridgeGain (v, gliding, 0.0)) * g.band;
+                bL = LinearRamp::mix (bridgeBand.leftAt (age + f.from), bridgeBand.leftAt (age + f.to), f.delayShare);
+                bR = LinearRamp::mix (bridgeBand.rightAt (age + f.from), bridgeBand.rightAt (age + f.to), f.delayShare);
+            }
         }
         r.bypassShare = bypassRamp.step (bypass);
         r.heldGain = v.bypassedGain;
@@ -409,10 +465,11 @@ private:
 
     void designFdr();
     void applyFdrStereo (double* left, double* right, double gain, double exponent, bool negativeAmount);
-    // The FDR as set, or gliding, on one processing-rate sample of the i-th frame from the next one on.
+    // The FDR as set, or gliding, on one processing-rate sample of the i-th frame from the next one
+    // on; a frame at the glide's end takes the exponent as set, which the glide's shape holds rounded.
     inline void applyFdrStereoAt (double* left, double* right, double gain, int i)
     {
-        if (glide.moving())
+        if (glide.moving() && glide.shareAt (i) < 1.0)
             glideFdr (left, right, gain, i);
         else if (fdrActive)
             applyFdrStereo (left, right, gain, fdrExponent, fdrAmount < 0.0);

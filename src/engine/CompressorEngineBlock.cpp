@@ -211,9 +211,13 @@ void CompressorEngine::processBlockStereo (double* left,
 
 void CompressorEngine::stereoSegment (double* left, double* right, const double* keyLeft, const double* keyRight, int n)
 {
+    primeIfRestarted (false);
     BlockBuffers& b = *blockBuffers;
     for (int i = 0; i < n; ++i)
         transition.history.push (left[i], right[i]);
+    if (switching())
+        for (int i = 0; i < n; ++i)
+            bridgeBand.push (left[i], right[i]);
     const bool doubled = runsAtDoubledRate();
     const bool eco = quality == 0;
     const bool lookahead = quality != 3;
@@ -429,12 +433,12 @@ void CompressorEngine::outputStereoBlock (const double* dl,
             const OutputFrame v = gliding ? glideFrame (i) : restingFrame();
             const double oL = outputRule::processed<false> (v, ml[i], wl[i]);
             const double oR = outputRule::processed<false> (v, mr[i], wr[i]);
-            double dL = dl[i], dR = dr[i];
+            double dL = dl[i], dR = dr[i], bL = 0.0, bR = 0.0;
             if (switching())
                 trackBridgeGain (levels.peakPathGain[i], levels.rmsPathGain[i]);
-            const FrameRamps r = stepRamps (v, gliding, n - 1 - i, dL, dR);
-            left[i] = outputRule::output (oL, dL, r);
-            right[i] = outputRule::output (oR, dR, r);
+            const FrameRamps r = stepRamps (v, gliding, i, n - 1 - i, dL, dR, bL, bR);
+            left[i] = outputRule::output (oL, dL, bL, r);
+            right[i] = outputRule::output (oR, dR, bR, r);
         }
     }
     else if (hostBypass)
@@ -603,6 +607,7 @@ void CompressorEngine::processBlockMono (double* sample,
 
 void CompressorEngine::monoSegment (double* sample, double* companion, const double* key, int n, bool chainCompanion)
 {
+    primeIfRestarted (true);
     BlockBuffers& b = *blockBuffers;
     const bool doubled = runsAtDoubledRate();
     const bool eco = quality == 0;
@@ -671,6 +676,8 @@ void CompressorEngine::monoSegment (double* sample, double* companion, const dou
             double d = sample[i];
             double c = chainCompanion ? carried : companion[i];
             transition.history.push (d, c);
+            if (bridging)
+                bridgeBand.push (d, c);
             latencyRing.step (d, c);
             if (bridging)
                 trackBridgeGain (levels.peakPathGain[i], levels.rmsPathGain[i]);
@@ -686,6 +693,8 @@ void CompressorEngine::monoSegment (double* sample, double* companion, const dou
         const double x = b.xl[i], g = b.g[i];
         double c = chainCompanion ? carried : companion[i];
         transition.history.push (x, c);
+        if (bridging)
+            bridgeBand.push (x, c);
         double w, d;
         if (lookahead)
         {

@@ -65,8 +65,11 @@ void CompressorEngine::processStereoKey (double* left, double* right, double* ga
 
 void CompressorEngine::processStereo (double* left, double* right, double* gainOut, double keyLeft, double keyRight)
 {
+    primeIfRestarted (false);
     const double L = *left, R = *right;
     transition.history.push (L, R);
+    if (switching())
+        bridgeBand.push (L, R);
     double wL = L, wR = R;
     processStereoKey (&wL, &wR, gainOut, externalKey ? keyLeft : L, externalKey ? keyRight : R);
     double dL = L, dR = R;
@@ -82,8 +85,11 @@ void CompressorEngine::processStereo (double* left, double* right, double* gainO
 
 void CompressorEngine::processMono (double* sample, double* companion, double* gainOut, double key)
 {
+    primeIfRestarted (true);
     const double x = *sample;
     transition.history.push (x, *companion);
+    if (switching())
+        bridgeBand.push (x, *companion);
     const double k = keyMidFilter.process (externalKey ? key : x);
     monoDetectorStep (detector, quality, gainOut, k);
     const double g = *gainOut;
@@ -115,8 +121,11 @@ void CompressorEngine::processStereoOversampled (double* left,
                                                  double keyLeft,
                                                  double keyRight)
 {
+    primeIfRestarted (false);
     const double L = *left, R = *right;
     transition.history.push (L, R);
+    if (switching())
+        bridgeBand.push (L, R);
     const bool eco = quality == 0;
     double w0[2], w1[2];
     if (eco)
@@ -188,8 +197,11 @@ void CompressorEngine::processStereoOversampled (double* left,
 
 void CompressorEngine::processMonoOversampled (double* sample, double* companion, double* gainOut, double key)
 {
+    primeIfRestarted (true);
     const double x = *sample;
     transition.history.push (x, *companion);
+    if (switching())
+        bridgeBand.push (x, *companion);
     const bool eco = quality == 0;
     double x0, x1;
     if (eco)
@@ -255,9 +267,10 @@ void CompressorEngine::outputStereo (double dL, double dR, double wL, double wR,
 
     const double oL = outputRule::processed<false> (v, mL, wL);
     const double oR = outputRule::processed<false> (v, mR, wR);
-    const FrameRamps r = stepRamps (v, gliding, 0, dL, dR);
-    *left = outputRule::output (oL, dL, r);
-    *right = outputRule::output (oR, dR, r);
+    double bL = 0.0, bR = 0.0;
+    const FrameRamps r = stepRamps (v, gliding, 0, 0, dL, dR, bL, bR);
+    *left = outputRule::output (oL, dL, bL, r);
+    *right = outputRule::output (oR, dR, bR, r);
 }
 
 void CompressorEngine::updateMetersFromDetector()

@@ -18,6 +18,7 @@ struct OutputFrame
 struct FrameRamps
 {
     double bridgeShare = 0.0, bridgeGain = 1.0, companionShare = 0.0;
+    double bandGain = 0.0; // of the dry signal's part in the frequency-dependent ratio's band
     double bypassShare = 0.0, heldGain = 1.0;
     double hostShare = 0.0;
 };
@@ -56,10 +57,12 @@ namespace outputRule
         return LinearRamp::mix (out, w * (v.outGain * v.makeup), v.delta);
     }
 
-    // The processed output o crossfaded to the bridge, to the held dry signal d and to d itself.
-    inline double output (double o, double d, const FrameRamps& r)
+    // The processed output o crossfaded to the bridge (d and its band part at their gains), to the
+    // held dry signal d and to d itself.
+    inline double output (double o, double d, double band, const FrameRamps& r)
     {
-        o = LinearRamp::mix (o, d * r.bridgeGain, r.bridgeShare);
+        const double bridge = r.bandGain == 0.0 ? d * r.bridgeGain : d * r.bridgeGain + band * r.bandGain;
+        o = LinearRamp::mix (o, bridge, r.bridgeShare);
         o = LinearRamp::mix (o, d * r.heldGain, r.bypassShare);
         return LinearRamp::mix (o, d, r.hostShare);
     }

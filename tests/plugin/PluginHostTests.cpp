@@ -518,14 +518,12 @@ TEST_P (HostedPlugin, QualitySwitchesWithoutAClickOrAGap)
 
 // A Mode change through either wrapper while the music plays, processing or host-bypassed: every
 // ordered pair of the six modes at 48 and 96 kHz over a compressed sine whose channels differ in
-// phase. No click, nothing above the louder of the two modes' steady peaks (within 0.6 dB: the
-// bridge, the dry signal at the compressor's gain, peaks up to 0.42 dB above both between Mono
-// and Stereo), and once the detector has released the output is that of a run in
-// the new mode throughout.
+// phase. No click, nothing more than 0.5 dB above the louder of the two modes' steady peaks, and
+// once the detector has released the output is that of a run in the new mode throughout.
 TEST_P (HostedPlugin, ModeChangesCrossfadeWithoutAClick)
 {
     const char* modes[] = { "Mono", "Stereo", "Sum", "Diff", "Left", "Right" };
-    const double peakTolerance = std::pow (10.0, 0.6 / 20.0);
+    const double peakTolerance = std::pow (10.0, 0.5 / 20.0);
     for (double rate : { 48000.0, 96000.0 })
     {
         auto plugin = load (rate, plugintest::QualitySwitch::block);
@@ -1422,6 +1420,113 @@ TEST_P (HostedPlugin, MonoWithTheSidechainOffInOneStep)
     EXPECT_TRUE (oneStep->getBus (true, 1)->isEnabled());
     EXPECT_NEAR (steadyGainDb (*oneStep, 44100.0, 0.0f, 2), 0.0, 0.1);
     EXPECT_NEAR (steadyGainDb (*oneStep, 44100.0, 1.0f, 2), -6.0, 0.25);
+}
+
+// A few rows of the bridge's tables through either wrapper, over a compressed sine whose channels
+// differ in phase (Threshold -20 dB, Ratio 4): a Quality switch and a Mode change with the
+// frequency-dependent ratio at -100 % are no more than 0.5 dB louder than the louder of runs that
+// kept either setting; an FDR Amount change two blocks into a Quality switch stays within 2x the
+// ideal crossfades' second difference; a Mode change under Attack 0.02 ms at 192 kHz within 5x.
+TEST_P (HostedPlugin, BridgesKeepTheLevelAndGlideWithTheFdr)
+{
+    struct Row
+    {
+        const char* name;
+        double rate;
+        std::vector<std::pair<int, const char*>> first, second, later; // later: two blocks after the switch
+        bool level;
+    };
+    const std::vector<std::pair<int, const char*>> fdr { { fdrActiveParam, "On" }, { fdrAmountParam, "-100" } };
+    const auto with = [] (std::vector<std::pair<int, const char*>> a, const std::vector<std::pair<int, const char*>>& b)
+    {
+        a.insert (a.end(), b.begin(), b.end());
+        return a;
+    };
+    const Row rows[] = {
+        { "Precise to Insane, Shelf A at -100 %",
+          48000.0,
+          with (fdr, { { fdrTypeParam, "Shelf A" }, { qualityParam, "Precise" } }),
+          { { qualityParam, "Insane" } },
+          {},
+          true },
+        { "Stereo to Mono, Bell A at -100 %",
+          48000.0,
+          with (fdr, { { fdrTypeParam, "Bell A" }, { modeParam, "Stereo" } }),
+          { { modeParam, "Mono" } },
+          {},
+          true },
+        { "FDR Amount -20 to -100 % in a Precise to Insane switch",
+          48000.0,
+          { { fdrActiveParam, "On" },
+            { fdrTypeParam, "Bell A" },
+            { fdrAmountParam, "-20" },
+            { qualityParam, "Precise" } },
+          { { qualityParam, "Insane" } },
+          { { fdrAmountParam, "-100" } },
+          false },
+        { "Stereo to Mono at Attack 0.02 ms",
+          192000.0,
+          { { attackParam, "0.02" }, { modeParam, "Stereo" } },
+          { { modeParam, "Mono" } },
+          {},
+          false },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        const double rate = row.rate;
+        const plugintest::QualitySwitch sw (rate, 1.0, 0.3);
+        auto plugin = load (rate, sw.block);
+        ASSERT_NE (plugin, nullptr);
+        prepare (*plugin, rate, sw.block);
+        const int channels = juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
+        const auto render = [&] (const std::vector<std::pair<int, const char*>>& start,
+                                 const std::vector<std::pair<int, const char*>>& atSwitch,
+                                 const std::vector<std::pair<int, const char*>>& later)
+        {
+            for (const auto& [param, text] : with ({ { thresholdParam, "-20.0" }, { ratioParam, "4.0" } }, start))
+                setText (*plugin, param, text);
+            juce::AudioBuffer<float> silence (channels, 8 * sw.block);
+            silence.clear();
+            run (*plugin, silence, sw.block); // the settings reach the plug-in's DSP
+            juce::AudioBuffer<float> audio (channels, sw.input.getNumSamples());
+            audio.clear();
+            for (int ch = 0; ch < 2; ++ch)
+                audio.copyFrom (ch, 0, sw.input, ch, 0, audio.getNumSamples());
+            juce::MidiBuffer midi;
+            for (int b = 0; b < sw.numBlocks; ++b)
+            {
+                for (const auto& [param, text] :
+                     b == sw.switchBlock
+                         ? atSwitch
+                         : (b == sw.switchBlock + 2 ? later : std::vector<std::pair<int, const char*>> {}))
+                    setText (*plugin, param, text);
+                juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), channels, b * sw.block, sw.block);
+                plugin->processBlock (view, midi);
+            }
+            return audio;
+        };
+        const plugintest::SteadyYardstick m { rate, sw.switchBlock * sw.block };
+        const auto a = render (row.first, {}, {}), b = render (with (row.first, row.second), {}, {});
+        const auto out = render (row.first, row.second, row.later);
+        if (row.level)
+        {
+            const double excess = m.peakExcessDb (out, a, b);
+            RecordProperty (std::string (row.name) + " excess dB", std::to_string (excess));
+            EXPECT_LE (excess, 0.5);
+            continue;
+        }
+        auto ideal = m.crossfade (a, b, m.from);
+        if (! row.later.empty())
+        {
+            const auto c = render (with (row.first, row.later), {}, {});
+            const auto d = render (with (with (row.first, row.second), row.later), {}, {});
+            ideal = m.crossfade (ideal, m.crossfade (c, d, m.from), m.from + 2 * sw.block);
+        }
+        const double ratio = m.secondDifferenceRatio (out, ideal);
+        RecordProperty (std::string (row.name) + " second difference ratio", std::to_string (ratio));
+        EXPECT_LE (ratio, row.later.empty() ? 5.0 : 2.0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, testing::Values (Format::vst3, Format::lv2), formatName);

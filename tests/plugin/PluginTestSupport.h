@@ -688,3 +688,67 @@ inline float maxAbsDifference (const juce::AudioBuffer<float>& a, const juce::Au
     return d;
 }
 } // namespace plugintest
+
+namespace plugintest
+{
+// A transition measured from frame `from` on against the two steady outputs around it (runs that
+// kept either setting throughout): the peak over the louder one's, and the second difference over
+// that of an ideal crossfade of the two over the engine's 10 ms ramp.
+struct SteadyYardstick
+{
+    double rate;
+    int from;
+
+    // The largest excess in dB of the output's peak over the louder steady output's peak, over
+    // windows of 10 ms.
+    double peakExcessDb (const juce::AudioBuffer<float>& out,
+                         const juce::AudioBuffer<float>& a,
+                         const juce::AudioBuffer<float>& b) const
+    {
+        const int window = (int) (0.01 * rate);
+        double worst = -100.0;
+        for (int start = from; start + window <= out.getNumSamples(); start += window / 2)
+        {
+            const auto peak = [start, window] (const juce::AudioBuffer<float>& x)
+            {
+                double p = 0.0;
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = start; i < start + window; ++i)
+                        p = juce::jmax (p, std::abs ((double) x.getSample (ch, i)));
+                return p;
+            };
+            worst = juce::jmax (worst, 20.0 * std::log10 (peak (out) / juce::jmax (peak (a), peak (b), 1.0e-9)));
+        }
+        return worst;
+    }
+
+    // An ideal crossfade from a to b over the engine's ramp, from frame `at`.
+    juce::AudioBuffer<float>
+        crossfade (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int at) const
+    {
+        const double ramp = std::round (0.01 * rate);
+        juce::AudioBuffer<float> y (2, a.getNumSamples());
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < a.getNumSamples(); ++i)
+            {
+                const double t = juce::jlimit (0.0, 1.0, (i - at) / ramp);
+                y.setSample (ch, i, (float) (a.getSample (ch, i) + (b.getSample (ch, i) - a.getSample (ch, i)) * t));
+            }
+        return y;
+    }
+
+    double secondDifference (const juce::AudioBuffer<float>& y) const
+    {
+        double worst = 0.0;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = juce::jmax (from, 1); i + 1 < y.getNumSamples(); ++i)
+                worst = juce::jmax (worst, BypassToggles::secondDifference (y, ch, i));
+        return worst;
+    }
+
+    double secondDifferenceRatio (const juce::AudioBuffer<float>& out, const juce::AudioBuffer<float>& ideal) const
+    {
+        return secondDifference (out) / secondDifference (ideal);
+    }
+};
+} // namespace plugintest

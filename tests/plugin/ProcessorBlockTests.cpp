@@ -397,14 +397,13 @@ juce::AudioBuffer<float> switchMode (Processor& p, const QualitySwitch& sw, cons
 
 // A Mode change while the music plays, processing or host-bypassed: every ordered pair of the six
 // modes over a compressed sine whose channels differ in phase. No click, nothing above the louder
-// of the two modes' steady peaks (within 0.6 dB: the bridge, the dry signal at the compressor's
-// gain, peaks up to 0.42 dB above both between Mono and Stereo), and once the detector, which carries on, has released to a quieter key (Diff
-// keys from the side signal, 5 dB below the others) the output is that of an instance that ran
-// the new mode throughout.
+// of the two modes' steady peaks by more than 0.5 dB, and once the detector, which carries on,
+// has released to a quieter key (Diff keys from the side signal, 5 dB below the others) the output
+// is that of an instance that ran the new mode throughout.
 TEST (ProcessorBlocks, ModeChangesCrossfadeWithoutAClick)
 {
     const char* modes[] = { "Mono", "Stereo", "Sum", "Diff", "Left", "Right" };
-    const double peakTolerance = std::pow (10.0, 0.6 / 20.0);
+    const double peakTolerance = std::pow (10.0, 0.5 / 20.0);
     for (double rate : { 48000.0, 96000.0 })
     {
         const QualitySwitch sw (rate, 1.0, 0.7);
@@ -458,8 +457,9 @@ TEST (ProcessorBlocks, ModeChangesCrossfadeWithoutAClick)
 }
 
 // Mode changes (one while another waits for the engine, one back before the restart, one during
-// the fade, one with a Quality switch under way) and host bypass across them give the same output
-// bit for bit through blocks of 1, 7, 256 and random sizes, each change at the same frame.
+// the fade, one with a Quality switch under way), the frequency-dependent ratio's controls before
+// and during their bridges and host bypass across them give the same output bit for bit through
+// blocks of 1, 7, 256 and random sizes, each change at the same frame.
 TEST (ProcessorBlocks, ModeChangesGiveTheSameOutputForAnyBlockSchedule)
 {
     const double rate = 48000.0;
@@ -469,11 +469,14 @@ TEST (ProcessorBlocks, ModeChangesGiveTheSameOutputForAnyBlockSchedule)
         const char* text;
     };
     const Change changes[] = {
-        { 9000, modeParam, "Mono" },    { 9100, modeParam, "Diff" },     { 14000, modeParam, "Left" },
-        { 14300, modeParam, "Right" },  { 20000, qualityParam, "Live" }, { 20000, modeParam, "Sum" },
-        { 26000, qualityParam, "Eco" }, { 26200, modeParam, "Stereo" },  { 32000, modeParam, "Mono" },
-        { 32050, modeParam, "Stereo" }, { 38000, bypassParam, "On" },    { 38100, modeParam, "Right" },
-        { 42000, bypassParam, "Off" },  { 48000, modeParam, "Left" },    { 53000, modeParam, "Mono" },
+        { 9000, modeParam, "Mono" },     { 9100, modeParam, "Diff" },      { 14000, modeParam, "Left" },
+        { 14300, modeParam, "Right" },   { 20000, qualityParam, "Live" },  { 20000, modeParam, "Sum" },
+        { 26000, qualityParam, "Eco" },  { 26200, modeParam, "Stereo" },   { 32000, modeParam, "Mono" },
+        { 32050, modeParam, "Stereo" },  { 38000, bypassParam, "On" },     { 38100, modeParam, "Right" },
+        { 42000, bypassParam, "Off" },   { 48000, modeParam, "Left" },     { 53000, modeParam, "Mono" },
+        { 4000, fdrActiveParam, "On" },  { 4000, fdrAmountParam, "-60" },  { 6000, fdrAmountParam, "-100" },
+        { 9250, fdrAmountParam, "-20" }, { 20300, fdrActiveParam, "Off" }, { 26400, fdrActiveParam, "On" },
+        { 32100, ratioParam, "7.0" },
     };
     const int total = 60000, hostFrom = 52000, hostTo = 56000;
 

@@ -1,0 +1,310 @@
+// The bridge of Quality switches and Mode changes through the processor's block road, against
+// runs that kept either setting: its level with the frequency-dependent ratio on, a ratio
+// control changed while it plays, and a fast attack.
+#include "plugin/PluginTestSupport.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace plugintest;
+using namespace ParameterTable;
+
+using Texts = std::vector<std::pair<int, const char*>>;
+
+// A compressed signal whose channels differ: 220 Hz at -6 dBFS with the right channel a radian
+// ahead, or pink noise at -12 dBFS RMS with the right channel partly its own.
+juce::AudioBuffer<float> bridgeInput (bool pink, double rate, int frames)
+{
+    juce::AudioBuffer<float> audio (2, frames);
+    if (! pink)
+    {
+        for (int i = 0; i < frames; ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                audio.setSample (
+                    ch, i, (float) (0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * i / rate + ch)));
+        return audio;
+    }
+    juce::Random random (5);
+    double b[2][7] = {};
+    std::vector<double> v[2];
+    double sum = 0.0;
+    for (int k = 0; k < 2; ++k)
+        for (int i = 0; i < frames; ++i)
+        {
+            auto& s = b[k];
+            const double w = random.nextDouble() * 2.0 - 1.0;
+            s[0] = 0.99886 * s[0] + w * 0.0555179;
+            s[1] = 0.99332 * s[1] + w * 0.0750759;
+            s[2] = 0.96900 * s[2] + w * 0.1538520;
+            s[3] = 0.86650 * s[3] + w * 0.3104856;
+            s[4] = 0.55000 * s[4] + w * 0.5329522;
+            s[5] = -0.7616 * s[5] - w * 0.0168980;
+            v[k].push_back (s[0] + s[1] + s[2] + s[3] + s[4] + s[5] + s[6] + w * 0.5362);
+            s[6] = w * 0.115926;
+            sum += v[k].back() * v[k].back();
+        }
+    const double scale = std::pow (10.0, -12.0 / 20.0) / std::sqrt (sum / (2.0 * frames));
+    for (int i = 0; i < frames; ++i)
+    {
+        audio.setSample (0, i, (float) (v[0][(size_t) i] * scale));
+        audio.setSample (1, i, (float) ((0.6 * v[0][(size_t) i] + 0.8 * v[1][(size_t) i]) * scale));
+    }
+    return audio;
+}
+
+// Threshold -20 dB, Ratio 4, Attack 10 ms and the texts given on a processor prepared at a rate
+// in a quality and a mode, run over the input in 256-frame blocks; before block b the texts of
+// the changes at b are set.
+struct BridgeRun
+{
+    static constexpr int block = 256;
+    double rate;
+
+    juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input,
+                                     const Texts& texts,
+                                     const std::vector<std::pair<int, Texts>>& changes = {}) const
+    {
+        auto p = std::make_unique<Processor>();
+        EXPECT_TRUE (p->setBusesLayout (makeLayout (Set::stereo(), Set::disabled())));
+        setTransparent (*p);
+        setText (*p, thresholdParam, "-20.0");
+        setText (*p, ratioParam, "4.0");
+        setText (*p, attackParam, "10.0");
+        for (const auto& [param, text] : texts)
+            setText (*p, param, text);
+        p->setRateAndBufferSizeDetails (rate, block);
+        p->prepareToPlay (rate, block);
+        auto audio = input;
+        juce::MidiBuffer midi;
+        for (int b = 0; b * block < audio.getNumSamples(); ++b)
+        {
+            for (const auto& [at, set] : changes)
+                if (at == b)
+                    for (const auto& [param, text] : set)
+                        setText (*p, param, text);
+            juce::AudioBuffer<float> view (
+                audio.getArrayOfWritePointers(), 2, b * block, juce::jmin (block, audio.getNumSamples() - b * block));
+            p->processBlock (view, midi);
+        }
+        return audio;
+    }
+};
+
+Texts operator+ (Texts a, const Texts& b)
+{
+    a.insert (a.end(), b.begin(), b.end());
+    return a;
+}
+
+const char* const fdrTypes[] = { "Shelf A", "Shelf B", "Bell A", "Bell B", "EL Curve" };
+} // namespace
+
+// Mode changes between Stereo and Mono with the frequency-dependent ratio at every type and
+// amounts from -100 to +100 %, on a sine and on pink noise, at 8, 48 and 192 kHz: the output is
+// never more than 0.5 dB louder than the louder of runs that kept either mode.
+TEST (BridgeLevel, AModeChangeIsNoLouderThanTheLouderSteadyOutputWithTheFdr)
+{
+    const char* amounts[] = { "-100", "-50", "0", "50", "100" };
+    double worst = -100.0;
+    for (double rate : { 8000.0, 48000.0, 192000.0 })
+        for (bool pink : { false, true })
+        {
+            const BridgeRun run { rate };
+            const int switchBlock = (int) (0.3 * rate) / BridgeRun::block;
+            const auto input = bridgeInput (pink, rate, (int) (0.6 * rate));
+            const SteadyYardstick m { rate, switchBlock * BridgeRun::block };
+            for (int type = 0; type < 5; ++type)
+                for (const char* amount : amounts)
+                {
+                    if (juce::String (amount) == "0" && type > 0)
+                        continue;
+                    const Texts fdr { { fdrActiveParam, juce::String (amount) == "0" ? "Off" : "On" },
+                                      { fdrTypeParam, fdrTypes[type] },
+                                      { fdrAmountParam, amount } };
+                    const auto stereo = run.render (input, fdr + Texts { { modeParam, "Stereo" } });
+                    const auto mono = run.render (input, fdr + Texts { { modeParam, "Mono" } });
+                    for (bool toMono : { true, false })
+                    {
+                        const auto name = juce::String (rate) + " Hz " + (pink ? "pink noise " : "sine ")
+                                          + fdrTypes[type] + " " + amount + " % "
+                                          + (toMono ? "Stereo to Mono" : "Mono to Stereo");
+                        SCOPED_TRACE (name);
+                        const auto out =
+                            run.render (input,
+                                        fdr + Texts { { modeParam, toMono ? "Stereo" : "Mono" } },
+                                        { { switchBlock, { { modeParam, toMono ? "Mono" : "Stereo" } } } });
+                        const double excess = m.peakExcessDb (out, stereo, mono);
+                        testing::Test::RecordProperty ((name + " excess dB").toStdString(),
+                                                       juce::String (excess).toStdString());
+                        worst = juce::jmax (worst, excess);
+                        EXPECT_LE (excess, 0.5);
+                    }
+                }
+        }
+    testing::Test::RecordProperty ("worst excess dB", juce::String (worst).toStdString());
+}
+
+// A control that moves the frequency-dependent ratio changed at each block of a Stereo to Mono
+// change's bridge at 48 kHz: the output is within 2x the second difference of the ideal crossfades
+// of the runs that kept each mode with either value.
+TEST (BridgeLevel, AnFdrChangeDuringAModeChangeGlides)
+{
+    struct Row
+    {
+        const char* name;
+        Texts first, second;
+    };
+    const Texts bell { { fdrActiveParam, "On" }, { fdrTypeParam, "Bell A" } };
+    const Row rows[] = {
+        { "FDR Amount -20 to -100 %", bell + Texts { { fdrAmountParam, "-20" } }, { { fdrAmountParam, "-100" } } },
+        { "FDR Active off to on at -100 %",
+          bell + Texts { { fdrAmountParam, "-100" }, { fdrActiveParam, "Off" } },
+          { { fdrActiveParam, "On" } } },
+        { "Ratio 4 to 7 at FDR -60 %", bell + Texts { { fdrAmountParam, "-60" } }, { { ratioParam, "7.0" } } },
+    };
+    const double rate = 48000.0;
+    const BridgeRun run { rate };
+    const int switchBlock = (int) (0.3 * rate) / BridgeRun::block;
+    const auto input = bridgeInput (false, rate, (int) (0.6 * rate));
+    const SteadyYardstick m { rate, switchBlock * BridgeRun::block };
+    const auto stereo = Texts { { modeParam, "Stereo" } }, mono = Texts { { modeParam, "Mono" } };
+    for (const auto& row : rows)
+    {
+        const auto a = run.render (input, row.first + stereo), b = run.render (input, row.first + mono);
+        const auto c = run.render (input, row.first + row.second + stereo);
+        const auto d = run.render (input, row.first + row.second + mono);
+        double worst = 0.0;
+        for (int k = switchBlock; k <= switchBlock + 8; ++k)
+        {
+            const auto name = juce::String (row.name) + " at block " + juce::String (k - switchBlock);
+            SCOPED_TRACE (name);
+            const auto out = run.render (input, row.first + stereo, { { switchBlock, mono }, { k, row.second } });
+            const auto ideal =
+                m.crossfade (m.crossfade (a, b, m.from), m.crossfade (c, d, m.from), k * BridgeRun::block);
+            const double ratio = m.secondDifferenceRatio (out, ideal);
+            worst = juce::jmax (worst, ratio);
+            EXPECT_LE (ratio, 2.0);
+        }
+        testing::Test::RecordProperty ((juce::String (row.name) + " worst second difference ratio").toStdString(),
+                                       juce::String (worst).toStdString());
+    }
+}
+
+// A Quality switch (Precise to Insane) and a Mode change (Stereo to Mono) under Attack 0.02 ms at
+// 44.1 to 384 kHz are within the figures the same switches give under Attack 6 ms: the second
+// difference within 5x the ideal crossfade's, and no more than 0.5 dB above the louder steady
+// output.
+TEST (BridgeLevel, SwitchesUnderAFastAttackAreAsCleanAsUnderASlowOne)
+{
+    struct Switch
+    {
+        const char* name;
+        Texts first, second;
+    };
+    const Switch switches[] = {
+        { "Precise to Insane", { { qualityParam, "Precise" } }, { { qualityParam, "Insane" } } },
+        { "Stereo to Mono", { { modeParam, "Stereo" } }, { { modeParam, "Mono" } } },
+    };
+    for (double rate : { 44100.0, 48000.0, 96000.0, 192000.0, 384000.0 })
+    {
+        const BridgeRun run { rate };
+        const int switchBlock = (int) (0.3 * rate) / BridgeRun::block;
+        const auto input = bridgeInput (false, rate, (int) (0.5 * rate));
+        const SteadyYardstick m { rate, switchBlock * BridgeRun::block };
+        for (const auto& s : switches)
+            for (const char* attack : { "6.0", "0.02" })
+            {
+                const auto name = juce::String (rate) + " Hz " + s.name + " at Attack " + attack + " ms";
+                SCOPED_TRACE (name);
+                const Texts a { { attackParam, attack } };
+                const auto before = run.render (input, a + s.first), after = run.render (input, a + s.second);
+                const auto out = run.render (input, a + s.first, { { switchBlock, s.second } });
+                const double ratio = m.secondDifferenceRatio (out, m.crossfade (before, after, m.from));
+                const double excess = m.peakExcessDb (out, before, after);
+                testing::Test::RecordProperty ((name + " second difference ratio").toStdString(),
+                                               juce::String (ratio).toStdString());
+                testing::Test::RecordProperty ((name + " excess dB").toStdString(),
+                                               juce::String (excess).toStdString());
+                EXPECT_LE (ratio, 5.0);
+                EXPECT_LE (excess, 0.5);
+            }
+    }
+}
+
+// A factory program change that moves the Quality and the frequency-dependent ratio together
+// ("Mastering - Juicy", Insane with FDR -69 %, to "Creative - Pump up", Precise with it off, and
+// back) on a sine and on pink noise at 48 kHz: the output is never more than 0.5 dB louder than
+// the louder of runs that kept either program and of the same change with the Quality held (the
+// other controls' own moves, which the bridge plays as they come).
+TEST (BridgeLevel, AProgramChangeAcrossQualitiesIsNoLouderThanEitherProgram)
+{
+    const double rate = 48000.0;
+    const int block = BridgeRun::block, switchBlock = (int) (0.3 * rate) / block;
+    const auto programIndex = [] (Processor& p, const juce::String& name)
+    {
+        for (int i = 0; i < p.getNumPrograms(); ++i)
+            if (p.getProgramName (i) == name)
+                return i;
+        ADD_FAILURE() << "no program " << name;
+        return 0;
+    };
+    // heldQuality: the Quality set again right after the change, so that it does not switch
+    const auto render = [&] (const juce::AudioBuffer<float>& input,
+                             const char* first,
+                             const char* second,
+                             const char* heldQuality = nullptr)
+    {
+        auto p = std::make_unique<Processor>();
+        EXPECT_TRUE (p->setBusesLayout (makeLayout (Set::stereo(), Set::disabled())));
+        p->setCurrentProgram (programIndex (*p, first));
+        p->setRateAndBufferSizeDetails (rate, block);
+        p->prepareToPlay (rate, block);
+        auto audio = input;
+        juce::MidiBuffer midi;
+        for (int b = 0; b * block < audio.getNumSamples(); ++b)
+        {
+            if (b == switchBlock)
+            {
+                p->setCurrentProgram (programIndex (*p, second));
+                if (heldQuality != nullptr)
+                    setText (*p, qualityParam, heldQuality);
+            }
+            juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, b * block, block);
+            p->processBlock (view, midi);
+        }
+        return audio;
+    };
+    const auto louder = [] (const juce::AudioBuffer<float>& x, const juce::AudioBuffer<float>& y)
+    {
+        auto z = x;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < z.getNumSamples(); ++i)
+                z.setSample (ch, i, juce::jmax (std::abs (x.getSample (ch, i)), std::abs (y.getSample (ch, i))));
+        return z;
+    };
+    struct Change
+    {
+        const char *first, *second, *firstQuality;
+    };
+    const Change changes[] = { { "Mastering - Juicy", "Creative - Pump up", "Insane" },
+                               { "Creative - Pump up", "Mastering - Juicy", "Precise" } };
+    const SteadyYardstick m { rate, switchBlock * block };
+    for (bool pink : { false, true })
+        for (const auto& c : changes)
+        {
+            const auto name = std::string (pink ? "pink noise " : "sine ") + c.first + " to " + c.second;
+            SCOPED_TRACE (name);
+            const auto input = bridgeInput (pink, rate, (switchBlock + 60) * block);
+            const auto a = render (input, c.first, c.first), b = render (input, c.second, c.second);
+            const auto held = render (input, c.first, c.second, c.firstQuality);
+            const auto out = render (input, c.first, c.second);
+            const double excess = m.peakExcessDb (out, a, louder (b, held));
+            testing::Test::RecordProperty (name + " excess dB", juce::String (excess).toStdString());
+            testing::Test::RecordProperty (name + " excess over the programs alone dB",
+                                           juce::String (m.peakExcessDb (out, a, b)).toStdString());
+            EXPECT_LE (excess, 0.5);
+        }
+}
