@@ -214,7 +214,9 @@ bool CompressorEngine::prepare (double h)
     bypassRamp.resize (rampFrames);
     hostRamp.resize (rampFrames);
     transition.resize (rampFrames, latencySamples());
-    glide.ramp.resize (rampFrames);
+    glide.resize (rampFrames);
+    // the output stage meets a change of the gain computer this many frames after the detector
+    glide.setLag (gainToOutputFrames());
     bridgeSmoother.design (h);
     detector.setChangeRamp (rampFrames * (int32_t) std::lround (detectorRate / h)); // the gain computer's changes
     return true;
@@ -273,6 +275,14 @@ void CompressorEngine::setKernelSet (KernelSet set)
     kernelSetInUse = FirKernels::available (set) ? set : KernelSet::sse2;
     kernels = &FirKernels::of (kernelSetInUse);
     detector.setKernels (*kernels);
+}
+
+int32_t CompressorEngine::gainToOutputFrames() const
+{
+    if (quality == 3)
+        return 0;
+    const int32_t decimator = detectorGainDelay / (int32_t) std::lround (processingRate / hostRate);
+    return runsAtDoubledRate() ? downSamplerDelay + decimator : decimator;
 }
 
 int32_t CompressorEngine::latencyOf (int32_t q) const

@@ -323,6 +323,11 @@ private:
 
     int32_t targetQuality() const { return transition.nextQuality() >= 0 ? transition.nextQuality() : quality; }
     int32_t latencyOf (int32_t q) const;
+    // Host frames from a change of the detector's gain computer to the output: its gain decimator's
+    // delay (processing samples) and, when the chain runs doubled, the down-sampler's.
+    static constexpr int32_t detectorGainDelay = 8;
+    static constexpr int32_t downSamplerDelay = (int32_t) (halfbandTaps + 1) / 2;
+    int32_t gainToOutputFrames() const;
     bool switching() const { return transition.active(); }
     // Between two frames, with the output resting on the bridge: the chain starts again.
     void restartChain();
@@ -396,7 +401,7 @@ private:
     // A gliding frame's controls, the i-th from the next frame on.
     inline OutputFrame glideFrame (int i) const
     {
-        const double s = glide.shareAt (i);
+        const double s = glide.stageShareAt (i);
         return { glide.value (OutputGlide::makeup, s),       glide.value (OutputGlide::outGain, s),
                  glide.value (OutputGlide::dryMix, s),       glide.value (OutputGlide::dryWet, s),
                  glide.value (OutputGlide::bypassedGain, s), glide.value (OutputGlide::wetMode, s),

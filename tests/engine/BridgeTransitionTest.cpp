@@ -321,8 +321,8 @@ std::vector<double> twoCrossfades (const Measure& m,
 }
 } // namespace
 
-// A control that moves the frequency-dependent ratio changed at each block of a quality switch's
-// bridge: the output is within 2x the second difference of the ideal crossfades of the four steady
+// A control that moves the frequency-dependent ratio, or the gain computer under Attack 0.02 ms,
+// changed at each block of a quality switch's bridge: the output is within 2x the second difference of the ideal crossfades of the four steady
 // outputs (the two qualities, each with the old and the new value), or within what the same
 // change gives outside a bridge where that is more (a change of the amount's sign glides through
 // 0 %, so the level moves over half the ramp).
@@ -338,11 +338,20 @@ TEST (Bridge, AnFdrChangeDuringAQualitySwitchGlides)
     ratio7.slope = 1.4 / 7.0 - 0.2;
     auto off = withFdr (compressing(), 2, -1.0);
     off.fdrActive = false;
+    auto fast = compressing();
+    fast.attackMs = 0.02;
+    auto fastDeeper = fast;
+    fastDeeper.thresholdDb = -35.0;
+    auto fastRatio7 = withFdr (fast, 2, -0.6);
+    fastRatio7.ratio = 7.0;
+    fastRatio7.slope = 1.4 / 7.0 - 0.2;
     const Row rows[] = {
         { "FDR Amount -20 to -100 %", withFdr (compressing(), 2, -0.2), withFdr (compressing(), 2, -1.0) },
         { "FDR Active off to on at -100 %", off, withFdr (compressing(), 2, -1.0) },
         { "Ratio 4 to 7 at FDR -60 %", withFdr (compressing(), 2, -0.6), ratio7 },
         { "FDR Amount +100 to -100 % Shelf A", withFdr (compressing(), 0, 1.0), withFdr (compressing(), 0, -1.0) },
+        { "Threshold -20 to -35 dB at Attack 0.02 ms", fast, fastDeeper },
+        { "Ratio 4 to 7 at Attack 0.02 ms and FDR -60 %", withFdr (fast, 2, -0.6), fastRatio7 },
     };
     struct Rate
     {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <iostream>
 #include <random>
@@ -88,6 +89,13 @@ const ChangeRow changeRows[] = {
             e.setThreshold (-24.0);
             e.setRatio (7.0, 0.0);
             e.setAttack (0.02);
+        } } },
+    { "Threshold -20 to -24 dB with Makeup 0 to +2 dB",
+      fastBase,
+      { [] (CompressorEngine& e)
+        {
+            e.setThreshold (-24.0);
+            e.setMakeup (std::pow (10.0, 2.0 / 20.0));
         } } },
     { "Threshold, Ratio and Attack one per 32 frames",
       [] (CompressorEngine& e)

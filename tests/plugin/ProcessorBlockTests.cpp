@@ -1005,9 +1005,8 @@ TEST (ProcessorBlocks, GainComputerChangesUnderAFastAttackCrossfadeLikeTheIdealR
                 std::cout << name << ": " << r.overIdeal << "x the ideal crossfade, peak " << r.peakOverLouderDb
                           << " dB\n";
                 EXPECT_LE (r.overIdeal, 2.0);
-                // A program also moves the output controls, whose glides lead the compressed signal
-                // by the down-sampler's span: Makeup rises before the new reduction arrives.
-                EXPECT_LE (r.peakOverLouderDb, row.oneControl ? 0.05 : 1.0);
+                // a program also moves the output controls, whose glides meet the new reduction
+                EXPECT_LE (r.peakOverLouderDb, 0.05);
                 // one control reaches the engine at the change whatever the blocks; a program's
                 // controls arrive as the push budget of the block size allows
                 if (sizes.size() == 1 && sizes[0] == 256)
