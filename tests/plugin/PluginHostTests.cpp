@@ -787,7 +787,8 @@ TEST_P (HostedPlugin, GainComputerChangesUnderAFastAttackCrossfadeLikeTheIdealRa
             {
                 if (start == at && at > 0)
                     second();
-                juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), channels, start, block);
+                const int n = juce::jmin (block, audio.getNumSamples() - start);
+                juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), channels, start, n);
                 plugin->processBlock (view, midi);
             }
             return audio;
