@@ -22,6 +22,59 @@ std::unique_ptr<Parameter>
 } // namespace
 
 //==============================================================================
+class VantrellLabsAudioProcessor::LatencyReporter final : private juce::Timer
+{
+public:
+    explicit LatencyReporter (VantrellLabsAudioProcessor& p) : owner (&p) { startTimer (latencyReportMs); }
+
+    // Any thread. No call reaches the processor once this returns; a call in flight ends first.
+    void cutLink()
+    {
+        stopTimer();
+        const juce::ScopedLock sl (linkLock);
+        owner = nullptr;
+    }
+
+    // The message thread frees the reporter: the framework calls a timer outside its own lock,
+    // so stopping it elsewhere does not wait for a callback in flight. With no message loop to
+    // take it (none made, or it is shutting down) no callback runs either, and it goes here.
+    static void release (LatencyReporter* reporter)
+    {
+        reporter->cutLink();
+
+        if (juce::MessageManager::existsAndIsCurrentThread() && ! reporter->inCallback)
+        {
+            delete reporter;
+            return;
+        }
+
+        std::shared_ptr<LatencyReporter> handed (reporter);
+        if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+            juce::MessageManager::callAsync ([handed]() mutable { handed.reset(); });
+    }
+
+private:
+    void timerCallback() override
+    {
+        const juce::ScopedLock sl (linkLock);
+        if (owner == nullptr)
+            return;
+        inCallback = true;
+        owner->reportDueLatency();
+        inCallback = false;
+    }
+
+    juce::CriticalSection linkLock;
+    VantrellLabsAudioProcessor* owner;
+    bool inCallback = false; // message thread only
+};
+
+void VantrellLabsAudioProcessor::LatencyReporterRelease::operator() (LatencyReporter* reporter) const
+{
+    LatencyReporter::release (reporter);
+}
+
+//==============================================================================
 VantrellLabsAudioProcessor::VantrellLabsAudioProcessorParameter::VantrellLabsAudioProcessorParameter (
     VantrellLabsAudioProcessor& p,
     int i)
@@ -197,7 +250,7 @@ VantrellLabsAudioProcessor::VantrellLabsAudioProcessor (std::unique_ptr<ParamMan
 
     playHead = std::make_unique<VantrellLabsAudioPlayHead> (reaperContext);
     prepareFloatPath (defaultFloatPathFrames);
-    latencyReporter.startTimer (latencyReportMs);
+    latencyReporter.reset (new LatencyReporter (*this));
 
     // Names the instance and enters the live-processor registry.
     joinLiveRegistry();
@@ -205,7 +258,7 @@ VantrellLabsAudioProcessor::VantrellLabsAudioProcessor (std::unique_ptr<ParamMan
 
 VantrellLabsAudioProcessor::~VantrellLabsAudioProcessor()
 {
-    latencyReporter.stopTimer();
+    latencyReporter.reset();
 
     // The last instance of the process frees the cached settings document.
     leaveLiveRegistry (

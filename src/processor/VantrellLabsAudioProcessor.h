@@ -239,13 +239,15 @@ private:
     std::atomic<int> toldLatency { 0 };
     void tellLatencyLocked (int latency);
 
-    struct LatencyReporter : juce::Timer
+    // Calls reportDueLatency from the message thread's timer. Owned apart from the processor:
+    // the destructor cuts its link (waiting for a call in flight) and hands it to the message
+    // thread, where its timer's callbacks run, to be freed.
+    class LatencyReporter;
+    struct LatencyReporterRelease
     {
-        explicit LatencyReporter (VantrellLabsAudioProcessor& p) : owner (p) {}
-        void timerCallback() override { owner.reportDueLatency(); }
-        VantrellLabsAudioProcessor& owner;
+        void operator() (LatencyReporter*) const;
     };
-    LatencyReporter latencyReporter { *this };
+    std::unique_ptr<LatencyReporter, LatencyReporterRelease> latencyReporter;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantrellLabsAudioProcessor)
 };

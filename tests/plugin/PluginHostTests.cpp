@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <iostream>
+#include <thread>
 #include <vector>
 
 namespace
@@ -106,13 +107,37 @@ protected:
             h->setValue (positionOf (i, text));
     }
 
-    static void prepare (juce::AudioProcessor& p, double rate, int block)
+    void prepare (juce::AudioProcessor& p, double rate, int block) const
     {
         p.releaseResources();
         p.setRateAndBufferSizeDetails (rate, block);
         p.prepareToPlay (rate, block);
-        // The plug-in tells the host about a new latency through the message loop.
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        // The VST3 plug-in tells the host a new latency through both message loops; the LV2 host
+        // reads it after the next block.
+        if (GetParam() == Format::vst3)
+            awaitLatency (p, latencyOf (p, rate), false);
+    }
+
+    // The latency the plug-in reports at a rate for the Quality its parameter holds.
+    static int latencyOf (juce::AudioProcessor& p, double rate)
+    {
+        const auto* quality = param (p, qualityParam);
+        const int q = quality != nullptr ? juce::roundToInt (quality->getValue() * 3.0f) : 0;
+        return q == 3 ? 0 : (rate < 70000.0 ? 184 : 8);
+    }
+
+    // Runs the message loop (and, with blocks, silence through the plug-in) until the host reads
+    // the expected latency, or for at most ten seconds; returns the latency the host reads.
+    static int awaitLatency (juce::AudioProcessor& p, int expected, bool blocks)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+        while (p.getLatencySamples() != expected && juce::Time::getMillisecondCounter() < deadline)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+            if (blocks)
+                settle (p, 512);
+        }
+        return p.getLatencySamples();
     }
 
     // Runs the input through in blocks of blockSize; the buffer keeps the plug-in's channel count.
@@ -249,9 +274,7 @@ TEST_P (HostedPlugin, ReportsLatencyAndDelaysAnImpulseByIt)
         set (*plugin, qualityParam, (float) c.quality / 3.0f);
         plugin->getBypassParameter()->setValue (0.0f);
         settle (*plugin);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-        settle (*plugin);
-        EXPECT_EQ (plugin->getLatencySamples(), c.latency);
+        EXPECT_EQ (awaitLatency (*plugin, c.latency, true), c.latency);
 
         for (bool bypass : { false, true })
         {
@@ -1528,6 +1551,64 @@ TEST_P (HostedPlugin, BridgesKeepTheLevelAndGlideWithTheFdr)
         RecordProperty (std::string (row.name) + " second difference ratio", std::to_string (ratio));
         EXPECT_LE (ratio, row.later.empty() ? 5.0 : 2.0);
     }
+}
+
+// Instances made, switched between qualities and destroyed on a thread other than the host's
+// message thread while the plug-in's own message thread tells the host the latencies their blocks
+// found. A ring keeps each instance alive over a few ticks of its report timer, so destructions
+// meet reports in flight; run under the sanitizers, a report that outlives its instance shows.
+TEST_P (HostedPlugin, InstancesComeAndGoOffTheMessageThreadWhileLatencyReportsRun)
+{
+    constexpr int cycles = 1000, ringSize = 24, block = 32;
+    constexpr double rate = 44100.0;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format->findAllTypesForFile (types, identifier);
+    ASSERT_FALSE (types.isEmpty());
+    const auto description = *types[0];
+
+    std::atomic<bool> done { false };
+    std::atomic<int> completed { 0 };
+    std::thread host (
+        [&]
+        {
+            std::vector<std::unique_ptr<juce::AudioPluginInstance>> ring (ringSize);
+            juce::MidiBuffer midi;
+            const auto switchQuality = [&midi] (juce::AudioPluginInstance& p, int quality)
+            {
+                set (p, qualityParam, (float) quality / 3.0f);
+                juce::AudioBuffer<float> audio (
+                    juce::jmax (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels()), block);
+                audio.clear();
+                p.processBlock (audio, midi); // finds the new latency and leaves its report to the timer
+            };
+            for (int cycle = 0; cycle < cycles; ++cycle)
+            {
+                auto& slot = ring[(size_t) (cycle % ringSize)];
+                slot.reset();
+                juce::String error;
+                slot = format->createInstanceFromDescription (description, rate, block, error);
+                if (slot == nullptr)
+                {
+                    ADD_FAILURE() << "cycle " << cycle << ": " << error;
+                    break;
+                }
+                slot->setRateAndBufferSizeDetails (rate, block);
+                slot->prepareToPlay (rate, block);
+                switchQuality (*slot, cycle % 2 == 0 ? 3 : 0);
+                if (auto& other = ring[(size_t) ((cycle + ringSize / 2) % ringSize)])
+                    switchQuality (*other, cycle % 3);
+                ++completed;
+            }
+            ring.clear();
+            done = true;
+        });
+
+    // The host's message thread makes the instances (JUCE's hosting creates them there).
+    while (! done.load())
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    host.join();
+    RecordProperty ("cycles", completed.load());
+    EXPECT_EQ (completed.load(), cycles);
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, testing::Values (Format::vst3, Format::lv2), formatName);

@@ -1261,7 +1261,9 @@ TEST (ProcessorPreparation, ALatencyChangeInABlockReachesTheHostFromTheMessageTh
     EXPECT_EQ (p->dspLatency.load(), 0);
     EXPECT_EQ (p->getLatencySamples(), 184) << "not told from the block";
     EXPECT_EQ (notices.count, 0);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+    while (p->getLatencySamples() != 0 && juce::Time::getMillisecondCounter() < deadline)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
     EXPECT_EQ (p->getLatencySamples(), 0);
     EXPECT_EQ (notices.count, 1);
     EXPECT_FALSE (p->latencyNoticePending.load());
@@ -1312,6 +1314,55 @@ TEST (ProcessorPreparation, HostThreadPreparationsTakeTurnsWithTheReportFromTheM
     EXPECT_EQ (p->getLatencySamples(), p->getEngine().latencySamples());
     EXPECT_EQ (p->toldLatencySamples(), p->getLatencySamples());
     EXPECT_EQ (p->dspLatency.load(), p->getLatencySamples());
+}
+
+// An instance destroyed on a host thread while the message thread tells the host a latency its
+// block found: the destruction waits for the report in flight, which never reaches a destroyed
+// instance (a listener holds the report inside the framework's notice until the destruction runs).
+TEST (ProcessorPreparation, ADestructionOffTheMessageThreadWaitsForAReportInFlight)
+{
+    struct HeldNotice : juce::AudioProcessorListener
+    {
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            if (! details.latencyChanged)
+                return;
+            inside = true;
+            entered.signal();
+            destroying.wait (10000);
+            std::this_thread::sleep_for (std::chrono::milliseconds (50)); // long past a bare destruction
+            inside = false;
+        }
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        std::atomic<bool> inside { false };
+        juce::WaitableEvent entered, destroying;
+    } notice;
+
+    std::atomic<bool> done { false }, reportArrived { false }, returnedWhileInside { false };
+    std::thread host (
+        [&]
+        {
+            auto p = makeAs (juce::AudioProcessor::wrapperType_LV2);
+            p->setRateAndBufferSizeDetails (44100.0, 512);
+            p->prepareToPlay (44100.0, 512);
+            p->addListener (&notice);
+            setText (*p, qualityParam, "Live");
+            juce::AudioBuffer<float> audio (numChannelsOf (*p), 512);
+            fillSignal (audio, 44100.0, 0.5f);
+            run (*p, audio, 512); // the block leaves the report to the message thread
+
+            reportArrived = notice.entered.wait (10000);
+            notice.destroying.signal();
+            p.reset();
+            returnedWhileInside = notice.inside.load();
+            done = true;
+        });
+
+    while (! done.load())
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    host.join();
+    ASSERT_TRUE (reportArrived.load());
+    EXPECT_FALSE (returnedWhileInside.load()) << "the instance was gone while its report ran";
 }
 
 TEST (ProcessorBlocks, TheAaxMeterFollowsTheGainReduction)
