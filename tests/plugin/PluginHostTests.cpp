@@ -1557,6 +1557,9 @@ TEST_P (HostedPlugin, BridgesKeepTheLevelAndGlideWithTheFdr)
 // message thread while the plug-in's own message thread tells the host the latencies their blocks
 // found. A ring keeps each instance alive over a few ticks of its report timer, so destructions
 // meet reports in flight; run under the sanitizers, a report that outlives its instance shows.
+// JUCE's LV2 host posts an update for views to its message thread whenever it sets a state (at
+// creation and preparation); the thread lets it run before going on, as the host's own setup
+// on its message thread would.
 TEST_P (HostedPlugin, InstancesComeAndGoOffTheMessageThreadWhileLatencyReportsRun)
 {
     constexpr int cycles = 1000, ringSize = 24, block = 32;
@@ -1573,6 +1576,12 @@ TEST_P (HostedPlugin, InstancesComeAndGoOffTheMessageThreadWhileLatencyReportsRu
         {
             std::vector<std::unique_ptr<juce::AudioPluginInstance>> ring (ringSize);
             juce::MidiBuffer midi;
+            const auto letTheHostCatchUp = []
+            {
+                juce::WaitableEvent handled;
+                juce::MessageManager::callAsync ([&handled] { handled.signal(); });
+                handled.wait();
+            };
             const auto switchQuality = [&midi] (juce::AudioPluginInstance& p, int quality)
             {
                 set (p, qualityParam, (float) quality / 3.0f);
@@ -1592,8 +1601,10 @@ TEST_P (HostedPlugin, InstancesComeAndGoOffTheMessageThreadWhileLatencyReportsRu
                     ADD_FAILURE() << "cycle " << cycle << ": " << error;
                     break;
                 }
+                letTheHostCatchUp();
                 slot->setRateAndBufferSizeDetails (rate, block);
                 slot->prepareToPlay (rate, block);
+                letTheHostCatchUp();
                 switchQuality (*slot, cycle % 2 == 0 ? 3 : 0);
                 if (auto& other = ring[(size_t) ((cycle + ringSize / 2) % ringSize)])
                     switchQuality (*other, cycle % 3);
