@@ -35,9 +35,10 @@ public:
         owner = nullptr;
     }
 
-    // The message thread frees the reporter: the framework calls a timer outside its own lock,
-    // so stopping it elsewhere does not wait for a callback in flight. With no message loop to
-    // take it (none made, or it is shutting down) no callback runs either, and it goes here.
+    // Cuts the link and frees the reporter on the message thread: the framework calls a timer
+    // outside its own lock, so stopping it elsewhere does not wait for a callback in flight.
+    // Without a message manager no callback can run and the reporter goes at once; so it does
+    // when the manager no longer takes messages (its loop is being stopped).
     static void release (LatencyReporter* reporter)
     {
         reporter->cutLink();
