@@ -616,6 +616,16 @@ namespace
         }
     };
 
+    // a equals lower, a lower-case ASCII name, without regard to case; compares at most lower's length.
+    bool sameIgnoringCase (const std::string& a, const std::string& lower)
+    {
+        return a.size() == lower.size()
+               && std::equal (a.begin(),
+                              a.end(),
+                              lower.begin(),
+                              [] (char x, char y) { return std::tolower ((unsigned char) x) == y; });
+    }
+
     // Where each break stands in the XML: walks the lines as one text, the
     // breaks read as nothing, and marks the breaks whose reading the XML fixes
     // (between attributes a blank, inside a tag or attribute name nothing). The
@@ -654,8 +664,9 @@ namespace
                 case At::tagName:
                 {
                     // A known tag ends here when an attribute follows.
-                    const auto lower = juce::String (walk.name).toLowerCase().toStdString();
-                    b.betweenAttributes = (lower == lowerTag || lower == logicalTag) && nameFollows;
+                    b.betweenAttributes =
+                        (sameIgnoringCase (walk.name, lowerTag) || sameIgnoringCase (walk.name, logicalTag))
+                        && nameFollows;
                     b.fixed = b.betweenAttributes ? 1 : 0;
                     break;
                 }
@@ -1048,15 +1059,32 @@ namespace
     }
 
     // The writer escapes line breaks in values: a raw one comes from wrapping.
-    bool holdsLineBreak (const juce::XmlElement& element)
+    // Read from the element's text (well-formed, without declarations): a break
+    // between the quotes of an attribute in a tag.
+    bool holdsLineBreak (std::string_view xml)
     {
-        for (int i = 0; i < element.getNumAttributes(); ++i)
-            if (element.getAttributeValue (i).containsAnyOf ("\r\n"))
-                return true;
+        bool inTag = false;
+        char quote = 0;
 
-        for (auto* child : element.getChildIterator())
-            if (holdsLineBreak (*child))
-                return true;
+        for (const char c : xml)
+        {
+            if (quote != 0)
+            {
+                if (c == quote)
+                    quote = 0;
+                else if (isLineBreak (c))
+                    return true;
+            }
+            else if (inTag)
+            {
+                if (c == '"' || c == '\'')
+                    quote = c;
+                else if (c == '>')
+                    inTag = false;
+            }
+            else if (c == '<')
+                inTag = true;
+        }
 
         return false;
     }
@@ -1107,14 +1135,12 @@ namespace
 
         auto wrapped = takeOffPrefixes (bytes, lines, s);
         measureBreaks (wrapped);
-        auto result =
-            readElement (wrapped.lines.size() == 1 ? std::string_view (wrapped.lines.front())
-                                                   : std::string_view (bytes).substr (s.start, s.end + 1 - s.start),
-                         productName);
+        const auto span = wrapped.lines.size() == 1 ? std::string_view (wrapped.lines.front())
+                                                    : std::string_view (bytes).substr (s.start, s.end + 1 - s.start);
+        auto result = readElement (span, productName);
 
         const bool needsJoining =
-            wrapped.lines.size() > 1
-            && (s.quote.depth > 0 || result.element == nullptr || holdsLineBreak (*result.element));
+            wrapped.lines.size() > 1 && (s.quote.depth > 0 || result.element == nullptr || holdsLineBreak (span));
 
         if (needsJoining)
         {
