@@ -138,17 +138,24 @@ namespace
         size_t lastLine = 0, end = 0; // the line and byte of its last '>'
         Quote quote; // the reply marks of its first line, taken off every line
         bool complete = false;
+        bool rewrapped = false; // lines without the marks continue the quoted lines before them
+        bool leftQuote = false; // no end: the lines that follow the quoted ones do not hold it either
     };
 
     // Walks the text from a byte on: each line after the first without the
     // reply marks of the first; a line end reads as '\n'. A line without them
-    // ends the walk.
+    // ends the walk, unless continuations are read: then it is read whole as
+    // the rest of a quoted line that a client wrapped again, while it starts
+    // no other state element.
     struct Cursor
     {
         const std::string* bytes;
         const std::vector<TextLine>* lines;
         Quote quote;
         size_t line, at;
+        const std::string* tag = nullptr; // lower case; set to read continuations
+        bool leftQuote = false; // the walk ended at a line without the marks
+        size_t leftAt = 0; // that line
 
         bool atEnd() const { return line >= lines->size(); }
         char get() const { return at < (*lines)[line].to ? (*bytes)[at] : '\n'; }
@@ -165,12 +172,32 @@ namespace
                 return;
 
             const auto& l = (*lines)[line];
-            const auto marks = quoteLength (std::string_view (*bytes).substr (l.from, l.to - l.from), quote);
+            const auto text = std::string_view (*bytes).substr (l.from, l.to - l.from);
+            const auto marks = quoteLength (text, quote);
 
-            if (marks == std::string_view::npos)
-                line = lines->size();
-            else
+            if (marks != std::string_view::npos)
                 at = l.from + marks;
+            else if (tag != nullptr && ! startsElement (text, *tag))
+                at = l.from;
+            else
+            {
+                leftQuote = true;
+                leftAt = line;
+                line = lines->size();
+            }
+        }
+
+        // Whether the line holds '<' and the tag.
+        static bool startsElement (std::string_view line, const std::string& tag)
+        {
+            for (auto open = line.find ('<'); open != std::string_view::npos; open = line.find ('<', open + 1))
+                if (line.size() - open > tag.size()
+                    && std::equal (tag.begin(),
+                                   tag.end(),
+                                   line.begin() + (std::ptrdiff_t) open + 1,
+                                   [] (char t, char c) { return t == std::tolower ((unsigned char) c); }))
+                    return true;
+            return false;
         }
     };
 
@@ -281,8 +308,20 @@ namespace
         return false;
     }
 
+    // The reply marks of a line that holds nothing else; none when it holds more.
+    Quote marksOnly (const std::string& bytes, const TextLine& l)
+    {
+        const auto text = std::string_view (bytes).substr (l.from, l.to - l.from);
+        const auto q = quoteOf (text);
+        const auto rest = text.substr (std::min (quoteLength (text, q), text.size()));
+        if (q.depth == 0 || ! std::all_of (rest.begin(), rest.end(), isBlank))
+            return {};
+        return { q.depth, true }; // the blank after them went with the break
+    }
+
     // Every state element of the text, in order, up to maxStates. One without
-    // an end is the last: it runs to the end of the text.
+    // an end is the last, unless it starts in a quote that ends before the
+    // text does: the search goes on after the quote.
     std::vector<Located>
         findStates (const std::string& bytes, const std::vector<TextLine>& lines, const std::string& tag)
     {
@@ -307,8 +346,32 @@ namespace
                 s.firstLine = line;
                 s.start = l.from + at;
                 s.quote = quote;
-                s.complete = findEnd (c, tag);
+                auto strict = c;
+                s.complete = findEnd (strict, tag);
+
+                // A quoted reply wrapped again: its lines go on without the marks,
+                // and the code may start on the line after marks left alone.
+                const auto marksAbove = line > 0 && quote.depth == 0 ? marksOnly (bytes, lines[line - 1]) : Quote {};
+
+                if (! s.complete && ((strict.leftQuote && quote.depth > 0) || marksAbove.depth > 0))
+                {
+                    c.tag = &tag;
+                    c.quote = s.quote = quote.depth > 0 ? quote : marksAbove;
+                    s.complete = s.rewrapped = findEnd (c, tag);
+                    s.leftQuote = ! s.complete;
+                }
+                else
+                    c = strict;
+
                 found.push_back (s);
+
+                // A quote cut short inside the state: the search goes on where the quote ends.
+                if (! s.complete && c.leftQuote && c.leftAt > line)
+                {
+                    from = lines[c.leftAt].from;
+                    line = c.leftAt - 1;
+                    break;
+                }
 
                 if (! s.complete)
                     return found;
@@ -401,7 +464,8 @@ namespace
         for (auto l = s.firstLine; l <= s.lastLine; ++l)
         {
             const auto text = all.substr (lines[l].from, lines[l].to - lines[l].from);
-            const auto from = lines[l].from + quoteLength (text, s.quote);
+            const auto marks = quoteLength (text, s.quote); // none on a continuation
+            const auto from = lines[l].from + (marks == std::string_view::npos ? 0 : marks);
             const auto begin = l == s.firstLine ? s.start : from;
             const auto end = l == s.lastLine ? s.end + 1 : lines[l].to;
 
@@ -1129,7 +1193,10 @@ namespace
         if (! s.complete)
         {
             Pasted cut;
-            cut.error = notStateText + " Its " + juce::String (tag) + " element has no end: the text is cut short.";
+            cut.error = notStateText + " Its " + juce::String (tag)
+                        + (s.leftQuote ? " element starts in a quoted line and has no end in that quote or the "
+                                         "unquoted lines after it: the code is cut short."
+                                       : " element has no end: the text is cut short.");
             return cut;
         }
 
@@ -1253,21 +1320,30 @@ Pasted read (const juce::String& text, const juce::String& productName, const Va
         return result;
     }
 
-    // The first state that reads stands; another that differs from it is named.
+    // The newest state that reads stands: in a reply the least quoted one, among
+    // equals the first. Another that differs from it is named.
     std::vector<Pasted> readings;
     for (const auto& s : states)
         readings.push_back (readSpan (bytes, lines, s, productName, readable));
 
-    const auto first =
-        std::find_if (readings.begin(), readings.end(), [] (const Pasted& p) { return p.element != nullptr; });
+    const auto reads = [] (const Pasted& p) { return p.element != nullptr; };
+    const auto first = std::find_if (readings.begin(), readings.end(), reads);
 
     if (first == readings.end())
         return std::move (readings.front());
 
-    result = std::move (*first);
+    auto newest = first;
+    for (auto it = first; it != readings.end(); ++it)
+        if (reads (*it)
+            && states[(size_t) (it - readings.begin())].quote.depth
+                   < states[(size_t) (newest - readings.begin())].quote.depth)
+            newest = it;
+
+    result = std::move (*newest);
+    result.appliedLessQuoted = newest != first;
 
     for (const auto& other : readings)
-        if (&other != &*first
+        if (&other != &*newest
             && (other.element == nullptr || ! other.element->isEquivalentTo (result.element.get(), false)))
             ++result.otherStates;
 
