@@ -425,6 +425,8 @@ namespace
         bool betweenAttributes = false; // where the writer put one blank
         int fixed = -1; // the blanks the text fixes here, -1: not fixed
         size_t insert = 0; // the blanks the break is read as
+        bool afterHyphen = false; // the line before ends with a hyphen, where a client may break a word
+        long trimmedLeast = -1, trimmedMost = -1; // the blanks lines trimmed at both ends allow; -1: not so trimmed
 
         size_t run() const { return blanksBefore + blanksAfter; }
     };
@@ -538,6 +540,7 @@ namespace
             const auto tail = lastBlank == std::string::npos ? std::string_view (line)
                                                              : std::string_view (line).substr (lastBlank + 1);
             b.wordAcross = charCount (tail) + nextWord;
+            b.afterHyphen = b.run() == 0 && ! line.empty() && line.back() == '-';
         }
     }
 
@@ -833,13 +836,68 @@ namespace
 
     Reading readBreak (const Break& b, const Evidence& e)
     {
-        if (e.layout != Layout::unknown)
-            return readBreak (b, e, e.layout);
+        auto r = readBreak (b, e, e.layout == Layout::unknown ? Layout::wordWrap : e.layout);
 
-        auto wrap = readBreak (b, e, Layout::wordWrap);
-        const auto cut = readBreak (b, e, Layout::hardCut);
-        wrap.uncertain = wrap.uncertain || cut.insert != wrap.insert;
-        return wrap;
+        if (e.layout == Layout::unknown)
+            r.uncertain = r.uncertain || readBreak (b, e, Layout::hardCut).insert != r.insert;
+
+        // A client that wraps words may also break after a hyphen, taking no blank.
+        if (b.afterHyphen && e.layout != Layout::hardCut && r.insert <= 1)
+            r = { r.insert, 1 - r.insert, true };
+
+        // Lines trimmed at both ends: a blank lost at the start of a line looks like one lost at the end.
+        if (const auto least = b.trimmedLeast; least >= 0 && (least < b.trimmedMost || (long) r.insert != least))
+            r = { r.insert, (size_t) ((long) r.insert == least ? least + 1 : least), true };
+
+        return r;
+    }
+
+    // A hard cut whose lines were trimmed at both ends: line k lost lead[k]
+    // blanks at its start and shortfall[k] - lead[k] at its end, so break k
+    // stands for shortfall[k] - lead[k] + lead[k + 1] blanks. The breaks whose
+    // reading the XML or a parameter fixes bound the leads, and so the blanks
+    // each other break may stand for. Where the bounds contradict each
+    // other, or a line kept a blank at its edge, the lines were not trimmed so.
+    void doubtTrimmedEdges (Wrapped& w, const Evidence& e)
+    {
+        const auto n = w.lines.size();
+
+        if (n < 2 || (e.layout != Layout::hardCut && e.layout != Layout::wordFill && e.layout != Layout::unknown))
+            return;
+        if (std::any_of (w.breaks.begin(), w.breaks.end(), [] (const Break& b) { return b.run() > 0; }))
+            return;
+
+        std::vector<long> shortfall (n), lo (n, 0), hi (n);
+        for (size_t k = 0; k < n; ++k)
+            shortfall[k] = k + 1 < n ? (w.breaks[k].full ? 0 : (long) w.breaks[k].shortfall)
+                                     : (long) (w.width - std::min (w.width, w.length[k]));
+        for (size_t k = 0; k < n; ++k)
+            hi[k] = k == 0 ? 0 : shortfall[k];
+
+        // A fixed break k ties lead[k + 1] to lead[k]: lead[k + 1] = fixed - shortfall[k] + lead[k].
+        for (size_t k = 0; k + 1 < n; ++k)
+            if (const auto f = w.breaks[k].fixed; f >= 0)
+            {
+                lo[k + 1] = std::max (lo[k + 1], f - shortfall[k] + lo[k]);
+                hi[k + 1] = std::min (hi[k + 1], f - shortfall[k] + hi[k]);
+            }
+        for (size_t k = n - 1; k-- > 0;)
+            if (const auto f = w.breaks[k].fixed; f >= 0)
+            {
+                lo[k] = std::max (lo[k], lo[k + 1] - f + shortfall[k]);
+                hi[k] = std::min (hi[k], hi[k + 1] - f + shortfall[k]);
+            }
+
+        for (size_t k = 0; k < n; ++k)
+            if (lo[k] > hi[k])
+                return;
+
+        for (size_t k = 0; k + 1 < n; ++k)
+            if (auto& b = w.breaks[k]; b.fixed < 0)
+            {
+                b.trimmedLeast = shortfall[k] - hi[k] + lo[k + 1];
+                b.trimmedMost = shortfall[k] - lo[k] + hi[k + 1];
+            }
     }
 
     Evidence weigh (const std::vector<Break>& breaks, bool flowed, size_t width)
@@ -1215,6 +1273,7 @@ namespace
             if (readable)
                 fixByParameters (wrapped, readable);
             const auto evidence = weigh (wrapped.breaks, wrapped.flowed, wrapped.width);
+            doubtTrimmedEdges (wrapped, evidence);
             const auto values = readValues (wrapped, evidence, readable);
             const auto line = joined (wrapped);
 
