@@ -1059,7 +1059,7 @@ TEST_F (PasteTextMail, ReportedMailDamagesPasteTheCodeOrSayWhatItCouldNotRead)
     const auto warm = share ("Warm Bus Two Lead Vocals");
     const auto other = SharePresetOverlay::buildShareCode (stateTextWith ("-12.0"), "Other");
     const auto hyphens = share ("Lead-Vocal Over-Comp");
-    const auto leadVocal = share ("Lead-Vocal");
+    const auto leadVocal = share ("Two Lead-Vocal Mix");
     const auto quotedOther =
         "On Tue, Mia wrote:\n" + mail (other, Wrap::words, 76).replace ("\n", "\n> ").replace ("\n> \n", "\n>\n");
     // A proportional font's lines: a long word cut at a line shorter than the longest.
@@ -1174,12 +1174,12 @@ TEST_F (PasteTextMail, ReportedMailDamagesPasteTheCodeOrSayWhatItCouldNotRead)
           "Lead-Vocal Over- Comp",
           { "\"Lead-Vocal Over- Comp\" uncertain" } },
         { "a hard cut whose lines were trimmed at both ends",
-          mail (leadVocal, Wrap::cutTrimmed, 32),
+          mail (leadVocal, Wrap::cutTrimmed, 18),
           "Lea\nd-Vocal",
           leadVocal,
           nullptr,
-          "Lea d-Vocal",
-          { "\"Lea d-Vocal\" uncertain" } },
+          "Two Lea d-Vocal Mix",
+          { "\"Two Lea d-Vocal Mix\" uncertain" } },
         { "a bottom-posted reply: the received code quoted first, the reply's own below",
           "Mine is below.\n\n" + quotedOther + "\n\n" + mail (warm, Wrap::words, 76),
           "> <VNXBrevastoCE _preset_name=\"Other\"",
