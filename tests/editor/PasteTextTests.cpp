@@ -5,8 +5,10 @@
 // indented) paste into a real editor as the unwrapped code does, or, where the
 // lines cannot tell the preset name, with a notice that names it as read. The
 // same holds for mails damaged by HTML blanks, invisible characters, uneven
-// lines, doubled breaks, reply quoting, addresses around the code and a second
-// code: nothing changes in silence.
+// lines, doubled breaks, reply quoting, addresses around the code, a second
+// code, breaks after hyphens, hard cuts trimmed at both ends, bottom- and
+// top-posted replies and quoted replies wrapped again: nothing changes in
+// silence, and a reply's own code is the one applied.
 
 #include "editor/ProductEditorSupport.h"
 #include "editor/StateText.h"
