@@ -142,6 +142,45 @@ TEST (PasteText, HostileClipboardTexts)
     }
 }
 
+TEST (PasteText, OfSeveralStatesTheLeastQuotedStandsAmongEqualsTheFirst)
+{
+    const auto code = [] (const char* threshold)
+    { return "<VNXBrevastoCE thresholdParam=\"" + std::string (threshold) + "\"/>"; };
+
+    struct Row
+    {
+        const char* what;
+        std::string bytes;
+        const char* threshold; // of the state applied
+        int others;
+        bool lessQuoted; // a later state than the first that reads, as it is quoted less
+    };
+
+    const Row rows[] = {
+        { "two states unquoted", code ("-1.0") + "\n" + code ("-2.0"), "-1.0", 1, false },
+        { "two states quoted alike", "> " + code ("-1.0") + "\n> " + code ("-2.0"), "-1.0", 1, false },
+        { "top-posted", code ("-1.0") + "\n> " + code ("-2.0"), "-1.0", 1, false },
+        { "bottom-posted", "> " + code ("-1.0") + "\n\n" + code ("-2.0"), "-2.0", 1, true },
+        { "three depths", ">> " + code ("-1.0") + "\n> " + code ("-2.0") + "\n" + code ("-3.0"), "-3.0", 2, true },
+        { "the same state quoted and not", "> " + code ("-1.0") + "\n" + code ("-1.0"), "-1.0", 0, true },
+        { "the least quoted cut short",
+          "> " + code ("-1.0") + "\n<VNXBrevastoCE thresholdParam=\"-2.0\"",
+          "-1.0",
+          1,
+          false },
+    };
+
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.what);
+        const auto pasted = StateText::read (clipboardText (r.bytes), product);
+        ASSERT_NE (pasted.element, nullptr) << pasted.error;
+        EXPECT_EQ (pasted.element->getStringAttribute ("thresholdParam"), r.threshold);
+        EXPECT_EQ (pasted.otherStates, r.others);
+        EXPECT_EQ (pasted.appliedLessQuoted, r.lessQuoted);
+    }
+}
+
 TEST (PasteText, MutatedClipboardTextsAreReadOrRefused)
 {
     std::mt19937 rng (25);
