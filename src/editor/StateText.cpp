@@ -138,7 +138,6 @@ namespace
         size_t lastLine = 0, end = 0; // the line and byte of its last '>'
         Quote quote; // the reply marks of its first line, taken off every line
         bool complete = false;
-        bool rewrapped = false; // lines without the marks continue the quoted lines before them
         bool leftQuote = false; // no end: the lines that follow the quoted ones do not hold it either
     };
 
@@ -357,7 +356,7 @@ namespace
                 {
                     c.tag = &tag;
                     c.quote = s.quote = quote.depth > 0 ? quote : marksAbove;
-                    s.complete = s.rewrapped = findEnd (c, tag);
+                    s.complete = findEnd (c, tag);
                     s.leftQuote = ! s.complete;
                 }
                 else
