@@ -118,6 +118,13 @@ std::string pasteText (int which)
                 text += "\na=\"\"";
             return text + "/>";
         }
+        case 11: // quoted states wrapped again, their continuations without the marks, with no end
+        {
+            std::string text;
+            while (text.size() < 65000)
+                text += "> <VNXBrevastoCE thresholdParam=\"-30.0\"\nratioParam=\"4.0\"\n";
+            return text;
+        }
         default:
             return brokenAttributes (which - 3);
     }
@@ -133,7 +140,8 @@ const char* const textNames[] = { "share mail wrapped at 76",
                                   "a '<' and most of the tag on every line",
                                   "a child's tag name broken after every character",
                                   "the same inside a share mail",
-                                  "9000 attributes, a line break after each" };
+                                  "9000 attributes, a line break after each",
+                                  "quoted states wrapped again, none with an end" };
 
 void readPastedText (benchmark::State& state)
 {
@@ -160,7 +168,7 @@ void readPastedText (benchmark::State& state)
     state.counters["slowest_ms"] = slowest;
 }
 
-BENCHMARK (readPastedText)->DenseRange (0, 10)->Unit (benchmark::kMillisecond)->MinTime (0.5);
+BENCHMARK (readPastedText)->DenseRange (0, 11)->Unit (benchmark::kMillisecond)->MinTime (0.5);
 } // namespace
 
 BENCHMARK_MAIN();
