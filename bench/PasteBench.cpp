@@ -1,6 +1,7 @@
 // Reading pasted text on the message thread: a real share e-mail as a mail
 // client wraps it, and the worst texts under the 64 KiB cap (a value cut at
-// every one or two columns, many short broken attributes). "ms" is the time of
+// every one or two columns, many short broken attributes, a tag name broken after
+// every character, thousands of attributes on lines of their own). "ms" is the time of
 // one read with the editor's value check.
 #include "editor/StateText.h"
 #include "processor/VantrellLabsBrevastoCEAudioProcessor.h"
@@ -94,6 +95,36 @@ std::string pasteText (int which)
                 text += "<VNXBrevastoC\n";
             return text;
         }
+        case 8: // a child element whose tag name is broken after every character
+        {
+            std::string text = "<VNXBrevastoCE thresholdParam=\"-30.0\"><";
+            while (text.size() < 65000)
+                text += "a\n";
+            return text + "/></VNXBrevastoCE>";
+        }
+        case 9: // the same inside a share mail
+        {
+            std::string text = "This e-mail contains a VNX Brevasto CE Preset.\n\n"
+                               "-------- copy code below this line --------\n\n"
+                               "<VNXBrevastoCE _preset_name=\"Warm Bus\" thresholdParam=\"-30.0\"><";
+            while (text.size() < 65000)
+                text += "a\n";
+            return text + "/></VNXBrevastoCE>\n\n-------- copy code above this line --------\n";
+        }
+        case 10: // 9,000 attributes, a line break after each
+        {
+            std::string text = "<VNXBrevastoCE";
+            for (int i = 0; i < 9000; ++i)
+                text += "\na=\"\"";
+            return text + "/>";
+        }
+        case 11: // quoted states wrapped again, their continuations without the marks, with no end
+        {
+            std::string text;
+            while (text.size() < 65000)
+                text += "> <VNXBrevastoCE thresholdParam=\"-30.0\"\nratioParam=\"4.0\"\n";
+            return text;
+        }
         default:
             return brokenAttributes (which - 3);
     }
@@ -106,7 +137,11 @@ const char* const textNames[] = { "share mail wrapped at 76",
                                   "64 KiB of short broken parameter values",
                                   "64 KiB of parameter values broken after every character",
                                   "a state element on every line",
-                                  "a '<' and most of the tag on every line" };
+                                  "a '<' and most of the tag on every line",
+                                  "a child's tag name broken after every character",
+                                  "the same inside a share mail",
+                                  "9000 attributes, a line break after each",
+                                  "quoted states wrapped again, none with an end" };
 
 void readPastedText (benchmark::State& state)
 {
@@ -133,7 +168,7 @@ void readPastedText (benchmark::State& state)
     state.counters["slowest_ms"] = slowest;
 }
 
-BENCHMARK (readPastedText)->DenseRange (0, 7)->Unit (benchmark::kMillisecond)->MinTime (0.5);
+BENCHMARK (readPastedText)->DenseRange (0, 11)->Unit (benchmark::kMillisecond)->MinTime (0.5);
 } // namespace
 
 BENCHMARK_MAIN();

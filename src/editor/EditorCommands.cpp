@@ -567,9 +567,13 @@ void VantrellLabsEditor::applyPastedState (const juce::String& text)
         remarks.add ("The line breaks of the pasted text leave these values uncertain (please check them): "
                      + parameterNames (pasted.guessedValues) + ".");
 
-    if (pasted.otherStates > 0)
+    if (pasted.otherStates > 0 && ! pasted.appliedLessQuoted)
         remarks.add ("The pasted text holds more than one state (" + juce::String (pasted.otherStates + 1)
                      + "): only the first that could be read was applied.");
+
+    if (pasted.otherStates > 0 && pasted.appliedLessQuoted)
+        remarks.add ("The pasted text holds more than one state (" + juce::String (pasted.otherStates + 1)
+                     + "): the least quoted one, a reply's own and so the newest, was applied.");
 
     if (! namesPreset)
     {

@@ -138,17 +138,23 @@ namespace
         size_t lastLine = 0, end = 0; // the line and byte of its last '>'
         Quote quote; // the reply marks of its first line, taken off every line
         bool complete = false;
+        bool leftQuote = false; // no end: the lines that follow the quoted ones do not hold it either
     };
 
     // Walks the text from a byte on: each line after the first without the
     // reply marks of the first; a line end reads as '\n'. A line without them
-    // ends the walk.
+    // ends the walk, unless continuations are read: then it is read whole as
+    // the rest of a quoted line that a client wrapped again, while it starts
+    // no other state element.
     struct Cursor
     {
         const std::string* bytes;
         const std::vector<TextLine>* lines;
         Quote quote;
         size_t line, at;
+        const std::string* tag = nullptr; // lower case; set to read continuations
+        bool leftQuote = false; // the walk ended at a line without the marks
+        size_t leftAt = 0; // that line
 
         bool atEnd() const { return line >= lines->size(); }
         char get() const { return at < (*lines)[line].to ? (*bytes)[at] : '\n'; }
@@ -165,12 +171,32 @@ namespace
                 return;
 
             const auto& l = (*lines)[line];
-            const auto marks = quoteLength (std::string_view (*bytes).substr (l.from, l.to - l.from), quote);
+            const auto text = std::string_view (*bytes).substr (l.from, l.to - l.from);
+            const auto marks = quoteLength (text, quote);
 
-            if (marks == std::string_view::npos)
-                line = lines->size();
-            else
+            if (marks != std::string_view::npos)
                 at = l.from + marks;
+            else if (tag != nullptr && ! startsElement (text, *tag))
+                at = l.from;
+            else
+            {
+                leftQuote = true;
+                leftAt = line;
+                line = lines->size();
+            }
+        }
+
+        // Whether the line holds '<' and the tag.
+        static bool startsElement (std::string_view line, const std::string& tag)
+        {
+            for (auto open = line.find ('<'); open != std::string_view::npos; open = line.find ('<', open + 1))
+                if (line.size() - open > tag.size()
+                    && std::equal (tag.begin(),
+                                   tag.end(),
+                                   line.begin() + (std::ptrdiff_t) open + 1,
+                                   [] (char t, char c) { return t == std::tolower ((unsigned char) c); }))
+                    return true;
+            return false;
         }
     };
 
@@ -281,8 +307,20 @@ namespace
         return false;
     }
 
+    // The reply marks of a line that holds nothing else; none when it holds more.
+    Quote marksOnly (const std::string& bytes, const TextLine& l)
+    {
+        const auto text = std::string_view (bytes).substr (l.from, l.to - l.from);
+        const auto q = quoteOf (text);
+        const auto rest = text.substr (std::min (quoteLength (text, q), text.size()));
+        if (q.depth == 0 || ! std::all_of (rest.begin(), rest.end(), isBlank))
+            return {};
+        return { q.depth, true }; // the blank after them went with the break
+    }
+
     // Every state element of the text, in order, up to maxStates. One without
-    // an end is the last: it runs to the end of the text.
+    // an end is the last, unless it starts in a quote that ends before the
+    // text does: the search goes on after the quote.
     std::vector<Located>
         findStates (const std::string& bytes, const std::vector<TextLine>& lines, const std::string& tag)
     {
@@ -307,8 +345,32 @@ namespace
                 s.firstLine = line;
                 s.start = l.from + at;
                 s.quote = quote;
-                s.complete = findEnd (c, tag);
+                auto strict = c;
+                s.complete = findEnd (strict, tag);
+
+                // A quoted reply wrapped again: its lines go on without the marks,
+                // and the code may start on the line after marks left alone.
+                const auto marksAbove = line > 0 && quote.depth == 0 ? marksOnly (bytes, lines[line - 1]) : Quote {};
+
+                if (! s.complete && ((strict.leftQuote && quote.depth > 0) || marksAbove.depth > 0))
+                {
+                    c.tag = &tag;
+                    c.quote = s.quote = quote.depth > 0 ? quote : marksAbove;
+                    s.complete = findEnd (c, tag);
+                    s.leftQuote = ! s.complete;
+                }
+                else
+                    c = strict;
+
                 found.push_back (s);
+
+                // A quote cut short inside the state: the search goes on where the quote ends.
+                if (! s.complete && c.leftQuote && c.leftAt > line)
+                {
+                    from = lines[c.leftAt].from;
+                    line = c.leftAt - 1;
+                    break;
+                }
 
                 if (! s.complete)
                     return found;
@@ -362,6 +424,8 @@ namespace
         bool betweenAttributes = false; // where the writer put one blank
         int fixed = -1; // the blanks the text fixes here, -1: not fixed
         size_t insert = 0; // the blanks the break is read as
+        bool afterHyphen = false; // the line before ends with a hyphen, where a client may break a word
+        long trimmedLeast = -1, trimmedMost = -1; // the blanks lines trimmed at both ends allow; -1: not so trimmed
 
         size_t run() const { return blanksBefore + blanksAfter; }
     };
@@ -401,7 +465,8 @@ namespace
         for (auto l = s.firstLine; l <= s.lastLine; ++l)
         {
             const auto text = all.substr (lines[l].from, lines[l].to - lines[l].from);
-            const auto from = lines[l].from + quoteLength (text, s.quote);
+            const auto marks = quoteLength (text, s.quote); // none on a continuation
+            const auto from = lines[l].from + (marks == std::string_view::npos ? 0 : marks);
             const auto begin = l == s.firstLine ? s.start : from;
             const auto end = l == s.lastLine ? s.end + 1 : lines[l].to;
 
@@ -474,6 +539,7 @@ namespace
             const auto tail = lastBlank == std::string::npos ? std::string_view (line)
                                                              : std::string_view (line).substr (lastBlank + 1);
             b.wordAcross = charCount (tail) + nextWord;
+            b.afterHyphen = b.run() == 0 && ! line.empty() && line.back() == '-';
         }
     }
 
@@ -616,6 +682,16 @@ namespace
         }
     };
 
+    // a equals lower, a lower-case ASCII name, without regard to case; compares at most lower's length.
+    bool sameIgnoringCase (const std::string& a, const std::string& lower)
+    {
+        return a.size() == lower.size()
+               && std::equal (a.begin(),
+                              a.end(),
+                              lower.begin(),
+                              [] (char x, char y) { return std::tolower ((unsigned char) x) == y; });
+    }
+
     // Where each break stands in the XML: walks the lines as one text, the
     // breaks read as nothing, and marks the breaks whose reading the XML fixes
     // (between attributes a blank, inside a tag or attribute name nothing). The
@@ -654,8 +730,9 @@ namespace
                 case At::tagName:
                 {
                     // A known tag ends here when an attribute follows.
-                    const auto lower = juce::String (walk.name).toLowerCase().toStdString();
-                    b.betweenAttributes = (lower == lowerTag || lower == logicalTag) && nameFollows;
+                    b.betweenAttributes =
+                        (sameIgnoringCase (walk.name, lowerTag) || sameIgnoringCase (walk.name, logicalTag))
+                        && nameFollows;
                     b.fixed = b.betweenAttributes ? 1 : 0;
                     break;
                 }
@@ -758,13 +835,68 @@ namespace
 
     Reading readBreak (const Break& b, const Evidence& e)
     {
-        if (e.layout != Layout::unknown)
-            return readBreak (b, e, e.layout);
+        auto r = readBreak (b, e, e.layout == Layout::unknown ? Layout::wordWrap : e.layout);
 
-        auto wrap = readBreak (b, e, Layout::wordWrap);
-        const auto cut = readBreak (b, e, Layout::hardCut);
-        wrap.uncertain = wrap.uncertain || cut.insert != wrap.insert;
-        return wrap;
+        if (e.layout == Layout::unknown)
+            r.uncertain = r.uncertain || readBreak (b, e, Layout::hardCut).insert != r.insert;
+
+        // A client that wraps words may also break after a hyphen, taking no blank.
+        if (b.afterHyphen && e.layout != Layout::hardCut && r.insert <= 1)
+            r = { r.insert, 1 - r.insert, true };
+
+        // Lines trimmed at both ends: a blank lost at the start of a line looks like one lost at the end.
+        if (const auto least = b.trimmedLeast; least >= 0 && (least < b.trimmedMost || (long) r.insert != least))
+            r = { r.insert, (size_t) ((long) r.insert == least ? least + 1 : least), true };
+
+        return r;
+    }
+
+    // A hard cut whose lines were trimmed at both ends: line k lost lead[k]
+    // blanks at its start and shortfall[k] - lead[k] at its end, so break k
+    // stands for shortfall[k] - lead[k] + lead[k + 1] blanks. The breaks whose
+    // reading the XML or a parameter fixes bound the leads, and so the blanks
+    // each other break may stand for. Where the bounds contradict each
+    // other, or a line kept a blank at its edge, the lines were not trimmed so.
+    void doubtTrimmedEdges (Wrapped& w, const Evidence& e)
+    {
+        const auto n = w.lines.size();
+
+        if (n < 2 || (e.layout != Layout::hardCut && e.layout != Layout::wordFill && e.layout != Layout::unknown))
+            return;
+        if (std::any_of (w.breaks.begin(), w.breaks.end(), [] (const Break& b) { return b.run() > 0; }))
+            return;
+
+        std::vector<long> shortfall (n), lo (n, 0), hi (n);
+        for (size_t k = 0; k < n; ++k)
+            shortfall[k] = k + 1 < n ? (w.breaks[k].full ? 0 : (long) w.breaks[k].shortfall)
+                                     : (long) (w.width - std::min (w.width, w.length[k]));
+        for (size_t k = 0; k < n; ++k)
+            hi[k] = k == 0 ? 0 : shortfall[k];
+
+        // A fixed break k ties lead[k + 1] to lead[k]: lead[k + 1] = fixed - shortfall[k] + lead[k].
+        for (size_t k = 0; k + 1 < n; ++k)
+            if (const auto f = w.breaks[k].fixed; f >= 0)
+            {
+                lo[k + 1] = std::max (lo[k + 1], f - shortfall[k] + lo[k]);
+                hi[k + 1] = std::min (hi[k + 1], f - shortfall[k] + hi[k]);
+            }
+        for (size_t k = n - 1; k-- > 0;)
+            if (const auto f = w.breaks[k].fixed; f >= 0)
+            {
+                lo[k] = std::max (lo[k], lo[k + 1] - f + shortfall[k]);
+                hi[k] = std::min (hi[k], hi[k + 1] - f + shortfall[k]);
+            }
+
+        for (size_t k = 0; k < n; ++k)
+            if (lo[k] > hi[k])
+                return;
+
+        for (size_t k = 0; k + 1 < n; ++k)
+            if (auto& b = w.breaks[k]; b.fixed < 0)
+            {
+                b.trimmedLeast = shortfall[k] - hi[k] + lo[k + 1];
+                b.trimmedMost = shortfall[k] - lo[k] + hi[k + 1];
+            }
     }
 
     Evidence weigh (const std::vector<Break>& breaks, bool flowed, size_t width)
@@ -1048,15 +1180,32 @@ namespace
     }
 
     // The writer escapes line breaks in values: a raw one comes from wrapping.
-    bool holdsLineBreak (const juce::XmlElement& element)
+    // Read from the element's text (well-formed, without declarations): a break
+    // between the quotes of an attribute in a tag.
+    bool holdsLineBreak (std::string_view xml)
     {
-        for (int i = 0; i < element.getNumAttributes(); ++i)
-            if (element.getAttributeValue (i).containsAnyOf ("\r\n"))
-                return true;
+        bool inTag = false;
+        char quote = 0;
 
-        for (auto* child : element.getChildIterator())
-            if (holdsLineBreak (*child))
-                return true;
+        for (const char c : xml)
+        {
+            if (quote != 0)
+            {
+                if (c == quote)
+                    quote = 0;
+                else if (isLineBreak (c))
+                    return true;
+            }
+            else if (inTag)
+            {
+                if (c == '"' || c == '\'')
+                    quote = c;
+                else if (c == '>')
+                    inTag = false;
+            }
+            else if (c == '<')
+                inTag = true;
+        }
 
         return false;
     }
@@ -1101,20 +1250,21 @@ namespace
         if (! s.complete)
         {
             Pasted cut;
-            cut.error = notStateText + " Its " + juce::String (tag) + " element has no end: the text is cut short.";
+            cut.error = notStateText + " Its " + juce::String (tag)
+                        + (s.leftQuote ? " element starts in a quoted line and has no end in that quote or the "
+                                         "unquoted lines after it: the code is cut short."
+                                       : " element has no end: the text is cut short.");
             return cut;
         }
 
         auto wrapped = takeOffPrefixes (bytes, lines, s);
         measureBreaks (wrapped);
-        auto result =
-            readElement (wrapped.lines.size() == 1 ? std::string_view (wrapped.lines.front())
-                                                   : std::string_view (bytes).substr (s.start, s.end + 1 - s.start),
-                         productName);
+        const auto span = wrapped.lines.size() == 1 ? std::string_view (wrapped.lines.front())
+                                                    : std::string_view (bytes).substr (s.start, s.end + 1 - s.start);
+        auto result = readElement (span, productName);
 
         const bool needsJoining =
-            wrapped.lines.size() > 1
-            && (s.quote.depth > 0 || result.element == nullptr || holdsLineBreak (*result.element));
+            wrapped.lines.size() > 1 && (s.quote.depth > 0 || result.element == nullptr || holdsLineBreak (span));
 
         if (needsJoining)
         {
@@ -1122,6 +1272,7 @@ namespace
             if (readable)
                 fixByParameters (wrapped, readable);
             const auto evidence = weigh (wrapped.breaks, wrapped.flowed, wrapped.width);
+            doubtTrimmedEdges (wrapped, evidence);
             const auto values = readValues (wrapped, evidence, readable);
             const auto line = joined (wrapped);
 
@@ -1227,21 +1378,30 @@ Pasted read (const juce::String& text, const juce::String& productName, const Va
         return result;
     }
 
-    // The first state that reads stands; another that differs from it is named.
+    // The newest state that reads stands: in a reply the least quoted one, among
+    // equals the first. Another that differs from it is named.
     std::vector<Pasted> readings;
     for (const auto& s : states)
         readings.push_back (readSpan (bytes, lines, s, productName, readable));
 
-    const auto first =
-        std::find_if (readings.begin(), readings.end(), [] (const Pasted& p) { return p.element != nullptr; });
+    const auto reads = [] (const Pasted& p) { return p.element != nullptr; };
+    const auto first = std::find_if (readings.begin(), readings.end(), reads);
 
     if (first == readings.end())
         return std::move (readings.front());
 
-    result = std::move (*first);
+    auto newest = first;
+    for (auto it = first; it != readings.end(); ++it)
+        if (reads (*it)
+            && states[(size_t) (it - readings.begin())].quote.depth
+                   < states[(size_t) (newest - readings.begin())].quote.depth)
+            newest = it;
+
+    result = std::move (*newest);
+    result.appliedLessQuoted = newest != first;
 
     for (const auto& other : readings)
-        if (&other != &*first
+        if (&other != &*newest
             && (other.element == nullptr || ! other.element->isEquivalentTo (result.element.get(), false)))
             ++result.otherStates;
 

@@ -41,6 +41,8 @@ struct Pasted
     juce::StringArray guessedValues;
     /** Further state elements in the text that hold another state (or cannot be read): not applied. */
     int otherStates = 0;
+    /** The state applied is not the first that reads but a later one quoted less: a reply's own. */
+    bool appliedLessQuoted = false;
 };
 
 /** Which attributes a parameter reads, and whether it reads a value whole. */
@@ -72,7 +74,8 @@ ValueCheck valueCheckFor (const ParamList& params);
     reading it reads whole, elsewhere what the lines' lengths prove); what the
     lines do not prove is named in nameUncertain or guessedValues. Parameter
     values that do not read whole are taken out (keptValues). More than one
-    different state in the text: the first that reads is returned. */
+    different state in the text: the one quoted least (in a reply the newest)
+    that reads is returned, among equals the first. */
 Pasted read (const juce::String& text, const juce::String& productName, const ValueCheck& readable = {});
 
 /** A preset name from a pasted text: only the typed-name characters, at most

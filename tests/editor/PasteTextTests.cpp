@@ -5,8 +5,10 @@
 // indented) paste into a real editor as the unwrapped code does, or, where the
 // lines cannot tell the preset name, with a notice that names it as read. The
 // same holds for mails damaged by HTML blanks, invisible characters, uneven
-// lines, doubled breaks, reply quoting, addresses around the code and a second
-// code: nothing changes in silence.
+// lines, doubled breaks, reply quoting, addresses around the code, a second
+// code, breaks after hyphens, hard cuts trimmed at both ends, bottom- and
+// top-posted replies and quoted replies wrapped again: nothing changes in
+// silence, and a reply's own code is the one applied.
 
 #include "editor/ProductEditorSupport.h"
 #include "editor/StateText.h"
@@ -103,9 +105,14 @@ TEST (PasteText, HostileClipboardTexts)
         { "a value left open to the end of the text",
           "<VNXBrevastoCE thresholdParam=\"-30.0\" ratioParam=\"4" + std::string (60000, ' ') + "<a>",
           "cut short" },
-        { "a reply whose quote ends inside the state",
-          "> <VNXBrevastoCE thresholdParam=\"-30.0\"\nratioParam=\"4.0\"/>",
-          "cut short" },
+        // A quoted line that a client wrapped again goes on without the marks.
+        { "a quoted reply wrapped again", "> <VNXBrevastoCE thresholdParam=\"-30.0\"\nratioParam=\"4.0\"/>", nullptr },
+        { "a quote cut inside the state, unquoted lines after it",
+          "> <VNXBrevastoCE thresholdParam=\"-30.0\"\nratioParam=\"4.0\"\nThanks!",
+          "starts in a quoted line and has no end in that quote or the unquoted lines after it" },
+        { "a quote cut inside the state, the reply's own code after it",
+          "> <VNXBrevastoCE thresholdParam=\"-12.0\"\nMine:\n<VNXBrevastoCE thresholdParam=\"-30.0\"/>",
+          nullptr },
         // The size cap is the original text's: the joined one would fit.
         { "wrapped with 64 KiB of indentation",
           "<VNXBrevastoCE\r\n" + std::string (65536, ' ') + "thresholdParam=\"-30.0\"/>",
@@ -132,6 +139,45 @@ TEST (PasteText, HostileClipboardTexts)
             EXPECT_EQ (pasted.element, nullptr);
             EXPECT_TRUE (pasted.error.contains (r.error)) << pasted.error;
         }
+    }
+}
+
+TEST (PasteText, OfSeveralStatesTheLeastQuotedStandsAmongEqualsTheFirst)
+{
+    const auto code = [] (const char* threshold)
+    { return "<VNXBrevastoCE thresholdParam=\"" + std::string (threshold) + "\"/>"; };
+
+    struct Row
+    {
+        const char* what;
+        std::string bytes;
+        const char* threshold; // of the state applied
+        int others;
+        bool lessQuoted; // a later state than the first that reads, as it is quoted less
+    };
+
+    const Row rows[] = {
+        { "two states unquoted", code ("-1.0") + "\n" + code ("-2.0"), "-1.0", 1, false },
+        { "two states quoted alike", "> " + code ("-1.0") + "\n> " + code ("-2.0"), "-1.0", 1, false },
+        { "top-posted", code ("-1.0") + "\n> " + code ("-2.0"), "-1.0", 1, false },
+        { "bottom-posted", "> " + code ("-1.0") + "\n\n" + code ("-2.0"), "-2.0", 1, true },
+        { "three depths", ">> " + code ("-1.0") + "\n> " + code ("-2.0") + "\n" + code ("-3.0"), "-3.0", 2, true },
+        { "the same state quoted and not", "> " + code ("-1.0") + "\n" + code ("-1.0"), "-1.0", 0, true },
+        { "the least quoted cut short",
+          "> " + code ("-1.0") + "\n<VNXBrevastoCE thresholdParam=\"-2.0\"",
+          "-1.0",
+          1,
+          false },
+    };
+
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.what);
+        const auto pasted = StateText::read (clipboardText (r.bytes), product);
+        ASSERT_NE (pasted.element, nullptr) << pasted.error;
+        EXPECT_EQ (pasted.element->getStringAttribute ("thresholdParam"), r.threshold);
+        EXPECT_EQ (pasted.otherStates, r.others);
+        EXPECT_EQ (pasted.appliedLessQuoted, r.lessQuoted);
     }
 }
 
@@ -247,11 +293,13 @@ enum class Wrap
 {
     cut, // every line cut into pieces of width characters
     cutStripped, // cut, then each piece without its trailing blanks
+    cutTrimmed, // cut, then each piece without its leading and trailing blanks
     words, // at the last space that fits, the space replaced by the break
     wordsIndentCounted, // words, the indentation counted in the width
     wordsFill, // words, a word longer than the line starting in the line's rest
     flowed, // format=flowed as sent: the space kept at the end of the line, lines space-stuffed
-    pixels // words in a proportional font: width in tenths of a character, lines of uneven length
+    pixels, // words in a proportional font: width in tenths of a character, lines of uneven length
+    wordsAndHyphens // words, and a line may also break after a hyphen, which stays at its end
 };
 
 /** The width of s in a proportional font, in tenths of an average character. */
@@ -299,7 +347,7 @@ juce::String wrapped (const juce::String& text, Wrap how, int width, const char*
             return std::max<size_t> (n, 1);
         };
 
-        if (how == Wrap::cut || how == Wrap::cutStripped)
+        if (how == Wrap::cut || how == Wrap::cutStripped || how == Wrap::cutTrimmed)
         {
             for (size_t at = 0, end = 0; pieces.empty() || at < line.size(); at = end)
             {
@@ -307,18 +355,32 @@ juce::String wrapped (const juce::String& text, Wrap how, int width, const char*
                     for (++end; end < line.size() && (line[end] & 0xc0) == 0x80;)
                         ++end;
                 auto piece = line.substr (at, end - at);
-                if (how == Wrap::cutStripped)
+                if (how == Wrap::cutStripped || how == Wrap::cutTrimmed)
                     piece.erase (piece.find_last_not_of (' ') + 1);
+                if (how == Wrap::cutTrimmed)
+                    piece.erase (0, std::min (piece.find_first_not_of (' '), piece.size()));
                 pieces.push_back (piece);
             }
         }
         else
         {
             std::vector<std::string> words; // split at every space: a blank run leaves empty words
+            std::vector<bool> afterHyphen; // the word follows a hyphen, not a space
             for (size_t at = 0;;)
             {
                 const auto space = line.find (' ', at);
-                words.push_back (line.substr (at, space - at));
+                auto word = line.substr (at, space - at);
+                bool joined = false;
+                for (size_t hyphen; how == Wrap::wordsAndHyphens && (hyphen = word.find ('-', 1)) != std::string::npos
+                                    && hyphen + 1 < word.size();)
+                {
+                    words.push_back (word.substr (0, hyphen + 1));
+                    afterHyphen.push_back (joined);
+                    word.erase (0, hyphen + 1);
+                    joined = true;
+                }
+                words.push_back (word);
+                afterHyphen.push_back (joined);
                 if (space == std::string::npos)
                     break;
                 at = space + 1;
@@ -334,10 +396,11 @@ juce::String wrapped (const juce::String& text, Wrap how, int width, const char*
                 if (w > 0)
                 {
                     const auto room = widthAt (pieces.size());
+                    const std::string joint = afterHyphen[w] ? "" : " ";
 
-                    if (size (current) + size (" ") + size (word) + soft <= room)
+                    if (size (current) + size (joint) + size (word) + soft <= room)
                     {
-                        current += " " + word;
+                        current += joint + word;
                         continue;
                     }
 
@@ -434,7 +497,10 @@ TEST_F (PasteTextMail, ShareCodesWrappedByAMailClientPasteAsTheUnwrappedCode)
 
     for (const auto& r : rows)
     {
-        const char* const names[] = { "cut", "cut stripped", "words", "words indent counted", "words fill", "flowed" };
+        const char* const names[] = {
+            "cut",    "cut stripped", "cut trimmed",      "words", "words indent counted", "words fill",
+            "flowed", "pixels",       "words and hyphens"
+        };
         SCOPED_TRACE (juce::String (names[(int) r.how]) + " at " + juce::String (r.width)
                       + (juce::String (r.newLine) == "\n" ? " LF" : " CRLF") + ", indent "
                       + juce::String (juce::String (r.indent).length()));
@@ -603,13 +669,26 @@ enum class Damage
     doubledBreaks, // every line break doubled
     quotedReply, // "> ", ">> ", "> > " or ">" before every line
     addressAround, // a reply header, a forwarded mail's header or a signature with an address
-    twoCodes // a second, different share code after the first
+    twoCodes, // a second, different share code after the first
+    hyphenBreaks, // names with hyphens, in a word wrap that also breaks after a hyphen
+    trimmedEdges, // a hard cut whose lines lost their blanks at both ends
+    bottomPosted, // the received code quoted and word-wrapped first, the reply's own code below
+    topPosted, // the reply's own code first, the received one quoted and word-wrapped below
+    rewrappedReply // a quoted reply wrapped again: the quoted lines' continuations lost their "> "
 };
 
-const char* const damageNames[] = { "HTML blank runs",    "invisible character inside a value",
-                                    "uneven line widths", "doubled breaks",
-                                    "quoted reply",       "address around the code",
-                                    "two codes" };
+const char* const damageNames[] = { "HTML blank runs",
+                                    "invisible character inside a value",
+                                    "uneven line widths",
+                                    "doubled breaks",
+                                    "quoted reply",
+                                    "address around the code",
+                                    "two codes",
+                                    "breaks after hyphens",
+                                    "hard cut trimmed at both ends",
+                                    "bottom-posted reply",
+                                    "top-posted reply",
+                                    "quoted reply wrapped again" };
 
 /** A run of n blanks as an HTML mail writes it: the special blank and a blank in turn. */
 std::string htmlRun (size_t n, const std::string& special)
@@ -721,9 +800,35 @@ TEST_F (PasteTextMail, EveryLayoutAndWidthPastesTheCodesValuesAndItsNameOrANotic
     // one line and in the layouts above; names with runs of blanks for the HTML mail.
     const auto runCodes = randomShareCodes (rng, 24, true);
     const std::pair<const char*, Wrap> wraps[] = {
-        { "one line", Wrap::cut },  { "hard cut", Wrap::cutStripped }, { "word wrap", Wrap::words },
-        { "flowed", Wrap::flowed }, { "uneven", Wrap::pixels },
+        { "one line", Wrap::cut },
+        { "hard cut", Wrap::cutStripped },
+        { "word wrap", Wrap::words },
+        { "flowed", Wrap::flowed },
+        { "uneven", Wrap::pixels },
+        { "word wrap breaking after hyphens", Wrap::wordsAndHyphens },
+        { "hard cut trimmed at both ends", Wrap::cutTrimmed },
     };
+    // The layouts a damage comes in: some come with their own only.
+    const auto comesIn = [] (Damage damage, Wrap how)
+    {
+        const std::pair<Damage, Wrap> own[] = { { Damage::unevenLines, Wrap::pixels },
+                                                { Damage::hyphenBreaks, Wrap::wordsAndHyphens },
+                                                { Damage::trimmedEdges, Wrap::cutTrimmed } };
+        for (const auto& [d, w] : own)
+            if (d == damage || w == how)
+                return d == damage && w == how;
+        return true;
+    };
+    // Names with hyphens, for the wrap that breaks after them.
+    std::vector<juce::String> hyphenCodes;
+    const char* const hyphenWords[] = { "Lead-Vocal", "Over-Comp", "Slow-Attack", "A-B", "Drum-Bus-2", "Mix", "Tape" };
+    for (const auto& code : codes)
+    {
+        juce::String name;
+        for (auto n = 1 + rng() % 3; n > 0; --n)
+            name << (name.isEmpty() ? "" : " ") << hyphenWords[rng() % std::size (hyphenWords)];
+        hyphenCodes.push_back (SharePresetOverlay::buildShareCode (code, name.substring (0, TypedNames::maxLength)));
+    }
     const char* const prefixes[] = { "> ", ">> ", "> > ", ">" };
     const char* const specialBlanks[] = { "\xc2\xa0", "\xe2\x80\x89", "\xe2\x80\xaf" };
     const char* const around[] = {
@@ -740,7 +845,7 @@ TEST_F (PasteTextMail, EveryLayoutAndWidthPastesTheCodesValuesAndItsNameOrANotic
 
         for (const auto& [wrapName, how] : wraps)
         {
-            if ((damage == Damage::unevenLines) != (how == Wrap::pixels))
+            if (! comesIn (damage, how))
                 continue;
 
             const auto before = std::make_tuple (pastes, silentlyChanged, refused);
@@ -750,7 +855,9 @@ TEST_F (PasteTextMail, EveryLayoutAndWidthPastesTheCodesValuesAndItsNameOrANotic
                 {
                     const auto lineWidth = how == Wrap::cut ? 1 << 20 : width; // one line: never cut
                     const auto* newLine = sample % 2 == 0 ? "\n" : "\r\n";
-                    const auto& pick = damage == Damage::htmlBlanks ? runCodes : codes;
+                    const auto& pick = damage == Damage::htmlBlanks                                       ? runCodes
+                                       : damage == Damage::hyphenBreaks || damage == Damage::trimmedEdges ? hyphenCodes
+                                                                                                          : codes;
                     const auto& code = pick[next++ % pick.size()];
                     auto sentCode = damage == Damage::invisibleInValue ? withInvisibleCharacter (code, rng) : code;
                     auto text = wrapped (shareMail (sentCode), how, lineWidth, newLine, "").toStdString();
@@ -774,15 +881,43 @@ TEST_F (PasteTextMail, EveryLayoutAndWidthPastesTheCodesValuesAndItsNameOrANotic
                         case Damage::twoCodes:
                             text += "\n> " + juce::String (pick[next % pick.size()]).toStdString() + "\n";
                             break;
+                        case Damage::bottomPosted:
+                        case Damage::topPosted:
+                        {
+                            const auto quoted = "On Tue, Mia wrote:\n"
+                                                + prefixed (wrapped (shareMail (pick[next % pick.size()]),
+                                                                     Wrap::words,
+                                                                     std::min (width, 76),
+                                                                     newLine,
+                                                                     "")
+                                                                .toStdString(),
+                                                            prefixes[sample % 4]);
+                            text = damage == Damage::bottomPosted ? quoted + "\nMine:\n" + text : text + "\n" + quoted;
+                            break;
+                        }
+                        case Damage::rewrappedReply:
+                            text =
+                                wrapped (juce::String ("On Tue, Mia wrote:\n" + prefixed (text, prefixes[sample % 4]))
+                                             .replace ("\r\n", "\n"),
+                                         Wrap::words,
+                                         std::min (width, 76),
+                                         newLine,
+                                         "")
+                                    .toStdString();
+                            break;
                         case Damage::invisibleInValue:
                         case Damage::unevenLines:
+                        case Damage::hyphenBreaks:
+                        case Damage::trimmedEdges:
                             break;
                     }
 
                     const auto sent = StateText::read (code, product, readable);
                     const auto pasted =
                         StateText::read (juce::String::fromUTF8 (text.data(), (int) text.size()), product, readable);
-                    const bool another = damage == Damage::twoCodes && pick[next % pick.size()] != code;
+                    const bool another =
+                        (damage == Damage::twoCodes || damage == Damage::bottomPosted || damage == Damage::topPosted)
+                        && pick[next % pick.size()] != code;
                     const auto outcome = judge (sent, pasted, another);
                     ++pastes;
                     notices += outcome == Outcome::noticed ? 1 : 0;
@@ -964,6 +1099,10 @@ TEST_F (PasteTextMail, ReportedMailDamagesPasteTheCodeOrSayWhatItCouldNotRead)
     const auto runs = share ("Mix   From    Tape");
     const auto warm = share ("Warm Bus Two Lead Vocals");
     const auto other = SharePresetOverlay::buildShareCode (stateTextWith ("-12.0"), "Other");
+    const auto hyphens = share ("Lead-Vocal Over-Comp");
+    const auto leadVocal = share ("Two Lead-Vocal Mix");
+    const auto quotedOther =
+        "On Tue, Mia wrote:\n" + mail (other, Wrap::words, 76).replace ("\n", "\n> ").replace ("\n> \n", "\n>\n");
     // A proportional font's lines: a long word cut at a line shorter than the longest.
     const auto uneven = warm.replace ("_preset_name=\"Warm", "_preset_name=\"War\nm")
                             .replace (" keyHP", "\nkeyHP")
@@ -1065,6 +1204,45 @@ TEST_F (PasteTextMail, ReportedMailDamagesPasteTheCodeOrSayWhatItCouldNotRead)
         { "a wrapped code quoted with \"> > \"",
           "> > " + mail (warm, Wrap::flowed, 50).replace ("\n", "\n> > "),
           "\n> > ",
+          warm,
+          nullptr,
+          "Warm Bus Two Lead Vocals" },
+        { "a word wrap that broke after a hyphen in the name",
+          mail (hyphens, Wrap::wordsAndHyphens, 46),
+          "Over-\nComp",
+          hyphens,
+          nullptr,
+          "Lead-Vocal Over- Comp",
+          { "\"Lead-Vocal Over- Comp\" uncertain" } },
+        { "a hard cut whose lines were trimmed at both ends",
+          mail (leadVocal, Wrap::cutTrimmed, 18),
+          "Lea\nd-Vocal",
+          leadVocal,
+          nullptr,
+          "Two Lea d-Vocal Mix",
+          { "\"Two Lea d-Vocal Mix\" uncertain" } },
+        { "a bottom-posted reply: the received code quoted first, the reply's own below",
+          "Mine is below.\n\n" + quotedOther + "\n\n" + mail (warm, Wrap::words, 76),
+          "> <VNXBrevastoCE _preset_name=\"Other\"",
+          warm,
+          nullptr,
+          "Warm Bus Two Lead Vocals",
+          { "The pasted text holds more than one state (2): the least quoted one, a reply's own and so the newest, "
+            "was applied." } },
+        { "a top-posted reply: the reply's own code first, the received one quoted below",
+          mail (warm, Wrap::words, 76) + "\n" + quotedOther,
+          "> <VNXBrevastoCE _preset_name=\"Other\"",
+          warm,
+          nullptr,
+          "Warm Bus Two Lead Vocals",
+          { "The pasted text holds more than one state (2): only the first that could be read was applied." } },
+        { "a quoted reply wrapped again, the continuations without \"> \"",
+          wrapped ("On Tue, Mia wrote:\n> " + mail (warm, Wrap::words, 76).replace ("\n", "\n> "),
+                   Wrap::words,
+                   72,
+                   "\n",
+                   ""),
+          "\n> thresholdParam=",
           warm,
           nullptr,
           "Warm Bus Two Lead Vocals" },
