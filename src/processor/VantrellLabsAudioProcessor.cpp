@@ -5,13 +5,15 @@
 #include "params/ValueLaws.h"
 #include "processor/VstVendorCalls.h"
 
+#include <limits>
+
 namespace
 {
 constexpr const char* stateTag = "VNXBrevastoCE";
 constexpr int defaultFloatPathFrames = 2048;
 constexpr int maxFloatPathFrames = 1 << 16;
 constexpr int minFloatPathChannels = 4;
-constexpr int latencyReportMs = 20; // how often the message thread looks for a latency a block found
+constexpr int hostReportMs = 20; // how often the message thread looks for reports left for it
 
 std::unique_ptr<Parameter>
     makeGlobalSetting (const char* id, int minimum, int maximum, int defaultValue, const char* choices)
@@ -141,8 +143,16 @@ VantrellLabsAudioProcessor::VantrellLabsAudioProcessor (std::unique_ptr<ParamMan
     : juce::AudioProcessor (buses),
       DataInterface (getCallbackLock()),
       presetManager (std::move (params)),
-      numOwnParameters (presetManager.getNumParameters())
+      numOwnParameters (presetManager.getNumParameters()),
+      toldValues (std::make_unique<std::atomic<float>[]> ((size_t) numOwnParameters)),
+      tellAgain (std::make_unique<std::atomic<bool>[]> ((size_t) numOwnParameters))
 {
+    for (int i = 0; i < numOwnParameters; ++i)
+    {
+        toldValues[(size_t) i] = std::numeric_limits<float>::quiet_NaN();
+        tellAgain[(size_t) i] = false;
+    }
+
     if (! hostOrder.empty())
         presetManager.setHostParameterOrder (hostOrder);
 
@@ -197,7 +207,7 @@ VantrellLabsAudioProcessor::VantrellLabsAudioProcessor (std::unique_ptr<ParamMan
 
     playHead = std::make_unique<VantrellLabsAudioPlayHead> (reaperContext);
     prepareFloatPath (defaultFloatPathFrames);
-    latencyReporter.startTimer (latencyReportMs);
+    hostReporter.startTimer (hostReportMs);
 
     // Names the instance and enters the live-processor registry.
     joinLiveRegistry();
@@ -205,7 +215,7 @@ VantrellLabsAudioProcessor::VantrellLabsAudioProcessor (std::unique_ptr<ParamMan
 
 VantrellLabsAudioProcessor::~VantrellLabsAudioProcessor()
 {
-    latencyReporter.stopTimer();
+    hostReporter.stopTimer();
 
     // The last instance of the process frees the cached settings document.
     leaveLiveRegistry (
@@ -294,10 +304,14 @@ bool VantrellLabsAudioProcessor::hostBypassRequested() const noexcept
 
 namespace
 {
-// Marks the processor's block while in scope.
+// Marks the processor's block while in scope and counts it.
 struct BlockScope
 {
-    explicit BlockScope (std::atomic<bool>& f) : flag (f) { flag.store (true, std::memory_order_relaxed); }
+    BlockScope (std::atomic<bool>& f, std::atomic<juce::uint32>& count) : flag (f)
+    {
+        count.fetch_add (1, std::memory_order_release);
+        flag.store (true, std::memory_order_relaxed);
+    }
     ~BlockScope() { flag.store (false, std::memory_order_relaxed); }
     std::atomic<bool>& flag;
 };
@@ -305,25 +319,25 @@ struct BlockScope
 
 void VantrellLabsAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    const BlockScope block (inBlock);
+    const BlockScope block (inBlock, blocksBegun);
     process (buffer, midi, hostBypassRequested());
 }
 
 void VantrellLabsAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
 {
-    const BlockScope block (inBlock);
+    const BlockScope block (inBlock, blocksBegun);
     process (buffer, midi, hostBypassRequested());
 }
 
 void VantrellLabsAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    const BlockScope block (inBlock);
+    const BlockScope block (inBlock, blocksBegun);
     process (buffer, midi, true);
 }
 
 void VantrellLabsAudioProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
 {
-    const BlockScope block (inBlock);
+    const BlockScope block (inBlock, blocksBegun);
     process (buffer, midi, true);
 }
 
@@ -517,9 +531,7 @@ void VantrellLabsAudioProcessor::setParameterFromUi (int index, float normalised
             pushChangedParametersToDsp();
     }
 
-    if (auto* h = hostParameterFor (index))
-        h->sendValueChangedMessageToListeners (normalised);
-
+    tellHost (index, normalised);
     getParam (index).consumeChangeFlags (Parameter::changedForHost);
 }
 
@@ -620,6 +632,7 @@ void VantrellLabsAudioProcessor::setStateInformation (const void* data, int size
     else
         presetManager.restoreConstructedState();
 
+    markValuesToTellAgain();
     notifyHostOfChangedParameters();
 }
 
@@ -631,9 +644,53 @@ void VantrellLabsAudioProcessor::notifyHostOfChangedParameters()
         if (! p.consumeChangeFlags (Parameter::changedForHost))
             continue;
 
-        if (auto* h = hostParameterFor (i))
-            h->sendValueChangedMessageToListeners (p.getNormalised());
+        tellHost (i, p.getNormalised());
     }
+}
+
+void VantrellLabsAudioProcessor::tellHost (int index, float normalised)
+{
+    if (auto* h = hostParameterFor (index))
+    {
+        toldValues[(size_t) index] = normalised;
+        h->sendValueChangedMessageToListeners (normalised);
+    }
+}
+
+void VantrellLabsAudioProcessor::markValuesToTellAgain()
+{
+    bool any = false;
+    for (int i = 0; i < numOwnParameters; ++i)
+    {
+        const float told = toldValues[(size_t) i];
+        if (! std::isnan (told) && told != getParam (i).getNormalised())
+        {
+            tellAgain[(size_t) i] = true;
+            any = true;
+        }
+    }
+
+    if (any)
+    {
+        // The first block that begins after this one has ended once the count is two higher.
+        tellAgainAt = blocksBegun.load (std::memory_order_acquire) + 2;
+        tellAgainDue = true;
+    }
+}
+
+void VantrellLabsAudioProcessor::tellMarkedValuesAgain()
+{
+    if (! tellAgainDue.load())
+        return;
+
+    const auto begun = blocksBegun.load (std::memory_order_acquire);
+    if ((juce::int32) (begun - tellAgainAt.load()) < 0)
+        return;
+
+    tellAgainDue = false;
+    for (int i = 0; i < numOwnParameters; ++i)
+        if (tellAgain[(size_t) i].exchange (false))
+            tellHost (i, getParam (i).getNormalised());
 }
 
 void VantrellLabsAudioProcessor::setPlayHead (juce::AudioPlayHead* newPlayHead)

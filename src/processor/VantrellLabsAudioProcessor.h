@@ -212,6 +212,19 @@ private:
     // Tells the host every value that changed without it (state, programs).
     void notifyHostOfChangedParameters();
 
+    // Tells the host own parameter index's value and records it as told.
+    void tellHost (int index, float normalised);
+
+    // Marks the parameters whose value the host was told before a state load changed it.
+    void markValuesToTellAgain();
+
+    // Message thread: tells the host the marked parameters' values again once a block that began
+    // after the state load has ended. JUCE 7's VST3 wrapper drops the host notices sent while it
+    // loads a state, and a value told before it from another thread than the message thread waits
+    // in the wrapper for the end of the next block, where the host takes it: a host that selects a
+    // program before it loads a state (Ardour 7) would otherwise end at the program's values.
+    void tellMarkedValuesAgain();
+
     // The host wrapper of own parameter index, or null.
     VantrellLabsAudioProcessorParameter* hostParameterFor (int index);
 
@@ -227,8 +240,17 @@ private:
 
     bool latencyToldAtOnce = true;
 
-    // A block runs (set by the framework's block calls).
+    // A block runs (set by the framework's block calls), and the blocks begun so far.
     std::atomic<bool> inBlock { false };
+    std::atomic<juce::uint32> blocksBegun { 0 };
+
+    // Per own parameter: the value last told to the host (NaN before the first), and whether a
+    // state load changed it since; the marks are told when blocksBegun reaches tellAgainAt.
+    std::unique_ptr<std::atomic<float>[]> toldValues;
+    std::unique_ptr<std::atomic<bool>[]> tellAgain;
+    std::atomic<bool> tellAgainDue { false };
+    std::atomic<juce::uint32> tellAgainAt { 0 };
+
     // A latency change found in a block waits here for the message thread.
     std::atomic<bool> latencyReportDue { false };
     void reportDueLatency();
@@ -239,13 +261,18 @@ private:
     std::atomic<int> toldLatency { 0 };
     void tellLatencyLocked (int latency);
 
-    struct LatencyReporter : juce::Timer
+    // The message thread's reports that blocks and state loads leave for it.
+    struct HostReporter : juce::Timer
     {
-        explicit LatencyReporter (VantrellLabsAudioProcessor& p) : owner (p) {}
-        void timerCallback() override { owner.reportDueLatency(); }
+        explicit HostReporter (VantrellLabsAudioProcessor& p) : owner (p) {}
+        void timerCallback() override
+        {
+            owner.reportDueLatency();
+            owner.tellMarkedValuesAgain();
+        }
         VantrellLabsAudioProcessor& owner;
     };
-    LatencyReporter latencyReporter { *this };
+    HostReporter hostReporter { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantrellLabsAudioProcessor)
 };

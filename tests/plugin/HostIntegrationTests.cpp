@@ -623,6 +623,81 @@ TEST (HostPrograms, ThirtyEightSlotsOnlyPresetsSelectable)
     EXPECT_EQ (p.getProgramName (slot), "Renamed");
 }
 
+// A host that selects a program and then loads a state (Ardour 7 when it reopens a project) may
+// have taken the program's values for its own, while the notices of the state load itself may be
+// lost (JUCE's VST3 wrapper drops them). Every value the host was told and the state changed is told
+// again from the message thread, once a block that began after the load has ended, and only then;
+// a load that changes nothing the host was told tells nothing more.
+TEST (HostPrograms, AStateLoadTellsTheHostAgainWhatItChangedAfterTheHostWasTold)
+{
+    const ScopedDataFolder dataFolder;
+    struct Case
+    {
+        const char* name;
+        bool programFirst;
+        const char* savedRatio; // nullptr: the program's own values
+        std::vector<std::pair<int, const char*>> toldAgain;
+    };
+    const Case cases[] = {
+        { "program, then a state with a change", true, "2.0", { { ratioParam, "2.0" } } },
+        { "program, then the program's state", true, nullptr, {} },
+        { "new instance, then a state with a change", false, "2.0", {} },
+    };
+
+    const auto limiterOf = [] (Processor& p)
+    {
+        for (int i = 0; i < p.getNumPrograms(); ++i)
+            if (p.getProgramName (i) == "Creative - Limiter")
+                return i;
+        ADD_FAILURE() << "no program Creative - Limiter";
+        return 0;
+    };
+    const auto spinMessages = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (60); };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::MemoryBlock state;
+        {
+            Processor saved;
+            saved.setCurrentProgram (limiterOf (saved));
+            if (c.savedRatio != nullptr)
+                setText (saved, ratioParam, c.savedRatio);
+            saved.getStateInformation (state);
+        }
+
+        Processor p;
+        p.prepareToPlay (44100.0, 512);
+        if (c.programFirst)
+            p.setCurrentProgram (limiterOf (p));
+        HostListener host;
+        p.addListener (&host);
+        p.setStateInformation (state.getData(), (int) state.getSize());
+        host.changes.clear();
+
+        spinMessages();
+        EXPECT_TRUE (host.changes.empty()) << "told before a block";
+        runBlocks (p, 1);
+        spinMessages();
+        runBlocks (p, 1);
+        spinMessages();
+        std::vector<std::pair<int, float>> expected;
+        for (auto& [index, text] : c.toldAgain)
+        {
+            float position = -1.0f;
+            ASSERT_TRUE (p.getParam (index).parseNormalised (text, position));
+            expected.emplace_back (index, position);
+        }
+        EXPECT_EQ (host.changes, expected);
+
+        host.changes.clear();
+        runBlocks (p, 2);
+        spinMessages();
+        EXPECT_TRUE (host.changes.empty()) << "told twice";
+        p.removeListener (&host);
+    }
+}
+
 //==============================================================================
 TEST (InstanceNamesInProcess, UniqueAcrossInstancesAndRenaming)
 {
