@@ -144,12 +144,14 @@ VantrellLabsAudioProcessor::VantrellLabsAudioProcessor (std::unique_ptr<ParamMan
       DataInterface (getCallbackLock()),
       presetManager (std::move (params)),
       numOwnParameters (presetManager.getNumParameters()),
-      toldValues (std::make_unique<std::atomic<float>[]> ((size_t) numOwnParameters)),
+      toldOffThread (std::make_unique<std::atomic<float>[]> ((size_t) numOwnParameters)),
+      toldOffThreadAt (std::make_unique<std::atomic<juce::uint32>[]> ((size_t) numOwnParameters)),
       tellAgain (std::make_unique<std::atomic<bool>[]> ((size_t) numOwnParameters))
 {
     for (int i = 0; i < numOwnParameters; ++i)
     {
-        toldValues[(size_t) i] = std::numeric_limits<float>::quiet_NaN();
+        toldOffThread[(size_t) i] = std::numeric_limits<float>::quiet_NaN();
+        toldOffThreadAt[(size_t) i] = 0;
         tellAgain[(size_t) i] = false;
     }
 
@@ -650,20 +652,28 @@ void VantrellLabsAudioProcessor::notifyHostOfChangedParameters()
 
 void VantrellLabsAudioProcessor::tellHost (int index, float normalised)
 {
-    if (auto* h = hostParameterFor (index))
+    auto* h = hostParameterFor (index);
+    if (h == nullptr)
+        return;
+
+    if (! juce::MessageManager::existsAndIsCurrentThread())
     {
-        toldValues[(size_t) index] = normalised;
-        h->sendValueChangedMessageToListeners (normalised);
+        toldOffThreadAt[(size_t) index] = blocksBegun.load (std::memory_order_acquire);
+        toldOffThread[(size_t) index] = normalised;
     }
+
+    h->sendValueChangedMessageToListeners (normalised);
 }
 
 void VantrellLabsAudioProcessor::markValuesToTellAgain()
 {
+    // Two blocks begun since a value was told: the first has ended, and the host has it.
+    const auto begun = blocksBegun.load (std::memory_order_acquire);
     bool any = false;
     for (int i = 0; i < numOwnParameters; ++i)
     {
-        const float told = toldValues[(size_t) i];
-        if (! std::isnan (told) && told != getParam (i).getNormalised())
+        const float told = toldOffThread[(size_t) i];
+        if (! std::isnan (told) && begun - toldOffThreadAt[(size_t) i] < 2 && told != getParam (i).getNormalised())
         {
             tellAgain[(size_t) i] = true;
             any = true;
@@ -672,8 +682,7 @@ void VantrellLabsAudioProcessor::markValuesToTellAgain()
 
     if (any)
     {
-        // The first block that begins after this one has ended once the count is two higher.
-        tellAgainAt = blocksBegun.load (std::memory_order_acquire) + 2;
+        tellAgainAt = begun + 2;
         tellAgainDue = true;
     }
 }

@@ -215,14 +215,15 @@ private:
     // Tells the host own parameter index's value and records it as told.
     void tellHost (int index, float normalised);
 
-    // Marks the parameters whose value the host was told before a state load changed it.
+    // Marks the parameters a state load changed while a value told before it may still be on its
+    // way to the host.
     void markValuesToTellAgain();
 
     // Message thread: tells the host the marked parameters' values again once a block that began
-    // after the state load has ended. JUCE 7's VST3 wrapper drops the host notices sent while it
-    // loads a state, and a value told before it from another thread than the message thread waits
-    // in the wrapper for the end of the next block, where the host takes it: a host that selects a
-    // program before it loads a state (Ardour 7) would otherwise end at the program's values.
+    // after the state load has ended. JUCE 7's VST3 wrapper keeps a value told from another thread
+    // than the message thread until the end of the next block, where the host takes it, and drops
+    // the notices sent while it loads a state: a host that selects a program and then loads a state
+    // before a block runs (Ardour 7 reopening a session) would otherwise end at the program's values.
     void tellMarkedValuesAgain();
 
     // The host wrapper of own parameter index, or null.
@@ -244,9 +245,11 @@ private:
     std::atomic<bool> inBlock { false };
     std::atomic<juce::uint32> blocksBegun { 0 };
 
-    // Per own parameter: the value last told to the host (NaN before the first), and whether a
-    // state load changed it since; the marks are told when blocksBegun reaches tellAgainAt.
-    std::unique_ptr<std::atomic<float>[]> toldValues;
+    // Per own parameter: the value last told to the host from another thread than the message
+    // thread (NaN: none) and blocksBegun then, and whether a state load marked it to be told again;
+    // the marks are told when blocksBegun reaches tellAgainAt.
+    std::unique_ptr<std::atomic<float>[]> toldOffThread;
+    std::unique_ptr<std::atomic<juce::uint32>[]> toldOffThreadAt;
     std::unique_ptr<std::atomic<bool>[]> tellAgain;
     std::atomic<bool> tellAgainDue { false };
     std::atomic<juce::uint32> tellAgainAt { 0 };
