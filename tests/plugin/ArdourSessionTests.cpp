@@ -1,7 +1,7 @@
 // Ardour 7.3 (Debian's ardour) with the built VST3 on a track, headless: its Lua session tool
 // builds and saves a session and reopens it, its exporter renders it. Everything runs in a home
 // of the test's own (the bundle, Ardour's plug-in cache and settings, the session).
-#include "PluginTestSupport.h"
+#include "plugin/PluginTestSupport.h"
 #include "processor/ParameterTable.h"
 
 #include <gtest/gtest.h>
