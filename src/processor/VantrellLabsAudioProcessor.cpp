@@ -5,13 +5,15 @@
 #include "params/ValueLaws.h"
 #include "processor/VstVendorCalls.h"
 
+#include <limits>
+
 namespace
 {
 constexpr const char* stateTag = "VNXBrevastoCE";
 constexpr int defaultFloatPathFrames = 2048;
 constexpr int maxFloatPathFrames = 1 << 16;
 constexpr int minFloatPathChannels = 4;
-constexpr int latencyReportMs = 20; // how often the message thread looks for a latency a block found
+constexpr int hostReportMs = 20; // how often the message thread looks for reports left for it
 
 std::unique_ptr<Parameter>
     makeGlobalSetting (const char* id, int minimum, int maximum, int defaultValue, const char* choices)
@@ -22,10 +24,10 @@ std::unique_ptr<Parameter>
 } // namespace
 
 //==============================================================================
-class VantrellLabsAudioProcessor::LatencyReporter final : private juce::Timer
+class VantrellLabsAudioProcessor::HostReporter final : private juce::Timer
 {
 public:
-    explicit LatencyReporter (VantrellLabsAudioProcessor& p) : owner (&p) { startTimer (latencyReportMs); }
+    explicit HostReporter (VantrellLabsAudioProcessor& p) : owner (&p) { startTimer (hostReportMs); }
 
     // Any thread. No call reaches the processor once this returns; a call in flight ends first.
     void cutLink()
@@ -39,7 +41,7 @@ public:
     // outside its own lock, so stopping it elsewhere does not wait for a callback in flight.
     // Without a message manager no callback can run and the reporter goes at once; so it does
     // when the manager no longer takes messages (its loop is being stopped).
-    static void release (LatencyReporter* reporter)
+    static void release (HostReporter* reporter)
     {
         reporter->cutLink();
 
@@ -49,7 +51,7 @@ public:
             return;
         }
 
-        std::shared_ptr<LatencyReporter> handed (reporter);
+        std::shared_ptr<HostReporter> handed (reporter);
         if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
             juce::MessageManager::callAsync ([handed]() mutable { handed.reset(); });
     }
@@ -62,6 +64,7 @@ private:
             return;
         inCallback = true;
         owner->reportDueLatency();
+        owner->tellMarkedValuesAgain();
         inCallback = false;
     }
 
@@ -70,9 +73,9 @@ private:
     bool inCallback = false; // message thread only
 };
 
-void VantrellLabsAudioProcessor::LatencyReporterRelease::operator() (LatencyReporter* reporter) const
+void VantrellLabsAudioProcessor::HostReporterRelease::operator() (HostReporter* reporter) const
 {
-    LatencyReporter::release (reporter);
+    HostReporter::release (reporter);
 }
 
 //==============================================================================
@@ -195,8 +198,18 @@ VantrellLabsAudioProcessor::VantrellLabsAudioProcessor (std::unique_ptr<ParamMan
     : juce::AudioProcessor (buses),
       DataInterface (getCallbackLock()),
       presetManager (std::move (params)),
-      numOwnParameters (presetManager.getNumParameters())
+      numOwnParameters (presetManager.getNumParameters()),
+      toldOffThread (std::make_unique<std::atomic<float>[]> ((size_t) numOwnParameters)),
+      toldOffThreadAt (std::make_unique<std::atomic<juce::uint32>[]> ((size_t) numOwnParameters)),
+      tellAgain (std::make_unique<std::atomic<bool>[]> ((size_t) numOwnParameters))
 {
+    for (int i = 0; i < numOwnParameters; ++i)
+    {
+        toldOffThread[(size_t) i] = std::numeric_limits<float>::quiet_NaN();
+        toldOffThreadAt[(size_t) i] = 0;
+        tellAgain[(size_t) i] = false;
+    }
+
     if (! hostOrder.empty())
         presetManager.setHostParameterOrder (hostOrder);
 
@@ -251,7 +264,7 @@ VantrellLabsAudioProcessor::VantrellLabsAudioProcessor (std::unique_ptr<ParamMan
 
     playHead = std::make_unique<VantrellLabsAudioPlayHead> (reaperContext);
     prepareFloatPath (defaultFloatPathFrames);
-    latencyReporter.reset (new LatencyReporter (*this));
+    hostReporter.reset (new HostReporter (*this));
 
     // Names the instance and enters the live-processor registry.
     joinLiveRegistry();
@@ -259,7 +272,7 @@ VantrellLabsAudioProcessor::VantrellLabsAudioProcessor (std::unique_ptr<ParamMan
 
 VantrellLabsAudioProcessor::~VantrellLabsAudioProcessor()
 {
-    latencyReporter.reset();
+    hostReporter.reset();
 
     // The last instance of the process frees the cached settings document.
     leaveLiveRegistry (
@@ -348,10 +361,14 @@ bool VantrellLabsAudioProcessor::hostBypassRequested() const noexcept
 
 namespace
 {
-// Marks the processor's block while in scope.
+// Marks the processor's block while in scope and counts it.
 struct BlockScope
 {
-    explicit BlockScope (std::atomic<bool>& f) : flag (f) { flag.store (true, std::memory_order_relaxed); }
+    BlockScope (std::atomic<bool>& f, std::atomic<juce::uint32>& count) : flag (f)
+    {
+        count.fetch_add (1, std::memory_order_release);
+        flag.store (true, std::memory_order_relaxed);
+    }
     ~BlockScope() { flag.store (false, std::memory_order_relaxed); }
     std::atomic<bool>& flag;
 };
@@ -359,25 +376,25 @@ struct BlockScope
 
 void VantrellLabsAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    const BlockScope block (inBlock);
+    const BlockScope block (inBlock, blocksBegun);
     process (buffer, midi, hostBypassRequested());
 }
 
 void VantrellLabsAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
 {
-    const BlockScope block (inBlock);
+    const BlockScope block (inBlock, blocksBegun);
     process (buffer, midi, hostBypassRequested());
 }
 
 void VantrellLabsAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    const BlockScope block (inBlock);
+    const BlockScope block (inBlock, blocksBegun);
     process (buffer, midi, true);
 }
 
 void VantrellLabsAudioProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
 {
-    const BlockScope block (inBlock);
+    const BlockScope block (inBlock, blocksBegun);
     process (buffer, midi, true);
 }
 
@@ -571,9 +588,7 @@ void VantrellLabsAudioProcessor::setParameterFromUi (int index, float normalised
             pushChangedParametersToDsp();
     }
 
-    if (auto* h = hostParameterFor (index))
-        h->sendValueChangedMessageToListeners (normalised);
-
+    tellHost (index, normalised);
     getParam (index).consumeChangeFlags (Parameter::changedForHost);
 }
 
@@ -674,6 +689,7 @@ void VantrellLabsAudioProcessor::setStateInformation (const void* data, int size
     else
         presetManager.restoreConstructedState();
 
+    markValuesToTellAgain();
     notifyHostOfChangedParameters();
 }
 
@@ -685,9 +701,60 @@ void VantrellLabsAudioProcessor::notifyHostOfChangedParameters()
         if (! p.consumeChangeFlags (Parameter::changedForHost))
             continue;
 
-        if (auto* h = hostParameterFor (i))
-            h->sendValueChangedMessageToListeners (p.getNormalised());
+        tellHost (i, p.getNormalised());
     }
+}
+
+void VantrellLabsAudioProcessor::tellHost (int index, float normalised)
+{
+    auto* h = hostParameterFor (index);
+    if (h == nullptr)
+        return;
+
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        toldOffThreadAt[(size_t) index] = blocksBegun.load (std::memory_order_acquire);
+        toldOffThread[(size_t) index] = normalised;
+    }
+
+    h->sendValueChangedMessageToListeners (normalised);
+}
+
+void VantrellLabsAudioProcessor::markValuesToTellAgain()
+{
+    // Two blocks begun since a value was told: the first has ended, and the host has it.
+    const auto begun = blocksBegun.load (std::memory_order_acquire);
+    bool any = false;
+    for (int i = 0; i < numOwnParameters; ++i)
+    {
+        const float told = toldOffThread[(size_t) i];
+        if (! std::isnan (told) && begun - toldOffThreadAt[(size_t) i] < 2 && told != getParam (i).getNormalised())
+        {
+            tellAgain[(size_t) i] = true;
+            any = true;
+        }
+    }
+
+    if (any)
+    {
+        tellAgainAt = begun + 2;
+        tellAgainDue = true;
+    }
+}
+
+void VantrellLabsAudioProcessor::tellMarkedValuesAgain()
+{
+    if (! tellAgainDue.load())
+        return;
+
+    const auto begun = blocksBegun.load (std::memory_order_acquire);
+    if ((juce::int32) (begun - tellAgainAt.load()) < 0)
+        return;
+
+    tellAgainDue = false;
+    for (int i = 0; i < numOwnParameters; ++i)
+        if (tellAgain[(size_t) i].exchange (false))
+            tellHost (i, getParam (i).getNormalised());
 }
 
 void VantrellLabsAudioProcessor::setPlayHead (juce::AudioPlayHead* newPlayHead)

@@ -212,6 +212,20 @@ private:
     // Tells the host every value that changed without it (state, programs).
     void notifyHostOfChangedParameters();
 
+    // Tells the host own parameter index's value and records it as told.
+    void tellHost (int index, float normalised);
+
+    // Marks the parameters a state load changed while a value told before it may still be on its
+    // way to the host.
+    void markValuesToTellAgain();
+
+    // Message thread: tells the host the marked parameters' values again once a block that began
+    // after the state load has ended. JUCE 7's VST3 wrapper keeps a value told from another thread
+    // than the message thread until the end of the next block, where the host takes it, and drops
+    // the notices sent while it loads a state: a host that selects a program and then loads a state
+    // before a block runs (Ardour 7 reopening a session) would otherwise end at the program's values.
+    void tellMarkedValuesAgain();
+
     // The host wrapper of own parameter index, or null.
     VantrellLabsAudioProcessorParameter* hostParameterFor (int index);
 
@@ -227,8 +241,19 @@ private:
 
     bool latencyToldAtOnce = true;
 
-    // A block runs (set by the framework's block calls).
+    // A block runs (set by the framework's block calls), and the blocks begun so far.
     std::atomic<bool> inBlock { false };
+    std::atomic<juce::uint32> blocksBegun { 0 };
+
+    // Per own parameter: the value last told to the host from another thread than the message
+    // thread (NaN: none) and blocksBegun then, and whether a state load marked it to be told again;
+    // the marks are told when blocksBegun reaches tellAgainAt.
+    std::unique_ptr<std::atomic<float>[]> toldOffThread;
+    std::unique_ptr<std::atomic<juce::uint32>[]> toldOffThreadAt;
+    std::unique_ptr<std::atomic<bool>[]> tellAgain;
+    std::atomic<bool> tellAgainDue { false };
+    std::atomic<juce::uint32> tellAgainAt { 0 };
+
     // A latency change found in a block waits here for the message thread.
     std::atomic<bool> latencyReportDue { false };
     void reportDueLatency();
@@ -239,15 +264,16 @@ private:
     std::atomic<int> toldLatency { 0 };
     void tellLatencyLocked (int latency);
 
-    // Calls reportDueLatency from the message thread's timer. Owned apart from the processor:
+    // Calls reportDueLatency and tellMarkedValuesAgain from the message thread's timer (the
+    // reports that blocks and state loads leave for it). Owned apart from the processor:
     // the destructor cuts its link (waiting for a call in flight) and hands it to the message
     // thread, where its timer's callbacks run, to be freed.
-    class LatencyReporter;
-    struct LatencyReporterRelease
+    class HostReporter;
+    struct HostReporterRelease
     {
-        void operator() (LatencyReporter*) const;
+        void operator() (HostReporter*) const;
     };
-    std::unique_ptr<LatencyReporter, LatencyReporterRelease> latencyReporter;
+    std::unique_ptr<HostReporter, HostReporterRelease> hostReporter;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantrellLabsAudioProcessor)
 };

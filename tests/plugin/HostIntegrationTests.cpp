@@ -623,6 +623,96 @@ TEST (HostPrograms, ThirtyEightSlotsOnlyPresetsSelectable)
     EXPECT_EQ (p.getProgramName (slot), "Renamed");
 }
 
+// A host that selects a program and then loads a state before a block runs (Ardour 7 reopening a
+// session): JUCE's VST3 wrapper keeps the program's values, told from the host's thread, for the
+// host until the end of the next block, and drops the notices of the state load. Every such value
+// the state changed is told again from the message thread once a block that began after the load
+// has ended, and only then. Nothing more is told for a value the host already has: one told on the
+// message thread (the wrapper passes it on at once) or two blocks before the load, or one the state
+// does not change.
+TEST (HostPrograms, AStateLoadTellsTheHostAgainWhatItChangedOfAProgramStillOnItsWay)
+{
+    const ScopedDataFolder dataFolder;
+    enum class Program
+    {
+        none,
+        onHostThread,
+        onMessageThread
+    };
+    struct Case
+    {
+        const char* name;
+        Program program;
+        int blocksBeforeLoad;
+        const char* savedRatio; // nullptr: the program's own values
+        bool toldAgain;
+    };
+    const Case cases[] = {
+        { "program from the host's thread, then a state with a change", Program::onHostThread, 0, "2.0", true },
+        { "program from the host's thread, then its own state", Program::onHostThread, 0, nullptr, false },
+        { "program from the host's thread, blocks, then a state", Program::onHostThread, 2, "2.0", false },
+        { "program on the message thread, then a state", Program::onMessageThread, 0, "2.0", false },
+        { "new instance, then a state", Program::none, 0, "2.0", false },
+    };
+
+    const auto limiterOf = [] (Processor& p)
+    {
+        for (int i = 0; i < p.getNumPrograms(); ++i)
+            if (p.getProgramName (i) == "Creative - Limiter")
+                return i;
+        ADD_FAILURE() << "no program Creative - Limiter";
+        return 0;
+    };
+    const auto spinMessages = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (60); };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::MemoryBlock state;
+        {
+            Processor saved;
+            saved.setCurrentProgram (limiterOf (saved));
+            if (c.savedRatio != nullptr)
+                setText (saved, ratioParam, c.savedRatio);
+            saved.getStateInformation (state);
+        }
+
+        Processor p;
+        p.prepareToPlay (44100.0, 512);
+        const int limiter = limiterOf (p);
+        if (c.program == Program::onHostThread)
+            std::thread ([&] { p.setCurrentProgram (limiter); }).join();
+        else if (c.program == Program::onMessageThread)
+            p.setCurrentProgram (limiter);
+        if (c.blocksBeforeLoad > 0)
+            runBlocks (p, c.blocksBeforeLoad);
+
+        HostListener host;
+        p.addListener (&host);
+        std::thread ([&] { p.setStateInformation (state.getData(), (int) state.getSize()); }).join();
+        host.changes.clear();
+
+        spinMessages();
+        EXPECT_TRUE (host.changes.empty()) << "told before a block";
+        for (int block = 0; block < 2; ++block)
+        {
+            runBlocks (p, 1);
+            spinMessages();
+        }
+        std::vector<std::pair<int, float>> expected;
+        if (c.toldAgain)
+            expected.emplace_back ((int) ratioParam, p.getParam (ratioParam).getNormalised());
+        EXPECT_EQ (host.changes, expected);
+        EXPECT_EQ (p.getParam (ratioParam).getText(), c.savedRatio != nullptr ? c.savedRatio : "7.0");
+
+        host.changes.clear();
+        runBlocks (p, 2);
+        spinMessages();
+        EXPECT_TRUE (host.changes.empty()) << "told twice";
+        p.removeListener (&host);
+    }
+}
+
 //==============================================================================
 TEST (InstanceNamesInProcess, UniqueAcrossInstancesAndRenaming)
 {
