@@ -356,9 +356,7 @@ void CompressorEngine::stereoSegment (double* left, double* right, const double*
 {
     primeIfRestarted (false);
     BlockBuffers& b = *blockBuffers;
-    const bool bridging = switching();
-    for (int i = 0; i < n; ++i)
-        transition.push (left[i], right[i], bridging);
+    transition.push (left, right, n, switching());
     if (externalKey)
         for (int i = 0; i < n; ++i)
             transition.pushKey (keyLeft[i], keyRight[i]);
@@ -520,10 +518,25 @@ void CompressorEngine::outputStereoBlock (const double* dl,
     }
     else
     {
-        for (int i = 0; i < n; ++i)
+        // the rule's specialisations for the Dry Mix and the Dry Wet mode
+        const auto mixAll = [&] (const OutputFrame& v)
         {
-            ml[i] = outputRule::mix<false> (resting, dl[i] + wl[i], dl[i]);
-            mr[i] = outputRule::mix<false> (resting, dr[i] + wr[i], dr[i]);
+            for (int i = 0; i < n; ++i)
+            {
+                ml[i] = outputRule::mix<false> (v, dl[i] + wl[i], dl[i]);
+                mr[i] = outputRule::mix<false> (v, dr[i] + wr[i], dr[i]);
+            }
+        };
+        OutputFrame v = resting;
+        if (v.wetMode == 0.0)
+        {
+            v.wetMode = 0.0;
+            mixAll (v);
+        }
+        else
+        {
+            v.wetMode = 1.0;
+            mixAll (v);
         }
     }
 
@@ -546,30 +559,37 @@ void CompressorEngine::outputStereoBlock (const double* dl,
     }
     else
     {
-        // controls and ramps at rest: the output rule with each share at 0 or 1
-        const auto rest = [&] (const FrameRamps& r)
+        // controls and ramps at rest: the output rule's specialisations for each share at 0 or 1
+        const auto rest = [&] (const OutputFrame& v, const FrameRamps& r)
         {
             for (int i = 0; i < n; ++i)
             {
-                left[i] = outputRule::output (outputRule::processed<false> (resting, ml[i], wl[i]), dl[i], 0.0, r);
-                right[i] = outputRule::output (outputRule::processed<false> (resting, mr[i], wr[i]), dr[i], 0.0, r);
+                left[i] = outputRule::output (outputRule::processed<false> (v, ml[i], wl[i]), dl[i], 0.0, r);
+                right[i] = outputRule::output (outputRule::processed<false> (v, mr[i], wr[i]), dr[i], 0.0, r);
             }
         };
+        OutputFrame v = resting;
         FrameRamps r;
         r.heldGain = bypassedGain;
         if (hostBypass)
         {
             r.hostShare = 1.0;
-            rest (r);
+            rest (v, r);
         }
         else if (bypass)
         {
             r.bypassShare = 1.0;
-            rest (r);
+            rest (v, r);
+        }
+        else if (delta)
+        {
+            v.delta = 1.0;
+            rest (v, r);
         }
         else
         {
-            rest (r);
+            v.delta = 0.0;
+            rest (v, r);
         }
     }
 

@@ -71,6 +71,15 @@ struct Transition
         if (bridging)
             band.push (a, b);
     }
+    // n frames of the lanes at once.
+    void push (const double* a, const double* b, int n, bool bridging)
+    {
+        for (int i = 0; i < n; ++i)
+            history.push (a[i], b[i]);
+        if (bridging)
+            for (int i = 0; i < n; ++i)
+                band.push (a[i], b[i]);
+    }
     // A frame of the external key's lanes as the key path is handed them.
     inline void pushKey (double a, double b) { key.push (a, b); }
     const DryHistory& dryHistory() const { return history; }
