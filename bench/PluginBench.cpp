@@ -174,11 +174,13 @@ BENCHMARK (thresholdAutomation)
     ->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1 } })
     ->Iterations (400)
     ->Unit (benchmark::kMicrosecond);
-// 32-frame blocks at 48 kHz (Precise) keyed by a loud external side chain while the channel mode
-// flips between Mono and Stereo every 64 blocks: each flip restarts the chain, whose key path is
-// primed before the next frame. 640 blocks, for instruction counts per block and per restart.
+// 32-frame blocks at 48 kHz (Precise) keyed by the input or by a loud external side chain while
+// the channel mode flips between Mono and Stereo every 64 blocks: each flip restarts the chain,
+// whose key path is primed before the next frame. 640 blocks, for instruction counts per block and
+// per restart.
 void modeSwitching (benchmark::State& state)
 {
+    const bool external = state.range (0) != 0;
     const int blockSize = 32;
     const double rate = 48000.0;
     VantrellLabsBrevastoCEAudioProcessor processor;
@@ -199,7 +201,7 @@ void modeSwitching (benchmark::State& state)
     set (ParameterTable::qualityParam, 1);
     set (ParameterTable::thresholdParam, -20.0);
     set (ParameterTable::ratioParam, 4.0);
-    set (ParameterTable::sidechainModeParam, 1);
+    set (ParameterTable::sidechainModeParam, external ? 1 : 0);
     processor.setRateAndBufferSizeDetails (rate, blockSize);
     processor.prepareToPlay (rate, blockSize);
 
@@ -226,7 +228,7 @@ void modeSwitching (benchmark::State& state)
         benchmark::Counter ((double) blockSize / rate, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-BENCHMARK (modeSwitching)->Iterations (640)->Unit (benchmark::kMicrosecond);
+BENCHMARK (modeSwitching)->ArgName ("external")->Arg (0)->Arg (1)->Iterations (640)->Unit (benchmark::kMicrosecond);
 } // namespace
 
 int main (int argc, char** argv)
