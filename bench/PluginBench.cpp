@@ -174,6 +174,61 @@ BENCHMARK (thresholdAutomation)
     ->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1 } })
     ->Iterations (400)
     ->Unit (benchmark::kMicrosecond);
+// 32-frame blocks at 48 kHz (Precise) keyed by the input or by a loud external side chain while
+// the channel mode flips between Mono and Stereo every 64 blocks: each flip restarts the chain,
+// whose key path is primed before the next frame. 640 blocks, for instruction counts per block and
+// per restart.
+void modeSwitching (benchmark::State& state)
+{
+    const bool external = state.range (0) != 0;
+    const int blockSize = 32;
+    const double rate = 48000.0;
+    VantrellLabsBrevastoCEAudioProcessor processor;
+    processor.setBusesLayout (
+        []
+        {
+            juce::AudioProcessor::BusesLayout layout;
+            layout.inputBuses.add (juce::AudioChannelSet::stereo());
+            layout.inputBuses.add (juce::AudioChannelSet::stereo());
+            layout.outputBuses.add (juce::AudioChannelSet::stereo());
+            return layout;
+        }());
+    const auto set = [&processor] (int i, double value)
+    {
+        auto& p = processor.getParam (i);
+        p.setNormalised (true, Parameter::allConsumers, p.toNormalised (value));
+    };
+    set (ParameterTable::qualityParam, 1);
+    set (ParameterTable::thresholdParam, -20.0);
+    set (ParameterTable::ratioParam, 4.0);
+    set (ParameterTable::sidechainModeParam, external ? 1 : 0);
+    processor.setRateAndBufferSizeDetails (rate, blockSize);
+    processor.prepareToPlay (rate, blockSize);
+
+    juce::AudioBuffer<float> audio (processor.getTotalNumInputChannels(), blockSize);
+    juce::MidiBuffer midi;
+    int64_t frame = 0, blocks = 0;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < blockSize; ++i, ++frame)
+        {
+            const double t = (double) frame / rate;
+            const float s = (float) (0.25 * std::sin (2.0 * 3.141592653589793 * 220.0 * t));
+            audio.setSample (0, i, s);
+            audio.setSample (1, i, 0.8f * s);
+            audio.setSample (2, i, (float) std::sin (2.0 * 3.141592653589793 * 110.0 * t));
+            audio.setSample (3, i, (float) std::sin (2.0 * 3.141592653589793 * 150.0 * t));
+        }
+        if (blocks++ % 64 == 32)
+            set (ParameterTable::modeParam, (blocks / 64) % 2 == 0 ? 0 : 1);
+        processor.processBlock (audio, midi);
+        benchmark::DoNotOptimize (audio.getReadPointer (0));
+    }
+    state.counters["rtf"] =
+        benchmark::Counter ((double) blockSize / rate, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+BENCHMARK (modeSwitching)->ArgName ("external")->Arg (0)->Arg (1)->Iterations (640)->Unit (benchmark::kMicrosecond);
 } // namespace
 
 int main (int argc, char** argv)

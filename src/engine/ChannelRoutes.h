@@ -82,6 +82,71 @@ namespace routes
             inputsOf (route, a, b, l, r);
     }
 
+    // The key's two lanes for a routing from the side chain's channels. With two channels the
+    // one-lane routings key from their sum (the second lane, their difference, keeps the side
+    // chain whole), Left and Stereo from the channels as they are, Right from them swapped; one
+    // channel keys both lanes; without a side chain (count 0) the key is the input, in its lanes.
+    inline void keysOf (int32_t route, int32_t channels, double s0, double s1, double& a, double& b) noexcept
+    {
+        if (channels == 0)
+        {
+            lanesOf (route, s0, s1, a, b);
+            return;
+        }
+        if (channels == 1)
+        {
+            a = b = s0;
+            return;
+        }
+        switch (route)
+        {
+            case stereo:
+            case left:
+                a = s0;
+                b = s1;
+                break;
+            case right:
+                a = s1;
+                b = s0;
+                break;
+            default:
+                a = s0 + s1;
+                b = s0 - s1;
+                break;
+        }
+    }
+
+    // The side chain's channels rebuilt from a routing's key lanes (keysOf() undone).
+    inline void sidechainOf (int32_t route, int32_t channels, double a, double b, double& s0, double& s1) noexcept
+    {
+        if (channels == 0)
+        {
+            inputsOf (route, a, b, s0, s1);
+            return;
+        }
+        if (channels == 1)
+        {
+            s0 = s1 = a;
+            return;
+        }
+        switch (route)
+        {
+            case stereo:
+            case left:
+                s0 = a;
+                s1 = b;
+                break;
+            case right:
+                s0 = b;
+                s1 = a;
+                break;
+            default:
+                s0 = (a + b) * 0.5;
+                s1 = (a - b) * 0.5;
+                break;
+        }
+    }
+
     // A frame of the fade from one routing's output to another's, while the lanes carry the
     // bridge of routing `to` (the dry signal at one gain on both): routing `from`'s bridge is the
     // same signal in its own lanes.

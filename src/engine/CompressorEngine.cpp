@@ -1,6 +1,7 @@
 #include "engine/CompressorEngine.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <complex>
 
@@ -233,9 +234,6 @@ void CompressorEngine::reset()
     }
     transition.reset (latencySamples());
     primeKeyPath = false;
-    auto& r = transition.routes;
-    r.running = r.wanted;
-    r.pending = r.fadingFrom = -1;
 
     latencyRing.clear();
     latencyRingHighRate.clear();
@@ -324,7 +322,7 @@ void CompressorEngine::designFdr()
         }
         designFdrBand (fdrSections, fdrType, fdrFrequency, processingRate, processingRate);
     }
-    bridgeBand.design (fdrType, fdrFrequency, hostRate, processingRate);
+    transition.designBand (fdrType, fdrFrequency, hostRate, processingRate);
 
     if (Rp != R)
     {
@@ -405,21 +403,7 @@ void CompressorEngine::outputMono (double d, double w, double* sample, double* c
     double dryCompanion = *companion, band = 0.0, bandCompanion = 0.0;
     const FrameRamps r = stepRamps (v, gliding, i, 0, d, dryCompanion, band, bandCompanion);
     *sample = outputRule::output (outputRule::processed<true> (v, m, w), d, band, r);
-    *companion = dryCompanion;
-    if (v.delta != 0.0)
-    {
-        const double processed = LinearRamp::mix (dryCompanion, 0.0, v.delta);
-        *companion =
-            LinearRamp::mix (LinearRamp::mix (processed, dryCompanion, r.bypassShare), dryCompanion, r.hostShare);
-    }
-    if (r.companionShare > 0.0)
-    {
-        // the companion joins the bridge at the gain the main lane ends up with
-        const double g = LinearRamp::mix (LinearRamp::mix (r.bridgeGain, r.heldGain, r.bypassShare), 1.0, r.hostShare);
-        const double bandGain = r.bandGain * (1.0 - r.bypassShare) * (1.0 - r.hostShare);
-        const double bridged = bandGain == 0.0 ? dryCompanion * g : dryCompanion * g + bandCompanion * bandGain;
-        *companion = LinearRamp::mix (*companion, bridged, r.companionShare);
-    }
+    *companion = outputRule::companion (v, dryCompanion, bandCompanion, r);
 }
 
 void CompressorEngine::updateMeters (double peakGain, double rmsGain, double peakLevel, double rmsLevel)
@@ -653,44 +637,18 @@ bool CompressorEngine::requestRestart()
 
 void CompressorEngine::cancelRestart() { transition.cancelReroute(); }
 
-// A routing asked for while one waits for the restart joins that restart (or drops it when it is
-// the running one); during the fade after a restart it waits for the fade's end.
 void CompressorEngine::steerRoute()
 {
-    auto& r = transition.routes;
-    if (r.pending >= 0)
-    {
-        if (r.wanted == r.running)
-        {
-            cancelRestart();
-            r.pending = -1;
-        }
-        else
-        {
-            r.pending = r.wanted;
-        }
-        return;
-    }
-    if (r.wanted == r.running || r.fadingFrom >= 0)
-        return;
-    if (transition.startsAtOnce())
-    {
-        r.running = r.wanted;
-        return;
-    }
-    r.pending = r.wanted;
-    requestRestart(); // the restart may run at once and reroute
+    if (transition.steerRoute())
+        requestRestart(); // the restart may run at once and reroute
 }
 
 int CompressorEngine::routeSegment (int frames)
 {
     steerRoute();
-    const auto& r = transition.routes;
-    if (r.pending >= 0)
-        return std::min (frames, framesBeforeRestart());
-    if (r.fadingFrom >= 0 && r.wanted != r.running)
-        return std::min (frames, r.fade.length - r.fade.position);
-    return frames;
+    const int n = transition.routeSegment (frames);
+    assert (n > 0 || frames <= 0); // the caller's segment loop moves on
+    return n;
 }
 
 // Between two frames, with the output resting on the bridge: the chain starts again on the new
@@ -734,77 +692,10 @@ void CompressorEngine::restartChain()
     }
     detector.resetQualityResources();
 
-    transition.restarted (latencySamples());
     bridgeGainCeiling = bridgeCompressorGain;
     bridgeRestarted = true;
-
-    // new lanes: the dry history in their routing, and the output's fade from the old one
-    auto& r = transition.routes;
-    if (r.pending >= 0)
-    {
-        double m[2][2];
-        for (int k = 0; k < 2; ++k)
-        {
-            double l, rr;
-            routes::inputsOf (r.running, k == 0 ? 1.0 : 0.0, k == 1 ? 1.0 : 0.0, l, rr);
-            routes::lanesOf (r.pending, l, rr, m[0][k], m[1][k]);
-        }
-        transition.history.remap (m[0][0], m[0][1], m[1][0], m[1][1]);
-        bridgeBand.remap (m[0][0], m[0][1], m[1][0], m[1][1]);
-        r.fadingFrom = routes::valid (r.running) && routes::valid (r.pending) ? r.running : -1;
-        r.running = r.pending;
-        r.pending = -1;
-        r.fade.resize (transition.rampFrames());
-        r.fade.settle (false);
-    }
-}
-
-void CompressorEngine::primeKeyPathFromHistory (bool mono)
-{
-    primeKeyPath = false;
-    const bool doubled = runsAtDoubledRate();
-    const bool eco = quality == 0;
-    const bool ownKey = ! externalKey && primeKeyFilters;
-    const auto key = [&] (double a, double b)
-    {
-        if (! ownKey)
-            return;
-        if (mono)
-        {
-            keyMidFilter.process (a);
-            return;
-        }
-        keyMidFilter.process ((a + b) * 0.5);
-        keySideFilter.process ((a - b) * 0.5);
-    };
-    for (int32_t age = DryHistory::size - 2; age >= 0; --age)
-    {
-        const double a = transition.history.leftAt (age), b = transition.history.rightAt (age);
-        if (! doubled)
-        {
-            key (a, b);
-            continue;
-        }
-        double l[2] = { 0.0, 0.0 }, r[2] = { 0.0, 0.0 };
-        if (eco)
-        {
-            ecoMainUpLeft.up (a, l[0], l[1]);
-            if (! mono)
-                ecoMainUpRight.up (b, r[0], r[1]);
-        }
-        else if (mono)
-        {
-            monoMainUp.up (a, l[0], l[1]);
-        }
-        else
-        {
-            double s0[2], s1[2];
-            mainUp.up (a, b, s0, s1);
-            l[0] = s0[0], r[0] = s0[1], l[1] = s1[0], r[1] = s1[1];
-        }
-        key (l[0], r[0]);
-        key (l[1], r[1]);
-    }
+    // new lanes: the history in the waiting routing's, and the output's fade from the old one
+    transition.restarted (latencySamples(), sidechainChannels);
 }
 
 void CompressorEngine::resetResamplers (bool eco)

@@ -69,7 +69,13 @@ struct CompressorEngine
     void processBlockStereo (double* left, double* right, const double* keyLeft, const double* keyRight, int n);
     // chainCompanion: each frame's companion input is the previous frame's companion output (the
     // first frame takes companion[0]), as when one scratch value is handed to every tick.
-    void processBlockMono (double* sample, double* companion, const double* key, int n, bool chainCompanion);
+    // keyOther: the key's second lane (routes::keysOf), kept for a new routing; null: the key.
+    void processBlockMono (double* sample,
+                           double* companion,
+                           const double* key,
+                           int n,
+                           bool chainCompanion,
+                           const double* keyOther = nullptr);
 
     // ---- bypass crossfades
     // Both bypass switches crossfade linearly over this time, at every rate; the output's gains and
@@ -139,38 +145,22 @@ struct CompressorEngine
         quality = q;
         transition.dropQuality();
     }
-    // Restarts the chain on the running quality, for a caller that hands it other signals from
-    // the restart on. False when that happens at once, right after a reset. Otherwise the output
-    // crossfades to the bridge, which then plays the mono ticks' companion at the main lane's gain
-    // too, so that both lanes carry the dry signal at one gain; the chain restarts between two
-    // frames once bridged (framesBeforeRestart() frames after the call or a later block, when
-    // restartPending() turns false), and the output crossfades back once the chain has filled.
-    bool requestRestart();
-    // Drops a restart that has not run yet; the ramp returns unless a quality switch goes on.
-    void cancelRestart();
-    bool restartPending() const { return transition.rerouting(); }
-    // Frames the chain runs before a pending restart (a large number without one).
-    int framesBeforeRestart() const { return transition.framesBeforeRestart(); }
-    // Every pair (a, b) of the dry history becomes (aa a + ab b, ba a + bb b).
-    void remapDryHistory (double aa, double ab, double ba, double bb)
-    {
-        transition.history.remap (aa, ab, ba, bb);
-        bridgeBand.remap (aa, ab, ba, bb);
-    }
-
     // ---- the routing of the lanes (a channel mode, see ChannelRoutes.h) for a caller that feeds
     // the lanes from two channels and rebuilds its output from them. A new routing restarts the
-    // chain as requestRestart() does; the engine turns the dry history into the new lanes at the
-    // restart, and the caller's output then fades from the old routing's bridge to the new one's
-    // (RouteFrames). A routing asked for during that fade waits for its end; right after a reset
-    // it takes effect at once.
+    // chain: the output crossfades to the bridge, which then plays the mono ticks' companion at the
+    // main lane's gain too, so that both lanes carry the dry signal at one gain; the chain restarts
+    // between two frames once bridged, the engine turns its history into the new lanes there, and
+    // the caller's output then fades from the old routing's bridge to the new one's (RouteFrames).
+    // A routing asked for during that fade waits for its end; right after a reset it takes effect
+    // at once.
     void setRoute (int32_t route)
     {
-        transition.routes.wanted = route;
+        transition.wantRoute (route);
         steerRoute();
     }
     // Before each run of frames: a routing that waited is asked for; returns how many of the
-    // frames run on one routing (the caller feeds the next ones by the routing then in force).
+    // frames run on one routing (the caller feeds the next ones by the routing then in force),
+    // at least one.
     int routeSegment (int frames);
     // The routing the lanes carry, and where the output's fade from the old one stands before the
     // next block: frame i of it plays shareAt(i) of the new routing's output.
@@ -187,11 +177,14 @@ struct CompressorEngine
     };
     RouteFrames routeFrames() const
     {
-        const auto& r = transition.routes;
-        return { r.running, r.fadingFrom, r.fade.position, r.fade.length };
+        const auto r = transition.routesNow();
+        return { r.running, r.fadingFrom, r.position, r.length };
     }
     // The output plays one routing's rule only (a single channel): a fade is dropped.
-    void dropRouteFade() { transition.routes.fadingFrom = -1; }
+    void dropRouteFade() { transition.dropRouteFade(); }
+    // The side chain's channel count (0: none), which says how the external key's lanes turn into
+    // another routing's (routes::keysOf); set by the caller with each block.
+    void setSidechainChannels (int32_t channels) { sidechainChannels = channels; }
     void setPeakCrest (double db);
     void setMaxGainReductionOn (bool on);
     void setInertia (int32_t mode);
@@ -235,6 +228,20 @@ struct CompressorEngine
 
 private:
     friend struct EngineTestAccess; // tests only
+
+    // ---- restarts of the chain on the running quality, for new signals (a new routing)
+    // False when the restart happens at once, right after a reset. Otherwise the output
+    // crossfades to the bridge (with the companion lane) and the chain restarts between two frames
+    // once bridged (framesBeforeRestart() frames on), then the output crossfades back once the
+    // chain has filled.
+    bool requestRestart();
+    // Drops a restart that has not run yet, and a routing waiting for it; the ramp returns unless
+    // a quality switch goes on.
+    void cancelRestart();
+    bool restartPending() const { return transition.rerouting(); }
+    // Frames the chain runs before a pending restart (a large number without one).
+    int framesBeforeRestart() const { return transition.framesBeforeRestart(); }
+    int32_t sidechainChannels = 2;
 
     // ---- state
     LevelDetector detector;
@@ -306,11 +313,9 @@ private:
     // key path refills, and the detector's gain may rise meanwhile.
     double bridgeGainCeiling = 1.0;
     bool bridgeRestarted = false;
-    // The dry history's part in the FDR's band, while a transition runs.
-    BridgeBand<DryHistory::size> bridgeBand;
     BridgeGainSmoother bridgeSmoother;
-    // After a restart that cleared the key path: its up-sampler (and its filters, when they were
-    // cleared too) run over the dry history before the next frame, so that the detector finds the
+    // After a restart that cleared the key path: its up-samplers (and its filters, when they were
+    // cleared too) run over the history before the next frame, so that the detector finds the
     // signal going on rather than silence while the path refills (the history holds the new
     // lanes by then).
     bool primeKeyPath = false, primeKeyFilters = false;
@@ -345,15 +350,11 @@ private:
             restartChain();
     }
     // What the dry signal is multiplied by to bridge a transition in a frame whose output controls
-    // are v: the output stage's gain for a signal compressed by g (gliding: v where the glide
-    // stands, else the controls at rest).
-    double bridgeGain (const OutputFrame& v, bool gliding, double g) const
+    // are v (where the glide stands, or the controls at rest): the output rule's gain for a signal
+    // compressed by g.
+    static double bridgeGain (const OutputFrame& v, double g)
     {
-        if (gliding)
-            return outputRule::processed<false> (v, outputRule::mix<false> (v, g, 1.0), g - 1.0);
-        if (delta)
-            return outGain * makeupGain * (g - 1.0);
-        return outGain * (dryMixMode == 0 ? g * makeupGain + dryMixGain : g * (1.0 - dryWet) * makeupGain + dryWet);
+        return outputRule::processed<false> (v, outputRule::mix<false> (v, g, 1.0), g - 1.0);
     }
     // While a switch runs, before each frame's output: the compressor's gain for the frame from
     // the detector's smoothed path gains (the deeper one), so that the bridge follows the gain in
@@ -379,7 +380,7 @@ private:
     {
         bridgeRestarted = false;
         bridgeSmoother.start();
-        bridgeBand.restart (transition.history);
+        transition.startBand();
     }
 
     // The output's controls on their way to the settings above; they move over bypassRampSeconds
@@ -436,12 +437,11 @@ private:
             r.bridgeShare = f.bridgeShare;
             r.companionShare = f.bridgeShare * f.companionShare;
             const auto g = bridgeFdr (gliding, i);
-            r.bridgeGain = bridgeGain (v, gliding, g.dry);
+            r.bridgeGain = bridgeGain (v, g.dry);
             if (g.band != 0.0)
             {
-                r.bandGain = (bridgeGain (v, gliding, 1.0) - bridgeGain (v, gliding, 0.0)) * g.band;
-                bL = LinearRamp::mix (bridgeBand.leftAt (age + f.from), bridgeBand.leftAt (age + f.to), f.delayShare);
-                bR = LinearRamp::mix (bridgeBand.rightAt (age + f.from), bridgeBand.rightAt (age + f.to), f.delayShare);
+                r.bandGain = (bridgeGain (v, 1.0) - bridgeGain (v, 0.0)) * g.band;
+                transition.bandPart (f, age, bL, bR);
             }
         }
         r.bypassShare = bypassRamp.step (bypass);
@@ -515,11 +515,20 @@ private:
                             int n);
     void loudnessBlock (const double* dl, const double* dr, const double* ml, const double* mr, int n);
     void stereoSegment (double* left, double* right, const double* keyLeft, const double* keyRight, int n);
-    void monoSegment (double* sample, double* companion, const double* key, int n, bool chainCompanion);
+    void monoSegment (double* sample,
+                      double* companion,
+                      const double* key,
+                      const double* keyOther,
+                      int n,
+                      bool chainCompanion);
     std::unique_ptr<BlockBuffers> blockBuffers;
     KernelSet kernelSetInUse = FirKernels::best();
     const FirKernels* kernels = &FirKernels::of (kernelSetInUse);
     void allocateBlockBuffers();
+    void upMainStereo (const double* left, const double* right, int n);
+    void upKeyStereo (const double* keyLeft, const double* keyRight, int n);
+    void upMainMono (const double* sample, int n);
+    void upKeyMono (const double* key, int n);
 
     // Down steps in a row whose inputs were all exactly zero, per down-sampler. Once they cover
     // its history its sum is +0 and is not computed.

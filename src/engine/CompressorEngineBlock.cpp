@@ -185,6 +185,149 @@ namespace
     }
 } // namespace
 
+// ---- the doubled-rate up-samplers over up to maxBlockFrames host frames, into the block buffers:
+// the main signal into xl (and xr), the external key into kl (and kr).
+
+void CompressorEngine::upMainStereo (const double* left, const double* right, int n)
+{
+    BlockBuffers& b = *blockBuffers;
+    if (quality != 0)
+    {
+        upBlock (mainUp, *kernels, left, right, n, b.xl, b.xr);
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        const float* wl = ecoMainUpLeft.upBegin (left[i], b.xl[2 * i]);
+        const float* wr = ecoMainUpRight.upBegin (right[i], b.xr[2 * i]);
+        float f[2];
+        kernels->dotFloatPair (ecoMainUpLeft.taps.data(), wl, wr, ecoMainUpLeft.tapCount, f);
+        ecoMainUpLeft.upEnd (f[0], b.xl[2 * i + 1]);
+        ecoMainUpRight.upEnd (f[1], b.xr[2 * i + 1]);
+    }
+}
+
+void CompressorEngine::upKeyStereo (const double* keyLeft, const double* keyRight, int n)
+{
+    BlockBuffers& b = *blockBuffers;
+    const int m = 2 * n;
+    if (quality == 0)
+    {
+        for (int i = 0; i < n; ++i)
+            ecoKeyUpLeft.up (keyLeft[i], b.kl[2 * i], b.kl[2 * i + 1], kernels->dotFloat);
+        if (sidechainMono)
+            std::copy (b.kl, b.kl + m, b.kr);
+        else
+            for (int i = 0; i < n; ++i)
+                ecoKeyUpRight.up (keyRight[i], b.kr[2 * i], b.kr[2 * i + 1], kernels->dotFloat);
+    }
+    else if (sidechainMono)
+    {
+        for (int i = 0; i < n; ++i)
+            monoKeyUp.up (keyLeft[i], b.kl[2 * i], b.kl[2 * i + 1]);
+        std::copy (b.kl, b.kl + m, b.kr);
+    }
+    else
+    {
+        upBlock (keyUp, *kernels, keyLeft, keyRight, n, b.kl, b.kr);
+    }
+}
+
+void CompressorEngine::upMainMono (const double* sample, int n)
+{
+    BlockBuffers& b = *blockBuffers;
+    for (int i = 0; i < n; ++i)
+    {
+        if (quality == 0)
+            ecoMainUpLeft.up (sample[i], b.xl[2 * i], b.xl[2 * i + 1], kernels->dotFloat);
+        else
+            monoMainUp.up (sample[i], b.xl[2 * i], b.xl[2 * i + 1], kernels->dot);
+    }
+}
+
+void CompressorEngine::upKeyMono (const double* key, int n)
+{
+    BlockBuffers& b = *blockBuffers;
+    for (int i = 0; i < n; ++i)
+    {
+        if (quality == 0)
+            ecoKeyUpLeft.up (key[i], b.kl[2 * i], b.kl[2 * i + 1], kernels->dotFloat);
+        else
+            monoKeyUp.up (key[i], b.kl[2 * i], b.kl[2 * i + 1], kernels->dot);
+    }
+}
+
+// After a restart that cleared the key path: the history (the dry lanes, and the external key's
+// while it keys) runs through the up-samplers in use and, when they were cleared too, the key
+// filters, block by block from its oldest frame, so that the detector finds the signal going on.
+void CompressorEngine::primeKeyPathFromHistory (bool mono)
+{
+    primeKeyPath = false;
+    const bool doubled = runsAtDoubledRate();
+    if (! doubled && ! primeKeyFilters)
+        return;
+    BlockBuffers& b = *blockBuffers;
+    const DryHistory& dry = transition.dryHistory();
+    const DryHistory& key = transition.keyHistory();
+    for (int32_t age = Transition::historySize - 2; age >= 0;)
+    {
+        const int n = (int) std::min<int32_t> (maxBlockFrames, age + 1);
+        for (int i = 0; i < n; ++i)
+        {
+            b.dl[i] = dry.leftAt (age - i);
+            b.dr[i] = dry.rightAt (age - i);
+        }
+        if (externalKey)
+            for (int i = 0; i < n; ++i)
+            {
+                b.hl[i] = key.leftAt (age - i);
+                b.hr[i] = key.rightAt (age - i);
+            }
+        age -= n;
+
+        const int m = doubled ? 2 * n : n;
+        const double* kl = externalKey ? b.hl : b.dl;
+        const double* kr = externalKey ? b.hr : b.dr;
+        if (doubled)
+        {
+            if (mono)
+                upMainMono (b.dl, n);
+            else
+                upMainStereo (b.dl, b.dr, n);
+            if (! externalKey)
+            {
+                kl = b.xl;
+                kr = b.xr;
+            }
+            else if (mono)
+            {
+                upKeyMono (b.hl, n);
+                kl = b.kl;
+            }
+            else
+            {
+                upKeyStereo (b.hl, b.hr, n);
+                kl = b.kl;
+                kr = b.kr;
+            }
+        }
+        if (! primeKeyFilters)
+            continue;
+        if (mono)
+        {
+            std::copy (kl, kl + m, b.g);
+            runCascades<1> ({ &keyMidFilter }, { b.g }, m);
+            continue;
+        }
+        for (int j = 0; j < m; ++j)
+        {
+            b.wl[j] = (kl[j] + kr[j]) * 0.5;
+            b.wr[j] = (kl[j] - kr[j]) * 0.5;
+        }
+        runPairedCascades (keyMidFilter, keySideFilter, b.wl, b.wr, m);
+    }
+}
+
 void CompressorEngine::processBlockStereo (double* left,
                                            double* right,
                                            const double* keyLeft,
@@ -213,11 +356,10 @@ void CompressorEngine::stereoSegment (double* left, double* right, const double*
 {
     primeIfRestarted (false);
     BlockBuffers& b = *blockBuffers;
-    for (int i = 0; i < n; ++i)
-        transition.history.push (left[i], right[i]);
-    if (switching())
+    transition.push (left, right, n, switching());
+    if (externalKey)
         for (int i = 0; i < n; ++i)
-            bridgeBand.push (left[i], right[i]);
+            transition.pushKey (keyLeft[i], keyRight[i]);
     const bool doubled = runsAtDoubledRate();
     const bool eco = quality == 0;
     const bool lookahead = quality != 3;
@@ -226,47 +368,15 @@ void CompressorEngine::stereoSegment (double* left, double* right, const double*
     // main and key at the processing rate
     if (doubled)
     {
-        if (eco)
-        {
-            for (int i = 0; i < n; ++i)
-            {
-                const float* wl = ecoMainUpLeft.upBegin (left[i], b.xl[2 * i]);
-                const float* wr = ecoMainUpRight.upBegin (right[i], b.xr[2 * i]);
-                float f[2];
-                kernels->dotFloatPair (ecoMainUpLeft.taps.data(), wl, wr, ecoMainUpLeft.tapCount, f);
-                ecoMainUpLeft.upEnd (f[0], b.xl[2 * i + 1]);
-                ecoMainUpRight.upEnd (f[1], b.xr[2 * i + 1]);
-            }
-        }
-        else
-        {
-            upBlock (mainUp, *kernels, left, right, n, b.xl, b.xr);
-        }
-
+        upMainStereo (left, right, n);
         if (! externalKey)
         {
             std::copy (b.xl, b.xl + m, b.kl);
             std::copy (b.xr, b.xr + m, b.kr);
         }
-        else if (eco)
-        {
-            for (int i = 0; i < n; ++i)
-                ecoKeyUpLeft.up (keyLeft[i], b.kl[2 * i], b.kl[2 * i + 1], kernels->dotFloat);
-            if (sidechainMono)
-                std::copy (b.kl, b.kl + m, b.kr);
-            else
-                for (int i = 0; i < n; ++i)
-                    ecoKeyUpRight.up (keyRight[i], b.kr[2 * i], b.kr[2 * i + 1], kernels->dotFloat);
-        }
-        else if (sidechainMono)
-        {
-            for (int i = 0; i < n; ++i)
-                monoKeyUp.up (keyLeft[i], b.kl[2 * i], b.kl[2 * i + 1]);
-            std::copy (b.kl, b.kl + m, b.kr);
-        }
         else
         {
-            upBlock (keyUp, *kernels, keyLeft, keyRight, n, b.kl, b.kr);
+            upKeyStereo (keyLeft, keyRight, n);
         }
     }
     else
@@ -396,6 +506,7 @@ void CompressorEngine::outputStereoBlock (const double* dl,
     double* ml = b.ml;
     double* mr = b.mr;
     const bool gliding = glide.moving();
+    const OutputFrame resting = restingFrame();
     if (gliding)
     {
         for (int i = 0; i < n; ++i)
@@ -407,20 +518,25 @@ void CompressorEngine::outputStereoBlock (const double* dl,
     }
     else
     {
-        for (int i = 0; i < n; ++i)
+        // the rule's specialisations for the Dry Mix and the Dry Wet mode
+        const auto mixAll = [&] (const OutputFrame& v)
         {
-            const double cL = dl[i] + wl[i], cR = dr[i] + wr[i];
-            if (dryMixMode == 0)
+            for (int i = 0; i < n; ++i)
             {
-                ml[i] = cL * makeupGain + dryMixGain * dl[i];
-                mr[i] = cR * makeupGain + dryMixGain * dr[i];
+                ml[i] = outputRule::mix<false> (v, dl[i] + wl[i], dl[i]);
+                mr[i] = outputRule::mix<false> (v, dr[i] + wr[i], dr[i]);
             }
-            else
-            {
-                const double wet = (1.0 - dryWet) * makeupGain;
-                ml[i] = cL * wet + dryWet * dl[i];
-                mr[i] = cR * wet + dryWet * dr[i];
-            }
+        };
+        OutputFrame v = resting;
+        if (v.wetMode == 0.0)
+        {
+            v.wetMode = 0.0;
+            mixAll (v);
+        }
+        else
+        {
+            v.wetMode = 1.0;
+            mixAll (v);
         }
     }
 
@@ -441,35 +557,39 @@ void CompressorEngine::outputStereoBlock (const double* dl,
             right[i] = outputRule::output (oR, dR, bR, r);
         }
     }
-    else if (hostBypass)
-    {
-        std::copy (dl, dl + n, left);
-        std::copy (dr, dr + n, right);
-    }
-    else if (bypass)
-    {
-        const double g = bypassedGain;
-        for (int i = 0; i < n; ++i)
-        {
-            left[i] = dl[i] * g;
-            right[i] = dr[i] * g;
-        }
-    }
-    else if (delta)
-    {
-        const double g = outGain * makeupGain;
-        for (int i = 0; i < n; ++i)
-        {
-            left[i] = wl[i] * g;
-            right[i] = wr[i] * g;
-        }
-    }
     else
     {
-        for (int i = 0; i < n; ++i)
+        // controls and ramps at rest: the output rule's specialisations for each share at 0 or 1
+        const auto rest = [&] (const OutputFrame& v, const FrameRamps& r)
         {
-            left[i] = ml[i] * outGain;
-            right[i] = mr[i] * outGain;
+            for (int i = 0; i < n; ++i)
+            {
+                left[i] = outputRule::output (outputRule::processed<false> (v, ml[i], wl[i]), dl[i], 0.0, r);
+                right[i] = outputRule::output (outputRule::processed<false> (v, mr[i], wr[i]), dr[i], 0.0, r);
+            }
+        };
+        OutputFrame v = resting;
+        FrameRamps r;
+        r.heldGain = bypassedGain;
+        if (hostBypass)
+        {
+            r.hostShare = 1.0;
+            rest (v, r);
+        }
+        else if (bypass)
+        {
+            r.bypassShare = 1.0;
+            rest (v, r);
+        }
+        else if (delta)
+        {
+            v.delta = 1.0;
+            rest (v, r);
+        }
+        else
+        {
+            v.delta = 0.0;
+            rest (v, r);
         }
     }
 
@@ -586,29 +706,42 @@ void CompressorEngine::processBlockMono (double* sample,
                                          double* companion,
                                          const double* key,
                                          int n,
-                                         bool chainCompanion)
+                                         bool chainCompanion,
+                                         const double* keyOther)
 {
     assert (n >= 0 && n <= maxBlockFrames);
     // a quality switch restarts the chain between two frames: the block is split there
     while (n > 0)
     {
         const int k = std::min (n, framesBeforeRestart());
-        monoSegment (sample, companion, key, k, chainCompanion);
+        monoSegment (sample, companion, key, keyOther, k, chainCompanion);
         finishFrames (k);
         sample += k;
         companion += k;
         if (externalKey)
+        {
             key += k;
+            if (keyOther != nullptr)
+                keyOther += k;
+        }
         n -= k;
         if (chainCompanion && n > 0)
             companion[0] = companion[-1];
     }
 }
 
-void CompressorEngine::monoSegment (double* sample, double* companion, const double* key, int n, bool chainCompanion)
+void CompressorEngine::monoSegment (double* sample,
+                                    double* companion,
+                                    const double* key,
+                                    const double* keyOther,
+                                    int n,
+                                    bool chainCompanion)
 {
     primeIfRestarted (true);
     BlockBuffers& b = *blockBuffers;
+    if (externalKey)
+        for (int i = 0; i < n; ++i)
+            transition.pushKey (key[i], keyOther != nullptr ? keyOther[i] : key[i]);
     const bool doubled = runsAtDoubledRate();
     const bool eco = quality == 0;
     const bool lookahead = quality != 3;
@@ -616,21 +749,11 @@ void CompressorEngine::monoSegment (double* sample, double* companion, const dou
 
     if (doubled)
     {
-        for (int i = 0; i < n; ++i)
-        {
-            if (eco)
-                ecoMainUpLeft.up (sample[i], b.xl[2 * i], b.xl[2 * i + 1], kernels->dotFloat);
-            else
-                monoMainUp.up (sample[i], b.xl[2 * i], b.xl[2 * i + 1], kernels->dot);
-        }
+        upMainMono (sample, n);
         if (! externalKey)
             std::copy (b.xl, b.xl + m, b.kl);
-        else if (eco)
-            for (int i = 0; i < n; ++i)
-                ecoKeyUpLeft.up (key[i], b.kl[2 * i], b.kl[2 * i + 1], kernels->dotFloat);
         else
-            for (int i = 0; i < n; ++i)
-                monoKeyUp.up (key[i], b.kl[2 * i], b.kl[2 * i + 1], kernels->dot);
+            upKeyMono (key, n);
     }
     else
     {
@@ -675,9 +798,7 @@ void CompressorEngine::monoSegment (double* sample, double* companion, const dou
         {
             double d = sample[i];
             double c = chainCompanion ? carried : companion[i];
-            transition.history.push (d, c);
-            if (bridging)
-                bridgeBand.push (d, c);
+            transition.push (d, c, bridging);
             latencyRing.step (d, c);
             if (bridging)
                 trackBridgeGain (levels.peakPathGain[i], levels.rmsPathGain[i]);
@@ -692,9 +813,7 @@ void CompressorEngine::monoSegment (double* sample, double* companion, const dou
     {
         const double x = b.xl[i], g = b.g[i];
         double c = chainCompanion ? carried : companion[i];
-        transition.history.push (x, c);
-        if (bridging)
-            bridgeBand.push (x, c);
+        transition.push (x, c, bridging);
         double w, d;
         if (lookahead)
         {

@@ -67,9 +67,9 @@ void CompressorEngine::processStereo (double* left, double* right, double* gainO
 {
     primeIfRestarted (false);
     const double L = *left, R = *right;
-    transition.history.push (L, R);
-    if (switching())
-        bridgeBand.push (L, R);
+    transition.push (L, R, switching());
+    if (externalKey)
+        transition.pushKey (keyLeft, keyRight);
     double wL = L, wR = R;
     processStereoKey (&wL, &wR, gainOut, externalKey ? keyLeft : L, externalKey ? keyRight : R);
     double dL = L, dR = R;
@@ -87,9 +87,9 @@ void CompressorEngine::processMono (double* sample, double* companion, double* g
 {
     primeIfRestarted (true);
     const double x = *sample;
-    transition.history.push (x, *companion);
-    if (switching())
-        bridgeBand.push (x, *companion);
+    transition.push (x, *companion, switching());
+    if (externalKey)
+        transition.pushKey (key, key);
     const double k = keyMidFilter.process (externalKey ? key : x);
     monoDetectorStep (detector, quality, gainOut, k);
     const double g = *gainOut;
@@ -123,9 +123,9 @@ void CompressorEngine::processStereoOversampled (double* left,
 {
     primeIfRestarted (false);
     const double L = *left, R = *right;
-    transition.history.push (L, R);
-    if (switching())
-        bridgeBand.push (L, R);
+    transition.push (L, R, switching());
+    if (externalKey)
+        transition.pushKey (keyLeft, keyRight);
     const bool eco = quality == 0;
     double w0[2], w1[2];
     if (eco)
@@ -199,9 +199,9 @@ void CompressorEngine::processMonoOversampled (double* sample, double* companion
 {
     primeIfRestarted (true);
     const double x = *sample;
-    transition.history.push (x, *companion);
-    if (switching())
-        bridgeBand.push (x, *companion);
+    transition.push (x, *companion, switching());
+    if (externalKey)
+        transition.pushKey (key, key);
     const bool eco = quality == 0;
     double x0, x1;
     if (eco)

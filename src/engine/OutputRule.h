@@ -66,6 +66,27 @@ namespace outputRule
         o = LinearRamp::mix (o, d * r.heldGain, r.bypassShare);
         return LinearRamp::mix (o, d, r.hostShare);
     }
+
+    // The mono ticks' companion c (a second signal handed back with the main lane's delay) and
+    // its band part: it passes at unity, silent in delta listening and as it is through either
+    // bypass; by the bridge's companion share it joins the bridge at the gain the main lane's
+    // rule gives the dry signal, so that both lanes carry it at one gain.
+    inline double companion (const OutputFrame& v, double c, double band, const FrameRamps& r)
+    {
+        if (v.delta == 0.0 && r.companionShare == 0.0)
+            return c;
+        OutputFrame unity = v;
+        unity.outGain = 1.0;
+        FrameRamps passing = r;
+        passing.bridgeShare = 0.0;
+        passing.heldGain = 1.0;
+        const double out = output (processed<true> (unity, c, 0.0), c, 0.0, passing);
+        if (r.companionShare == 0.0)
+            return out;
+        FrameRamps bridged = r;
+        bridged.bridgeShare = 1.0;
+        return LinearRamp::mix (out, output (0.0, c, band, bridged), r.companionShare);
+    }
 } // namespace outputRule
 
 } // namespace vnx::engine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/BridgeLevel.h"
 #include "engine/ChannelRoutes.h"
 #include "engine/LinearRamp.h"
 
@@ -38,7 +39,9 @@ struct DryHistory
 // its lanes alike. The output fades to a bridge (the dry signal at the output stage's gain), the
 // chain restarts between two frames once the output rests there, fills under the bridge, and the
 // output fades back; meanwhile the dry signal crossfades from the old latency to the new one. The
-// transition owns the dry history the bridge plays and decides what a request, a cancel or a new
+// transition owns the history the bridge plays and the restart primes from (the dry signal, its
+// part in the frequency-dependent ratio's band and the external key, kept and turned into new
+// lanes as one), owns the routing of the lanes, and decides what a request, a cancel or a new
 // target does in each phase; the engine runs the restart itself when restartDue().
 struct Transition
 {
@@ -58,7 +61,48 @@ struct Transition
         int32_t from = 0, to = 0;
     };
 
-    DryHistory history;
+    // ---- the history of the last frames
+    static constexpr int32_t historySize = DryHistory::size;
+    // A frame of the lanes; while bridging (a transition under way when its run of frames began)
+    // its part in the band too.
+    inline void push (double a, double b, bool bridging)
+    {
+        history.push (a, b);
+        if (bridging)
+            band.push (a, b);
+    }
+    // n frames of the lanes at once.
+    void push (const double* a, const double* b, int n, bool bridging)
+    {
+        for (int i = 0; i < n; ++i)
+            history.push (a[i], b[i]);
+        if (bridging)
+            for (int i = 0; i < n; ++i)
+                band.push (a[i], b[i]);
+    }
+    // A frame of the external key's lanes as the key path is handed them.
+    inline void pushKey (double a, double b) { key.push (a, b); }
+    const DryHistory& dryHistory() const { return history; }
+    const DryHistory& keyHistory() const { return key; }
+    // Every pair (a, b) of the dry signal and its band part becomes (aa a + ab b, ba a + bb b).
+    void remapHistory (double aa, double ab, double ba, double bb)
+    {
+        history.remap (aa, ab, ba, bb);
+        band.remap (aa, ab, ba, bb);
+    }
+    // The band at a rate as designed at another (see BridgeBand).
+    void designBand (int32_t type, double frequencyHz, double rate, double designRate)
+    {
+        band.design (type, frequencyHz, rate, designRate);
+    }
+    // A bridge's first frame: the band part of the history so far.
+    void startBand() { band.restart (history); }
+    // The band part of the dry pair of a frame, as dry() gives the pair.
+    inline void bandPart (const Frame& f, int32_t age, double& a, double& b) const
+    {
+        a = LinearRamp::mix (band.leftAt (age + f.from), band.leftAt (age + f.to), f.delayShare);
+        b = LinearRamp::mix (band.rightAt (age + f.from), band.rightAt (age + f.to), f.delayShare);
+    }
 
     Phase phase() const { return current; }
     bool active() const { return current != Phase::idle; }
@@ -107,9 +151,16 @@ struct Transition
         reroute = true;
         current = Phase::toBridge;
     }
+    // Drops a restart on the running quality, and the routing waiting for it: the lanes keep the
+    // running one until another is asked for.
     void cancelReroute()
     {
         reroute = false;
+        if (routing.pending >= 0)
+        {
+            routing.wanted = routing.running;
+            routing.pending = -1;
+        }
         settle();
     }
     // Drops a switch to another quality (the running one is chosen anew).
@@ -119,8 +170,10 @@ struct Transition
         settle();
     }
     // The restart has run; the dry signal heads for the new latency, the chain fills under the
-    // bridge for that latency plus a ramp.
-    void restarted (int32_t latency)
+    // bridge for that latency plus a ramp. A routing that waited takes over the lanes: the history
+    // turns into them (the key's by the side chain's channel count, see routes::keysOf), and the
+    // output fades from the old routing's bridge to the new one's over a ramp.
+    void restarted (int32_t latency, int32_t sidechainChannels = 2)
     {
         quality = -1;
         reroute = false;
@@ -128,6 +181,8 @@ struct Transition
         delay.settle (false);
         warmUpLeft = delayTo + bridge.length;
         current = Phase::warmUp;
+        if (routing.pending >= 0)
+            takeRoute (sidechainChannels);
     }
 
     // ---- preparation
@@ -151,19 +206,22 @@ struct Transition
         delay.settle (false);
         delayFrom = delayTo = latency;
         history.clear();
+        key.clear();
         fresh = true;
         current = Phase::idle;
+        routing.running = routing.wanted;
+        routing.pending = routing.fadingFrom = -1;
     }
     bool startsAtOnce() const { return fresh; }
     // After k frames: the routing's fade moves on.
     void framesRan (int32_t k)
     {
         fresh = false;
-        if (routes.fadingFrom >= 0)
+        if (routing.fadingFrom >= 0)
         {
-            routes.fade.position = std::min (routes.fade.position + k, routes.fade.length);
-            if (routes.fade.position == routes.fade.length)
-                routes.fadingFrom = -1;
+            routing.fade.position = std::min (routing.fade.position + k, routing.fade.length);
+            if (routing.fade.position == routing.fade.length)
+                routing.fadingFrom = -1;
         }
     }
 
@@ -173,11 +231,51 @@ struct Transition
     struct Routes
     {
         int32_t running = routes::stereo; // the routing the lanes carry
-        int32_t wanted = routes::stereo; // the routing asked for last
-        int32_t pending = -1; // waiting for the restart
-        int32_t fadingFrom = -1; // the routing the output fades from
-        LinearRamp fade;
-    } routes;
+        int32_t fadingFrom = -1; // the routing the output fades from, -1: none
+        int32_t position = 0, length = 1; // where that fade stands
+    };
+    Routes routesNow() const
+    {
+        return { routing.running, routing.fadingFrom, routing.fade.position, routing.fade.length };
+    }
+    void wantRoute (int32_t route) { routing.wanted = route; }
+    // Asks for the routing wanted unless one waits or fades; right after a reset it takes over at
+    // once. A routing asked for while one waits for the restart joins that restart, or drops it
+    // when it is the running one. True when the caller must ask for a restart (requestReroute()).
+    bool steerRoute()
+    {
+        auto& r = routing;
+        if (r.pending >= 0)
+        {
+            if (r.wanted == r.running)
+                cancelReroute();
+            else
+                r.pending = r.wanted;
+            return false;
+        }
+        if (r.wanted == r.running || r.fadingFrom >= 0)
+            return false;
+        if (fresh)
+        {
+            r.running = r.wanted;
+            return false;
+        }
+        r.pending = r.wanted;
+        return true;
+    }
+    // How many of the next frames run on one routing: up to a waiting routing's restart, or to
+    // the end of a fade when another routing waits for it; never 0 for frames > 0.
+    int routeSegment (int frames) const
+    {
+        const auto& r = routing;
+        if (r.pending >= 0)
+            return std::min (frames, framesBeforeRestart());
+        if (r.fadingFrom >= 0 && r.wanted != r.running)
+            return std::min (frames, r.fade.length - r.fade.position);
+        return frames;
+    }
+    // The output plays one routing's rule only: a fade is dropped.
+    void dropRouteFade() { routing.fadingFrom = -1; }
 
     // ---- frames
     // One frame's step of every ramp.
@@ -211,6 +309,29 @@ struct Transition
     }
 
 private:
+    // The pairs of the history in the waiting routing's lanes; it runs the lanes from there.
+    void takeRoute (int32_t sidechainChannels)
+    {
+        auto& r = routing;
+        double m[2][2], k[2][2];
+        for (int j = 0; j < 2; ++j)
+        {
+            const double a = j == 0 ? 1.0 : 0.0, b = j == 1 ? 1.0 : 0.0;
+            double l, rr;
+            routes::inputsOf (r.running, a, b, l, rr);
+            routes::lanesOf (r.pending, l, rr, m[0][j], m[1][j]);
+            routes::sidechainOf (r.running, sidechainChannels, a, b, l, rr);
+            routes::keysOf (r.pending, sidechainChannels, l, rr, k[0][j], k[1][j]);
+        }
+        remapHistory (m[0][0], m[0][1], m[1][0], m[1][1]);
+        key.remap (k[0][0], k[0][1], k[1][0], k[1][1]);
+        r.fadingFrom = routes::valid (r.running) && routes::valid (r.pending) ? r.running : -1;
+        r.running = r.pending;
+        r.pending = -1;
+        r.fade.resize (bridge.length);
+        r.fade.settle (false);
+    }
+
     // The phase a request's change leaves: a restart still asked fades to the bridge; otherwise a
     // warm-up goes on, and a ramp off its rest fades back.
     void settle()
@@ -235,6 +356,18 @@ private:
     int32_t delayFrom = 0, delayTo = 0;
     LinearRamp delay;
     bool fresh = true; // nothing processed since the last reset
+
+    DryHistory history; // the dry signal's lanes
+    BridgeBand<DryHistory::size> band; // its part in the band, while a bridge may play
+    DryHistory key; // the external key's lanes
+    struct Routing
+    {
+        int32_t running = routes::stereo;
+        int32_t wanted = routes::stereo; // the routing asked for last
+        int32_t pending = -1; // waiting for the restart
+        int32_t fadingFrom = -1;
+        LinearRamp fade;
+    } routing;
 };
 
 } // namespace vnx::engine

@@ -541,6 +541,8 @@ void VantrellLabsBrevastoCEAudioProcessor::process (juce::AudioBuffer<double>& b
                 engine.applySettings (engineSettings);
             }
 
+            engine.setSidechainChannels (sidechainChannels);
+
             // Under host bypass the whole chain keeps running, so that nothing stale
             // plays when it ends, and the engine crossfades to the dry input delayed
             // by the latency; bypassed blocks have no sync points.
@@ -581,52 +583,24 @@ void VantrellLabsBrevastoCEAudioProcessor::stereoBlock (const Frames& f, int sta
     double* outL = f.outL + start;
     double* outR = f.outR + start;
 
+    // the mode's lanes and the key's (ChannelRoutes.h); without a side chain the key is the
+    // lanes themselves
     for (int i = 0; i < n; ++i)
     {
-        const double rawL = inL[i], rawR = inR[i];
-        double k0 = 0.0, k1 = 0.0;
-        if constexpr (sidechain == 2)
+        double a, b;
+        vnx::engine::routes::lanesOf (mode, inL[i], inR[i], a, b);
+        main[i] = sanitise (a);
+        other[i] = sanitise (b); // in Mono not played; it keeps the dry history whole for a Mode change
+        if constexpr (sidechain == 0)
         {
-            k0 = sanitise (f.s0[start + i]);
-            k1 = sanitise (f.s1[start + i]);
+            key0[i] = main[i];
+            key1[i] = other[i];
         }
-        else if constexpr (sidechain == 1)
+        else
         {
-            k0 = k1 = sanitise (f.s0[start + i]);
-        }
-
-        if constexpr (mode == 0) // Mono: the left channel, keyed by the side-chain sum
-        {
-            main[i] = sanitise (rawL);
-            other[i] = sanitise (rawR); // not played; it keeps the dry history whole for a Mode change
-            key0[i] = sidechain == 2 ? k0 + k1 : (sidechain == 1 ? k0 : main[i]);
-        }
-        else if constexpr (mode == 1) // Stereo
-        {
-            main[i] = sanitise (rawL);
-            other[i] = sanitise (rawR);
-            key0[i] = sidechain != 0 ? k0 : main[i];
-            key1[i] = sidechain != 0 ? k1 : other[i];
-        }
-        else if constexpr (mode == 2 || mode == 3) // Sum, Diff
-        {
-            const double M = sanitise ((rawL + rawR) * 0.5);
-            const double S = sanitise ((rawL - rawR) * 0.5);
-            main[i] = mode == 2 ? M : S;
-            other[i] = mode == 2 ? S : M;
-            key0[i] = sidechain == 2 ? k0 + k1 : (sidechain == 1 ? k0 : main[i]);
-        }
-        else if constexpr (mode == 4) // Left
-        {
-            main[i] = sanitise (rawL);
-            other[i] = sanitise (rawR);
-            key0[i] = sidechain != 0 ? k0 : main[i];
-        }
-        else // Right
-        {
-            main[i] = sanitise (rawR);
-            other[i] = sanitise (rawL);
-            key0[i] = sidechain == 2 ? k1 : (sidechain == 1 ? k0 : main[i]);
+            const double s0 = sanitise (f.s0[start + i]);
+            const double s1 = sidechain == 2 ? sanitise (f.s1[start + i]) : s0;
+            vnx::engine::routes::keysOf (mode, sidechain, s0, s1, key0[i], key1[i]);
         }
     }
 
@@ -634,7 +608,7 @@ void VantrellLabsBrevastoCEAudioProcessor::stereoBlock (const Frames& f, int sta
     if constexpr (mode == 1)
         engine.processBlockStereo (main, other, key0, key1, n);
     else
-        engine.processBlockMono (main, other, key0, n, false);
+        engine.processBlockMono (main, other, key0, n, false, key1);
 
     if (routes.fadingFrom >= 0)
         fadeOutputs (routes, main, other, outL, outR, n);

@@ -557,30 +557,30 @@ TEST (BlockEngine, RestartsFollowTheTicks)
             switch (frame / 32)
             {
                 case 10:
-                    e.requestRestart();
+                    EngineTestAccess::requestRestart (e);
                     break;
                 case 18:
-                    e.remapDryHistory (0.5, 0.5, 0.5, -0.5);
+                    EngineTestAccess::remapDryHistory (e, 0.5, 0.5, 0.5, -0.5);
                     break;
                 case 50:
-                    e.requestRestart();
+                    EngineTestAccess::requestRestart (e);
                     break;
                 case 52:
-                    e.cancelRestart();
+                    EngineTestAccess::cancelRestart (e);
                     break;
                 case 80:
                     e.setQuality ((q + 1) % 4);
                     break;
                 case 82:
-                    e.requestRestart();
+                    EngineTestAccess::requestRestart (e);
                     break;
                 case 130:
                     e.setQuality (q);
-                    e.requestRestart();
+                    EngineTestAccess::requestRestart (e);
                     break;
                 case 170:
                     e.setHostBypass (true);
-                    e.requestRestart();
+                    EngineTestAccess::requestRestart (e);
                     break;
                 case 200:
                     e.setHostBypass (false);
@@ -599,7 +599,7 @@ TEST (BlockEngine, RestartsFollowTheTicks)
                 oracle->setHostBypass (false);
                 const auto expected = runTicks (*oracle, in, s->path, schedule);
                 EXPECT_FALSE (oracle->switchingQuality());
-                EXPECT_FALSE (oracle->restartPending());
+                EXPECT_FALSE (EngineTestAccess::restartPending (*oracle));
                 for (int size : { 32, 16 })
                 {
                     SCOPED_TRACE (size);
@@ -1091,4 +1091,36 @@ TEST (EngineSettings, UnchangedControlsAreNotAppliedAgain)
     e.applySettings (s);
     EXPECT_TRUE (internals (e).fdrCurveChanged);
     EXPECT_FALSE (internals (e).keyMidFilter.curveChanged);
+}
+
+// A routing asked for, its restart dropped before it runs, then asked for again: the lanes reach
+// it, every routed segment runs at least one frame, and nothing waits afterwards.
+TEST (BlockEngine, ARoutingAskedForAgainAfterADroppedRestartTakesEffect)
+{
+    const ScopedFlushToZero ftz;
+    CompressorEngine e;
+    e.prepare (48000.0);
+    e.reset();
+    std::vector<double> l (32, 0.25), r (32, -0.25);
+    const auto runBlocks = [&] (int blocks)
+    {
+        for (int b = 0; b < blocks; ++b)
+            for (int start = 0; start < 32;)
+            {
+                const int n = e.routeSegment (32 - start);
+                ASSERT_GT (n, 0);
+                e.processBlockStereo (l.data() + start, r.data() + start, nullptr, nullptr, n);
+                start += n;
+            }
+    };
+    runBlocks (1);
+    e.setRoute (routes::sum);
+    runBlocks (2);
+    EngineTestAccess::cancelRestart (e);
+    runBlocks (2);
+    e.setRoute (routes::sum);
+    runBlocks (100);
+    EXPECT_EQ (e.routeFrames().route, routes::sum);
+    EXPECT_FALSE (EngineTestAccess::restartPending (e));
+    EXPECT_FALSE (e.switchingQuality());
 }

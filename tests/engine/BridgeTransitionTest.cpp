@@ -2,6 +2,7 @@
 // outputs: its level with the frequency-dependent ratio on, the controls' glide through it, a
 // fast attack, and the same output for any block schedule.
 #include "engine/CompressorEngine.h"
+#include "engine/EngineTestAccess.h"
 
 #include "engine/TestSignals.h"
 
@@ -411,8 +412,9 @@ TEST (Bridge, QualitySwitchesAndRestartsUnderAFastAttack)
                                   + std::to_string (attack);
                 SCOPED_TRACE (name);
                 const auto a = render (rate, 1, s, x, {}), b = render (rate, restart ? 1 : 2, s, x, {});
-                const Change change = restart ? Change ([] (CompressorEngine& e) { e.requestRestart(); })
-                                              : Change ([] (CompressorEngine& e) { e.setQuality (2); });
+                const Change change = restart
+                                          ? Change ([] (CompressorEngine& e) { EngineTestAccess::requestRestart (e); })
+                                          : Change ([] (CompressorEngine& e) { e.setQuality (2); });
                 const auto out = render (rate, 1, s, x, { { at, change } });
                 const double ratio = m.secondDifferenceRatio (out, { m.crossfade (a, b, at) });
                 const double excess = m.peakExcessDb (out, a, b);
@@ -454,9 +456,10 @@ TEST (Bridge, ChangesDuringABridgeGiveTheSameOutputForAnyBlockSchedule)
                     { at (0.1) + 101, [s] (CompressorEngine& e) { e.applySettings (s); } },
                     { at (0.112), [ratio] (CompressorEngine& e) { e.applySettings (ratio); } },
                     { at (0.125), [off] (CompressorEngine& e) { e.applySettings (off); } },
-                    { at (0.2), [] (CompressorEngine& e) { e.requestRestart(); } },
+                    { at (0.2), [] (CompressorEngine& e) { EngineTestAccess::requestRestart (e); } },
                     { at (0.2) + 7, [s] (CompressorEngine& e) { e.applySettings (s); } },
-                    { at (0.225), [] (CompressorEngine& e) { e.remapDryHistory (0.0, 1.0, 1.0, 0.0); } },
+                    { at (0.225),
+                      [] (CompressorEngine& e) { EngineTestAccess::remapDryHistory (e, 0.0, 1.0, 1.0, 0.0); } },
                 };
                 const auto ticks = render (rate, 1, s, x, events, { -1, mono });
                 for (const Schedule schedule :

@@ -10,6 +10,17 @@ namespace vnx::engine
 // (internals(e).detector.peakCrest). The product has no such access.
 struct EngineTestAccess
 {
+    // The engine's restarts on the running quality (for new signals) and its history.
+    static bool requestRestart (CompressorEngine& e) { return e.requestRestart(); }
+    static void cancelRestart (CompressorEngine& e) { e.cancelRestart(); }
+    static bool restartPending (const CompressorEngine& e) { return e.restartPending(); }
+    static int framesBeforeRestart (const CompressorEngine& e) { return e.framesBeforeRestart(); }
+    // Every pair (a, b) of the dry history (and its band part) becomes (aa a + ab b, ba a + bb b).
+    static void remapDryHistory (CompressorEngine& e, double aa, double ab, double ba, double bb)
+    {
+        e.transition.remapHistory (aa, ab, ba, bb);
+    }
+
     struct Detector
     {
         explicit Detector (const LevelDetector& detector) : Detector (const_cast<LevelDetector&> (detector), 0) {}

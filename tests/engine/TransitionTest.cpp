@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 #include <vector>
 
 using namespace vnx::engine;
@@ -160,4 +161,46 @@ TEST (Transition, AResetLandsAndARestartWaitsForTheDelay)
     t.reset (8);
     EXPECT_EQ (t.phase(), Phase::idle);
     EXPECT_TRUE (t.startsAtOnce());
+}
+
+// A routing asked for takes over the lanes at the restart: the dry history and the external key's
+// turn from the old routing's lanes into the new one's (the key's by the side chain's channel
+// count), and the output fades from the old routing.
+TEST (Transition, ARoutingTurnsTheHistoryIntoItsLanesAtTheRestart)
+{
+    const double l = 0.5, r = -0.25, s0 = 0.75, s1 = 0.125;
+    for (int32_t channels : { 0, 1, 2 })
+        for (int32_t from = 0; from < routes::count; ++from)
+            for (int32_t to = 0; to < routes::count; ++to)
+            {
+                if (from == to)
+                    continue;
+                SCOPED_TRACE (std::to_string (channels) + " side-chain channels, routing " + std::to_string (from)
+                              + " to " + std::to_string (to));
+                auto t = resting();
+                t.wantRoute (from);
+                t.reset (8); // lands at once
+                ASSERT_EQ (t.routesNow().running, from);
+                t.framesRan (1);
+                double a, b, ka, kb;
+                routes::lanesOf (from, l, r, a, b);
+                routes::keysOf (from, channels, s0, s1, ka, kb);
+                t.push (a, b, false);
+                t.pushKey (ka, kb);
+                t.wantRoute (to);
+                ASSERT_TRUE (t.steerRoute());
+                t.requestReroute();
+                EXPECT_EQ (t.routeSegment (1000), ramp);
+                while (! t.restartDue())
+                    t.step();
+                t.restarted (8, channels);
+                routes::lanesOf (to, l, r, a, b);
+                routes::keysOf (to, channels, s0, s1, ka, kb);
+                EXPECT_NEAR (t.dryHistory().leftAt (0), a, 1e-15);
+                EXPECT_NEAR (t.dryHistory().rightAt (0), b, 1e-15);
+                EXPECT_NEAR (t.keyHistory().leftAt (0), ka, 1e-15);
+                EXPECT_NEAR (t.keyHistory().rightAt (0), kb, 1e-15);
+                EXPECT_EQ (t.routesNow().running, to);
+                EXPECT_EQ (t.routesNow().fadingFrom, from);
+            }
 }

@@ -344,3 +344,95 @@ TEST (BridgeLevel, AProgramChangeAcrossQualitiesIsNoLouderThanEitherProgram)
         }
     }
 }
+
+// Mode changes keyed by an external side chain (a tone at 0 dBFS, one at -40 dBFS, noise at
+// -12 dBFS RMS; the one-lane modes' sum as loud as each channel, SC Stereo Diff 100 %, so that
+// every mode keys from the same level) at Attack 10 and 0.02 ms: from
+// the end of the change's fade on (two ramps, the latency and the warm-up's ramp) the output stays
+// within 0.5 dB of a run that kept the new mode; a 0 dBFS key under Attack 10 ms within 1 dB (the
+// detector's levels settle after the restart).
+TEST (BridgeLevel, AModeChangeKeyedByAnExternalSideChainEndsAtTheSteadyLevel)
+{
+    struct Key
+    {
+        const char* name;
+        double level;
+        bool noise;
+    };
+    const Key keys[] = { { "loud", 1.0, false }, { "quiet", 0.01, false }, { "noise", 0.25, true } };
+    const std::pair<const char*, const char*> changes[] = {
+        { "Mono", "Stereo" }, { "Stereo", "Mono" }, { "Left", "Right" }, { "Sum", "Stereo" }
+    };
+    constexpr int block = 256;
+    double worst = 0.0;
+    for (double rate : { 44100.0, 48000.0 })
+    {
+        const int frames = (int) (0.7 * rate), switchBlock = (int) (0.35 * rate) / block;
+        const auto main = bridgeInput (false, rate, frames);
+        for (const auto& key : keys)
+        {
+            // the side chain: two channels a third of a turn apart (their sum is as loud as either)
+            juce::AudioBuffer<float> input (4, frames);
+            juce::Random random (11);
+            for (int i = 0; i < frames; ++i)
+            {
+                double a, b;
+                if (key.noise)
+                {
+                    const double x = random.nextDouble() * 2.0 - 1.0, y = random.nextDouble() * 2.0 - 1.0;
+                    a = x * std::sqrt (3.0);
+                    b = (-0.5 * x + 0.8660254037844386 * y) * std::sqrt (3.0);
+                }
+                else
+                {
+                    const double w = 2.0 * juce::MathConstants<double>::pi * 150.0 * i / rate;
+                    a = std::sin (w);
+                    b = std::sin (w + 2.0 * juce::MathConstants<double>::pi / 3.0);
+                }
+                input.setSample (0, i, main.getSample (0, i));
+                input.setSample (1, i, main.getSample (1, i));
+                input.setSample (2, i, (float) (key.level * a));
+                input.setSample (3, i, (float) (key.level * b));
+            }
+            for (const char* attack : { "10.0", "0.02" })
+                for (const auto& [from, to] : changes)
+                {
+                    const auto render = [&] (const char* first, const char* then)
+                    {
+                        auto p = std::make_unique<Processor>();
+                        EXPECT_TRUE (p->setBusesLayout (makeLayout (Set::stereo(), Set::stereo())));
+                        setTransparent (*p);
+                        setText (*p, thresholdParam, "-20.0");
+                        setText (*p, ratioParam, "4.0");
+                        setText (*p, attackParam, attack);
+                        setText (*p, sidechainModeParam, "EXT SC");
+                        setText (*p, keyStereoDiffParam, "100.0");
+                        setText (*p, modeParam, first);
+                        p->setRateAndBufferSizeDetails (rate, block);
+                        p->prepareToPlay (rate, block);
+                        auto audio = input;
+                        juce::MidiBuffer midi;
+                        for (int b = 0; b * block < frames; ++b)
+                        {
+                            if (b == switchBlock)
+                                setText (*p, modeParam, then);
+                            juce::AudioBuffer<float> view (
+                                audio.getArrayOfWritePointers(), 4, b * block, juce::jmin (block, frames - b * block));
+                            p->processBlock (view, midi);
+                        }
+                        return audio;
+                    };
+                    const auto name = std::string (key.name) + " key, " + from + " to " + to + ", Attack " + attack
+                                      + " ms, " + std::to_string ((int) rate) + " Hz";
+                    SCOPED_TRACE (name);
+                    const SteadyYardstick m { rate, switchBlock * block };
+                    const int fadeEnd = m.from + 3 * (int) std::lround (0.01 * rate) + 184;
+                    const double gap = m.levelGapDb (render (from, to), render (to, to), fadeEnd);
+                    worst = std::max (worst, gap);
+                    RecordProperty (name + " gap dB", std::to_string (gap));
+                    EXPECT_LE (gap, key.level == 1.0 && attack[0] == '1' ? 1.0 : 0.5);
+                }
+        }
+    }
+    std::cout << "worst gap after a Mode change with an external key: " << worst << " dB\n";
+}

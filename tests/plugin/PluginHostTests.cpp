@@ -1451,6 +1451,87 @@ TEST_P (HostedPlugin, MonoWithTheSidechainOffInOneStep)
 // frequency-dependent ratio at -100 % are no more than 0.5 dB louder than the louder of runs that
 // kept either setting; an FDR Amount change two blocks into a Quality switch stays within 2x the
 // ideal crossfades' second difference; a Mode change under Attack 0.02 ms at 192 kHz within 5x.
+// Mode changes keyed by the side-chain input (SC Stereo Diff 100 %, channels a third of a turn
+// apart, so that every mode keys from the same level), one instance running the change and
+// fresh ones the new mode throughout: from the end of the change's fade on the output stays
+// within 0.5 dB of the steady one.
+TEST_P (HostedPlugin, ModeChangesKeyedByTheSideChainEndAtTheSteadyLevel)
+{
+    struct Row
+    {
+        const char* name;
+        const char *from, *to, *attack;
+        double keyLevel;
+        bool noise;
+    };
+    const Row rows[] = {
+        { "0 dBFS key, Mono to Stereo, Attack 0.02 ms", "Mono", "Stereo", "0.02", 1.0, false },
+        { "-40 dBFS key, Stereo to Mono, Attack 10 ms", "Stereo", "Mono", "10.0", 0.01, false },
+        { "noise key, Left to Right, Attack 10 ms", "Left", "Right", "10.0", 0.25, true },
+    };
+    const double rate = 48000.0;
+    constexpr int block = 256;
+    const int frames = (int) (0.6 * rate), switchBlock = (int) (0.3 * rate) / block;
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        const auto render = [&] (const char* first, const char* then)
+        {
+            auto plugin = load (rate, block);
+            EXPECT_NE (plugin, nullptr);
+            if (plugin == nullptr)
+                return juce::AudioBuffer<float> {};
+            EXPECT_EQ (plugin->getTotalNumInputChannels(), 4);
+            for (const auto& [param, text] :
+                 std::vector<std::pair<int, const char*>> { { thresholdParam, "-20.0" },
+                                                            { ratioParam, "4.0" },
+                                                            { attackParam, row.attack },
+                                                            { sidechainModeParam, "EXT SC" },
+                                                            { keyStereoDiffParam, "100.0" },
+                                                            { modeParam, first } })
+                setText (*plugin, param, text);
+            prepare (*plugin, rate, block);
+            juce::AudioBuffer<float> audio (4, 8 * block);
+            audio.clear();
+            run (*plugin, audio, block); // the settings reach the plug-in's DSP
+            audio.setSize (4, frames);
+            juce::Random noise (7);
+            for (int i = 0; i < frames; ++i)
+            {
+                const double w = 2.0 * juce::MathConstants<double>::pi * i / rate, third = 2.0943951023931957;
+                double a = std::sin (150.0 * w), b = std::sin (150.0 * w + third);
+                if (row.noise)
+                {
+                    const double x = noise.nextDouble() * 2.0 - 1.0, y = noise.nextDouble() * 2.0 - 1.0;
+                    a = x * std::sqrt (3.0);
+                    b = (-0.5 * x + 0.8660254037844386 * y) * std::sqrt (3.0);
+                }
+                audio.setSample (0, i, (float) (0.5 * std::sin (220.0 * w)));
+                audio.setSample (1, i, (float) (0.5 * std::sin (220.0 * w + 1.0)));
+                audio.setSample (2, i, (float) (row.keyLevel * a));
+                audio.setSample (3, i, (float) (row.keyLevel * b));
+            }
+            juce::MidiBuffer midi;
+            for (int b = 0; b * block < frames; ++b)
+            {
+                if (b == switchBlock)
+                    setText (*plugin, modeParam, then);
+                juce::AudioBuffer<float> view (
+                    audio.getArrayOfWritePointers(), 4, b * block, juce::jmin (block, frames - b * block));
+                plugin->processBlock (view, midi);
+            }
+            return audio;
+        };
+        const auto out = render (row.from, row.to), steady = render (row.to, row.to);
+        ASSERT_EQ (out.getNumSamples(), frames);
+        ASSERT_EQ (steady.getNumSamples(), frames);
+        const plugintest::SteadyYardstick m { rate, switchBlock * block };
+        const double gap = m.levelGapDb (out, steady, m.from + 3 * (int) std::lround (0.01 * rate) + 184);
+        RecordProperty (std::string (row.name) + " gap dB", std::to_string (gap));
+        EXPECT_LE (gap, 0.5);
+    }
+}
+
 TEST_P (HostedPlugin, BridgesKeepTheLevelAndGlideWithTheFdr)
 {
     struct Row

@@ -750,5 +750,26 @@ struct SteadyYardstick
     {
         return secondDifference (out) / secondDifference (ideal);
     }
+
+    // The largest gap in dB between the output's level and a steady output's over windows of
+    // 10 ms (the RMS of both channels), from frame `after` on.
+    double levelGapDb (const juce::AudioBuffer<float>& out, const juce::AudioBuffer<float>& steady, int after) const
+    {
+        const int window = (int) (0.01 * rate);
+        double worst = 0.0;
+        for (int start = after; start + window <= out.getNumSamples(); start += window / 2)
+        {
+            const auto rms = [start, window] (const juce::AudioBuffer<float>& x)
+            {
+                double sum = 0.0;
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = start; i < start + window; ++i)
+                        sum += (double) x.getSample (ch, i) * x.getSample (ch, i);
+                return std::sqrt (sum / (2.0 * window)) + 1.0e-9;
+            };
+            worst = juce::jmax (worst, std::abs (20.0 * std::log10 (rms (out) / rms (steady))));
+        }
+        return worst;
+    }
 };
 } // namespace plugintest
