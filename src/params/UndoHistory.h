@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 #include <vector>
 
 // One step back: what a user-visible change overwrote. Plain value type.
@@ -32,6 +33,14 @@ struct HistoryEntry
     double realValue = std::numeric_limits<double>::quiet_NaN();
     std::vector<double> values;
     int presetIndex = 0;
+    // Kinds 3 and 7: the slot that was current when the entry was made, which its
+    // name and values belong to; -1 when not known (the current slot then).
+    int slot = -1;
+    // Kind 3: the working record of slot recordSlot as it was, put back (saved mark
+    // aside) when the entry is applied; -1 for none. Making a preset from a slot,
+    // saving or reverting the default state change such a record beyond the live values.
+    int recordSlot = -1;
+    std::optional<StateRecord> record;
     bool bActive = false;
     bool abLinked = false;
     std::map<int, float> paramValues;
@@ -66,9 +75,11 @@ public:
 
     void pushParameterValue (int index, float normalised, double real = std::numeric_limits<double>::quiet_NaN());
     void pushPresetChange (int previousSlot);
+    // slot: the slot the name and values belong to (-1: not known).
     void pushPresetValues (const juce::String& name,
                            const std::vector<double>& values,
-                           const StateRecord::AttributeMap& extraAttributes);
+                           const StateRecord::AttributeMap& extraAttributes,
+                           int slot = -1);
     void pushABSwitch (bool previousBActive);
 
     // Removes the newest entry. Right after a push it takes back that push as a
