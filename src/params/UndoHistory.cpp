@@ -58,14 +58,12 @@ void UndoHistory::pushPresetChange (int previousSlot)
 
 void UndoHistory::pushPresetValues (const juce::String& name,
                                     const std::vector<double>& values,
-                                    const StateRecord::AttributeMap& extraAttributes,
-                                    int slot)
+                                    const StateRecord::AttributeMap& extraAttributes)
 {
     auto e = makeEntry (HistoryEntry::presetValues);
     e.name = name;
     e.values = values;
     e.extraAttributes = extraAttributes;
-    e.slot = slot;
     push (e);
 }
 

@@ -75,11 +75,9 @@ public:
 
     void pushParameterValue (int index, float normalised, double real = std::numeric_limits<double>::quiet_NaN());
     void pushPresetChange (int previousSlot);
-    // slot: the slot the name and values belong to (-1: not known).
     void pushPresetValues (const juce::String& name,
                            const std::vector<double>& values,
-                           const StateRecord::AttributeMap& extraAttributes,
-                           int slot = -1);
+                           const StateRecord::AttributeMap& extraAttributes);
     void pushABSwitch (bool previousBActive);
 
     // Removes the newest entry. Right after a push it takes back that push as a
@@ -100,8 +98,11 @@ public:
     void storeAtCursorAndAdvance (HistoryEntry inverse);
 
     // Removes the entries that belong to the deleted preset in slot deleted (the
-    // current one) and the redo entries, and compacts the ring. Returns the slot
-    // that was current before the deleted preset was selected, or -1.
+    // current one) and the redo entries, and compacts the ring. An entry belongs
+    // to the slot it holds (a preset change, a values or name entry with a slot)
+    // or else to that of the next newer one that holds one (the deleted slot when
+    // none does). Returns the slot that
+    // was current before the deleted preset was selected or made, or -1.
     int cleanForDeletedPreset (int deleted);
 
     bool isEmpty() const { return cursor == begin; }
