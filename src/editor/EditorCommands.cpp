@@ -590,7 +590,7 @@ void VantrellLabsEditor::applyPastedState (const juce::String& text)
         notice (applied + "its name holds none of the characters a preset name may have.");
     else if (presetManager->presetNameExists (name, true))
         notice (applied + "a preset named \"" + name + "\" exists already.");
-    else if (const auto slot = presetManager->createUserPreset (name); slot < 0)
+    else if (const auto slot = presetManager->createUserPreset (name, false); slot < 0)
         notice (applied + "all user preset slots are in use.");
     else
     {

@@ -118,23 +118,63 @@ std::vector<double> PresetHistoryManager::recordValues (bool b) const
     return v;
 }
 
-void PresetHistoryManager::recordPresetValues()
+HistoryEntry PresetHistoryManager::makePresetValuesEntry (int recordSlot) const
 {
     auto& pm = *paramManager;
-    const auto name =
-        pm.isValidSlot (pm.currentIndex) ? pm.workingRecords[(size_t) pm.currentIndex].name : juce::String();
-    history.pushPresetValues (name, liveValues(), pm.extraAttributes);
+    const auto valid = pm.isValidSlot (pm.currentIndex);
+    auto e = history.makeEntry (HistoryEntry::presetValues);
+    e.name = valid ? pm.workingRecords[(size_t) pm.currentIndex].name : juce::String();
+    e.values = liveValues();
+    e.extraAttributes = pm.extraAttributes;
+    e.slot = valid ? pm.currentIndex : -1;
+
+    if (pm.isValidSlot (recordSlot))
+    {
+        e.recordSlot = recordSlot;
+        e.record.emplace (pm.workingRecords[(size_t) recordSlot]);
+    }
+
+    return e;
+}
+
+void PresetHistoryManager::recordPresetValues()
+{
+    history.push (makePresetValuesEntry (paramManager->currentIndex));
     historyChanged = true;
 }
 
-void PresetHistoryManager::setNameOfCurrent (const juce::String& name)
+void PresetHistoryManager::putBackRecord (const HistoryEntry& entry)
 {
     auto& pm = *paramManager;
 
-    if (! pm.isValidSlot (pm.currentIndex) || (pm.currentIndex == 0 && ! pm.presetSelected))
+    if (! pm.isValidSlot (entry.recordSlot) || ! entry.record.has_value())
         return;
 
-    auto& r = pm.workingRecords[(size_t) pm.currentIndex];
+    auto& r = pm.workingRecords[(size_t) entry.recordSlot];
+    const auto saved = r.saved; // the settings file, which undo does not change, decides it
+
+    if (r.name != entry.record->name)
+        pm.namesChanged = true;
+
+    r = *entry.record;
+    r.saved = saved;
+}
+
+// The slot a values or name entry belongs to: its own when it holds one, else the current one.
+int PresetHistoryManager::slotOf (const HistoryEntry& entry) const
+{
+    const auto& pm = *paramManager;
+    return pm.isValidSlot (entry.slot) ? entry.slot : pm.currentIndex;
+}
+
+void PresetHistoryManager::setNameOfSlot (int slot, const juce::String& name)
+{
+    auto& pm = *paramManager;
+
+    if (! pm.isValidSlot (slot) || (slot == 0 && ! pm.presetSelected))
+        return;
+
+    auto& r = pm.workingRecords[(size_t) slot];
 
     if (r.name != name)
     {
@@ -306,11 +346,22 @@ bool PresetHistoryManager::saveCurrentPreset()
     return saved;
 }
 
-int PresetHistoryManager::createUserPreset (const juce::String& name)
+int PresetHistoryManager::createUserPreset (const juce::String& name, bool recordStep)
 {
     const juce::ScopedLock sl (lock);
     const juce::ScopedLock pl (ConfigStore::presetFileMutex());
+
+    // The step back returns to the preset current before, with its values then:
+    // the new preset becomes current, and the old one drops its edits.
+    const auto before = makePresetValuesEntry (paramManager->currentIndex);
     const auto slot = paramManager->createUserPreset (fileName, name);
+
+    if (slot >= 0 && recordStep)
+    {
+        history.push (before);
+        historyChanged = true;
+    }
+
     refreshMarks();
     return slot;
 }
@@ -337,6 +388,14 @@ bool PresetHistoryManager::saveDefaultPreset()
     if (pm.workingRecords.empty())
         return false;
 
+    // From another slot the default becomes current: the step back returns to
+    // that slot with its values, and the slot keeps its edits (captured below).
+    if (pm.currentIndex != 0)
+    {
+        history.push (makePresetValuesEntry (0));
+        historyChanged = true;
+    }
+
     pm.captureInto (pm.workingRecords.front());
     pm.captureCurrentState();
     pm.applyRecordToAllParameters (pm.workingRecords.front());
@@ -355,17 +414,10 @@ void PresetHistoryManager::revertDefaultPreset()
     if (pm.workingRecords.empty())
         return;
 
-    // From another slot the step back is a preset change: a values entry would
-    // put that slot's name on the default slot when undone.
-    if (pm.currentIndex != 0)
-    {
-        history.pushPresetChange (pm.currentIndex);
-        historyChanged = true;
-    }
-    else
-    {
-        recordPresetValues();
-    }
+    // The step back returns to the current slot with its values, and gives the
+    // default slot its record back (from another slot it is not the current one).
+    history.push (makePresetValuesEntry (0));
+    historyChanged = true;
 
     const juce::ScopedLock pl (ConfigStore::presetFileMutex());
     pm.captureCurrentState();
@@ -419,6 +471,7 @@ void PresetHistoryManager::renamePreset (int slot, const juce::String& name)
     {
         auto e = history.makeEntry (HistoryEntry::presetName);
         e.name = r.name;
+        e.slot = slot;
         history.push (e);
         historyChanged = true;
     }
@@ -583,6 +636,7 @@ bool PresetHistoryManager::undo()
     HistoryEntry inverse;
     makeInverseEntry (entry, inverse);
     applyHistoryEntry (entry);
+    followLiveState();
     history.stepBackStoring (std::move (inverse));
 
     refreshMarks();
@@ -601,12 +655,17 @@ bool PresetHistoryManager::redo()
     HistoryEntry inverse;
     makeInverseEntry (entry, inverse);
     applyHistoryEntry (entry);
+    followLiveState();
     history.storeAtCursorAndAdvance (std::move (inverse));
 
     refreshMarks();
     historyChanged = true;
     return true;
 }
+
+// After an undo or redo the current slot's record and the A/B states (both while
+// linked) hold the live state, as after any other step.
+void PresetHistoryManager::followLiveState() { paramManager->captureCurrentState(); }
 
 bool PresetHistoryManager::canUndo()
 {
@@ -656,6 +715,13 @@ void PresetHistoryManager::makeInverseEntry (const HistoryEntry& entry, HistoryE
             inverse.values = liveValues();
             inverse.name = currentName;
             inverse.extraAttributes = pm.extraAttributes;
+            inverse.slot = pm.isValidSlot (pm.currentIndex) ? pm.currentIndex : -1;
+
+            if (pm.isValidSlot (entry.recordSlot))
+            {
+                inverse.recordSlot = entry.recordSlot;
+                inverse.record.emplace (pm.workingRecords[(size_t) entry.recordSlot]);
+            }
             break;
 
         case HistoryEntry::abSwitch:
@@ -678,8 +744,12 @@ void PresetHistoryManager::makeInverseEntry (const HistoryEntry& entry, HistoryE
         }
 
         case HistoryEntry::presetName:
-            inverse.name = currentName;
+        {
+            const auto slot = slotOf (entry);
+            inverse.slot = pm.isValidSlot (slot) ? slot : -1;
+            inverse.name = pm.isValidSlot (slot) ? pm.workingRecords[(size_t) slot].name : juce::String();
             break;
+        }
 
         case HistoryEntry::severalParameters:
             for (auto& iv : entry.paramValues)
@@ -727,10 +797,17 @@ void PresetHistoryManager::applyHistoryEntry (const HistoryEntry& entry)
             break;
 
         case HistoryEntry::presetValues:
+            // Values of another slot: that slot becomes current again first (a
+            // preset made from it became current after the entry was made).
+            if (pm.isValidSlot (entry.slot) && entry.slot != pm.currentIndex)
+                selectFoundPreset (entry.slot);
+
+            putBackRecord (entry);
+
             for (int i = 0; i < numValues; ++i)
                 restoreValue (pm.getParam (i), entry.values[(size_t) i]);
 
-            setNameOfCurrent (entry.name);
+            setNameOfSlot (pm.currentIndex, entry.name);
             writeAttributes (entry.extraAttributes);
             break;
 
@@ -793,7 +870,7 @@ void PresetHistoryManager::applyHistoryEntry (const HistoryEntry& entry)
         }
 
         case HistoryEntry::presetName:
-            setNameOfCurrent (entry.name);
+            setNameOfSlot (slotOf (entry), entry.name);
             break;
 
         case HistoryEntry::severalParameters:

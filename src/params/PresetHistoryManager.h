@@ -79,8 +79,13 @@ public:
     // Creates a user preset under name in the first free user slot (found and
     // used under one hold of the preset-file lock). Returns the slot, -1 when none is free.
     // When the settings file could not be written the slot is not marked saved.
-    int createUserPreset (const juce::String& name);
+    // With recordStep, one undo step returns to the preset current before, with
+    // its values and name then; without, the caller has recorded that step (a
+    // paste records the values before it, and the slot they belong to).
+    int createUserPreset (const juce::String& name, bool recordStep = true);
     int findFreeUserPresetSlot();
+    // The live state saved as the default state, slot 0 made current; from another
+    // slot one undo step returns there. False when the settings file could not be written.
     bool saveDefaultPreset();
     // Why the last preset save or delete did not reach the settings file, as a
     // clause ("the settings file ..."); empty after one that did.
@@ -100,8 +105,8 @@ public:
     // Host state: reads a state element and applies it to the parameters
     // (attributes it lacks keep their values). Records nothing.
     void applyStateElement (const juce::XmlElement& element);
-    // Pasted state: one undo entry of the values before (as a revert makes), then
-    // the element read as host state is.
+    // Pasted state: one undo entry of the values before and the slot they belong
+    // to (as a revert makes), then the element read as host state is.
     void pasteStateElement (const juce::XmlElement& element);
     // Host state that cannot be read: back to the presets a new instance starts
     // with, slot 0 current, A and B linked. Records nothing.
@@ -186,7 +191,13 @@ private:
     bool isValidParameter (int index) const { return index >= 0 && index < paramManager->size(); }
     bool isUndoable (int index) const;
     void refreshMarks();
+    // A values entry of the current slot (kind 3), holding the working record of
+    // recordSlot (none for an invalid one).
+    HistoryEntry makePresetValuesEntry (int recordSlot) const;
+    void putBackRecord (const HistoryEntry& entry);
     void recordPresetValues();
+    int slotOf (const HistoryEntry& entry) const;
+    void followLiveState();
     int findPresetFrom (int slot, int direction) const;
     bool isSelectable (int slot) const;
     void selectFoundPreset (int slot);
@@ -195,7 +206,7 @@ private:
     void copyAB (bool aToB);
     std::vector<double> recordValues (bool b) const;
     std::vector<double> liveValues() const;
-    void setNameOfCurrent (const juce::String& name);
+    void setNameOfSlot (int slot, const juce::String& name);
 
     std::unique_ptr<ParamManager> paramManager;
     juce::CriticalSection lock;

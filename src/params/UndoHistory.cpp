@@ -197,6 +197,20 @@ int UndoHistory::cleanForDeletedPreset (int deleted)
     int returnSlot = -1;
     const auto neutralise = [] (HistoryEntry& e) { e.kind = HistoryEntry::emptyEntry; };
 
+    // The slot an entry was made on, when the entry says: a preset change holds
+    // the slot it left; a values or name entry may hold its own slot (a preset
+    // made from it became current after it, with no preset change between).
+    const auto madeOn = [] (const HistoryEntry& e)
+    {
+        if (e.kind == HistoryEntry::presetChange)
+            return e.presetIndex;
+
+        if (e.kind == HistoryEntry::presetValues || e.kind == HistoryEntry::presetName)
+            return e.slot;
+
+        return -1;
+    };
+
     // Newest to oldest, following which slot was current when each entry was made.
     int current = deleted;
 
@@ -205,22 +219,21 @@ int UndoHistory::cleanForDeletedPreset (int deleted)
         pos = previous (pos);
         auto& e = entries[(size_t) pos];
 
+        if (const auto slot = madeOn (e); slot >= 0 || e.kind == HistoryEntry::presetChange)
+        {
+            current = slot;
+
+            if (returnSlot < 0 && current != deleted)
+                returnSlot = current;
+        }
+
         switch (e.kind)
         {
             case HistoryEntry::parameterValue:
             case HistoryEntry::presetValues:
             case HistoryEntry::presetName:
             case HistoryEntry::severalParameters:
-                if (current == deleted)
-                    neutralise (e);
-                break;
-
             case HistoryEntry::presetChange:
-                current = e.presetIndex;
-
-                if (returnSlot < 0 && current != deleted)
-                    returnSlot = current;
-
                 if (current == deleted)
                     neutralise (e);
                 break;
@@ -239,7 +252,12 @@ int UndoHistory::cleanForDeletedPreset (int deleted)
         auto& e = entries[(size_t) pos];
 
         if (e.kind != HistoryEntry::presetChange)
+        {
+            if (const auto slot = madeOn (e); slot >= 0)
+                current = slot;
+
             continue;
+        }
 
         if (e.presetIndex == current)
             neutralise (e);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 #include <vector>
 
 // One step back: what a user-visible change overwrote. Plain value type.
@@ -32,6 +33,14 @@ struct HistoryEntry
     double realValue = std::numeric_limits<double>::quiet_NaN();
     std::vector<double> values;
     int presetIndex = 0;
+    // Kinds 3 and 7: the slot that was current when the entry was made, which its
+    // name and values belong to; -1 when not known (the current slot then).
+    int slot = -1;
+    // Kind 3: the working record of slot recordSlot as it was, put back (saved mark
+    // aside) when the entry is applied; -1 for none. Making a preset from a slot,
+    // saving or reverting the default state change such a record beyond the live values.
+    int recordSlot = -1;
+    std::optional<StateRecord> record;
     bool bActive = false;
     bool abLinked = false;
     std::map<int, float> paramValues;
@@ -89,8 +98,11 @@ public:
     void storeAtCursorAndAdvance (HistoryEntry inverse);
 
     // Removes the entries that belong to the deleted preset in slot deleted (the
-    // current one) and the redo entries, and compacts the ring. Returns the slot
-    // that was current before the deleted preset was selected, or -1.
+    // current one) and the redo entries, and compacts the ring. An entry belongs
+    // to the slot it holds (a preset change, a values or name entry with a slot)
+    // or else to that of the next newer one that holds one (the deleted slot when
+    // none does). Returns the slot that
+    // was current before the deleted preset was selected or made, or -1.
     int cleanForDeletedPreset (int deleted);
 
     bool isEmpty() const { return cursor == begin; }

@@ -353,6 +353,73 @@ TEST_F (EditorCommands, UnreadableAndHugeValuesKeepOrClampAndOthersApply)
         EXPECT_TRUE (std::isfinite (p.getParam (i).getValue())) << i;
 }
 
+// Undo and redo on the toolbar after a step that changes the current preset: the
+// preset list, the selection and the values as before each step. A preset made
+// by the step stays when it is undone.
+TEST_F (EditorCommands, UndoAndRedoAfterANamedPasteOrAProgramChangeKeepThePresets)
+{
+    struct View
+    {
+        juce::StringArray presets;
+        int current;
+        std::map<juce::String, juce::String> values;
+
+        bool operator== (const View& o) const
+        {
+            return presets == o.presets && current == o.current && values == o.values;
+        }
+    };
+    auto view = [&] (VantrellLabsAudioProcessor& p) {
+        return View { userPresets (p), p.getPresetManager().getCurrentPresetIndex(), values (p) };
+    };
+
+    Processor source;
+    TestEditor from (source);
+    setText (source, thresholdParam, "-31.0");
+    setText (source, attackParam, "3.0");
+    const auto code = SharePresetOverlay::buildShareCode (from.makeStateText(), "Warm Bus Two Lead Vocals");
+
+    struct Row
+    {
+        const char* what;
+        std::function<void (VantrellLabsAudioProcessor&, VantrellLabsEditor&)> step;
+        juce::StringArray presetsAfter;
+    };
+    const Row rows[] = {
+        { "paste a share code with a name",
+          [&] (auto&, auto& e) { e.applyPastedState (code); },
+          { "Mine", "Warm Bus Two Lead Vocals" } },
+        { "program change from the host", [] (auto& p, auto&) { p.setCurrentProgram (3); }, { "Mine" } },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        freshDataFolder();
+        Processor p;
+        TestEditor e (p);
+        setText (p, thresholdParam, "-12.0");
+        ASSERT_EQ (p.getPresetManager().createUserPreset ("Mine"), 18);
+        setText (p, ratioParam, "4.0"); // an edit of "Mine" not saved
+        const auto before = view (p);
+
+        row.step (p, e);
+        const auto after = view (p);
+        EXPECT_EQ (after.presets.joinIntoString ("|"), row.presetsAfter.joinIntoString ("|"));
+        EXPECT_NE (after.current, 18);
+
+        e.buttonClicked (&e.undoButton);
+        EXPECT_EQ (userPresets (p).joinIntoString ("|"), row.presetsAfter.joinIntoString ("|"));
+        EXPECT_EQ (p.getPresetManager().getCurrentPresetIndex(), 18);
+        EXPECT_EQ (differences (values (p), before.values), "");
+
+        e.buttonClicked (&e.redoButton);
+        EXPECT_TRUE (view (p) == after);
+        EXPECT_EQ (differences (values (p), after.values), "");
+        EXPECT_TRUE (prompts.asked.empty());
+    }
+}
+
 //==============================================================================
 // Toolbar, preset box and keys
 

@@ -29,7 +29,73 @@ struct ManagerTest : HistoryTest
         clock.advance (5000);
         set (i, v);
     }
+
+    // What the user sees of presets and states: the state, every slot's name (a
+    // saved user slot marked with "*", "-" for an empty one) and whether the
+    // current preset shows as modified.
+    struct View
+    {
+        Snapshot state;
+        juce::StringArray slots;
+        bool modified = false;
+
+        bool operator== (const View& o) const { return state == o.state && slots == o.slots && modified == o.modified; }
+
+        bool operator!= (const View& o) const { return ! operator== (o); }
+
+        // An earlier view as undo and redo bring it back: a user preset made since
+        // stays (undo deletes no stored preset), and the modified mark follows the
+        // stored presets, which undo does not change.
+        bool isBackTo (const View& earlier) const
+        {
+            if (state != earlier.state || slots.size() != earlier.slots.size())
+                return false;
+            for (int i = 0; i < slots.size(); ++i)
+                if (earlier.slots[i] != "-" && slots[i] != earlier.slots[i])
+                    return false;
+            return true;
+        }
+    };
+
+    View view()
+    {
+        const juce::ScopedLock sl (m->getLock());
+        View v { snapshot(), {}, m->presetModified.load() };
+        for (int i = 0; i < pm().getNumSlots(); ++i)
+        {
+            const auto& r = pm().workingRecords[(size_t) i];
+            v.slots.add (! pm().isUserSlot (i) ? r.name : r.saved ? r.name + "*" : "-");
+        }
+        return v;
+    }
+
+    // While linked, the A and B records hold the live values.
+    bool linkedStatesFollowTheLiveOne()
+    {
+        const juce::ScopedLock sl (m->getLock());
+        if (! pm().abLinked)
+            return true;
+        for (int i = 0; i < pm().size(); ++i)
+            if (pm().recordA.valueAt (i) != value (i) || pm().recordB.valueAt (i) != value (i))
+                return false;
+        return true;
+    }
+
+    // A share code pasted as the editor does: the values, then a user preset of its name.
+    void pasteNamed (const juce::String& name, double gainValue)
+    {
+        juce::XmlElement code ("VNXBrevastoCE");
+        code.setAttribute ("gainParam", gainValue);
+        code.setAttribute ("freqParam", "440");
+        m->pasteStateElement (code);
+        m->createUserPreset (name, false);
+    }
 };
+
+inline std::ostream& operator<< (std::ostream& os, const ManagerTest::View& v)
+{
+    return os << v.state << (v.modified ? " modified" : "") << " slots " << v.slots.joinIntoString ("|").toStdString();
+}
 } // namespace
 
 TEST_F (ManagerTest, ConstructionSetsUpRampsHistoryAndReadsUserPresets)
@@ -321,6 +387,7 @@ TEST_F (ManagerTest, NoOpOperationsRecordNothingAndKeepRedo)
     setLater (gain, -3.0);
     setLater (crest, 4.0);
     ASSERT_TRUE (m->undo());
+    const auto entries = undoable(); // the preset made and the first edit
 
     const std::vector<std::pair<const char*, std::function<void()>>> noOps = {
         { "select an invalid slot",
@@ -356,7 +423,7 @@ TEST_F (ManagerTest, NoOpOperationsRecordNothingAndKeepRedo)
         const auto before = snapshot();
         m->consumeHistoryChanged();
         op.second();
-        EXPECT_EQ (undoable(), 1);
+        EXPECT_EQ (undoable(), entries);
         EXPECT_EQ (redoable(), 1);
         EXPECT_FALSE (m->consumeHistoryChanged());
         EXPECT_EQ (snapshot(), before);
@@ -641,12 +708,12 @@ TEST_F (ManagerTest, DeletingAUserPresetCleansItsEntriesAndReturnsToTheEarlierSl
     m->selectPreset (18);
     setLater (freq, 4000.0);
     m->renamePreset (18, "Doomed too");
-    EXPECT_EQ (undoable(), 5);
+    EXPECT_EQ (undoable(), 6);
 
     m->deleteCurrentUserPreset();
     EXPECT_EQ (pm().currentIndex, 5);
     EXPECT_VALUE (value (crest), 10.0);
-    EXPECT_EQ (undoable(), 1);
+    EXPECT_EQ (undoable(), 2); // the edit on slot 5 and the step back from making "Doomed"
     EXPECT_EQ (redoable(), 0);
     EXPECT_FALSE (pm().workingRecords[18].saved);
     EXPECT_EQ (m->getPresetName (18), "USER001");
@@ -659,7 +726,7 @@ TEST_F (ManagerTest, DeletingAUserPresetCleansItsEntriesAndReturnsToTheEarlierSl
 
 TEST_F (ManagerTest, DeletingWithAnEmptyHistoryGoesToSlotZero)
 {
-    ASSERT_EQ (m->createUserPreset ("Alone"), 18);
+    ASSERT_EQ (m->createUserPreset ("Alone", false), 18); // made without a step, as by a paste
     m->deleteCurrentUserPreset();
     EXPECT_EQ (pm().currentIndex, 0);
     EXPECT_FALSE (m->canUndo());
@@ -671,6 +738,163 @@ TEST_F (ManagerTest, DeletingWithAnEmptyHistoryGoesToSlotZero)
     m->deleteCurrentUserPreset();
     EXPECT_EQ (pm().currentIndex, 3);
     EXPECT_EQ (undoable(), before);
+}
+
+// Steps that change the current preset, and steps recorded before such a change:
+// undo walks back to each earlier view exactly (names, saved presets, selection,
+// values, A/B states), redo forward again; linked A/B states follow each step.
+TEST_F (ManagerTest, UndoAndRedoAcrossPresetChangesKeepNamesSelectionAndValues)
+{
+    const std::vector<std::pair<const char*, std::function<void()>>> script = {
+        { "edit gain", [&] { setLater (gain, -12.0); } },
+        { "save as new user preset", [&] { ASSERT_EQ (m->createUserPreset ("Mine"), 18); } },
+        { "edit crest", [&] { setLater (crest, 6.0); } },
+        { "paste a share code with a name", [&] { pasteNamed ("Warm Bus Two Lead Vocals", -20.0); } },
+        { "edit freq", [&] { setLater (freq, 2500.0); } },
+        { "rename the current preset", [&] { m->renamePreset (19, "Warm Bus 2"); } },
+        { "save as new user preset after the rename", [&] { ASSERT_EQ (m->createUserPreset ("New"), 20); } },
+        { "select a factory preset", [&] { m->selectPreset (3); } },
+        { "edit type", [&] { setLater (type, 0.0); } },
+        { "rename the factory preset", [&] { m->renamePreset (3, "Three"); } },
+        { "save as default state", [&] { ASSERT_TRUE (m->saveDefaultPreset()); } },
+        { "paste without a name",
+          [&]
+          {
+              juce::XmlElement code ("VNXBrevastoCE");
+              code.setAttribute ("crestParam", "-4.0");
+              m->pasteStateElement (code);
+          } },
+        { "select a user preset", [&] { m->selectPreset (18); } },
+        { "copy A to B", [&] { m->copyAToB(); } },
+        { "edit yin on A", [&] { setLater (yin, 1.0); } },
+        { "save as new user preset with A and B apart", [&] { ASSERT_EQ (m->createUserPreset ("Apart"), 21); } },
+        { "switch to B", [&] { m->selectStateB(); } },
+        { "paste a share code with a name into B", [&] { pasteNamed ("On B", -30.0); } },
+        { "edit gain on B", [&] { setLater (gain, -2.0); } },
+        { "revert", [&] { m->revertCurrentPreset(); } },
+    };
+
+    std::vector<View> views { view() };
+
+    for (auto& step : script)
+    {
+        SCOPED_TRACE (step.first);
+        const auto before = undoable();
+        step.second();
+        EXPECT_EQ (undoable(), before + 1);
+        views.push_back (view());
+        EXPECT_NE (views.back(), views[views.size() - 2]);
+    }
+
+    for (size_t i = views.size() - 1; i > 0; --i)
+    {
+        SCOPED_TRACE (juce::String ("undo ") + script[i - 1].first);
+        ASSERT_TRUE (m->undo());
+        EXPECT_TRUE (view().isBackTo (views[i - 1])) << view() << "\n" << views[i - 1];
+        EXPECT_TRUE (linkedStatesFollowTheLiveOne());
+    }
+    EXPECT_FALSE (m->undo());
+
+    for (size_t i = 1; i < views.size(); ++i)
+    {
+        SCOPED_TRACE (juce::String ("redo ") + script[i - 1].first);
+        ASSERT_TRUE (m->redo());
+        EXPECT_TRUE (view().isBackTo (views[i])) << view() << "\n" << views[i];
+        EXPECT_TRUE (linkedStatesFollowTheLiveOne());
+    }
+    EXPECT_FALSE (m->redo());
+}
+
+// The user's report: a share code pasted over the user preset "Mine", then undo.
+TEST_F (ManagerTest, UndoOfANamedPasteReturnsToThePresetBeforeItUnderItsOwnName)
+{
+    ASSERT_EQ (m->createUserPreset ("Mine"), 18);
+    setLater (crest, 5.0);
+    const auto before = view();
+
+    pasteNamed ("Warm Bus Two Lead Vocals", -20.0);
+    EXPECT_EQ (pm().currentIndex, 19);
+    EXPECT_EQ (m->getUndoDescription(), "Restore \"Mine\" preset values");
+
+    ASSERT_TRUE (m->undo());
+    EXPECT_TRUE (view().isBackTo (before)) << view();
+    EXPECT_TRUE (m->presetModified.load()); // the edit of "Mine" is back
+    EXPECT_EQ (m->getPresetName (19), "Warm Bus Two Lead Vocals");
+    EXPECT_TRUE (pm().workingRecords[19].saved); // undo deletes no stored preset
+    EXPECT_TRUE (linkedStatesFollowTheLiveOne());
+    EXPECT_EQ (m->getRedoDescription(), "Restore \"Warm Bus Two Lead Vocals\" preset values");
+
+    ASSERT_TRUE (m->redo());
+    EXPECT_EQ (pm().currentIndex, 19);
+    EXPECT_VALUE (value (gain), -20.0);
+    EXPECT_EQ (m->getPresetName (18), "Mine");
+}
+
+// An unreadable host state returns to slot 0 and leaves the history: its steps
+// still belong to the preset they were made on.
+TEST_F (ManagerTest, StepsBeforeAnUnreadableHostStateRenameNoOtherPreset)
+{
+    m->selectPreset (3);
+    m->renamePreset (3, "Three");
+    juce::XmlElement code ("VNXBrevastoCE");
+    code.setAttribute ("gainParam", "-20.0");
+    m->pasteStateElement (code);
+    m->restoreConstructedState();
+    EXPECT_EQ (pm().currentIndex, 0);
+    const auto restored = view();
+
+    ASSERT_TRUE (m->undo()); // the paste
+    EXPECT_EQ (pm().currentIndex, 3);
+    EXPECT_VALUE (value (gain), -6.0);
+    EXPECT_EQ (m->getPresetName (3), "Three");
+    ASSERT_TRUE (m->undo()); // the rename
+    EXPECT_EQ (m->getPresetName (3), "Factory 3");
+    EXPECT_EQ (m->getPresetName (0), "Default");
+    ASSERT_TRUE (m->redo());
+    ASSERT_TRUE (m->redo());
+    EXPECT_EQ (view(), restored);
+}
+
+// Deleting a user preset made by Save As or by a paste returns to the preset it
+// was made from and keeps that preset's steps: undo goes on from there.
+TEST_F (ManagerTest, DeletingAPresetMadeFromAnotherReturnsToIt)
+{
+    struct Row
+    {
+        const char* what;
+        std::function<void()> make; // from slot 5 with an edit, makes and selects the preset to delete
+    };
+    const Row rows[] = {
+        { "save as", [&] { m->createUserPreset ("Made", true); } },
+        { "named paste", [&] { pasteNamed ("Made", -25.0); } },
+    };
+
+    for (auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        m = makeManager();
+        m->selectPreset (5);
+        const auto onFive = view();
+        setLater (crest, 9.0);
+        const auto edited = view();
+
+        row.make();
+        ASSERT_EQ (m->getPresetName (18), "Made");
+        setLater (gain, -1.0);
+        m->deleteCurrentUserPreset();
+        EXPECT_EQ (pm().currentIndex, 5);
+        EXPECT_EQ (m->getPresetName (18), "USER001");
+        const auto deleted = view();
+
+        ASSERT_TRUE (m->undo());
+        EXPECT_EQ (view(), edited);
+        ASSERT_TRUE (m->undo());
+        EXPECT_EQ (view(), onFive);
+        ASSERT_TRUE (m->redo());
+        ASSERT_TRUE (m->redo());
+        EXPECT_EQ (view(), deleted);
+        EXPECT_FALSE (m->redo());
+    }
 }
 
 //==============================================================================

@@ -208,13 +208,17 @@ TEST_F (RingTest, RecordingReportsOnlyPushes)
 }
 
 // Cleaning after the deletion of the preset in slot 20 (entries oldest first;
-// each kind 2 entry holds the slot that was current before it).
+// each kind 2 entry holds the slot that was current before it, a kind 3 or 7
+// entry may hold the slot it was made on).
 TEST_F (RingTest, CleaningForADeletedPresetKeepsTheEntriesOfOtherSlots)
 {
     struct Item
     {
         int kind;
         int value;
+        int slot = -1;
+
+        bool operator== (const Item& o) const { return kind == o.kind && value == o.value && slot == o.slot; }
     };
     struct Case
     {
@@ -237,6 +241,14 @@ TEST_F (RingTest, CleaningForADeletedPresetKeepsTheEntriesOfOtherSlots)
           { { 1, 1 }, { 2, 7 }, { 1, 2 }, { 2, 20 }, { 2, 7 }, { 3, 0 } },
           7,
           { { 1, 1 } } },
+        { "made from slot 5 by a step that holds its slot",
+          { { 2, 0 }, { 7, 0, 5 }, { 1, 10 }, { 3, 0, 5 }, { 1, 11 }, { 3, 0, 20 } },
+          5,
+          { { 2, 0 }, { 7, 0, 5 }, { 1, 10 }, { 3, 0, 5 } } },
+        { "entries of the deleted preset made before it was left",
+          { { 3, 0, 20 }, { 2, 20 }, { 7, 0, 5 }, { 1, 12 }, { 2, 5 }, { 1, 13 } },
+          5,
+          { { 7, 0, 5 }, { 1, 12 } } },
     };
 
     for (auto& c : cases)
@@ -252,6 +264,7 @@ TEST_F (RingTest, CleaningForADeletedPresetKeepsTheEntriesOfOtherSlots)
         {
             auto e = history.makeEntry (item.kind);
             (item.kind == 2 ? e.presetIndex : e.paramIndex) = item.value;
+            e.slot = item.slot;
             history.push (e);
         }
 
@@ -266,8 +279,9 @@ TEST_F (RingTest, CleaningForADeletedPresetKeepsTheEntriesOfOtherSlots)
         for (int i = (int) c.remaining.size(); --i >= 0;)
         {
             const auto& e = history.newest();
-            EXPECT_EQ (e.kind, c.remaining[(size_t) i].kind);
-            EXPECT_EQ (e.kind == 2 ? e.presetIndex : e.paramIndex, c.remaining[(size_t) i].value);
+            EXPECT_TRUE (
+                (Item { e.kind, e.kind == 2 ? e.presetIndex : e.paramIndex, e.slot } == c.remaining[(size_t) i]))
+                << "entry " << i << " kind " << e.kind;
             history.popLast();
         }
     }

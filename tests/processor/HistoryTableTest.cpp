@@ -40,7 +40,7 @@ TEST_F (HistoryTableTest, RandomSessionsUndoToTheStartAndRedoToTheEnd)
         {
             clock.advance ((juce::uint32) pick (1500));
 
-            switch (pick (13))
+            switch (pick (16))
             {
                 case 0:
                 case 1:
@@ -77,6 +77,21 @@ TEST_F (HistoryTableTest, RandomSessionsUndoToTheStartAndRedoToTheEnd)
                     break;
                 case 11:
                     m->revertDefaultPreset();
+                    break;
+                case 12:
+                    m->createUserPreset ("Saved " + juce::String (n));
+                    break;
+                case 13:
+                {
+                    // A pasted share code: its values, then a user preset of its name.
+                    juce::XmlElement code ("VNXBrevastoCE");
+                    code.setAttribute ("thresholdParam", -(double) pick (60));
+                    m->pasteStateElement (code);
+                    m->createUserPreset ("Pasted " + juce::String (n), false);
+                    break;
+                }
+                case 14:
+                    m->saveDefaultPreset();
                     break;
                 default:
                     if (m->canUndo() && pick (2))
