@@ -143,13 +143,35 @@ struct EngineTestAccess
         }
     };
 
+    struct Key
+    {
+        explicit Key (const KeyPath& path) : Key (const_cast<KeyPath&> (path), 0) {}
+
+        decltype (KeyPath::wanted)& wanted;
+        decltype (KeyPath::running)& running;
+        decltype (KeyPath::departing)& departing;
+        decltype (KeyPath::rate)& rate;
+        decltype (KeyPath::changeLength)& changeLength;
+        decltype (KeyPath::changeLeft)& changeLeft;
+
+    private:
+        Key (KeyPath& m, int)
+            : wanted (m.wanted),
+              running (m.running),
+              departing (m.departing),
+              rate (m.rate),
+              changeLength (m.changeLength),
+              changeLeft (m.changeLeft)
+        {
+        }
+    };
+
     struct Engine
     {
         explicit Engine (const CompressorEngine& engine) : Engine (const_cast<CompressorEngine&> (engine), 0) {}
 
         Detector detector;
-        decltype (CompressorEngine::keyMidFilter)& keyMidFilter;
-        decltype (CompressorEngine::keySideFilter)& keySideFilter;
+        decltype (CompressorEngine::keyPath)& keyPath;
         decltype (CompressorEngine::fdrSectionCount)& fdrSectionCount;
         decltype (CompressorEngine::fdrSections)& fdrSections;
         decltype (CompressorEngine::fdrExponent)& fdrExponent;
@@ -200,11 +222,6 @@ struct EngineTestAccess
         decltype (CompressorEngine::dryWet)& dryWet;
         decltype (CompressorEngine::outGain)& outGain;
         decltype (CompressorEngine::bypassOutGain)& bypassOutGain;
-        decltype (CompressorEngine::keyHPFrequency)& keyHPFrequency;
-        decltype (CompressorEngine::keyHPSlopeGain)& keyHPSlopeGain;
-        decltype (CompressorEngine::keyStereoDiff)& keyStereoDiff;
-        decltype (CompressorEngine::keyBalanceLeft)& keyBalanceLeft;
-        decltype (CompressorEngine::keyBalanceRight)& keyBalanceRight;
         decltype (CompressorEngine::dryMixMode)& dryMixMode;
         decltype (CompressorEngine::externalKey)& externalKey;
         decltype (CompressorEngine::sidechainMono)& sidechainMono;
@@ -217,8 +234,7 @@ struct EngineTestAccess
     private:
         Engine (CompressorEngine& m, int)
             : detector (m.detector),
-              keyMidFilter (m.keyMidFilter),
-              keySideFilter (m.keySideFilter),
+              keyPath (m.keyPath),
               fdrSectionCount (m.fdrSectionCount),
               fdrSections (m.fdrSections),
               fdrExponent (m.fdrExponent),
@@ -269,11 +285,6 @@ struct EngineTestAccess
               dryWet (m.dryWet),
               outGain (m.outGain),
               bypassOutGain (m.bypassOutGain),
-              keyHPFrequency (m.keyHPFrequency),
-              keyHPSlopeGain (m.keyHPSlopeGain),
-              keyStereoDiff (m.keyStereoDiff),
-              keyBalanceLeft (m.keyBalanceLeft),
-              keyBalanceRight (m.keyBalanceRight),
               dryMixMode (m.dryMixMode),
               externalKey (m.externalKey),
               sidechainMono (m.sidechainMono),
@@ -292,5 +303,6 @@ inline EngineTestAccess::Detector internals (const LevelDetector& detector)
 {
     return EngineTestAccess::Detector (detector);
 }
+inline EngineTestAccess::Key internals (const KeyPath& path) { return EngineTestAccess::Key (path); }
 
 } // namespace vnx::engine
