@@ -72,25 +72,32 @@ const Change hp500 = [] (CompressorEngine& e) { e.setKeyHighPass (500.0, slopeGa
 const Row rows[] = {
     { "SC HP Freq 25 to 500 Hz", 2.5, false, then (fastBase, hp25), { hp500 } },
     { "SC HP Freq 500 to 25 Hz", 4.0, false, then (fastBase, hp500), { hp25 } },
-    { "SC HP Slope Flat to 18 dB", 2.5,
+    { "SC HP Slope Flat to 18 dB",
+      2.5,
       false,
       then (fastBase, [] (CompressorEngine& e) { e.setKeyHighPass (90.0, 1.0); }),
       { [] (CompressorEngine& e) { e.setKeyHighPass (90.0, slopeGain (18.0)); } } },
-    { "SC HP Slope 18 dB to Flat", 2.5,
+    { "SC HP Slope 18 dB to Flat",
+      2.5,
       false,
       then (fastBase, [] (CompressorEngine& e) { e.setKeyHighPass (90.0, slopeGain (18.0)); }),
       { [] (CompressorEngine& e) { e.setKeyHighPass (90.0, 1.0); } } },
     { "SC Stereo Diff 60 to 0 %", 2.5, false, fastBase, { [] (CompressorEngine& e) { e.setKeyStereoDiff (0.0); } } },
-    { "SC Stereo Diff 0 to 100 %", 2.5,
+    { "SC Stereo Diff 0 to 100 %",
+      2.5,
       false,
       then (fastBase, [] (CompressorEngine& e) { e.setKeyStereoDiff (0.0); }),
       { [] (CompressorEngine& e) { e.setKeyStereoDiff (1.0); } } },
-    { "SC Stereo Bal Center to Left 60", 2.5, false, fastBase, { [] (CompressorEngine& e) { e.setKeyBalance (0.2); } } },
-    { "SC Stereo Bal Right 100 to Left 100", 4.0,
+    { "SC Stereo Bal Center to Left 60", 2.5, false, fastBase, { [] (CompressorEngine& e) {
+          e.setKeyBalance (0.2);
+      } } },
+    { "SC Stereo Bal Right 100 to Left 100",
+      4.0,
       false,
       then (fastBase, [] (CompressorEngine& e) { e.setKeyBalance (1.0); }),
       { [] (CompressorEngine& e) { e.setKeyBalance (0.0); } } },
-    { "SC HP Freq, Slope, Diff and Bal one per 32 frames", 6.0,
+    { "SC HP Freq, Slope, Diff and Bal one per 32 frames",
+      6.0,
       false,
       then (fastBase,
             [] (CompressorEngine& e)
@@ -200,9 +207,8 @@ TEST (KeyPathChanges, UnderAFastAttackCrossfadeLikeTheIdealRamp)
             int32_t latency = 0;
             const auto keptFirst = render (rate, row, -1, { 32 }, false, &latency);
             const auto keptSecond = render (rate, row, -1, { 32 }, true);
-            const size_t from = (size_t) at - 32,
-                         to = (size_t) at + (size_t) latency + (size_t) ramp + 32 * row.steps.size()
-                              + (size_t) (0.03 * rate);
+            const size_t from = (size_t) at - 32, to = (size_t) at + (size_t) latency + (size_t) ramp
+                                                       + 32 * row.steps.size() + (size_t) (0.03 * rate);
             const size_t half = keptFirst.size() / 2;
             std::vector<double> ideal (keptFirst.size());
             for (size_t i = 0; i < ideal.size(); ++i)
