@@ -232,3 +232,61 @@ TEST (KeyPathChanges, UnderAFastAttackCrossfadeLikeTheIdealRamp)
         }
     }
 }
+
+// A change runs the old path beside the new one for the ramp only, the new filters starting from
+// rest: from the ramp's end on the keys are bit for bit those of a path that took the new settings
+// at rest when the change came. Setting the values in force again starts nothing.
+TEST (KeyPathChanges, TheDepartingPathPlaysForTheRampOnly)
+{
+    constexpr int32_t ramp = 960;
+    constexpr int at = 3000, n = at + 2 * ramp;
+    KeyPath::Settings before, after;
+    before.highPassFrequency = 500.0;
+    before.highPassSlopeGain = 4.0;
+    before.stereoDiff = 0.6;
+    after = before;
+    after.highPassFrequency = 40.0;
+    after.stereoDiff = 1.0;
+    after.balanceLeft = 0.5;
+    const auto path = [] (const KeyPath::Settings& s)
+    {
+        KeyPath k;
+        k.set (s);
+        k.prepare (96000.0, ramp);
+        k.reset();
+        return k;
+    };
+    Noise noise;
+    std::vector<double> left (n), right (n);
+    for (int i = 0; i < n; ++i)
+        left[i] = noise.next(), right[i] = 0.5 * noise.next();
+
+    for (bool blocks : { false, true })
+    {
+        SCOPED_TRACE (blocks ? "blocks" : "samples");
+        KeyPath changed = path (before), kept = path (before), fresh = path (after);
+        const auto run = [blocks] (KeyPath& k, std::vector<double>& l, std::vector<double>& r, int from, int to)
+        {
+            for (int i = from; i < to; i += blocks ? KeyPath::maxBlockSamples : 1)
+            {
+                const int m = std::min (to - i, blocks ? KeyPath::maxBlockSamples : 1);
+                if (blocks)
+                    k.stereoBlock (l.data() + i, r.data() + i, m);
+                else
+                    k.stereo (l[(size_t) i], r[(size_t) i]);
+            }
+        };
+        auto cl = left, cr = right, kl = left, kr = right, fl = left, fr = right;
+        run (changed, cl, cr, 0, at / 2);
+        changed.set (before);
+        run (changed, cl, cr, at / 2, at);
+        run (kept, kl, kr, 0, at);
+        EXPECT_TRUE (std::equal (cl.begin(), cl.begin() + at, kl.begin()));
+        changed.set (after);
+        run (changed, cl, cr, at, n);
+        run (fresh, fl, fr, at, n);
+        EXPECT_FALSE (std::equal (cl.begin() + at, cl.begin() + at + ramp, fl.begin() + at));
+        EXPECT_TRUE (std::equal (cl.begin() + at + ramp, cl.end(), fl.begin() + at + ramp));
+        EXPECT_TRUE (std::equal (cr.begin() + at + ramp, cr.end(), fr.begin() + at + ramp));
+    }
+}
