@@ -13,26 +13,6 @@ void KeyPath::Instance::design (double r)
     side.design (2.0 * f, settings.highPassSlopeGain);
 }
 
-void KeyPath::Instance::stereoBlock (double* left, double* right, int n)
-{
-    for (int j = 0; j < n; ++j)
-    {
-        const double l = left[j], r = right[j];
-        left[j] = (l + r) * 0.5;
-        right[j] = (l - r) * 0.5;
-    }
-    runPairedCascades (mid, side, left, right, n);
-    for (int j = 0; j < n; ++j)
-    {
-        const double m = left[j];
-        const double s = right[j] * settings.stereoDiff;
-        left[j] = (m + s) * settings.balanceLeft;
-        right[j] = (m - s) * settings.balanceRight;
-    }
-}
-
-void KeyPath::Instance::monoBlock (double* x, int n) { runCascades<1> ({ &mid }, { x }, n); }
-
 void KeyPath::prepare (double processingRate, int32_t rampSamples)
 {
     rate = processingRate;
@@ -46,7 +26,7 @@ void KeyPath::clearState()
 {
     running.clearState();
     changeLeft = 0;
-    if (running.settings != wanted)
+    if (changePending)
         takeSettings();
 }
 
@@ -61,6 +41,7 @@ void KeyPath::set (const Settings& s)
     const bool highPass =
         s.highPassFrequency != wanted.highPassFrequency || s.highPassSlopeGain != wanted.highPassSlopeGain;
     wanted = s;
+    changePending = wanted != running.settings;
     if (highPass)
         displayCurve.design (wanted.highPassFrequency / rate, wanted.highPassSlopeGain);
 }
@@ -69,6 +50,7 @@ void KeyPath::takeSettings()
 {
     running.settings = wanted;
     running.design (rate);
+    changePending = false;
 }
 
 // The running path goes on as the departing one; the new settings' filters start from rest (the
@@ -84,9 +66,9 @@ void KeyPath::startChange()
     takeSettings();
 }
 
-// Steady runs go through the running path at once; during a crossfade both paths run over the
-// samples up to its end, or the block's.
-void KeyPath::stereoBlock (double* left, double* right, int n)
+// Both paths run over the samples up to the crossfade's end, or the block's; the running one alone
+// from there.
+void KeyPath::changingStereoBlock (double* left, double* right, int n)
 {
     assert (n >= 0 && n <= maxBlockSamples);
     for (int i = 0; i < n;)
@@ -112,7 +94,7 @@ void KeyPath::stereoBlock (double* left, double* right, int n)
     }
 }
 
-void KeyPath::monoBlock (double* x, int n)
+void KeyPath::changingMonoBlock (double* x, int n)
 {
     assert (n >= 0 && n <= maxBlockSamples);
     for (int i = 0; i < n;)

@@ -56,8 +56,24 @@ struct KeyPath
         }
         inline double mono (double x) { return mid.process (x); }
         // n processing-rate samples in place, the same arithmetic as stereo() and mono() on each.
-        void stereoBlock (double* left, double* right, int n);
-        void monoBlock (double* x, int n);
+        inline void stereoBlock (double* left, double* right, int n)
+        {
+            for (int j = 0; j < n; ++j)
+            {
+                const double l = left[j], r = right[j];
+                left[j] = (l + r) * 0.5;
+                right[j] = (l - r) * 0.5;
+            }
+            runPairedCascades (mid, side, left, right, n);
+            for (int j = 0; j < n; ++j)
+            {
+                const double m = left[j];
+                const double s = right[j] * settings.stereoDiff;
+                left[j] = (m + s) * settings.balanceLeft;
+                right[j] = (m - s) * settings.balanceRight;
+            }
+        }
+        inline void monoBlock (double* x, int n) { runCascades<1> ({ &mid }, { x }, n); }
     };
 
     // The largest run of processing samples the block forms take.
@@ -104,8 +120,20 @@ struct KeyPath
     }
     // n (up to maxBlockSamples) processing-rate samples in place, the same results as n calls of
     // stereo() or mono().
-    void stereoBlock (double* left, double* right, int n);
-    void monoBlock (double* x, int n);
+    inline void stereoBlock (double* left, double* right, int n)
+    {
+        if (steady())
+            running.stereoBlock (left, right, n);
+        else
+            changingStereoBlock (left, right, n);
+    }
+    inline void monoBlock (double* x, int n)
+    {
+        if (steady())
+            running.monoBlock (x, n);
+        else
+            changingMonoBlock (x, n);
+    }
 
     // The filters as a key would move them, for a key that is not used (priming after a restart).
     inline void primeStereo (double left, double right)
@@ -125,17 +153,28 @@ private:
     int32_t changeLength = 0;
     int32_t changeLeft = 0; // processing samples of the crossfade still to run
     bool changesAtOnce = true; // nothing has run since the last reset
+    bool changePending = false; // the settings as set differ from the running ones
 
     // Before a sample: starts a change when the settings differ from the running ones and none
     // crossfades; true while one crossfades.
     inline bool beginChange()
     {
-        if (changeLeft == 0 && running.settings != wanted)
+        if (changeLeft == 0 && changePending)
             startChange();
         changesAtOnce = false;
         return changeLeft > 0;
     }
     void startChange();
+    // No crossfade runs and none is due: the running path alone, as from the first sample on.
+    inline bool steady()
+    {
+        if (changeLeft != 0 || changePending)
+            return false;
+        changesAtOnce = false;
+        return true;
+    }
+    void changingStereoBlock (double* left, double* right, int n);
+    void changingMonoBlock (double* x, int n);
     void takeSettings();
     // The new path's share of the next sample, exactly 1 at the crossfade's end: a smooth step, so
     // that the key's level (and the gain that follows it) leaves and joins each steady run
