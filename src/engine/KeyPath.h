@@ -13,8 +13,8 @@ namespace vnx::engine
 // one an octave higher for the side signal) and the stereo mix (the side's share and the two
 // channels' gains). A change of its settings crossfades: for changeLength processing samples a
 // departing copy of the path (the old settings with their filters and states) runs beside the new
-// one, and the keys go linearly from its output to theirs. A change made while one crossfades
-// waits for that one's end.
+// one, whose filters start from rest, and the keys go from its output to theirs in a smooth step.
+// A change made while one crossfades waits for that one's end.
 struct KeyPath
 {
     // Everything that shapes the keys; a change of any field crossfades.
