@@ -195,7 +195,8 @@ bool CompressorEngine::prepare (double h)
     detector.setDetectorRate (detectorRate); // also updates the time constants
     setKernelSet (kernelSetInUse);
 
-    designKeyFilters();
+    const auto rampFrames = std::max<int32_t> (1, (int32_t) std::lround (bypassRampSeconds * h));
+    keyPath.prepare (processingRate, rampFrames * (int32_t) std::lround (processingRate / h));
     designFdr();
 
     dryLoudnessLeft.design (h);
@@ -211,7 +212,6 @@ bool CompressorEngine::prepare (double h)
     for (auto* m : { &fdrGainMeter, &peakGainMeter, &rmsGainMeter, &peakLevelMeter, &rmsLevelMeter })
         m->design (h);
 
-    const auto rampFrames = std::max<int32_t> (1, (int32_t) std::lround (bypassRampSeconds * h));
     bypassRamp.resize (rampFrames);
     hostRamp.resize (rampFrames);
     transition.resize (rampFrames, latencySamples());
@@ -238,8 +238,7 @@ void CompressorEngine::reset()
     latencyRing.clear();
     latencyRingHighRate.clear();
     lookaheadRing.clear();
-    keyMidFilter.clearState();
-    keySideFilter.clearState();
+    keyPath.reset();
     resetResamplers (true);
     resetResamplers (false);
     detector.reset();
@@ -288,13 +287,6 @@ int32_t CompressorEngine::latencyOf (int32_t q) const
     if (q == 3)
         return 0;
     return hostRate < 70000.0 ? latencyRing.length : latencyRingHighRate.length;
-}
-
-void CompressorEngine::designKeyFilters()
-{
-    const double f = keyHPFrequency / processingRate;
-    keyMidFilter.design (f, keyHPSlopeGain);
-    keySideFilter.design (2.0 * f, keyHPSlopeGain);
 }
 
 // ---- frequency-dependent ratio
@@ -476,17 +468,30 @@ void CompressorEngine::setReleaseRms (double ms)
 void CompressorEngine::setKeyHighPass (double frequencyHz, double slopeGain)
 {
     current.keyHPFrequency = frequencyHz;
-    keyHPFrequency = (double) (float) frequencyHz;
-    keyHPSlopeGain = current.keyHPSlopeGain = slopeGain;
-    designKeyFilters();
+    current.keyHPSlopeGain = slopeGain;
+    auto s = keyPath.settings();
+    s.highPassFrequency = (double) (float) frequencyHz;
+    s.highPassSlopeGain = slopeGain;
+    keyPath.set (s);
+    resendKeyFilterCurve(); // the curve is sent again after every application
+}
+
+void CompressorEngine::setKeyStereoDiff (double amount)
+{
+    current.keyStereoDiff = amount;
+    auto s = keyPath.settings();
+    s.stereoDiff = amount;
+    keyPath.set (s);
 }
 
 void CompressorEngine::setKeyBalance (double n)
 {
     current.keyBalance = n;
     const double d = 2.0 * n;
-    keyBalanceLeft = d < 1.0 ? 1.0 : 2.0 - d;
-    keyBalanceRight = std::min (d, 1.0);
+    auto s = keyPath.settings();
+    s.balanceLeft = d < 1.0 ? 1.0 : 2.0 - d;
+    s.balanceRight = std::min (d, 1.0);
+    keyPath.set (s);
 }
 
 void CompressorEngine::setBypass (bool on)
@@ -671,8 +676,7 @@ void CompressorEngine::restartChain()
     const bool stale = rateChanged || rerouted;
     if (stale)
     {
-        keyMidFilter.clearState();
-        keySideFilter.clearState();
+        keyPath.clearState();
         for (auto& s : fdrSections)
             s.clearState();
     }
@@ -757,8 +761,8 @@ EngineMeters CompressorEngine::meters() const
 
 bool CompressorEngine::takeKeyFilterCurve()
 {
-    const bool changed = keyMidFilter.curveChanged;
-    keyMidFilter.curveChanged = false;
+    const bool changed = keyPath.curve().curveChanged;
+    keyPath.curve().curveChanged = false;
     return changed;
 }
 
@@ -769,12 +773,12 @@ bool CompressorEngine::takeFdrCurve()
     return changed;
 }
 
-void CompressorEngine::resendKeyFilterCurve() { keyMidFilter.curveChanged = true; }
+void CompressorEngine::resendKeyFilterCurve() { keyPath.curve().curveChanged = true; }
 void CompressorEngine::resendFdrCurve() { fdrCurveChanged = true; }
 
 double CompressorEngine::keyFilterMagnitudeAt (double frequencyHz) const
 {
-    const auto h = keyMidFilter.responseAt (frequencyHz / processingRate);
+    const auto h = keyPath.curve().responseAt (frequencyHz / processingRate);
     return std::hypot (h.real(), h.imag());
 }
 

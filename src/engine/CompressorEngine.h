@@ -5,6 +5,7 @@
 #include "engine/EngineSettings.h"
 #include "engine/FilterSections.h"
 #include "engine/FirKernels.h"
+#include "engine/KeyPath.h"
 #include "engine/LevelDetector.h"
 #include "engine/MeterSmoother.h"
 #include "engine/OutputGlide.h"
@@ -217,7 +218,7 @@ struct CompressorEngine
         outGain = current.outGain = gain;
         glideToSettings();
     }
-    void setKeyStereoDiff (double amount) { keyStereoDiff = current.keyStereoDiff = amount; }
+    void setKeyStereoDiff (double amount);
     void setDelta (bool on)
     {
         delta = current.delta = on;
@@ -245,8 +246,8 @@ private:
 
     // ---- state
     LevelDetector detector;
-    ShelfCascade keyMidFilter;
-    ShelfCascade keySideFilter;
+    // The key high-pass and stereo mix; its changes crossfade over the output's ramp.
+    KeyPath keyPath;
     int32_t fdrSectionCount = 1;
     std::array<StereoBiquadSection, 3> fdrSections; // room for the largest type from construction
     double fdrExponent = 1.0;
@@ -283,11 +284,6 @@ private:
     double dryWet = 0.0;
     double outGain = 1.0;
     double bypassOutGain = 1.0;
-    double keyHPFrequency = 30.0;
-    double keyHPSlopeGain = 3.0;
-    double keyStereoDiff = 0.0;
-    double keyBalanceLeft = 1.0;
-    double keyBalanceRight = 1.0;
     int32_t dryMixMode = 0;
     bool externalKey = false;
     bool sidechainMono = false;
@@ -481,7 +477,6 @@ private:
     }
 
     void updateGainComputer();
-    void designKeyFilters();
     double movedRatio() const;
     void applyFdrMonoAt (double& w, double gain, int i)
     {

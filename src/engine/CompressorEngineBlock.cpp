@@ -149,40 +149,6 @@ namespace
             i += count;
         }
     }
-
-    // Two cascades of the same length over their own signals, as the two lanes of one wavefront.
-    template <typename Cascade>
-    void runPairedCascades (Cascade& first, Cascade& second, double* x0, double* x1, int n)
-    {
-        constexpr int S = Cascade::numSections;
-        WaveSection w[2][S];
-        for (int k = 0; k < S; ++k)
-        {
-            w[0][k].load (first.sections[k]);
-            w[1][k].load (second.sections[k]);
-        }
-        runWavefrontPair<S> (w, { x0, x1 }, n);
-        for (int k = 0; k < S; ++k)
-        {
-            w[0][k].store (first.sections[k]);
-            w[1][k].store (second.sections[k]);
-        }
-    }
-
-    // Cascades over a block as one wavefront (their sections' states are loaded and stored back).
-    template <int K, typename Cascade>
-    inline void runCascades (Cascade* const (&cascades)[K], double* const (&x)[K], int n)
-    {
-        constexpr int S = Cascade::numSections;
-        WaveSection w[K][S];
-        for (int k = 0; k < K; ++k)
-            for (int s = 0; s < S; ++s)
-                w[k][s].load (cascades[k]->sections[s]);
-        runWavefront<K, S> (w, x, n);
-        for (int k = 0; k < K; ++k)
-            for (int s = 0; s < S; ++s)
-                w[k][s].store (cascades[k]->sections[s]);
-    }
 } // namespace
 
 // ---- the doubled-rate up-samplers over up to maxBlockFrames host frames, into the block buffers:
@@ -316,7 +282,7 @@ void CompressorEngine::primeKeyPathFromHistory (bool mono)
         if (mono)
         {
             std::copy (kl, kl + m, b.g);
-            runCascades<1> ({ &keyMidFilter }, { b.g }, m);
+            keyPath.primeMonoBlock (b.g, m);
             continue;
         }
         for (int j = 0; j < m; ++j)
@@ -324,7 +290,7 @@ void CompressorEngine::primeKeyPathFromHistory (bool mono)
             b.wl[j] = (kl[j] + kr[j]) * 0.5;
             b.wr[j] = (kl[j] - kr[j]) * 0.5;
         }
-        runPairedCascades (keyMidFilter, keySideFilter, b.wl, b.wr, m);
+        keyPath.primeMidSideBlock (b.wl, b.wr, m);
     }
 }
 
@@ -387,21 +353,8 @@ void CompressorEngine::stereoSegment (double* left, double* right, const double*
         std::copy (externalKey ? keyRight : right, (externalKey ? keyRight : right) + n, b.kr);
     }
 
-    // stereo key path: mid and side through their high-pass cascades, then the detector
-    for (int j = 0; j < m; ++j)
-    {
-        const double kl = b.kl[j], kr = b.kr[j];
-        b.kl[j] = (kl + kr) * 0.5;
-        b.kr[j] = (kl - kr) * 0.5;
-    }
-    runPairedCascades (keyMidFilter, keySideFilter, b.kl, b.kr, m);
-    for (int j = 0; j < m; ++j)
-    {
-        const double mid = b.kl[j];
-        const double side = b.kr[j] * keyStereoDiff;
-        b.kl[j] = (mid + side) * keyBalanceLeft;
-        b.kr[j] = (mid - side) * keyBalanceRight;
-    }
+    // the stereo key path, then the detector
+    keyPath.stereoBlock (b.kl, b.kr, m);
     detector.processBlockStereo (quality, b.g, b.kl, b.kr, m, doubled ? 2 : 1);
 
     // lookahead and the gain-change signal
@@ -761,7 +714,7 @@ void CompressorEngine::monoSegment (double* sample,
         std::copy (externalKey ? key : sample, (externalKey ? key : sample) + n, b.kl);
     }
 
-    runCascades<1> ({ &keyMidFilter }, { b.kl }, m);
+    keyPath.monoBlock (b.kl, m);
     detector.processBlockMono (quality, b.g, b.kl, m, doubled ? 2 : 1);
 
     const auto& levels = detector.frameLevels;

@@ -51,11 +51,8 @@ namespace
 
 void CompressorEngine::processStereoKey (double* left, double* right, double* gainOut, double keyLeft, double keyRight)
 {
-    double mid = (keyLeft + keyRight) * 0.5;
-    double side = (keyLeft - keyRight) * 0.5;
-    mid = keyMidFilter.process (mid);
-    side = keySideFilter.process (side) * keyStereoDiff;
-    stereoDetectorStep (detector, quality, gainOut, (mid + side) * keyBalanceLeft, (mid - side) * keyBalanceRight);
+    keyPath.stereo (keyLeft, keyRight);
+    stereoDetectorStep (detector, quality, gainOut, keyLeft, keyRight);
     const double g = *gainOut;
     if (quality != 3)
         lookaheadRing.step (*left, *right);
@@ -90,7 +87,7 @@ void CompressorEngine::processMono (double* sample, double* companion, double* g
     transition.push (x, *companion, switching());
     if (externalKey)
         transition.pushKey (key, key);
-    const double k = keyMidFilter.process (externalKey ? key : x);
+    const double k = keyPath.mono (externalKey ? key : x);
     monoDetectorStep (detector, quality, gainOut, k);
     const double g = *gainOut;
     double w, d;
@@ -222,7 +219,7 @@ void CompressorEngine::processMonoOversampled (double* sample, double* companion
     const double xs[2] = { x0, x1 }, ks[2] = { k0, k1 };
     for (int i = 0; i < 2; ++i)
     {
-        monoDetectorStep (detector, quality, &g[i], keyMidFilter.process (ks[i]));
+        monoDetectorStep (detector, quality, &g[i], keyPath.mono (ks[i]));
         double a = xs[i], zero = 0.0;
         lookaheadRing.step (a, zero);
         w[i] = g[i] * a - a;

@@ -327,4 +327,38 @@ inline void runWavefrontPair (WaveSection (&w)[2][S], double* const (&x)[2], int
 }
 #endif
 
+// Two cascades of the same length over their own signals, as the two lanes of one wavefront.
+template <typename Cascade>
+inline void runPairedCascades (Cascade& first, Cascade& second, double* x0, double* x1, int n)
+{
+    constexpr int S = Cascade::numSections;
+    WaveSection w[2][S];
+    for (int k = 0; k < S; ++k)
+    {
+        w[0][k].load (first.sections[k]);
+        w[1][k].load (second.sections[k]);
+    }
+    runWavefrontPair<S> (w, { x0, x1 }, n);
+    for (int k = 0; k < S; ++k)
+    {
+        w[0][k].store (first.sections[k]);
+        w[1][k].store (second.sections[k]);
+    }
+}
+
+// Cascades over a block as one wavefront (their sections' states are loaded and stored back).
+template <int K, typename Cascade>
+inline void runCascades (Cascade* const (&cascades)[K], double* const (&x)[K], int n)
+{
+    constexpr int S = Cascade::numSections;
+    WaveSection w[K][S];
+    for (int k = 0; k < K; ++k)
+        for (int s = 0; s < S; ++s)
+            w[k][s].load (cascades[k]->sections[s]);
+    runWavefront<K, S> (w, x, n);
+    for (int k = 0; k < K; ++k)
+        for (int s = 0; s < S; ++s)
+            w[k][s].store (cascades[k]->sections[s]);
+}
+
 } // namespace vnx::engine

@@ -860,6 +860,74 @@ TEST (BlockEngine, GainComputerChangesFollowTheTicks)
                 }
 }
 
+// Changes of the key path crossfade from a departing copy of it: one alone, two in one block, one
+// arriving while another crossfades (it waits for that one's end), a quality switch while one
+// crossfades (it ends at the restart), with the key from the main input and from the side chain;
+// blocks of 1, 7, 32 and ragged sizes follow the ticks bit for bit, meters included.
+TEST (BlockEngine, KeyPathChangesFollowTheTicks)
+{
+    const ScopedFlushToZero ftz;
+    const auto schedule = [] (size_t frame, CompressorEngine& e)
+    {
+        if (frame % 32 != 0)
+            return;
+        switch (frame / 32)
+        {
+            case 8:
+                e.setKeyHighPass (500.0, 4.0);
+                break;
+            case 12:
+                e.setKeyStereoDiff (1.0);
+                break;
+            case 30:
+                e.setKeyBalance (0.2);
+                e.setKeyHighPass (40.0, 1.0);
+                break;
+            case 58:
+                e.setKeyHighPass (200.0, 8.0);
+                break;
+            case 60:
+                e.setQuality ((e.qualityMode() + 2) % 4);
+                break;
+            case 100:
+                e.setKeyStereoDiff (0.3);
+                e.setKeyBalance (0.9);
+                break;
+            default:
+                break;
+        }
+    };
+    std::mt19937 rng (17);
+    std::vector<int> ragged (53);
+    for (auto& size : ragged)
+        size = 1 + (int) (rng() % 32);
+
+    for (int q = 0; q < 4; ++q)
+        for (double rate : { 44100.0, 48000.0, 96000.0 })
+            for (bool advanced : { false, true })
+                for (const Setting* s :
+                     { setting ("fastAttack"), setting ("externalKey"), setting ("mono"), setting ("sumDiff") })
+                {
+                    if (advanced && s->path != Path::stereo)
+                        continue;
+                    SCOPED_TRACE (std::string (qualityNames[q]) + " " + std::to_string ((int) rate)
+                                  + (advanced ? " Advanced " : " Basic ") + s->name);
+                    const Input in (rate);
+                    auto oracle = makeEngine (rate, q, advanced, *s);
+                    const auto expected = runTicks (*oracle, in, s->path, schedule);
+                    for (const auto& sizes :
+                         { std::vector<int> { 32 }, std::vector<int> { 1 }, std::vector<int> { 7 }, ragged })
+                    {
+                        SCOPED_TRACE (sizes.size() == 1 ? sizes[0] : 0);
+                        auto block = makeEngine (rate, q, advanced, *s);
+                        const auto actual = runBlocks (*block, in, s->path, sizes, schedule, 32);
+                        EXPECT_EQ (firstDifference (expected.a, actual.a), -1);
+                        EXPECT_EQ (firstDifference (expected.b, actual.b), -1);
+                        EXPECT_EQ (firstDifference (expected.meters, actual.meters), -1);
+                    }
+                }
+}
+
 TEST (BlockEngine, EveryKernelSetGivesTheSameOutput)
 {
     const ScopedFlushToZero ftz;
@@ -1053,7 +1121,8 @@ TEST (EngineSettings, ApplyingTheStructEqualsTheSetters)
                 byStruct.reset();
                 EXPECT_TRUE (fieldsOf (bySetters.settings()) == fieldsOf (byStruct.settings()));
                 EXPECT_TRUE (fieldsOf (byStruct.settings()) == fieldsOf (s));
-                EXPECT_EQ (internals (byStruct).keyHPFrequency, (double) (float) s.keyHPFrequency);
+                EXPECT_EQ (internals (byStruct).keyPath.settings().highPassFrequency,
+                           (double) (float) s.keyHPFrequency);
                 EXPECT_EQ (internals (byStruct).bypassOutGain, internals (bySetters).bypassOutGain);
                 const auto expected = runBlocks (bySetters, in, row.path, { 32 });
                 const auto actual = runBlocks (byStruct, in, row.path, { 32 });
@@ -1075,11 +1144,11 @@ TEST (EngineSettings, UnchangedControlsAreNotAppliedAgain)
     s.bypass = true;
     e.applySettings (s);
     EXPECT_EQ (internals (e).bypassOutGain, 0.5);
-    internals (e).fdrCurveChanged = internals (e).keyMidFilter.curveChanged = false;
+    internals (e).fdrCurveChanged = internals (e).keyPath.curve().curveChanged = false;
 
     e.applySettings (s);
     EXPECT_FALSE (internals (e).fdrCurveChanged);
-    EXPECT_FALSE (internals (e).keyMidFilter.curveChanged);
+    EXPECT_FALSE (internals (e).keyPath.curve().curveChanged);
 
     s.outGain = 2.0;
     e.applySettings (s);
@@ -1090,7 +1159,7 @@ TEST (EngineSettings, UnchangedControlsAreNotAppliedAgain)
     s.fdrAmount = 0.25;
     e.applySettings (s);
     EXPECT_TRUE (internals (e).fdrCurveChanged);
-    EXPECT_FALSE (internals (e).keyMidFilter.curveChanged);
+    EXPECT_FALSE (internals (e).keyPath.curve().curveChanged);
 }
 
 // A routing asked for, its restart dropped before it runs, then asked for again: the lanes reach

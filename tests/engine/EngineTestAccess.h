@@ -154,13 +154,35 @@ struct EngineTestAccess
         }
     };
 
+    struct Key
+    {
+        explicit Key (const KeyPath& path) : Key (const_cast<KeyPath&> (path), 0) {}
+
+        decltype (KeyPath::wanted)& wanted;
+        decltype (KeyPath::running)& running;
+        decltype (KeyPath::departing)& departing;
+        decltype (KeyPath::rate)& rate;
+        decltype (KeyPath::changeLength)& changeLength;
+        decltype (KeyPath::changeLeft)& changeLeft;
+
+    private:
+        Key (KeyPath& m, int)
+            : wanted (m.wanted),
+              running (m.running),
+              departing (m.departing),
+              rate (m.rate),
+              changeLength (m.changeLength),
+              changeLeft (m.changeLeft)
+        {
+        }
+    };
+
     struct Engine
     {
         explicit Engine (const CompressorEngine& engine) : Engine (const_cast<CompressorEngine&> (engine), 0) {}
 
         Detector detector;
-        decltype (CompressorEngine::keyMidFilter)& keyMidFilter;
-        decltype (CompressorEngine::keySideFilter)& keySideFilter;
+        decltype (CompressorEngine::keyPath)& keyPath;
         decltype (CompressorEngine::fdrSectionCount)& fdrSectionCount;
         decltype (CompressorEngine::fdrSections)& fdrSections;
         decltype (CompressorEngine::fdrExponent)& fdrExponent;
@@ -211,11 +233,6 @@ struct EngineTestAccess
         decltype (CompressorEngine::dryWet)& dryWet;
         decltype (CompressorEngine::outGain)& outGain;
         decltype (CompressorEngine::bypassOutGain)& bypassOutGain;
-        decltype (CompressorEngine::keyHPFrequency)& keyHPFrequency;
-        decltype (CompressorEngine::keyHPSlopeGain)& keyHPSlopeGain;
-        decltype (CompressorEngine::keyStereoDiff)& keyStereoDiff;
-        decltype (CompressorEngine::keyBalanceLeft)& keyBalanceLeft;
-        decltype (CompressorEngine::keyBalanceRight)& keyBalanceRight;
         decltype (CompressorEngine::dryMixMode)& dryMixMode;
         decltype (CompressorEngine::externalKey)& externalKey;
         decltype (CompressorEngine::sidechainMono)& sidechainMono;
@@ -228,8 +245,7 @@ struct EngineTestAccess
     private:
         Engine (CompressorEngine& m, int)
             : detector (m.detector),
-              keyMidFilter (m.keyMidFilter),
-              keySideFilter (m.keySideFilter),
+              keyPath (m.keyPath),
               fdrSectionCount (m.fdrSectionCount),
               fdrSections (m.fdrSections),
               fdrExponent (m.fdrExponent),
@@ -280,11 +296,6 @@ struct EngineTestAccess
               dryWet (m.dryWet),
               outGain (m.outGain),
               bypassOutGain (m.bypassOutGain),
-              keyHPFrequency (m.keyHPFrequency),
-              keyHPSlopeGain (m.keyHPSlopeGain),
-              keyStereoDiff (m.keyStereoDiff),
-              keyBalanceLeft (m.keyBalanceLeft),
-              keyBalanceRight (m.keyBalanceRight),
               dryMixMode (m.dryMixMode),
               externalKey (m.externalKey),
               sidechainMono (m.sidechainMono),
@@ -303,5 +314,6 @@ inline EngineTestAccess::Detector internals (const LevelDetector& detector)
 {
     return EngineTestAccess::Detector (detector);
 }
+inline EngineTestAccess::Key internals (const KeyPath& path) { return EngineTestAccess::Key (path); }
 
 } // namespace vnx::engine

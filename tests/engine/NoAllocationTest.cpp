@@ -60,6 +60,10 @@ TEST (CompressorEngine, TicksBlocksDesignsAndResetsDoNotAllocate)
                 {
                     internals (*e).externalKey = ext;
                     internals (*e).sidechainMono = ext;
+                    // the key path crossfades through the ticks and the blocks below
+                    e->setKeyHighPass (ext ? 60.0 : 300.0, ext ? 2.0 : 8.0);
+                    e->setKeyStereoDiff (ext ? 0.2 : 0.9);
+                    e->setKeyBalance (ext ? 0.3 : 0.6);
                     for (int i = 0; i < 300; ++i)
                     {
                         double l = 0.3 * ((i * 7) % 13 - 6), r = -l, g = 0.0, c = 0.1;

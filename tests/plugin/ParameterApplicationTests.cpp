@@ -190,8 +190,8 @@ TEST (ParameterApplication, ConversionsIntoEngineSettings)
     for (const auto& b : { Balance { "-100.0", 1.0, 0.0 }, Balance { "0.0", 1.0, 1.0 }, Balance { "100.0", 0.0, 1.0 } })
     {
         apply (keyStereoBalanceParam, b.text);
-        EXPECT_NEAR (internals (e).keyBalanceLeft, b.left, 1.0e-6) << b.text;
-        EXPECT_NEAR (internals (e).keyBalanceRight, b.right, 1.0e-6) << b.text;
+        EXPECT_NEAR (internals (e).keyPath.settings().balanceLeft, b.left, 1.0e-6) << b.text;
+        EXPECT_NEAR (internals (e).keyPath.settings().balanceRight, b.right, 1.0e-6) << b.text;
     }
 
     apply (outGainParam, "-6.0");
@@ -279,24 +279,29 @@ TEST (ParameterApplication, EveryRowOfTheConversionTable)
         { outGainParam, "-6.0", [&] { EXPECT_NEAR (internals (e).outGain, gainOf (-6.0), 1.0e-9); } },
         { keyHPFrequencyParam,
           "123.4",
-          [&] { EXPECT_EQ (internals (e).keyHPFrequency, (double) (float) value (keyHPFrequencyParam)); } },
-        { keyHPSlopeParam, "Flat", [&] { EXPECT_EQ (internals (e).keyHPSlopeGain, 1.0); } },
-        { keyHPSlopeParam, "12.0", [&] { EXPECT_NEAR (internals (e).keyHPSlopeGain, gainOf (12.0), 1.0e-9); } },
-        { keyStereoDiffParam, "25", [&] { EXPECT_NEAR (internals (e).keyStereoDiff, 0.25, 1.0e-6); } },
+          [&] {
+              EXPECT_EQ (internals (e).keyPath.settings().highPassFrequency,
+                         (double) (float) value (keyHPFrequencyParam));
+          } },
+        { keyHPSlopeParam, "Flat", [&] { EXPECT_EQ (internals (e).keyPath.settings().highPassSlopeGain, 1.0); } },
+        { keyHPSlopeParam,
+          "12.0",
+          [&] { EXPECT_NEAR (internals (e).keyPath.settings().highPassSlopeGain, gainOf (12.0), 1.0e-9); } },
+        { keyStereoDiffParam, "25", [&] { EXPECT_NEAR (internals (e).keyPath.settings().stereoDiff, 0.25, 1.0e-6); } },
         { keyStereoLinkParam, "Advanced", [&] { EXPECT_TRUE (d.stereoLinkAdvanced); } },
         { keyStereoBalanceParam,
           "-50.0",
           [&]
           {
-              EXPECT_EQ (internals (e).keyBalanceLeft, 1.0);
-              EXPECT_NEAR (internals (e).keyBalanceRight, 0.5, 1.0e-6);
+              EXPECT_EQ (internals (e).keyPath.settings().balanceLeft, 1.0);
+              EXPECT_NEAR (internals (e).keyPath.settings().balanceRight, 0.5, 1.0e-6);
           } },
         { keyStereoBalanceParam,
           "50.0",
           [&]
           {
-              EXPECT_NEAR (internals (e).keyBalanceLeft, 0.5, 1.0e-6);
-              EXPECT_EQ (internals (e).keyBalanceRight, 1.0);
+              EXPECT_NEAR (internals (e).keyPath.settings().balanceLeft, 0.5, 1.0e-6);
+              EXPECT_EQ (internals (e).keyPath.settings().balanceRight, 1.0);
           } },
         { fdrActiveParam, "On", [&] { EXPECT_TRUE (internals (e).fdrActive); } },
         { fdrTypeParam, "Bell A", [&] { EXPECT_EQ (internals (e).fdrType, 2); } },

@@ -834,6 +834,75 @@ TEST_P (HostedPlugin, GainComputerChangesUnderAFastAttackCrossfadeLikeTheIdealRa
     }
 }
 
+// A few rows of the key path's changes under a fast attack through either wrapper, on a sine whose
+// right channel runs 2 radians later (a side signal for SC Stereo Diff): within 2.5 times an ideal
+// 10 ms crossfade between the outputs of runs that kept either setting, 5 times where the key's
+// level rises by 8 dB or more past the hard knee (the engine's key path test says why).
+TEST_P (HostedPlugin, KeyPathChangesUnderAFastAttackCrossfadeLikeTheIdealRamp)
+{
+    struct Row
+    {
+        const char* name;
+        int param;
+        const char *first, *second;
+        double bound;
+    };
+    const Row rows[] = {
+        { "SC HP Freq 25 to 500 Hz", keyHPFrequencyParam, "25", "500", 2.5 },
+        { "SC HP Freq 500 to 25 Hz", keyHPFrequencyParam, "500", "25", 5.0 },
+        { "SC HP Slope Flat to 18 dB", keyHPSlopeParam, "Flat", "18.0", 2.5 },
+        { "SC Stereo Diff 60 to 0 %", keyStereoDiffParam, "60", "0", 2.5 },
+        { "SC Stereo Diff 0 to 100 %", keyStereoDiffParam, "0", "100", 5.0 },
+        { "SC Stereo Bal Right to Left", keyStereoBalanceParam, "100", "-100", 5.0 },
+    };
+    for (double rate : { 48000.0, 192000.0 })
+    {
+        constexpr int block = 256;
+        auto plugin = load (rate, block);
+        ASSERT_NE (plugin, nullptr);
+        const int channels = juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
+        prepare (*plugin, rate, block);
+        const plugintest::IdealCrossfade yardstick (rate, plugin->getLatencySamples(), 2.0);
+        // from a reset: the row's first value, its second one from frame `at` on (from the start
+        // with at = 0)
+        const auto render = [&] (const Row& row, int at)
+        {
+            prepare (*plugin, rate, block);
+            plugin->getBypassParameter()->setValue (0.0f);
+            for (const auto& [i, text] : { std::pair<int, const char*> { thresholdParam, "-20.0" },
+                                           { ratioParam, "4.0" },
+                                           { attackParam, "0.02" },
+                                           { row.param, at == 0 ? row.second : row.first } })
+                setText (*plugin, i, text);
+            juce::AudioBuffer<float> audio (channels, yardstick.input.getNumSamples());
+            audio.clear();
+            for (int ch = 0; ch < 2; ++ch)
+                audio.copyFrom (ch, 0, yardstick.input, ch, 0, audio.getNumSamples());
+            juce::MidiBuffer midi;
+            for (int start = 0; start < audio.getNumSamples(); start += block)
+            {
+                if (start == at && at > 0)
+                    setText (*plugin, row.param, row.second);
+                const int n = juce::jmin (block, audio.getNumSamples() - start);
+                juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), channels, start, n);
+                plugin->processBlock (view, midi);
+            }
+            return audio;
+        };
+        for (const auto& row : rows)
+        {
+            const auto name =
+                juce::String (GetParam() == Format::vst3 ? "VST3 " : "LV2 ") + juce::String (rate) + " Hz " + row.name;
+            SCOPED_TRACE (name);
+            const auto r = yardstick.measure (render (row, yardstick.change), render (row, -1), render (row, 0));
+            RecordProperty ((name + " over the ideal crossfade").toStdString(),
+                            juce::String (r.overIdeal).toStdString());
+            std::cout << name << ": " << r.overIdeal << "x the ideal crossfade\n";
+            EXPECT_LE (r.overIdeal, row.bound);
+        }
+    }
+}
+
 TEST_P (HostedPlugin, StateRoundTripThroughTheHost)
 {
     auto plugin = load();

@@ -600,10 +600,12 @@ struct ChangeAndBack : ChangeAndBackSine
 // A setting changed at a block start over a compressed 220 Hz sine at -6 dBFS: 0.3 s to settle,
 // the change on the first block start from there (in multiples of 256 frames) where the sine
 // peaks, then 0.15 s. The yardstick is an ideal 10 ms linear crossfade, from the change on
-// (delayed by the latency), between the outputs of runs that kept either setting.
+// (delayed by the latency), between the outputs of runs that kept either setting. rightPhase: the
+// right channel's sine that many radians later (0: both channels alike).
 struct IdealCrossfade
 {
-    IdealCrossfade (double sampleRate, int latencyFrames) : rate (sampleRate), latency (latencyFrames)
+    IdealCrossfade (double sampleRate, int latencyFrames, double rightPhase = 0.0)
+        : rate (sampleRate), latency (latencyFrames)
     {
         const auto phase = [this] (int i) { return std::abs (std::sin (omega * i)); };
         change = (int) (0.3 * rate) / 256 * 256;
@@ -613,7 +615,7 @@ struct IdealCrossfade
         input.setSize (2, change + (int) (0.15 * rate));
         for (int i = 0; i < input.getNumSamples(); ++i)
             for (int ch = 0; ch < 2; ++ch)
-                input.setSample (ch, i, (float) (dryPeak * std::sin (omega * i)));
+                input.setSample (ch, i, (float) (dryPeak * std::sin (omega * i + (ch == 1 ? rightPhase : 0.0))));
     }
 
     // The window measured: a block before the change to 50 ms after the ramp.

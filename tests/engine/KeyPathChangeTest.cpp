@@ -1,0 +1,292 @@
+// Changes of the side-chain key path's settings (high-pass frequency and slope, stereo difference,
+// balance) under a fast attack, where the gain follows the key's level within a few frames: each
+// reaches the output over the output controls' ramp, measured against an ideal linear crossfade
+// between the two steady outputs.
+#include "engine/CompressorEngine.h"
+#include "engine/EngineTestAccess.h"
+
+#include "engine/TestSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <iostream>
+#include <random>
+#include <string>
+#include <xmmintrin.h>
+
+using namespace vnx::engine;
+using namespace vnx::engine::test;
+
+namespace
+{
+using Change = std::function<void (CompressorEngine&)>;
+
+double slopeGain (double dbPerOctave) { return std::pow (10.0, dbPerOctave / 20.0); }
+
+// Threshold -20 dB, Ratio 4, Attack 0.02 ms, the key path at the controls' defaults (90 Hz,
+// 6 dB per octave, Stereo Diff 60 %, balance centred).
+void fastBase (CompressorEngine& e)
+{
+    e.setThreshold (-20.0);
+    e.setRatio (4.0, 1.4 / 4.0 - 0.2);
+    e.setAttack (0.02);
+    e.setKeyHighPass (90.0, slopeGain (6.0));
+    e.setKeyStereoDiff (0.6);
+    e.setKeyBalance (0.5);
+}
+
+// The second setting arrives in steps, one every 32 frames from the change on. Within `bound`
+// times the ideal crossfade's second difference: 2.5, except where the key's level rises by 10 dB
+// or more past the hard knee. The gain follows the key's level, which a crossfade of the keys
+// raises fastest early on (its decibels), and each new waveform peak of the rising key catches the
+// attack: those rows are held to the figures the crossfade of the keys reaches.
+struct Row
+{
+    const char* name;
+    double bound;
+    bool mono;
+    Change first;
+    std::vector<Change> steps;
+    void second (CompressorEngine& e) const
+    {
+        for (const auto& step : steps)
+            step (e);
+    }
+};
+
+Change then (Change a, Change b)
+{
+    return [a, b] (CompressorEngine& e)
+    {
+        a (e);
+        b (e);
+    };
+}
+
+const Change hp25 = [] (CompressorEngine& e) { e.setKeyHighPass (25.0, slopeGain (6.0)); };
+const Change hp500 = [] (CompressorEngine& e) { e.setKeyHighPass (500.0, slopeGain (6.0)); };
+
+const Row rows[] = {
+    { "SC HP Freq 25 to 500 Hz", 2.5, false, then (fastBase, hp25), { hp500 } },
+    { "SC HP Freq 500 to 25 Hz", 4.0, false, then (fastBase, hp500), { hp25 } },
+    { "SC HP Slope Flat to 18 dB",
+      2.5,
+      false,
+      then (fastBase, [] (CompressorEngine& e) { e.setKeyHighPass (90.0, 1.0); }),
+      { [] (CompressorEngine& e) { e.setKeyHighPass (90.0, slopeGain (18.0)); } } },
+    { "SC HP Slope 18 dB to Flat",
+      2.5,
+      false,
+      then (fastBase, [] (CompressorEngine& e) { e.setKeyHighPass (90.0, slopeGain (18.0)); }),
+      { [] (CompressorEngine& e) { e.setKeyHighPass (90.0, 1.0); } } },
+    { "SC Stereo Diff 60 to 0 %", 2.5, false, fastBase, { [] (CompressorEngine& e) { e.setKeyStereoDiff (0.0); } } },
+    { "SC Stereo Diff 0 to 100 %",
+      2.5,
+      false,
+      then (fastBase, [] (CompressorEngine& e) { e.setKeyStereoDiff (0.0); }),
+      { [] (CompressorEngine& e) { e.setKeyStereoDiff (1.0); } } },
+    { "SC Stereo Bal Center to Left 60", 2.5, false, fastBase, { [] (CompressorEngine& e) {
+          e.setKeyBalance (0.2);
+      } } },
+    { "SC Stereo Bal Right 100 to Left 100",
+      4.0,
+      false,
+      then (fastBase, [] (CompressorEngine& e) { e.setKeyBalance (1.0); }),
+      { [] (CompressorEngine& e) { e.setKeyBalance (0.0); } } },
+    { "SC HP Freq, Slope, Diff and Bal one per 32 frames",
+      6.0,
+      false,
+      then (fastBase,
+            [] (CompressorEngine& e)
+            {
+                e.setKeyHighPass (500.0, slopeGain (18.0));
+                e.setKeyStereoDiff (0.0);
+            }),
+      { [] (CompressorEngine& e) { e.setKeyHighPass (25.0, slopeGain (18.0)); },
+        [] (CompressorEngine& e) { e.setKeyHighPass (25.0, 1.0); },
+        [] (CompressorEngine& e) { e.setKeyStereoDiff (1.0); },
+        [] (CompressorEngine& e) { e.setKeyBalance (0.0); } } },
+    { "SC HP Freq 500 to 25 Hz, one channel", 2.5, true, then (fastBase, hp500), { hp25 } },
+};
+
+constexpr double settleSeconds = 0.3, afterSeconds = 0.15;
+
+struct ScopedFlushToZero
+{
+    unsigned saved = _mm_getcsr();
+    ScopedFlushToZero() { _mm_setcsr (saved | 0x8040); }
+    ~ScopedFlushToZero() { _mm_setcsr (saved); }
+};
+
+// A 220 Hz sine at -6 dBFS on the left, the same 2 radians later on the right (a side signal for
+// the stereo difference and the balance to work on), through the block path in blocks of the
+// sizes given (cycled, each also ending at multiples of 32); the row's first setting, and its steps
+// from frame `at` on (none when `at` is negative; all from the start with `secondFromStart`). The
+// one-channel rows run the left channel with the right one as the companion. Both channels one
+// after the other.
+std::vector<double> render (double rate,
+                            const Row& row,
+                            long at,
+                            const std::vector<int>& sizes,
+                            bool secondFromStart = false,
+                            int32_t* latency = nullptr)
+{
+    CompressorEngine e;
+    e.prepare (rate);
+    row.first (e);
+    if (secondFromStart)
+        row.second (e);
+    e.reset();
+    if (latency != nullptr)
+        *latency = e.latencySamples();
+    const size_t n = (size_t) ((settleSeconds + afterSeconds) * rate);
+    auto left = sine (220.0, rate, n, 0.5);
+    auto right = sine (220.0, rate, n, 0.5, 2.0);
+    size_t start = 0;
+    for (size_t k = 0; start < n; ++k)
+    {
+        size_t end = std::min<size_t> (start + (size_t) sizes[k % sizes.size()], n);
+        end = std::min (end, (start / 32 + 1) * 32);
+        const long step = at >= 0 && (long) start >= at ? ((long) start - at) / 32 : -1;
+        if (step >= 0 && step < (long) row.steps.size() && (long) start == at + 32 * step)
+            row.steps[(size_t) step](e);
+        if (row.mono)
+            e.processBlockMono (left.data() + start, right.data() + start, nullptr, (int) (end - start), false);
+        else
+            e.processBlockStereo (left.data() + start, right.data() + start, nullptr, nullptr, (int) (end - start));
+        start = end;
+    }
+    left.insert (left.end(), right.begin(), right.end());
+    return left;
+}
+
+// The largest second difference over [from, to) of both channels.
+double largestSecondDifference (const std::vector<double>& x, size_t from, size_t to)
+{
+    const size_t half = x.size() / 2;
+    double worst = 0.0;
+    for (size_t offset : { (size_t) 0, half })
+        for (size_t i = std::max<size_t> (from, 1); i + 1 < std::min (to, half); ++i)
+        {
+            const size_t j = offset + i;
+            worst = std::max (worst, std::abs (x[j + 1] - 2.0 * x[j] + x[j - 1]));
+        }
+    return worst;
+}
+
+std::vector<int> randomSizes (unsigned seed)
+{
+    std::mt19937 rng (seed);
+    std::vector<int> sizes (89);
+    for (auto& s : sizes)
+        s = 1 + (int) (rng() % 32);
+    return sizes;
+}
+} // namespace
+
+// Every row at 44.1, 48 and 192 kHz in blocks of 1, 32 and random sizes: the output's largest
+// second difference around the change within the row's bound times that of an ideal 10 ms linear
+// crossfade between the outputs of engines that kept either setting.
+TEST (KeyPathChanges, UnderAFastAttackCrossfadeLikeTheIdealRamp)
+{
+    const ScopedFlushToZero ftz;
+    for (double rate : { 44100.0, 48000.0, 192000.0 })
+    {
+        // on a multiple of 32 frames where the sine peaks
+        const auto phase = [rate] (long frame) { return std::abs (std::sin (twoPi * 220.0 * (double) frame / rate)); };
+        long at = (long) (settleSeconds * rate) / 32 * 32;
+        for (long c = at; c < (long) ((settleSeconds + 0.05) * rate); c += 32)
+            if (phase (c) > phase (at))
+                at = c;
+        const int ramp = (int) std::lround (CompressorEngine::bypassRampSeconds * rate);
+        for (const auto& row : rows)
+        {
+            int32_t latency = 0;
+            const auto keptFirst = render (rate, row, -1, { 32 }, false, &latency);
+            const auto keptSecond = render (rate, row, -1, { 32 }, true);
+            const size_t from = (size_t) at - 32, to = (size_t) at + (size_t) latency + (size_t) ramp
+                                                       + 32 * row.steps.size() + (size_t) (0.03 * rate);
+            const size_t half = keptFirst.size() / 2;
+            std::vector<double> ideal (keptFirst.size());
+            for (size_t i = 0; i < ideal.size(); ++i)
+            {
+                const double s = std::clamp (((double) (i % half) - (double) (at + latency)) / ramp, 0.0, 1.0);
+                ideal[i] = keptFirst[i] + (keptSecond[i] - keptFirst[i]) * s;
+            }
+            const double yardstick = largestSecondDifference (ideal, from, to);
+
+            for (const auto& sizes : { std::vector<int> { 1 }, std::vector<int> { 32 }, randomSizes (5) })
+            {
+                const auto name = std::to_string ((int) rate) + " Hz " + row.name + " blocks "
+                                  + (sizes.size() == 1 ? std::to_string (sizes[0]) : std::string ("random"));
+                SCOPED_TRACE (name);
+                const auto out = render (rate, row, at, sizes);
+                const double ratio = largestSecondDifference (out, from, to) / yardstick;
+                RecordProperty (name + " over the ideal crossfade", std::to_string (ratio));
+                std::cout << name << ": " << ratio << "x the ideal crossfade\n";
+                EXPECT_LE (ratio, row.bound);
+            }
+        }
+    }
+}
+
+// A change runs the old path beside the new one for the ramp only, the new filters starting from
+// rest: from the ramp's end on the keys are bit for bit those of a path that took the new settings
+// at rest when the change came. Setting the values in force again starts nothing.
+TEST (KeyPathChanges, TheDepartingPathPlaysForTheRampOnly)
+{
+    constexpr int32_t ramp = 960;
+    constexpr int at = 3000, n = at + 2 * ramp;
+    KeyPath::Settings before, after;
+    before.highPassFrequency = 500.0;
+    before.highPassSlopeGain = 4.0;
+    before.stereoDiff = 0.6;
+    after = before;
+    after.highPassFrequency = 40.0;
+    after.stereoDiff = 1.0;
+    after.balanceLeft = 0.5;
+    const auto path = [] (const KeyPath::Settings& s)
+    {
+        KeyPath k;
+        k.set (s);
+        k.prepare (96000.0, ramp);
+        k.reset();
+        return k;
+    };
+    Noise noise;
+    std::vector<double> left (n), right (n);
+    for (int i = 0; i < n; ++i)
+        left[i] = noise.next(), right[i] = 0.5 * noise.next();
+
+    for (bool blocks : { false, true })
+    {
+        SCOPED_TRACE (blocks ? "blocks" : "samples");
+        KeyPath changed = path (before), kept = path (before), fresh = path (after);
+        const auto run = [blocks] (KeyPath& k, std::vector<double>& l, std::vector<double>& r, int from, int to)
+        {
+            for (int i = from; i < to; i += blocks ? KeyPath::maxBlockSamples : 1)
+            {
+                const int m = std::min (to - i, blocks ? KeyPath::maxBlockSamples : 1);
+                if (blocks)
+                    k.stereoBlock (l.data() + i, r.data() + i, m);
+                else
+                    k.stereo (l[(size_t) i], r[(size_t) i]);
+            }
+        };
+        auto cl = left, cr = right, kl = left, kr = right, fl = left, fr = right;
+        run (changed, cl, cr, 0, at / 2);
+        changed.set (before);
+        run (changed, cl, cr, at / 2, at);
+        run (kept, kl, kr, 0, at);
+        EXPECT_TRUE (std::equal (cl.begin(), cl.begin() + at, kl.begin()));
+        changed.set (after);
+        run (changed, cl, cr, at, n);
+        run (fresh, fl, fr, at, n);
+        EXPECT_FALSE (std::equal (cl.begin() + at, cl.begin() + at + ramp, fl.begin() + at));
+        EXPECT_TRUE (std::equal (cl.begin() + at + ramp, cl.end(), fl.begin() + at + ramp));
+        EXPECT_TRUE (std::equal (cr.begin() + at + ramp, cr.end(), fr.begin() + at + ramp));
+    }
+}
