@@ -997,6 +997,58 @@ namespace
         return result;
     }
 
+    // A copy from a PDF or print view puts a hyphen where a hard cut split a
+    // word. When every break read inside a word ends its line with a hyphen,
+    // a hyphen before a break in a value may be such a one: a parameter's
+    // value that reads whole with and without it is a guess, and the name is
+    // uncertain.
+    void noteHyphensAtBreaks (const Wrapped& w, const ValueCheck& readable, ValueReadings& result)
+    {
+        const auto endsWithHyphen = [] (const std::string& text) { return ! text.empty() && text.back() == '-'; };
+
+        for (size_t l = 0; l < w.breaks.size(); ++l)
+        {
+            const auto& b = w.breaks[l];
+            const auto& next = w.lines[l + 1];
+            const bool inWord = b.insert == 0 && b.run() == 0 && ! w.lines[l].empty() && ! next.empty();
+
+            if (inWord && ! endsWithHyphen (w.lines[l]))
+                return;
+        }
+
+        std::string buffer;
+
+        for (const auto& v : w.values)
+        {
+            std::vector<size_t> inserts;
+            for (const auto k : v.breaks)
+                inserts.push_back (w.breaks[k].insert);
+
+            for (size_t k = 0; k < v.breaks.size(); ++k)
+            {
+                if (! endsWithHyphen (v.parts[k]))
+                    continue;
+
+                if (v.name == presetNameAttribute)
+                {
+                    result.nameUncertain = true;
+                    break;
+                }
+
+                if (! readable.isParameter (v.name) || ! readsWhole (readable, v, textOf (v, inserts, buffer)))
+                    break;
+
+                auto without = v;
+                without.parts[k].pop_back();
+                if (readsWhole (readable, without, textOf (without, inserts, buffer)))
+                {
+                    result.guessed.addIfNotAlreadyThere (v.name);
+                    break;
+                }
+            }
+        }
+    }
+
     std::string joined (const Wrapped& w)
     {
         std::string text = w.lines.front();
@@ -1083,6 +1135,75 @@ namespace
             pasted.guessedValues.removeString (name);
     }
 
+    // The letters of an attribute name in lower case: what is left of it when
+    // a copy added hyphens or blanks or took underscores.
+    juce::String lettersOf (const juce::String& name)
+    {
+        return name.toLowerCase().retainCharacters ("abcdefghijklmnopqrstuvwxyz0123456789");
+    }
+
+    size_t editDistance (const juce::String& a, const juce::String& b)
+    {
+        std::vector<size_t> row ((size_t) b.length() + 1);
+        for (size_t j = 0; j < row.size(); ++j)
+            row[j] = j;
+
+        for (int i = 0; i < a.length(); ++i)
+        {
+            auto diagonal = row[0];
+            row[0] = (size_t) i + 1;
+            for (int j = 0; j < b.length(); ++j)
+            {
+                const auto above = row[(size_t) j + 1];
+                row[(size_t) j + 1] =
+                    std::min ({ above + 1, row[(size_t) j] + 1, diagonal + (a[i] == b[j] ? 0u : 1u) });
+                diagonal = above;
+            }
+        }
+
+        return row.back();
+    }
+
+    // The parameters that every state holds and this one lacks, under their
+    // names and in "logical": the instance keeps their values. A name
+    // attribute that a copy damaged (an attribute the state never holds that
+    // reads as the name's) leaves the name unread.
+    void noteUnsetValues (Pasted& pasted, const ValueCheck& readable)
+    {
+        const auto& e = *pasted.element;
+        const juce::XmlElement* logical = nullptr;
+        for (auto* child : e.getChildIterator())
+            if (child->getTagName().equalsIgnoreCase ("logical"))
+            {
+                logical = child;
+                break;
+            }
+
+        for (const auto& names : readable.held)
+        {
+            const bool holds =
+                std::any_of (names.begin(),
+                             names.end(),
+                             [&] (const juce::String& name)
+                             { return e.hasAttribute (name) || (logical != nullptr && logical->hasAttribute (name)); });
+            if (! holds && ! names.isEmpty())
+                pasted.missingValues.addIfNotAlreadyThere (names[0]);
+        }
+
+        if (e.hasAttribute (presetNameAttribute))
+            return;
+
+        constexpr size_t maxChanges = 2; // letters lost or changed besides the underscores
+        const auto nameLetters = lettersOf (presetNameAttribute);
+
+        for (int i = 0; i < e.getNumAttributes() && ! pasted.nameUnread; ++i)
+        {
+            const auto name = e.getAttributeName (i);
+            pasted.nameUnread =
+                ! readable.isParameter (name) && editDistance (lettersOf (name), nameLetters) <= maxChanges;
+        }
+    }
+
     bool dropsCharacters (const juce::String& rawName)
     {
         const auto kept = rawName.retainCharacters (TypedNames::allowedCharacters);
@@ -1122,7 +1243,9 @@ namespace
             if (readable)
                 fixByParameters (wrapped, readable);
             const auto evidence = weigh (wrapped.breaks, wrapped.flowed, wrapped.width);
-            const auto values = readValues (wrapped, evidence, readable);
+            auto values = readValues (wrapped, evidence, readable);
+            if (readable)
+                noteHyphensAtBreaks (wrapped, readable, values);
             const auto line = joined (wrapped);
 
             // When the joined text cannot be read either, the first reading stands.
@@ -1136,6 +1259,9 @@ namespace
 
         if (result.element == nullptr)
             return result;
+
+        if (readable)
+            noteUnsetValues (result, readable);
 
         if (readable)
             keepUnreadValues (result, readable);
@@ -1165,9 +1291,14 @@ ValueCheck valueCheckFor (const ParamList& params)
     ValueCheck check;
     for (int i = 0; i < params.size(); ++i)
     {
-        check.names.add (params.getParam (i).getId());
-        if (params.getParam (i).hasAltId())
-            check.names.add (params.getParam (i).getAltId());
+        const auto& p = params.getParam (i);
+        juce::StringArray ids (p.getId());
+        if (p.hasAltId())
+            ids.add (p.getAltId());
+        check.names.addArray (ids);
+
+        if ((p.getFlags() & (Parameter::notStored | Parameter::notRecalled)) == 0)
+            check.held.push_back (ids);
     }
     check.readsWhole = [find] (const juce::String& name, const juce::String& value)
     {

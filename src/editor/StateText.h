@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class ParamList;
 
@@ -39,6 +40,11 @@ struct Pasted
     juce::StringArray keptValues;
     /** Parameter attributes whose line breaks more than one reading can read: the likelier stands. */
     juce::StringArray guessedValues;
+    /** Parameters that every state holds and a paste sets, which this one lacks
+        (missing, or under a damaged attribute name): the instance keeps its own. */
+    juce::StringArray missingValues;
+    /** No name attribute, but an attribute that reads as the name's, damaged: the name cannot be read. */
+    bool nameUnread = false;
     /** Further state elements in the text that hold another state (or cannot be read): not applied. */
     int otherStates = 0;
 };
@@ -48,6 +54,9 @@ struct ValueCheck
 {
     /** The parameters' IDs and alternative IDs. */
     juce::StringArray names;
+    /** The parameters every state holds and a paste sets (stored, recalled):
+        for each its ID, then its alternative ID when it has one. */
+    std::vector<juce::StringArray> held;
     /** True when the parameter named name reads value completely: one of its
         texts, or a number with nothing before or after it. */
     std::function<bool (const juce::String& name, const juce::String& value)> readsWhole;
@@ -71,7 +80,9 @@ ValueCheck valueCheckFor (const ParamList& params);
     attributes a blank, inside a name nothing, inside a parameter's value the
     reading it reads whole, elsewhere what the lines' lengths prove); what the
     lines do not prove is named in nameUncertain or guessedValues. Parameter
-    values that do not read whole are taken out (keptValues). More than one
+    values that do not read whole are taken out (keptValues); the parameters
+    of readable.held that the element lacks are named in missingValues, and a
+    damaged name attribute in nameUnread. More than one
     different state in the text: the first that reads is returned. */
 Pasted read (const juce::String& text, const juce::String& productName, const ValueCheck& readable = {});
 
