@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -1035,18 +1036,63 @@ namespace
                     break;
                 }
 
-                if (! readable.isParameter (v.name) || ! readsWhole (readable, v, textOf (v, inserts, buffer)))
+                // A parameter's name may hold a copy's hyphens too (read by noteUnsetValues).
+                auto with = v;
+                if (! readable.isParameter (with.name))
+                    with.name = with.name.removeCharacters ("-");
+
+                if (! readable.isParameter (with.name) || ! readsWhole (readable, with, textOf (with, inserts, buffer)))
                     break;
 
-                auto without = v;
+                auto without = with;
                 without.parts[k].pop_back();
                 if (readsWhole (readable, without, textOf (without, inserts, buffer)))
                 {
-                    result.guessed.addIfNotAlreadyThere (v.name);
+                    result.guessed.addIfNotAlreadyThere (with.name);
                     break;
                 }
             }
         }
+    }
+
+    // Attribute names of the joined line that hold a hyphen at a break read as
+    // nothing, each with those hyphens taken out. The writer never puts a
+    // hyphen into an attribute name: one at a line's end was added by a copy
+    // (a PDF's hyphen at a hard cut).
+    std::map<juce::String, juce::String> namesHyphenedAtBreaks (const Wrapped& w, const std::string& line)
+    {
+        std::vector<size_t> hyphens; // positions in line
+        size_t at = w.lines.front().size();
+
+        for (size_t l = 0; l < w.breaks.size(); ++l)
+        {
+            const auto &before = w.lines[l], &after = w.lines[l + 1];
+            if (w.breaks[l].insert == 0 && ! before.empty() && before.back() == '-' && ! after.empty()
+                && XmlWalk::isNameChar (after.front()))
+                hyphens.push_back (at - 1);
+            at += w.breaks[l].insert + after.size();
+        }
+
+        std::map<juce::String, juce::String> names;
+
+        for (const auto h : hyphens)
+        {
+            auto from = h, to = h + 1;
+            while (from > 0 && XmlWalk::isNameChar (line[from - 1]))
+                --from;
+            while (to < line.size() && XmlWalk::isNameChar (line[to]))
+                ++to;
+
+            std::string fixed;
+            for (auto i = from; i < to; ++i)
+                if (! std::binary_search (hyphens.begin(), hyphens.end(), i))
+                    fixed += line[i];
+
+            names[juce::String::fromUTF8 (line.data() + from, (int) (to - from))] =
+                juce::String::fromUTF8 (fixed.data(), (int) fixed.size());
+        }
+
+        return names;
     }
 
     std::string joined (const Wrapped& w)
@@ -1167,10 +1213,23 @@ namespace
     // The parameters that every state holds and this one lacks, under their
     // names and in "logical": the instance keeps their values. A name
     // attribute that a copy damaged (an attribute the state never holds that
-    // reads as the name's) leaves the name unread.
-    void noteUnsetValues (Pasted& pasted, const ValueCheck& readable)
+    // reads as the name's) leaves the name unread. Names with a copy's hyphens
+    // at breaks (hyphenedAtBreaks) are read first.
+    void noteUnsetValues (Pasted& pasted,
+                          const ValueCheck& readable,
+                          const std::map<juce::String, juce::String>& hyphenedAtBreaks)
     {
-        const auto& e = *pasted.element;
+        auto& e = *pasted.element;
+
+        // A name whose hyphens at breaks were all the copy's is the parameter's
+        // when it reads as an ID the state lacks.
+        for (const auto& [damaged, fixed] : hyphenedAtBreaks)
+            if (e.hasAttribute (damaged) && ! readable.isParameter (damaged) && readable.isParameter (fixed)
+                && ! e.hasAttribute (fixed))
+            {
+                e.setAttribute (fixed, e.getStringAttribute (damaged));
+                e.removeAttribute (damaged);
+            }
         const juce::XmlElement* logical = nullptr;
         for (auto* child : e.getChildIterator())
             if (child->getTagName().equalsIgnoreCase ("logical"))
@@ -1237,6 +1296,8 @@ namespace
             wrapped.lines.size() > 1
             && (s.quote.depth > 0 || result.element == nullptr || holdsLineBreak (*result.element));
 
+        std::map<juce::String, juce::String> hyphenedAtBreaks;
+
         if (needsJoining)
         {
             placeBreaks (wrapped, tag);
@@ -1252,6 +1313,7 @@ namespace
             if (auto one = readElement (line, productName); one.element != nullptr || s.quote.depth > 0)
             {
                 result = std::move (one);
+                hyphenedAtBreaks = namesHyphenedAtBreaks (wrapped, line);
                 result.nameUncertain = values.nameUncertain;
                 result.guessedValues = values.guessed;
             }
@@ -1261,7 +1323,7 @@ namespace
             return result;
 
         if (readable)
-            noteUnsetValues (result, readable);
+            noteUnsetValues (result, readable, hyphenedAtBreaks);
 
         if (readable)
             keepUnreadValues (result, readable);
