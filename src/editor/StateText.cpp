@@ -1055,11 +1055,17 @@ namespace
         }
     }
 
+    // An attribute name with a copy's hyphens at breaks.
+    struct HyphenedName
+    {
+        juce::String fixed; // the name with those hyphens taken out
+        bool valueBroken = false; // its value held breaks, read without knowing the parameter
+    };
+
     // Attribute names of the joined line that hold a hyphen at a break read as
-    // nothing, each with those hyphens taken out. The writer never puts a
-    // hyphen into an attribute name: one at a line's end was added by a copy
-    // (a PDF's hyphen at a hard cut).
-    std::map<juce::String, juce::String> namesHyphenedAtBreaks (const Wrapped& w, const std::string& line)
+    // nothing. The writer never puts a hyphen into an attribute name: one at a
+    // line's end was added by a copy (a PDF's hyphen at a hard cut).
+    std::map<juce::String, HyphenedName> namesHyphenedAtBreaks (const Wrapped& w, const std::string& line)
     {
         std::vector<size_t> hyphens; // positions in line
         size_t at = w.lines.front().size();
@@ -1073,7 +1079,7 @@ namespace
             at += w.breaks[l].insert + after.size();
         }
 
-        std::map<juce::String, juce::String> names;
+        std::map<juce::String, HyphenedName> names;
 
         for (const auto h : hyphens)
         {
@@ -1088,8 +1094,10 @@ namespace
                 if (! std::binary_search (hyphens.begin(), hyphens.end(), i))
                     fixed += line[i];
 
-            names[juce::String::fromUTF8 (line.data() + from, (int) (to - from))] =
-                juce::String::fromUTF8 (fixed.data(), (int) fixed.size());
+            const auto name = juce::String::fromUTF8 (line.data() + from, (int) (to - from));
+            const bool valueBroken = std::any_of (
+                w.values.begin(), w.values.end(), [&name] (const BrokenValue& v) { return v.name == name; });
+            names[name] = { juce::String::fromUTF8 (fixed.data(), (int) fixed.size()), valueBroken };
         }
 
         return names;
@@ -1217,19 +1225,23 @@ namespace
     // at breaks (hyphenedAtBreaks) are read first.
     void noteUnsetValues (Pasted& pasted,
                           const ValueCheck& readable,
-                          const std::map<juce::String, juce::String>& hyphenedAtBreaks)
+                          const std::map<juce::String, HyphenedName>& hyphenedAtBreaks)
     {
         auto& e = *pasted.element;
 
         // A name whose hyphens at breaks were all the copy's is the parameter's
-        // when it reads as an ID the state lacks.
-        for (const auto& [damaged, fixed] : hyphenedAtBreaks)
-            if (e.hasAttribute (damaged) && ! readable.isParameter (damaged) && readable.isParameter (fixed)
-                && ! e.hasAttribute (fixed))
+        // when it reads as an ID the state lacks. Its value's breaks were read
+        // without the parameter's texts: a guess.
+        for (const auto& [damaged, name] : hyphenedAtBreaks)
+            if (e.hasAttribute (damaged) && ! readable.isParameter (damaged) && readable.isParameter (name.fixed)
+                && ! e.hasAttribute (name.fixed))
             {
-                e.setAttribute (fixed, e.getStringAttribute (damaged));
+                e.setAttribute (name.fixed, e.getStringAttribute (damaged));
                 e.removeAttribute (damaged);
+                if (name.valueBroken)
+                    pasted.guessedValues.addIfNotAlreadyThere (name.fixed);
             }
+
         const juce::XmlElement* logical = nullptr;
         for (auto* child : e.getChildIterator())
             if (child->getTagName().equalsIgnoreCase ("logical"))
@@ -1296,7 +1308,7 @@ namespace
             wrapped.lines.size() > 1
             && (s.quote.depth > 0 || result.element == nullptr || holdsLineBreak (*result.element));
 
-        std::map<juce::String, juce::String> hyphenedAtBreaks;
+        std::map<juce::String, HyphenedName> hyphenedAtBreaks;
 
         if (needsJoining)
         {
