@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -1079,11 +1080,16 @@ namespace
             at += w.breaks[l].insert + after.size();
         }
 
+        std::set<juce::String> broken; // names of the values that hold breaks
+        for (const auto& v : w.values)
+            broken.insert (v.name);
+
         std::map<juce::String, HyphenedName> names;
 
-        for (const auto h : hyphens)
+        // Each name once, with all of its hyphens at breaks: linear in the line.
+        for (size_t k = 0; k < hyphens.size();)
         {
-            auto from = h, to = h + 1;
+            auto from = hyphens[k], to = hyphens[k] + 1;
             while (from > 0 && XmlWalk::isNameChar (line[from - 1]))
                 --from;
             while (to < line.size() && XmlWalk::isNameChar (line[to]))
@@ -1091,13 +1097,13 @@ namespace
 
             std::string fixed;
             for (auto i = from; i < to; ++i)
-                if (! std::binary_search (hyphens.begin(), hyphens.end(), i))
+                if (k < hyphens.size() && hyphens[k] == i)
+                    ++k;
+                else
                     fixed += line[i];
 
             const auto name = juce::String::fromUTF8 (line.data() + from, (int) (to - from));
-            const bool valueBroken = std::any_of (
-                w.values.begin(), w.values.end(), [&name] (const BrokenValue& v) { return v.name == name; });
-            names[name] = { juce::String::fromUTF8 (fixed.data(), (int) fixed.size()), valueBroken };
+            names[name] = { juce::String::fromUTF8 (fixed.data(), (int) fixed.size()), broken.count (name) > 0 };
         }
 
         return names;
@@ -1191,26 +1197,29 @@ namespace
 
     // The letters of an attribute name in lower case: what is left of it when
     // a copy added hyphens or blanks or took underscores.
-    juce::String lettersOf (const juce::String& name)
+    std::string lettersOf (const juce::String& name)
     {
-        return name.toLowerCase().retainCharacters ("abcdefghijklmnopqrstuvwxyz0123456789");
+        std::string letters;
+        for (auto c : name)
+            if (juce::CharacterFunctions::isLetterOrDigit (c) && c < 128)
+                letters += (char) juce::CharacterFunctions::toLowerCase (c);
+        return letters;
     }
 
-    size_t editDistance (const juce::String& a, const juce::String& b)
+    size_t editDistance (const std::string& a, const std::string& b)
     {
-        std::vector<size_t> row ((size_t) b.length() + 1);
+        std::vector<size_t> row (b.size() + 1);
         for (size_t j = 0; j < row.size(); ++j)
             row[j] = j;
 
-        for (int i = 0; i < a.length(); ++i)
+        for (size_t i = 0; i < a.size(); ++i)
         {
             auto diagonal = row[0];
-            row[0] = (size_t) i + 1;
-            for (int j = 0; j < b.length(); ++j)
+            row[0] = i + 1;
+            for (size_t j = 0; j < b.size(); ++j)
             {
-                const auto above = row[(size_t) j + 1];
-                row[(size_t) j + 1] =
-                    std::min ({ above + 1, row[(size_t) j] + 1, diagonal + (a[i] == b[j] ? 0u : 1u) });
+                const auto above = row[j + 1];
+                row[j + 1] = std::min ({ above + 1, row[j] + 1, diagonal + (a[i] == b[j] ? 0u : 1u) });
                 diagonal = above;
             }
         }
@@ -1233,7 +1242,7 @@ namespace
         // when it reads as an ID the state lacks. Its value's breaks were read
         // without the parameter's texts: a guess.
         for (const auto& [damaged, name] : hyphenedAtBreaks)
-            if (e.hasAttribute (damaged) && ! readable.isParameter (damaged) && readable.isParameter (name.fixed)
+            if (readable.isParameter (name.fixed) && ! readable.isParameter (damaged) && e.hasAttribute (damaged)
                 && ! e.hasAttribute (name.fixed))
             {
                 e.setAttribute (name.fixed, e.getStringAttribute (damaged));
@@ -1267,11 +1276,16 @@ namespace
         constexpr size_t maxChanges = 2; // letters lost or changed besides the underscores
         const auto nameLetters = lettersOf (presetNameAttribute);
 
-        for (int i = 0; i < e.getNumAttributes() && ! pasted.nameUnread; ++i)
+        // The name stands before the parameters; the attributes are a linked list.
+        constexpr int maxBeforeParameters = 64;
+        for (int i = 0; i < std::min (e.getNumAttributes(), maxBeforeParameters) && ! pasted.nameUnread; ++i)
         {
             const auto name = e.getAttributeName (i);
+            if (readable.isParameter (name))
+                break;
+            const auto letters = lettersOf (name);
             pasted.nameUnread =
-                ! readable.isParameter (name) && editDistance (lettersOf (name), nameLetters) <= maxChanges;
+                letters.size() <= nameLetters.size() + maxChanges && editDistance (letters, nameLetters) <= maxChanges;
         }
     }
 
