@@ -5,8 +5,9 @@
 // indented) paste into a real editor as the unwrapped code does, or, where the
 // lines cannot tell the preset name, with a notice that names it as read. The
 // same holds for mails damaged by HTML blanks, invisible characters, uneven
-// lines, doubled breaks, reply quoting, addresses around the code and a second
-// code: nothing changes in silence.
+// lines, doubled breaks, reply quoting, addresses around the code, a second
+// code, a PDF copy's hyphens, a deleted attribute and a name attribute without
+// its underscores: nothing changes in silence.
 
 #include "editor/ProductEditorSupport.h"
 #include "editor/StateText.h"
@@ -800,7 +801,7 @@ TEST_F (PasteTextMail, EveryLayoutAndWidthPastesTheCodesValuesAndItsNameOrANotic
         // A hyphen that a PDF copy puts into the XML's syntax ("=-\"", "/->") leaves
         // no state to read: refused with the reason, nothing changed.
         const bool mayRefuse = damage == Damage::pdfHyphens;
-        int pastes = 0, silentlyChanged = 0, refused = 0, notices = 0, failures = 0;
+        int pastes = 0, silentlyChanged = 0, refused = 0, untrueRefusals = 0, notices = 0, failures = 0;
 
         for (const auto& [wrapName, how] : wraps)
         {
@@ -864,6 +865,9 @@ TEST_F (PasteTextMail, EveryLayoutAndWidthPastesTheCodesValuesAndItsNameOrANotic
                     refused += outcome == Outcome::refused ? 1 : 0;
                     silentlyChanged += outcome == Outcome::silent ? 1 : 0;
 
+                    // The code is whole: a refusal that says the text is cut short is untrue.
+                    untrueRefusals += outcome == Outcome::refused && pasted.error.contains ("cut short") ? 1 : 0;
+
                     if ((outcome == Outcome::silent || (outcome == Outcome::refused && ! mayRefuse)) && ++failures <= 2)
                         ADD_FAILURE() << damageNames[d] << ", " << wrapName << " at " << width << ": "
                                       << (outcome == Outcome::refused ? pasted.error : juce::String ("silent")) << "\n"
@@ -881,8 +885,8 @@ TEST_F (PasteTextMail, EveryLayoutAndWidthPastesTheCodesValuesAndItsNameOrANotic
             EXPECT_EQ (refused, 0) << damageNames[d];
         }
         std::cout << damageNames[d] << ": " << silentlyChanged << " of " << pastes
-                  << " pastes changed something without a notice, " << refused << " were refused; " << notices
-                  << " had a notice\n";
+                  << " pastes changed something without a notice, " << refused << " were refused (" << untrueRefusals
+                  << " as cut short); " << notices << " had a notice\n";
     }
 }
 
