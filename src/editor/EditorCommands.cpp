@@ -563,6 +563,11 @@ void VantrellLabsEditor::applyPastedState (const juce::String& text)
         remarks.add ("These parameters kept their own values, as the pasted ones cannot be read whole: "
                      + parameterNames (pasted.keptValues) + ".");
 
+    if (! pasted.missingValues.isEmpty())
+        remarks.add ("These parameters kept their own values, as the pasted state lacks them (or their names in it "
+                     "are damaged): "
+                     + parameterNames (pasted.missingValues) + ".");
+
     if (! pasted.guessedValues.isEmpty())
         remarks.add ("The line breaks of the pasted text leave these values uncertain (please check them): "
                      + parameterNames (pasted.guessedValues) + ".");
@@ -575,16 +580,18 @@ void VantrellLabsEditor::applyPastedState (const juce::String& text)
         remarks.add ("The pasted text holds more than one state (" + juce::String (pasted.otherStates + 1)
                      + "): the least quoted one, a reply's own and so the newest, was applied.");
 
-    if (! namesPreset)
-    {
-        if (! remarks.isEmpty())
-            showNotice (pasteTitle, "The pasted state was applied. " + remarks.joinIntoString ("\n"));
-        return;
-    }
-
     const juce::String applied ("The pasted state was applied, but no user preset was made: ");
     const auto notice = [&] (const juce::String& message)
     { showNotice (pasteTitle, remarks.isEmpty() ? message : message + "\n" + remarks.joinIntoString ("\n")); };
+
+    if (! namesPreset)
+    {
+        if (pasted.nameUnread)
+            notice (applied + "its name could not be read.");
+        else if (! remarks.isEmpty())
+            showNotice (pasteTitle, "The pasted state was applied. " + remarks.joinIntoString ("\n"));
+        return;
+    }
 
     if (name.isEmpty())
         notice (applied + "its name holds none of the characters a preset name may have.");

@@ -10,6 +10,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -1129,6 +1131,116 @@ namespace
         return result;
     }
 
+    // A copy from a PDF or print view puts a hyphen where a hard cut split a
+    // word. When every break read inside a word ends its line with a hyphen,
+    // a hyphen before a break in a value may be such a one: a parameter's
+    // value that reads whole with and without it is a guess, and the name is
+    // uncertain.
+    void noteHyphensAtBreaks (const Wrapped& w, const ValueCheck& readable, ValueReadings& result)
+    {
+        const auto endsWithHyphen = [] (const std::string& text) { return ! text.empty() && text.back() == '-'; };
+
+        for (size_t l = 0; l < w.breaks.size(); ++l)
+        {
+            const auto& b = w.breaks[l];
+            const auto& next = w.lines[l + 1];
+            const bool inWord = b.insert == 0 && b.run() == 0 && ! w.lines[l].empty() && ! next.empty();
+
+            if (inWord && ! endsWithHyphen (w.lines[l]))
+                return;
+        }
+
+        std::string buffer;
+
+        for (const auto& v : w.values)
+        {
+            std::vector<size_t> inserts;
+            for (const auto k : v.breaks)
+                inserts.push_back (w.breaks[k].insert);
+
+            for (size_t k = 0; k < v.breaks.size(); ++k)
+            {
+                if (! endsWithHyphen (v.parts[k]))
+                    continue;
+
+                if (v.name == presetNameAttribute)
+                {
+                    result.nameUncertain = true;
+                    break;
+                }
+
+                // A parameter's name may hold a copy's hyphens too (read by noteUnsetValues).
+                auto with = v;
+                if (! readable.isParameter (with.name))
+                    with.name = with.name.removeCharacters ("-");
+
+                if (! readable.isParameter (with.name) || ! readsWhole (readable, with, textOf (with, inserts, buffer)))
+                    break;
+
+                auto without = with;
+                without.parts[k].pop_back();
+                if (readsWhole (readable, without, textOf (without, inserts, buffer)))
+                {
+                    result.guessed.addIfNotAlreadyThere (with.name);
+                    break;
+                }
+            }
+        }
+    }
+
+    // An attribute name with a copy's hyphens at breaks.
+    struct HyphenedName
+    {
+        juce::String fixed; // the name with those hyphens taken out
+        bool valueBroken = false; // its value held breaks, read without knowing the parameter
+    };
+
+    // Attribute names of the joined line that hold a hyphen at a break read as
+    // nothing. The writer never puts a hyphen into an attribute name: one at a
+    // line's end was added by a copy (a PDF's hyphen at a hard cut).
+    std::map<juce::String, HyphenedName> namesHyphenedAtBreaks (const Wrapped& w, const std::string& line)
+    {
+        std::vector<size_t> hyphens; // positions in line
+        size_t at = w.lines.front().size();
+
+        for (size_t l = 0; l < w.breaks.size(); ++l)
+        {
+            const auto &before = w.lines[l], &after = w.lines[l + 1];
+            if (w.breaks[l].insert == 0 && ! before.empty() && before.back() == '-' && ! after.empty()
+                && XmlWalk::isNameChar (after.front()))
+                hyphens.push_back (at - 1);
+            at += w.breaks[l].insert + after.size();
+        }
+
+        std::set<juce::String> broken; // names of the values that hold breaks
+        for (const auto& v : w.values)
+            broken.insert (v.name);
+
+        std::map<juce::String, HyphenedName> names;
+
+        // Each name once, with all of its hyphens at breaks: linear in the line.
+        for (size_t k = 0; k < hyphens.size();)
+        {
+            auto from = hyphens[k], to = hyphens[k] + 1;
+            while (from > 0 && XmlWalk::isNameChar (line[from - 1]))
+                --from;
+            while (to < line.size() && XmlWalk::isNameChar (line[to]))
+                ++to;
+
+            std::string fixed;
+            for (auto i = from; i < to; ++i)
+                if (k < hyphens.size() && hyphens[k] == i)
+                    ++k;
+                else
+                    fixed += line[i];
+
+            const auto name = juce::String::fromUTF8 (line.data() + from, (int) (to - from));
+            names[name] = { juce::String::fromUTF8 (fixed.data(), (int) fixed.size()), broken.count (name) > 0 };
+        }
+
+        return names;
+    }
+
     std::string joined (const Wrapped& w)
     {
         std::string text = w.lines.front();
@@ -1232,6 +1344,100 @@ namespace
             pasted.guessedValues.removeString (name);
     }
 
+    // The letters of an attribute name in lower case: what is left of it when
+    // a copy added hyphens or blanks or took underscores.
+    std::string lettersOf (const juce::String& name)
+    {
+        std::string letters;
+        for (auto c : name)
+            if (juce::CharacterFunctions::isLetterOrDigit (c) && c < 128)
+                letters += (char) juce::CharacterFunctions::toLowerCase (c);
+        return letters;
+    }
+
+    size_t editDistance (const std::string& a, const std::string& b)
+    {
+        std::vector<size_t> row (b.size() + 1);
+        for (size_t j = 0; j < row.size(); ++j)
+            row[j] = j;
+
+        for (size_t i = 0; i < a.size(); ++i)
+        {
+            auto diagonal = row[0];
+            row[0] = i + 1;
+            for (size_t j = 0; j < b.size(); ++j)
+            {
+                const auto above = row[j + 1];
+                row[j + 1] = std::min ({ above + 1, row[j] + 1, diagonal + (a[i] == b[j] ? 0u : 1u) });
+                diagonal = above;
+            }
+        }
+
+        return row.back();
+    }
+
+    // The parameters that every state holds and this one lacks, under their
+    // names and in "logical": the instance keeps their values. A name
+    // attribute that a copy damaged (an attribute the state never holds that
+    // reads as the name's) leaves the name unread. Names with a copy's hyphens
+    // at breaks (hyphenedAtBreaks) are read first.
+    void noteUnsetValues (Pasted& pasted,
+                          const ValueCheck& readable,
+                          const std::map<juce::String, HyphenedName>& hyphenedAtBreaks)
+    {
+        auto& e = *pasted.element;
+
+        // A name whose hyphens at breaks were all the copy's is the parameter's
+        // when it reads as an ID the state lacks. Its value's breaks were read
+        // without the parameter's texts: a guess.
+        for (const auto& [damaged, name] : hyphenedAtBreaks)
+            if (readable.isParameter (name.fixed) && ! readable.isParameter (damaged) && e.hasAttribute (damaged)
+                && ! e.hasAttribute (name.fixed))
+            {
+                e.setAttribute (name.fixed, e.getStringAttribute (damaged));
+                e.removeAttribute (damaged);
+                if (name.valueBroken)
+                    pasted.guessedValues.addIfNotAlreadyThere (name.fixed);
+            }
+
+        const juce::XmlElement* logical = nullptr;
+        for (auto* child : e.getChildIterator())
+            if (child->getTagName().equalsIgnoreCase ("logical"))
+            {
+                logical = child;
+                break;
+            }
+
+        for (const auto& names : readable.held)
+        {
+            const bool holds =
+                std::any_of (names.begin(),
+                             names.end(),
+                             [&] (const juce::String& name)
+                             { return e.hasAttribute (name) || (logical != nullptr && logical->hasAttribute (name)); });
+            if (! holds && ! names.isEmpty())
+                pasted.missingValues.addIfNotAlreadyThere (names[0]);
+        }
+
+        if (e.hasAttribute (presetNameAttribute))
+            return;
+
+        constexpr size_t maxChanges = 2; // letters lost or changed besides the underscores
+        const auto nameLetters = lettersOf (presetNameAttribute);
+
+        // The name stands before the parameters; the attributes are a linked list.
+        constexpr int maxBeforeParameters = 64;
+        for (int i = 0; i < std::min (e.getNumAttributes(), maxBeforeParameters) && ! pasted.nameUnread; ++i)
+        {
+            const auto name = e.getAttributeName (i);
+            if (readable.isParameter (name))
+                break;
+            const auto letters = lettersOf (name);
+            pasted.nameUnread =
+                letters.size() <= nameLetters.size() + maxChanges && editDistance (letters, nameLetters) <= maxChanges;
+        }
+    }
+
     bool dropsCharacters (const juce::String& rawName)
     {
         const auto kept = rawName.retainCharacters (TypedNames::allowedCharacters);
@@ -1266,6 +1472,8 @@ namespace
         const bool needsJoining =
             wrapped.lines.size() > 1 && (s.quote.depth > 0 || result.element == nullptr || holdsLineBreak (span));
 
+        std::map<juce::String, HyphenedName> hyphenedAtBreaks;
+
         if (needsJoining)
         {
             placeBreaks (wrapped, tag);
@@ -1273,13 +1481,16 @@ namespace
                 fixByParameters (wrapped, readable);
             const auto evidence = weigh (wrapped.breaks, wrapped.flowed, wrapped.width);
             doubtTrimmedEdges (wrapped, evidence);
-            const auto values = readValues (wrapped, evidence, readable);
+            auto values = readValues (wrapped, evidence, readable);
+            if (readable)
+                noteHyphensAtBreaks (wrapped, readable, values);
             const auto line = joined (wrapped);
 
             // When the joined text cannot be read either, the first reading stands.
             if (auto one = readElement (line, productName); one.element != nullptr || s.quote.depth > 0)
             {
                 result = std::move (one);
+                hyphenedAtBreaks = namesHyphenedAtBreaks (wrapped, line);
                 result.nameUncertain = values.nameUncertain;
                 result.guessedValues = values.guessed;
             }
@@ -1287,6 +1498,9 @@ namespace
 
         if (result.element == nullptr)
             return result;
+
+        if (readable)
+            noteUnsetValues (result, readable, hyphenedAtBreaks);
 
         if (readable)
             keepUnreadValues (result, readable);
@@ -1316,9 +1530,14 @@ ValueCheck valueCheckFor (const ParamList& params)
     ValueCheck check;
     for (int i = 0; i < params.size(); ++i)
     {
-        check.names.add (params.getParam (i).getId());
-        if (params.getParam (i).hasAltId())
-            check.names.add (params.getParam (i).getAltId());
+        const auto& p = params.getParam (i);
+        juce::StringArray ids (p.getId());
+        if (p.hasAltId())
+            ids.add (p.getAltId());
+        check.names.addArray (ids);
+
+        if ((p.getFlags() & (Parameter::notStored | Parameter::notRecalled)) == 0)
+            check.held.push_back (ids);
     }
     check.readsWhole = [find] (const juce::String& name, const juce::String& value)
     {

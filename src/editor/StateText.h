@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class ParamList;
 
@@ -39,6 +40,11 @@ struct Pasted
     juce::StringArray keptValues;
     /** Parameter attributes whose line breaks more than one reading can read: the likelier stands. */
     juce::StringArray guessedValues;
+    /** Parameters that every state holds and a paste sets, which this one lacks
+        (missing, or under a damaged attribute name): the instance keeps its own. */
+    juce::StringArray missingValues;
+    /** No name attribute, but an attribute that reads as the name's, damaged: the name cannot be read. */
+    bool nameUnread = false;
     /** Further state elements in the text that hold another state (or cannot be read): not applied. */
     int otherStates = 0;
     /** The state applied is not the first that reads but a later one quoted less: a reply's own. */
@@ -50,6 +56,9 @@ struct ValueCheck
 {
     /** The parameters' IDs and alternative IDs. */
     juce::StringArray names;
+    /** The parameters every state holds and a paste sets (stored, recalled):
+        for each its ID, then its alternative ID when it has one. */
+    std::vector<juce::StringArray> held;
     /** True when the parameter named name reads value completely: one of its
         texts, or a number with nothing before or after it. */
     std::function<bool (const juce::String& name, const juce::String& value)> readsWhole;
@@ -73,9 +82,11 @@ ValueCheck valueCheckFor (const ParamList& params);
     attributes a blank, inside a name nothing, inside a parameter's value the
     reading it reads whole, elsewhere what the lines' lengths prove); what the
     lines do not prove is named in nameUncertain or guessedValues. Parameter
-    values that do not read whole are taken out (keptValues). More than one
-    different state in the text: the one quoted least (in a reply the newest)
-    that reads is returned, among equals the first. */
+    values that do not read whole are taken out (keptValues); the parameters
+    of readable.held that the element lacks are named in missingValues, and a
+    damaged name attribute in nameUnread. More than one different state in the
+    text: the one quoted least (in a reply the newest) that reads is returned,
+    among equals the first. */
 Pasted read (const juce::String& text, const juce::String& productName, const ValueCheck& readable = {});
 
 /** A preset name from a pasted text: only the typed-name characters, at most

@@ -189,7 +189,15 @@ TEST_F (EditorCommands, HostilePastesChangeNothingOrOnlyWhatTheyMayAndSayWhy)
     // Built in one go: 100,000 appends to a juce::String copy it each time.
     const auto deep = juce::String::repeatedString ("<a>", 50000) + juce::String::repeatedString ("</a>", 50000);
 
-    const juce::String good ("<VNXBrevastoCE thresholdParam=\"-12.0\"/>");
+    // A whole state with the threshold at -12.0, and share codes of it.
+    const auto good = []
+    {
+        Processor source;
+        TestEditor from (source);
+        setText (source, thresholdParam, "-12.0");
+        return from.makeStateText();
+    }();
+    const auto named = [&good] (const juce::String& name) { return SharePresetOverlay::buildShareCode (good, name); };
     const juce::String longName ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn"); // 40 characters
 
     struct Row
@@ -240,44 +248,19 @@ TEST_F (EditorCommands, HostilePastesChangeNothingOrOnlyWhatTheyMayAndSayWhy)
           false,
           {},
           "has no end: the text is cut short" },
-        { "unknown attributes", "<VNXBrevastoCE colour=\"red\" thresholdParam=\"-12.0\"/>", false, true, {}, "" },
-        { "tag in other letter case", "<vnxbrevastoce thresholdParam=\"-12.0\"/>", false, true, {}, "" },
-        { "name with a path",
-          "<VNXBrevastoCE _preset_name=\"../x\" thresholdParam=\"-12.0\"/>",
-          false,
-          true,
-          { "x" },
-          "cannot have: it was read as \"x\"" },
-        { "name with markup",
-          "<VNXBrevastoCE _preset_name=\"&lt;b&gt;\" thresholdParam=\"-12.0\"/>",
-          false,
-          true,
-          { "b" },
-          "cannot have: it was read as \"b\"" },
-        { "name of 40 characters",
-          "<VNXBrevastoCE _preset_name=\"" + longName + "\" thresholdParam=\"-12.0\"/>",
-          false,
-          true,
-          { longName.substring (0, 32) },
-          "cannot have" },
-        { "name of spaces",
-          "<VNXBrevastoCE _preset_name=\"   \" thresholdParam=\"-12.0\"/>",
+        { "unknown attributes",
+          good.replace ("<VNXBrevastoCE ", "<VNXBrevastoCE colour=\"red\" "),
           false,
           true,
           {},
-          "none of the characters" },
-        { "name taken",
-          "<VNXBrevastoCE _preset_name=\"FACTORY-ONE\" thresholdParam=\"-12.0\"/>",
-          false,
-          true,
-          {},
-          "exists already" },
-        { "all slots used",
-          "<VNXBrevastoCE _preset_name=\"One More\" thresholdParam=\"-12.0\"/>",
-          true,
-          true,
-          {},
-          "all user preset slots are in use" },
+          "" },
+        { "tag in other letter case", good.replace ("<VNXBrevastoCE", "<vnxbrevastoce"), false, true, {}, "" },
+        { "name with a path", named ("../x"), false, true, { "x" }, "cannot have: it was read as \"x\"" },
+        { "name with markup", named ("<b>"), false, true, { "b" }, "cannot have: it was read as \"b\"" },
+        { "name of 40 characters", named (longName), false, true, { longName.substring (0, 32) }, "cannot have" },
+        { "name of spaces", named ("   "), false, true, {}, "none of the characters" },
+        { "name taken", named ("FACTORY-ONE"), false, true, {}, "exists already" },
+        { "all slots used", named ("One More"), true, true, {}, "all user preset slots are in use" },
     };
 
     for (const auto& row : rows)

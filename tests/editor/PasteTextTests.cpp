@@ -7,8 +7,9 @@
 // same holds for mails damaged by HTML blanks, invisible characters, uneven
 // lines, doubled breaks, reply quoting, addresses around the code, a second
 // code, breaks after hyphens, hard cuts trimmed at both ends, bottom- and
-// top-posted replies and quoted replies wrapped again: nothing changes in
-// silence, and a reply's own code is the one applied.
+// top-posted replies, quoted replies wrapped again, a PDF copy's hyphens, a
+// deleted attribute and a name attribute without its underscores: nothing
+// changes in silence, and a reply's own code is the one applied.
 
 #include "editor/ProductEditorSupport.h"
 #include "editor/StateText.h"
@@ -571,7 +572,7 @@ namespace
 /** What a paste says it could not be sure of. */
 struct Remarks
 {
-    bool name = false; // the preset name as read may not be the one sent
+    bool name = false; // the preset name as read may not be the one sent, or was not read
     juce::StringArray values; // attributes left as they were or read by a guess
     bool otherStates = false; // the text holds another state that was not applied
 };
@@ -580,7 +581,10 @@ Remarks remarksOf (const StateText::Pasted& pasted)
 {
     auto values = pasted.keptValues;
     values.addArray (pasted.guessedValues);
-    return { pasted.nameUncertain || pasted.nameCharactersDropped, values, pasted.otherStates > 0 };
+    values.addArray (pasted.missingValues);
+    return { pasted.nameUncertain || pasted.nameCharactersDropped || pasted.nameUnread,
+             values,
+             pasted.otherStates > 0 };
 }
 
 /** Whether the paste says that the preset's name may not be the one sent. */
@@ -629,8 +633,12 @@ enum class Outcome
 };
 
 /** How a paste of a text made from the code sent came out; with another state
-    in the text, a notice must say so. */
-Outcome judge (const StateText::Pasted& sent, const StateText::Pasted& pasted, bool anotherState)
+    in the text, a notice must say so. The attributes of parameters that a
+    paste never sets (neverSet) do not count. */
+Outcome judge (const StateText::Pasted& sent,
+               const StateText::Pasted& pasted,
+               bool anotherState,
+               const juce::StringArray& neverSet = {})
 {
     if (pasted.element == nullptr)
         return Outcome::refused;
@@ -641,6 +649,8 @@ Outcome judge (const StateText::Pasted& sent, const StateText::Pasted& pasted, b
     for (int i = 0; i < sent.element->getNumAttributes(); ++i)
     {
         const auto attribute = sent.element->getAttributeName (i);
+        if (neverSet.contains (attribute))
+            continue;
         const bool same = attribute == StateText::presetNameAttribute
                               ? StateText::cleanPresetName (pasted.element->getStringAttribute (attribute))
                                     == StateText::cleanPresetName (sent.element->getAttributeValue (i))
@@ -674,7 +684,10 @@ enum class Damage
     trimmedEdges, // a hard cut whose lines lost their blanks at both ends
     bottomPosted, // the received code quoted and word-wrapped first, the reply's own code below
     topPosted, // the reply's own code first, the received one quoted and word-wrapped below
-    rewrappedReply // a quoted reply wrapped again: the quoted lines' continuations lost their "> "
+    rewrappedReply, // a quoted reply wrapped again: the quoted lines' continuations lost their "> "
+    pdfHyphens, // a hard cut copied from a PDF or print view: a hyphen where a cut split a word
+    attributeRemoved, // a parameter's attribute deleted while editing the mail
+    nameAttributeDamaged // the name's attribute without its underscores, as chat Markdown leaves it
 };
 
 const char* const damageNames[] = { "HTML blank runs",
@@ -688,7 +701,48 @@ const char* const damageNames[] = { "HTML blank runs",
                                     "hard cut trimmed at both ends",
                                     "bottom-posted reply",
                                     "top-posted reply",
-                                    "quoted reply wrapped again" };
+                                    "quoted reply wrapped again",
+
+                                    "hyphens at hard cuts (PDF copy)",
+                                    "an attribute removed",
+                                    "the name's attribute damaged" };
+
+/** text as a PDF or print view copies it: a hyphen before each break that splits a word. */
+std::string withPdfHyphens (const std::string& text, const std::string& newLine)
+{
+    const auto isWordChar = [] (char c) { return c != ' ' && c != '\r' && c != '\n'; };
+    std::string r;
+    for (size_t i = 0; i < text.size();)
+    {
+        if (text.compare (i, newLine.size(), newLine) != 0)
+        {
+            r += text[i++];
+            continue;
+        }
+        const auto after = i + newLine.size();
+        if (! r.empty() && isWordChar (r.back()) && after < text.size() && isWordChar (text[after]))
+            r += '-';
+        r += newLine;
+        i = after;
+    }
+    return r;
+}
+
+/** The code without one of its parameters' attributes (the blank before it included). */
+juce::String withoutOneAttribute (const juce::String& code, std::mt19937& rng)
+{
+    auto bytes = code.toStdString();
+    std::vector<std::pair<size_t, size_t>> attributes; // from the blank before the name to the closing quote
+    for (auto equals = bytes.find ("=\""); equals != std::string::npos; equals = bytes.find ("=\"", equals + 1))
+    {
+        const auto blank = bytes.rfind (' ', equals);
+        if (bytes.compare (blank + 1, equals - blank - 1, StateText::presetNameAttribute) != 0)
+            attributes.emplace_back (blank, bytes.find ('"', equals + 2) + 1);
+    }
+    const auto [from, to] = attributes[rng() % attributes.size()];
+    bytes.erase (from, to - from);
+    return juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
+}
 
 /** A run of n blanks as an HTML mail writes it: the special blank and a blank in turn. */
 std::string htmlRun (size_t n, const std::string& special)
@@ -749,7 +803,12 @@ TEST_F (PasteTextMail, EveryLayoutAndWidthPastesTheCodesValuesAndItsNameOrANotic
     const auto codes = randomShareCodes (rng, 24, false);
 
     VantrellLabsBrevastoCEAudioProcessor p;
-    const auto readable = StateText::valueCheckFor (p.getPresetManager().getParamManager());
+    const auto& params = p.getPresetManager().getParamManager();
+    const auto readable = StateText::valueCheckFor (params);
+    juce::StringArray neverSet; // a paste leaves these parameters as they are
+    for (int i = 0; i < params.size(); ++i)
+        if ((params.getParam (i).getFlags() & Parameter::notRecalled) != 0)
+            neverSet.add (params.getParam (i).getId());
 
     struct Layout
     {
@@ -811,6 +870,8 @@ TEST_F (PasteTextMail, EveryLayoutAndWidthPastesTheCodesValuesAndItsNameOrANotic
     // The layouts a damage comes in: some come with their own only.
     const auto comesIn = [] (Damage damage, Wrap how)
     {
+        if (damage == Damage::pdfHyphens)
+            return how == Wrap::cutStripped;
         const std::pair<Damage, Wrap> own[] = { { Damage::unevenLines, Wrap::pixels },
                                                 { Damage::hyphenBreaks, Wrap::wordsAndHyphens },
                                                 { Damage::trimmedEdges, Wrap::cutTrimmed } };
@@ -831,6 +892,7 @@ TEST_F (PasteTextMail, EveryLayoutAndWidthPastesTheCodesValuesAndItsNameOrANotic
     }
     const char* const prefixes[] = { "> ", ">> ", "> > ", ">" };
     const char* const specialBlanks[] = { "\xc2\xa0", "\xe2\x80\x89", "\xe2\x80\xaf" };
+    const char* const markdownNames[] = { "presetname", "preset_name", "_presetname" };
     const char* const around[] = {
         "On Tue, 15 Dec 2026 at 10:12, John Smith <john@example.com> wrote:\n\n",
         "---------- Forwarded message ---------\nFrom: John Smith <john@example.com>\nDate: Tue, 15 Dec 2026\n"
@@ -841,7 +903,10 @@ TEST_F (PasteTextMail, EveryLayoutAndWidthPastesTheCodesValuesAndItsNameOrANotic
     for (int d = 0; d < (int) std::size (damageNames); ++d)
     {
         const auto damage = (Damage) d;
-        int pastes = 0, silentlyChanged = 0, refused = 0, notices = 0, failures = 0;
+        // A hyphen that a PDF copy puts into the XML's syntax ("=-\"", "/->") leaves
+        // no state to read: refused with the reason, nothing changed.
+        const bool mayRefuse = damage == Damage::pdfHyphens;
+        int pastes = 0, silentlyChanged = 0, refused = 0, untrueRefusals = 0, notices = 0, failures = 0;
 
         for (const auto& [wrapName, how] : wraps)
         {
@@ -860,6 +925,11 @@ TEST_F (PasteTextMail, EveryLayoutAndWidthPastesTheCodesValuesAndItsNameOrANotic
                                                                                                           : codes;
                     const auto& code = pick[next++ % pick.size()];
                     auto sentCode = damage == Damage::invisibleInValue ? withInvisibleCharacter (code, rng) : code;
+                    if (damage == Damage::attributeRemoved)
+                        sentCode = withoutOneAttribute (code, rng);
+                    if (damage == Damage::nameAttributeDamaged)
+                        sentCode = code.replace (juce::String (StateText::presetNameAttribute) + "=",
+                                                 juce::String (markdownNames[sample % 3]) + "=");
                     auto text = wrapped (shareMail (sentCode), how, lineWidth, newLine, "").toStdString();
 
                     switch (damage)
@@ -905,10 +975,15 @@ TEST_F (PasteTextMail, EveryLayoutAndWidthPastesTheCodesValuesAndItsNameOrANotic
                                          "")
                                     .toStdString();
                             break;
+                        case Damage::pdfHyphens:
+                            text = withPdfHyphens (text, newLine);
+                            break;
                         case Damage::invisibleInValue:
                         case Damage::unevenLines:
                         case Damage::hyphenBreaks:
                         case Damage::trimmedEdges:
+                        case Damage::attributeRemoved:
+                        case Damage::nameAttributeDamaged:
                             break;
                     }
 
@@ -918,13 +993,16 @@ TEST_F (PasteTextMail, EveryLayoutAndWidthPastesTheCodesValuesAndItsNameOrANotic
                     const bool another =
                         (damage == Damage::twoCodes || damage == Damage::bottomPosted || damage == Damage::topPosted)
                         && pick[next % pick.size()] != code;
-                    const auto outcome = judge (sent, pasted, another);
+                    const auto outcome = judge (sent, pasted, another, neverSet);
                     ++pastes;
                     notices += outcome == Outcome::noticed ? 1 : 0;
                     refused += outcome == Outcome::refused ? 1 : 0;
                     silentlyChanged += outcome == Outcome::silent ? 1 : 0;
 
-                    if ((outcome == Outcome::silent || outcome == Outcome::refused) && ++failures <= 2)
+                    // The code is whole: a refusal that says the text is cut short is untrue.
+                    untrueRefusals += outcome == Outcome::refused && pasted.error.contains ("cut short") ? 1 : 0;
+
+                    if ((outcome == Outcome::silent || (outcome == Outcome::refused && ! mayRefuse)) && ++failures <= 2)
                         ADD_FAILURE() << damageNames[d] << ", " << wrapName << " at " << width << ": "
                                       << (outcome == Outcome::refused ? pasted.error : juce::String ("silent")) << "\n"
                                       << text;
@@ -936,10 +1014,13 @@ TEST_F (PasteTextMail, EveryLayoutAndWidthPastesTheCodesValuesAndItsNameOrANotic
         }
 
         EXPECT_EQ (silentlyChanged, 0) << damageNames[d];
-        EXPECT_EQ (refused, 0) << damageNames[d];
+        if (! mayRefuse)
+        {
+            EXPECT_EQ (refused, 0) << damageNames[d];
+        }
         std::cout << damageNames[d] << ": " << silentlyChanged << " of " << pastes
-                  << " pastes changed something without a notice, " << refused << " were refused; " << notices
-                  << " had a notice\n";
+                  << " pastes changed something without a notice, " << refused << " were refused (" << untrueRefusals
+                  << " as cut short); " << notices << " had a notice\n";
     }
 }
 
@@ -1043,10 +1124,12 @@ TEST_F (PasteTextMail, MailLayoutsReadEachBreakByItselfAndSayWhenTheNameIsUncert
 
         prompts.asked.clear();
         const auto expected = pasteIntoNewInstance (r.code);
-        // The code's own notice: a name with characters a preset name cannot have.
+        // The code's own notice: a name with characters a preset name cannot
+        // have, or the parameters a short code lacks.
         const auto codeNotices = prompts.asked;
         for (const auto& notice : codeNotices)
-            EXPECT_TRUE (notice.message.contains ("cannot have")) << notice.message;
+            EXPECT_TRUE (notice.message.contains ("cannot have") || notice.message.contains ("lacks them"))
+                << notice.message;
         prompts.asked.clear();
         const auto pasted = pasteIntoNewInstance (text);
 
@@ -1114,7 +1197,7 @@ TEST_F (PasteTextMail, ReportedMailDamagesPasteTheCodeOrSayWhatItCouldNotRead)
         juce::String text;
         std::string shows; // the damage, in the text pasted
         juce::String code; // the state that the paste must give
-        const char* dropped = nullptr; // an attribute whose value the instance keeps
+        const char* dropped = nullptr; // attributes whose values the instance keeps, blank-separated
         const char* preset = nullptr; // the user preset made, nullptr: none
         std::vector<const char*> notice = {}; // texts of the notice; empty: no notice
     };
@@ -1252,6 +1335,55 @@ TEST_F (PasteTextMail, ReportedMailDamagesPasteTheCodeOrSayWhatItCouldNotRead)
           warm,
           nullptr,
           "Warm Bus Two Lead Vocals" },
+        { "a hard cut copied from a PDF: a hyphen added at the break in an attribute's name",
+          shareMail (warm.replace (" thresholdParam=", " threshold-\nParam=")),
+          " threshold-\nParam=\"-38.0\"",
+          warm,
+          nullptr,
+          "Warm Bus Two Lead Vocals" },
+        { "a PDF hyphen at a break in an attribute's name whose value also holds a break",
+          shareMail (warm.replace (" fdrTypeParam=\"Shelf B\"", " fdr-\nTypeParam=\"Shelf\nB\"")),
+          " fdr-\nTypeParam=\"Shelf\nB\"",
+          warm,
+          "fdrTypeParam",
+          "Warm Bus Two Lead Vocals",
+          { "cannot be read whole: FDR Type." } },
+        { "an attribute's name with a hyphen not at a break",
+          shareMail (warm.replace (" thresholdParam=", " threshold-Param=")),
+          " threshold-Param=\"-38.0\"",
+          warm,
+          "thresholdParam",
+          "Warm Bus Two Lead Vocals",
+          { "These parameters kept their own values, as the pasted state lacks them (or their names in it are "
+            "damaged): Threshold." } },
+        { "a PDF copy's hyphen before a number's first digit",
+          shareMail (warm.replace ("makeUpParam=\"2.5\"", "makeUpParam=\"-\n2.5\"")),
+          "makeUpParam=\"-\n2.5\"",
+          warm.replace ("makeUpParam=\"2.5\"", "makeUpParam=\"-2.5\""),
+          nullptr,
+          "Warm Bus Two Lead Vocals",
+          { "leave these values uncertain (please check them): Makeup." } },
+        { "a PDF copy's hyphen inside the name",
+          shareMail (warm.replace ("Two Lead", "Two Le-\nad")),
+          "Two Le-\nad Vocals",
+          warm,
+          nullptr,
+          "Warm Bus Two Le- ad Vocals",
+          { "leave the name \"Warm Bus Two Le- ad Vocals\" uncertain" } },
+        { "a line deleted from a wrapped mail",
+          mail (warm, Wrap::words, 40).replace ("ratioParam=\"3.0\" attackParam=\"3.0\"\n", ""),
+          "maxGROnParam=\"Off\"\nreleasePeakParam=",
+          warm,
+          "ratioParam attackParam",
+          "Warm Bus Two Lead Vocals",
+          { "lacks them", ": Ratio, Attack." } },
+        { "the name's underscores taken by chat Markdown",
+          warm.replace ("_preset_name=", "presetname="),
+          "<VNXBrevastoCE presetname=\"Warm Bus",
+          warm,
+          nullptr,
+          nullptr,
+          { "The pasted state was applied, but no user preset was made: its name could not be read." } },
     };
 
     for (const auto& r : rows)
@@ -1263,7 +1395,8 @@ TEST_F (PasteTextMail, ReportedMailDamagesPasteTheCodeOrSayWhatItCouldNotRead)
         if (r.dropped != nullptr)
         {
             auto element = juce::parseXML (r.code);
-            element->removeAttribute (r.dropped);
+            for (const auto& name : juce::StringArray::fromTokens (r.dropped, false))
+                element->removeAttribute (name);
             expectedCode = StateText::write (*element);
         }
         prompts.asked.clear();
