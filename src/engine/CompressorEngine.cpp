@@ -435,10 +435,11 @@ void CompressorEngine::updateMeters (double peakGain, double rmsGain, double pea
 
 void CompressorEngine::updateGainComputer()
 {
-    detector.gainSlope = slope - 1.0;
-    detector.knee = kneeDb;
-    detector.limitKnee = std::max (std::min (detector.maxGainReduction, kneeDb), 0.05);
-    detector.kneeStart = thresholdDb - kneeDb;
+    auto& d = detector.settings;
+    d.gainSlope = slope - 1.0;
+    d.knee = kneeDb;
+    d.limitKnee = std::max (std::min (d.maxGainReduction, kneeDb), 0.05);
+    d.kneeStart = thresholdDb - kneeDb;
 }
 
 void CompressorEngine::setThreshold (double db)
@@ -464,29 +465,27 @@ void CompressorEngine::setRatio (double ratioValue, double slopeValue)
 
 void CompressorEngine::setMaxGainReduction (double db)
 {
-    detector.maxGainReduction = current.maxGainReductionDb = db;
-    detector.limitKnee = std::max (std::min (db, detector.knee), 0.05);
+    auto& d = detector.settings;
+    d.maxGainReduction = current.maxGainReductionDb = db;
+    d.limitKnee = std::max (std::min (db, d.knee), 0.05);
 }
 
 void CompressorEngine::setAttack (double ms)
 {
     current.attackMs = ms;
-    detector.attackTime = ms / timeUnitMs;
-    detector.updateTimeConstants();
+    detector.settings.attackTime = ms / timeUnitMs;
 }
 
 void CompressorEngine::setReleasePeak (double ms)
 {
     current.releasePeakMs = ms;
-    detector.releasePeakTime = ms / timeUnitMs;
-    detector.updateTimeConstants();
+    detector.settings.releasePeakTime = ms / timeUnitMs;
 }
 
 void CompressorEngine::setReleaseRms (double ms)
 {
     current.releaseRmsMs = ms;
-    detector.releaseRmsTime = ms / timeUnitMs;
-    detector.updateTimeConstants();
+    detector.settings.releaseRmsTime = ms / timeUnitMs;
 }
 
 void CompressorEngine::setKeyHighPass (double frequencyHz, double slopeGain)
@@ -830,18 +829,18 @@ void CompressorEngine::resetResamplers (bool eco)
     }
 }
 
-void CompressorEngine::setPeakCrest (double db) { detector.peakCrest = current.peakCrestDb = db; }
+void CompressorEngine::setPeakCrest (double db) { detector.settings.peakCrest = current.peakCrestDb = db; }
 void CompressorEngine::setMaxGainReductionOn (bool on)
 {
-    detector.maxGainReductionOn = current.maxGainReductionOn = on;
+    detector.settings.maxGainReductionOn = current.maxGainReductionOn = on;
 }
-void CompressorEngine::setInertia (int32_t mode) { detector.inertiaMode = current.inertia = mode; }
+void CompressorEngine::setInertia (int32_t mode) { detector.settings.inertiaMode = current.inertia = mode; }
 void CompressorEngine::setStereoLinkAdvanced (bool on)
 {
-    detector.stereoLinkAdvanced = current.stereoLinkAdvanced = on;
+    detector.settings.stereoLinkAdvanced = current.stereoLinkAdvanced = on;
 }
-void CompressorEngine::setYin (bool on) { detector.yinActive = current.yin = on; }
-void CompressorEngine::setYang (bool on) { detector.yangActive = current.yang = on; }
+void CompressorEngine::setYin (bool on) { detector.settings.yinActive = current.yin = on; }
+void CompressorEngine::setYang (bool on) { detector.settings.yangActive = current.yang = on; }
 
 // ---- meters and curves
 
