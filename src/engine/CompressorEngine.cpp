@@ -559,6 +559,24 @@ void CompressorEngine::setFdr (bool active, int32_t type, double frequencyHz, do
 
 void CompressorEngine::applySettings (const Settings& s)
 {
+    // a program: the detector's settings and the output controls change together
+    const DetectorSettings detectorBefore = detector.settings;
+    const auto outputBefore = glideTargets();
+    applyEach (s);
+    const auto outputAfter = glideTargets();
+    if (detector.settings != detectorBefore && outputAfter != outputBefore)
+    {
+        // the compressed signal's gain at the output: makeup, output gain, the wet share
+        const auto wet = [] (const OutputGlide::Values& v) {
+            return v[OutputGlide::makeup] * v[OutputGlide::outGain]
+                   * (1.0 - v[OutputGlide::wetMode] * v[OutputGlide::dryWet]);
+        };
+        detector.primeNextChange (wet (outputAfter) / wet (outputBefore));
+    }
+}
+
+void CompressorEngine::applyEach (const Settings& s)
+{
     const Settings& c = current;
     if (s.thresholdDb != c.thresholdDb)
         setThreshold (s.thresholdDb);

@@ -481,6 +481,7 @@ private:
     }
 
     void updateGainComputer();
+    void applyEach (const Settings& s);
     void designKeyFilters();
     double movedRatio() const;
     void applyFdrMonoAt (double& w, double gain, int i)

@@ -205,25 +205,32 @@ LevelDetector::~LevelDetector() = default;
 
 void LevelDetector::setDetectorRate (double fs)
 {
+    const double previous = detectorRate;
     detectorRate = fs;
+    for (Instance* in : { &running, &departing })
     {
-        const double w = 1570.7963267948965; // 2 pi 250
-        auto& averager = running.meanSquareAverager;
-        averager.b0 = averager.b1 = w / (w + 2.0 * fs);
-        averager.a1 = (2.0 * fs - w) / (2.0 * fs + w);
-    }
-    {
-        const double w = 565.4866776461628; // 2 pi 90
-        auto &low = running.bandSplitLow, &high = running.bandSplitHigh;
-        low.b0 = low.b1 = w / (w + 2.0 * fs);
-        low.a1 = (2.0 * fs - w) / (2.0 * fs + w);
-        high.b0 = 2.0 * fs / (w + 2.0 * fs);
-        high.b1 = -high.b0;
-        high.a1 = low.a1;
+        {
+            const double w = 1570.7963267948965; // 2 pi 250
+            auto& averager = in->meanSquareAverager;
+            averager.b0 = averager.b1 = w / (w + 2.0 * fs);
+            averager.a1 = (2.0 * fs - w) / (2.0 * fs + w);
+        }
+        {
+            const double w = 565.4866776461628; // 2 pi 90
+            auto &low = in->bandSplitLow, &high = in->bandSplitHigh;
+            low.b0 = low.b1 = w / (w + 2.0 * fs);
+            low.a1 = (2.0 * fs - w) / (2.0 * fs + w);
+            high.b0 = 2.0 * fs / (w + 2.0 * fs);
+            high.b1 = -high.b0;
+            high.a1 = low.a1;
+        }
+        deriveTimeConstants (*in);
     }
     peakCrossfadeScale = 16.0 * 352800.0 / fs;
     rmsCrossfadeScale = 8.0 * 352800.0 / fs;
-    updateTimeConstants();
+    // a crossfade under way goes on over the frames it has left
+    if (changeLeft > 0 && previous > 0.0)
+        changeLeft = (int32_t) std::llround ((double) changeLeft * fs / previous);
 }
 
 void LevelDetector::setChangeRamp (int32_t subSamples)
@@ -234,7 +241,13 @@ void LevelDetector::setChangeRamp (int32_t subSamples)
 
 void LevelDetector::updateTimeConstants()
 {
+    const bool prime = primeChange && ! changesAtOnce && running.settings != settings;
+    primeChange = false;
+    if (prime)
+        departing = running;
     takeSettings();
+    if (prime)
+        primeSmoothers (departing);
     changeLeft = 0;
 }
 
@@ -272,6 +285,7 @@ void LevelDetector::reset()
     takeSettings();
     changeLeft = 0;
     changesAtOnce = true;
+    primeChange = false;
 
     in.meanSquareAverager.clearState();
     in.bandSplitLow.clearState();
@@ -303,12 +317,38 @@ void LevelDetector::takeSettings()
 // old ones for the crossfade, unless the change takes effect at once.
 void LevelDetector::beginChange()
 {
-    if (! changesAtOnce && changeLength > 0)
+    const bool prime = primeChange && ! changesAtOnce;
+    primeChange = false;
+    if (! changesAtOnce && (changeLength > 0 || prime))
     {
         departing = running;
         changeLeft = changeLength;
+        changeOutputRatio = prime ? primeOutputRatio : 1.0;
     }
     takeSettings();
+    if (prime)
+        primeSmoothers (departing);
+}
+
+// The present level as the quadrature pair measures it: the RMS level before the Peak Crest shift,
+// and the envelope's peak (the mean square's 0.354 taken off), which a sine's peaks reach.
+void LevelDetector::primeSmoothers (const Instance& previous)
+{
+    constexpr double envelopeOverRms = 4.509683168; // -10 log10 0.354
+    const double r = previous.rmsLevel - std::min (previous.settings.peakCrest, 0.0);
+    const double p = r + envelopeOverRms;
+    if (! (r > -80.0))
+        return;
+    Instance& in = running;
+    const double pc = in.settings.peakCrest;
+    const double P = pc < 0.0 ? p : p - pc, R = pc < 0.0 ? r + pc : r;
+    const double peak = peakFeed (in, P, p - r, 0.0, true).g, rms = rmsFeed (in, R).g;
+    if (pc < 16.0 && peak < in.peakSmoothed)
+        in.peakFilter.takeOver (in.peakSmoothed = in.peakPathGain = peak);
+    if (pc < 16.0 && peak < in.peakSmoothedRight)
+        in.peakFilterRight.takeOver (in.peakSmoothedRight = in.peakPathGainRight = peak);
+    if (pc > -6.0 && rms < in.rmsSmoothed)
+        in.rmsFilter.takeOver (in.rmsSmoothed = in.rmsPathGain = rms);
 }
 
 void LevelDetector::resetQualityResources()

@@ -187,7 +187,8 @@ struct LevelDetector
     LevelDetector (const LevelDetector&) = delete;
     LevelDetector& operator= (const LevelDetector&) = delete;
 
-    // Writes detectorRate and the values derived from it, then updates the time constants.
+    // Writes detectorRate and the values derived from it, the time constants of the settings that
+    // run included; a crossfade under way goes on over the host frames it has left.
     void setDetectorRate (double fs);
     // The settings take effect at once, with the smoothing values derived from them at the detector
     // rate; a change under way completes.
@@ -198,6 +199,19 @@ struct LevelDetector
     void setChangeRamp (int32_t subSamples);
     // Clears the interpolators and gain filters of every quality; the levels and smoothed gains go on.
     void resetQualityResources();
+    // The next change of the settings comes with the output controls' (a program), which scale the
+    // compressed signal by outputRatio over their ramp: its smoothers start no shallower than a
+    // steady run of the new settings would stand for the present level, and its crossfade weighs
+    // the two instances' gains so that their product with the gliding controls moves from the old
+    // output to the new one as a crossfade of the two would.
+    void primeNextChange (double outputRatio)
+    {
+        if (! primeChange)
+            primeOutputRatio = 1.0;
+        primeChange = true;
+        if (outputRatio > 0.0 && std::isfinite (outputRatio)) // the controls' moves before it add up
+            primeOutputRatio *= outputRatio;
+    }
 
     // Cores: n sub-samples (or interleaved frames) in, n linear gains out; the stereo core is the
     // advanced link's when the settings choose it, the basic one's otherwise.
@@ -301,9 +315,15 @@ private:
     int32_t changeLength = 0;
     int32_t changeLeft = 0; // sub-samples of the crossfade still to run
     bool changesAtOnce = true; // nothing detected since the last reset
+    bool primeChange = false;
+    double primeOutputRatio = 1.0;
+    double changeOutputRatio = 1.0; // of the crossfade under way
 
     void deriveTimeConstants (Instance& in) const;
     void takeSettings();
+    // The smoothers of the running instance, which has just taken new settings, no shallower than
+    // the gains of its settings for the present level (the previous settings' last levels).
+    void primeSmoothers (const Instance& previous);
     void beginChange();
     enum class Core
     {

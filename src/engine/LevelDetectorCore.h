@@ -268,9 +268,12 @@ VNX_ALWAYS_INLINE void LevelDetector::runChanging (double* gains,
         exps (gains + i, m);
         const double length = (double) changeLength;
         const int32_t done = changeLength - changeLeft;
+        const double ratio = changeOutputRatio;
         for (int k = 0; k < m; ++k)
         {
-            const double s = (double) (done + k + 1) / length;
+            double s = (double) (done + k + 1) / length;
+            if (ratio != 1.0 && s != 1.0) // the new instance's share of the output, not of the gain
+                s = s * ratio / ((1.0 - s) + s * ratio);
             gains[i + k] = s == 1.0 ? gains[i + k] : departingGains[i + k] * (1.0 - s) + gains[i + k] * s;
         }
         changeLeft -= m;
