@@ -848,8 +848,10 @@ VNX_ALWAYS_INLINE const double* LevelDetector::monoLevels (Instance& in, const d
             s.xl[i] = conditionKey (in, keys[i], 0);
         x = s.xl;
     }
+    OnePoleSection averager = in.meanSquareAverager; // a local: the outputs cannot alias it
     for (int i = 0; i < n; ++i)
-        meanSquares[i] = in.meanSquareAverager.process ((s.A[i] * s.A[i] + s.B[i] * s.B[i]) * 0.354);
+        meanSquares[i] = averager.process ((s.A[i] * s.A[i] + s.B[i] * s.B[i]) * 0.354);
+    in.meanSquareAverager = averager;
     return x;
 }
 
@@ -877,12 +879,14 @@ VNX_ALWAYS_INLINE void LevelDetector::basicLevels (Instance& in,
     }
     for (int i = 0; i < n; ++i)
         peaks[i] = std::max (std::abs (xl[i]), std::abs (xr[i]));
+    OnePoleSection averager = in.meanSquareAverager; // a local: the outputs cannot alias it
     for (int i = 0; i < n; ++i)
     {
         const double ml = (s.A[i] * s.A[i] + s.B[i] * s.B[i]) * 0.354;
         const double mr = (s.AR[i] * s.AR[i] + s.BR[i] * s.BR[i]) * 0.354;
-        meanSquares[i] = in.meanSquareAverager.process (std::max (ml, mr));
+        meanSquares[i] = averager.process (std::max (ml, mr));
     }
+    in.meanSquareAverager = averager;
 }
 
 VNX_ALWAYS_INLINE void LevelDetector::linkedLevels (Instance& in,
@@ -910,8 +914,10 @@ VNX_ALWAYS_INLINE void LevelDetector::linkedLevels (Instance& in,
         xl = s.xl;
         xr = s.xr;
     }
+    OnePoleSection averager = in.meanSquareAverager; // a local: the outputs cannot alias it
     for (int i = 0; i < n; ++i)
-        meanSquares[i] = in.meanSquareAverager.process ((s.A[i] * s.A[i] + s.B[i] * s.B[i]) * 0.354);
+        meanSquares[i] = averager.process ((s.A[i] * s.A[i] + s.B[i] * s.B[i]) * 0.354);
+    in.meanSquareAverager = averager;
 }
 
 // An instance's levels in dB for the core it runs.
