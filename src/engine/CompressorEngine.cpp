@@ -549,11 +549,21 @@ void CompressorEngine::setHostBypass (bool on)
 
 void CompressorEngine::setFdr (bool active, int32_t type, double frequencyHz, double amount)
 {
+    // Switched off, or changed while it fades out: the band in force fades out as it is; a new one
+    // is designed when the ratio is off and at rest, or switched on again.
+    const auto on = OutputGlide::fdrOn;
+    const bool fadesOut = ! active && (fdrActive || glide.from[(size_t) on] != 0.0 || glide.to[(size_t) on] != 0.0);
     fdrActive = current.fdrActive = active;
-    fdrType = current.fdrType = type;
-    fdrFrequency = current.fdrFrequency = frequencyHz;
-    fdrAmount = current.fdrAmount = amount;
-    designFdr();
+    current.fdrType = type;
+    current.fdrFrequency = frequencyHz;
+    current.fdrAmount = amount;
+    if (! fadesOut)
+    {
+        fdrType = type;
+        fdrFrequency = frequencyHz;
+        fdrAmount = amount;
+        designFdr();
+    }
     glideToSettings();
 }
 
@@ -564,7 +574,18 @@ void CompressorEngine::applySettings (const Settings& s)
     const auto outputBefore = glideTargets();
     applyEach (s);
     const auto outputAfter = glideTargets();
-    if (detector.settings != detectorBefore && outputAfter != outputBefore)
+    const auto controlsMoved = [&]
+    {
+        for (int k : { OutputGlide::makeup,
+                       OutputGlide::outGain,
+                       OutputGlide::dryMix,
+                       OutputGlide::dryWet,
+                       OutputGlide::wetMode })
+            if (outputAfter[(size_t) k] != outputBefore[(size_t) k])
+                return true;
+        return false;
+    };
+    if (detector.settings != detectorBefore && controlsMoved())
     {
         // the compressed signal's gain at the output: makeup, output gain, the wet share
         const auto wet = [] (const OutputGlide::Values& v) {

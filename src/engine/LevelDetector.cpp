@@ -205,7 +205,6 @@ LevelDetector::~LevelDetector() = default;
 
 void LevelDetector::setDetectorRate (double fs)
 {
-    const double previous = detectorRate;
     detectorRate = fs;
     for (Instance* in : { &running, &departing })
     {
@@ -228,9 +227,7 @@ void LevelDetector::setDetectorRate (double fs)
     }
     peakCrossfadeScale = 16.0 * 352800.0 / fs;
     rmsCrossfadeScale = 8.0 * 352800.0 / fs;
-    // a crossfade under way goes on over the frames it has left
-    if (changeLeft > 0 && previous > 0.0)
-        changeLeft = (int32_t) std::llround ((double) changeLeft * fs / previous);
+    updateTimeConstants();
 }
 
 void LevelDetector::setChangeRamp (int32_t subSamples)

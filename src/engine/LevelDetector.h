@@ -187,8 +187,8 @@ struct LevelDetector
     LevelDetector (const LevelDetector&) = delete;
     LevelDetector& operator= (const LevelDetector&) = delete;
 
-    // Writes detectorRate and the values derived from it, the time constants of the settings that
-    // run included; a crossfade under way goes on over the host frames it has left.
+    // Writes detectorRate and the values derived from it, then updates the time constants (the
+    // settings take effect at once).
     void setDetectorRate (double fs);
     // The settings take effect at once, with the smoothing values derived from them at the detector
     // rate; a change under way completes.

@@ -455,10 +455,9 @@ struct ProgramMeasure
 // Program changes between every pair of the programs above, by program change and by state load,
 // on a sine and on pink noise at 44.1, 48 and 192 kHz, in blocks of 32 and of random sizes: each
 // row's peak over the louder of the two programs' steady outputs and its second difference over
-// an ideal 10 ms crossfade between them are recorded. Between the programs other than the limiter,
-// at 44.1 and 48 kHz, the peak stays within 0.7 dB and the second difference within 3.5 times the
-// ideal; the limiter's changes (+2 to +4 dB on the sine) and the sharpness at 192 kHz are
-// recorded only.
+// an ideal 10 ms crossfade between them are recorded. Between the limiter, Pump up and Juicy the
+// output never passes more than 0.5 dB above the louder program, within 2.5 times the ideal
+// crossfade at 44.1 and 48 kHz; the changes to and from the drum bus program are recorded only.
 class ProgramChanges : public testing::TestWithParam<double>
 {
 };
@@ -466,8 +465,8 @@ class ProgramChanges : public testing::TestWithParam<double>
 TEST_P (ProgramChanges, NeverPassAboveTheLouderProgram)
 {
     const double rate = GetParam();
-    const auto bounded = [rate] (const juce::String& first, const juce::String& second)
-    { return rate < 96000.0 && ! first.contains ("Limiter") && ! second.contains ("Limiter"); };
+    const auto bounded = [] (const juce::String& first, const juce::String& second)
+    { return ! first.contains ("Drum Bus") && ! second.contains ("Drum Bus"); };
     std::mt19937 rng (11);
     std::vector<int> ragged (97);
     for (auto& size : ragged)
@@ -517,8 +516,9 @@ TEST_P (ProgramChanges, NeverPassAboveTheLouderProgram)
                                   << "x the ideal crossfade\n";
                         if (bounded (first, second))
                         {
-                            EXPECT_LE (r.peakOverLouderDb, 0.7);
-                            EXPECT_LE (r.overIdeal, 3.5);
+                            EXPECT_LE (r.peakOverLouderDb, 0.5);
+                            if (rate < 96000.0)
+                                EXPECT_LE (r.overIdeal, 2.5);
                         }
                     }
             }

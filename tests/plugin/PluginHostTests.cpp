@@ -812,9 +812,8 @@ TEST_P (HostedPlugin, GainComputerChangesUnderAFastAttackCrossfadeLikeTheIdealRa
 }
 
 // Program changes between two factory programs whose gain computer and output controls differ,
-// by the host's state load and by program change: within 0.7 dB of the louder program's steady
-// output, and no sharper than 3.5 times an ideal 10 ms crossfade (the bound of the in-process
-// table for these programs).
+// by the host's state load and by program change: never more than 0.5 dB above the louder
+// program's steady output, and within 2.5 times an ideal 10 ms crossfade.
 TEST_P (HostedPlugin, ProgramChangesAreNoLouderThanTheLouderProgram)
 {
     constexpr double rate = 48000.0;
@@ -839,7 +838,7 @@ TEST_P (HostedPlugin, ProgramChangesAreNoLouderThanTheLouderProgram)
         plugin->getStateInformation (state);
         return state;
     };
-    ASSERT_GE (indexOf ("Drum Bus - Smasher"), 0);
+    ASSERT_GE (indexOf ("Creative - Limiter"), 0);
     ASSERT_GE (indexOf ("Creative - Pump up"), 0);
     // the first program's state from the start; the second's by state load or by program change
     // from frame `at` on (never when negative)
@@ -869,8 +868,8 @@ TEST_P (HostedPlugin, ProgramChangesAreNoLouderThanTheLouderProgram)
         }
         return audio;
     };
-    const std::pair<const char*, const char*> changes[] = { { "Drum Bus - Smasher", "Creative - Pump up" },
-                                                            { "Creative - Pump up", "Drum Bus - Smasher" } };
+    const std::pair<const char*, const char*> changes[] = { { "Creative - Limiter", "Creative - Pump up" },
+                                                            { "Creative - Pump up", "Creative - Limiter" } };
     for (const auto& [first, second] : changes)
     {
         const auto keptFirst = render (first, first, true, -1), keptSecond = render (second, second, true, -1);
@@ -885,8 +884,8 @@ TEST_P (HostedPlugin, ProgramChangesAreNoLouderThanTheLouderProgram)
             RecordProperty ((name + " over the ideal crossfade").toStdString(),
                             juce::String (r.overIdeal).toStdString());
             std::cout << name << ": peak " << r.peakOverLouderDb << " dB, " << r.overIdeal << "x the ideal crossfade\n";
-            EXPECT_LE (r.peakOverLouderDb, 0.7);
-            EXPECT_LE (r.overIdeal, 3.5);
+            EXPECT_LE (r.peakOverLouderDb, 0.5);
+            EXPECT_LE (r.overIdeal, 2.5);
         }
     }
 }
