@@ -620,14 +620,14 @@ void LevelDetector::mergeBlock (double* gains, const double* peak, const double*
 // and a feed that does not read the smoothers. pl, pr: peak levels (pr for the advanced link);
 // r: RMS levels, all in dB.
 template <bool linked>
-void LevelDetector::smoothBlock (Instance& in,
-                                 double* gains,
-                                 const double* pl,
-                                 const double* pr,
-                                 const double* r,
-                                 int n,
-                                 int stride,
-                                 int firstFrame)
+VNX_ALWAYS_INLINE void LevelDetector::smoothBlock (Instance& in,
+                                                   double* gains,
+                                                   const double* pl,
+                                                   const double* pr,
+                                                   const double* r,
+                                                   int n,
+                                                   int stride,
+                                                   int firstFrame)
 {
     BlockScratch& s = *scratch;
     const DetectorSettings& c = in.settings;
@@ -787,13 +787,13 @@ void LevelDetector::smoothBlock (Instance& in,
 
 // The smoothers' part of every core: the three-pass block form where the feed does not read the
 // smoothers (slow attack; the mono core's inertia reads them), otherwise one step per sub-sample.
-void LevelDetector::smooth (Instance& in,
-                            Core core,
-                            double* gains,
-                            const Levels& levels,
-                            int n,
-                            int stride,
-                            int firstFrame)
+VNX_ALWAYS_INLINE void LevelDetector::smooth (Instance& in,
+                                              Core core,
+                                              double* gains,
+                                              const Levels& levels,
+                                              int n,
+                                              int stride,
+                                              int firstFrame)
 {
     if (! in.fastAttack && (core != Core::mono || in.settings.inertiaMode == 0))
     {
