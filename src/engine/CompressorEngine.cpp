@@ -411,10 +411,11 @@ void CompressorEngine::updateMeters (double peakGain, double rmsGain, double pea
 
 void CompressorEngine::updateGainComputer()
 {
-    detector.gainSlope = slope - 1.0;
-    detector.knee = kneeDb;
-    detector.limitKnee = std::max (std::min (detector.maxGainReduction, kneeDb), 0.05);
-    detector.kneeStart = thresholdDb - kneeDb;
+    auto& d = detector.settings;
+    d.gainSlope = slope - 1.0;
+    d.knee = kneeDb;
+    d.limitKnee = std::max (std::min (d.maxGainReduction, kneeDb), 0.05);
+    d.kneeStart = thresholdDb - kneeDb;
 }
 
 void CompressorEngine::setThreshold (double db)
@@ -440,29 +441,27 @@ void CompressorEngine::setRatio (double ratioValue, double slopeValue)
 
 void CompressorEngine::setMaxGainReduction (double db)
 {
-    detector.maxGainReduction = current.maxGainReductionDb = db;
-    detector.limitKnee = std::max (std::min (db, detector.knee), 0.05);
+    auto& d = detector.settings;
+    d.maxGainReduction = current.maxGainReductionDb = db;
+    d.limitKnee = std::max (std::min (db, d.knee), 0.05);
 }
 
 void CompressorEngine::setAttack (double ms)
 {
     current.attackMs = ms;
-    detector.attackTime = ms / timeUnitMs;
-    detector.updateTimeConstants();
+    detector.settings.attackTime = ms / timeUnitMs;
 }
 
 void CompressorEngine::setReleasePeak (double ms)
 {
     current.releasePeakMs = ms;
-    detector.releasePeakTime = ms / timeUnitMs;
-    detector.updateTimeConstants();
+    detector.settings.releasePeakTime = ms / timeUnitMs;
 }
 
 void CompressorEngine::setReleaseRms (double ms)
 {
     current.releaseRmsMs = ms;
-    detector.releaseRmsTime = ms / timeUnitMs;
-    detector.updateTimeConstants();
+    detector.settings.releaseRmsTime = ms / timeUnitMs;
 }
 
 void CompressorEngine::setKeyHighPass (double frequencyHz, double slopeGain)
@@ -539,15 +538,54 @@ void CompressorEngine::setHostBypass (bool on)
 
 void CompressorEngine::setFdr (bool active, int32_t type, double frequencyHz, double amount)
 {
+    // Switched off, or changed while it fades out: the band in force fades out as it is; a new one
+    // is designed when the ratio is off and at rest, or switched on again.
+    const auto on = OutputGlide::fdrOn;
+    const bool fadesOut = ! active && (fdrActive || glide.from[(size_t) on] != 0.0 || glide.to[(size_t) on] != 0.0);
     fdrActive = current.fdrActive = active;
-    fdrType = current.fdrType = type;
-    fdrFrequency = current.fdrFrequency = frequencyHz;
-    fdrAmount = current.fdrAmount = amount;
-    designFdr();
+    current.fdrType = type;
+    current.fdrFrequency = frequencyHz;
+    current.fdrAmount = amount;
+    if (! fadesOut)
+    {
+        fdrType = type;
+        fdrFrequency = frequencyHz;
+        fdrAmount = amount;
+        designFdr();
+    }
     glideToSettings();
 }
 
 void CompressorEngine::applySettings (const Settings& s)
+{
+    // a program: the detector's settings and the output controls change together
+    const DetectorSettings detectorBefore = detector.settings;
+    const auto outputBefore = glideTargets();
+    applyEach (s);
+    const auto outputAfter = glideTargets();
+    const auto controlsMoved = [&]
+    {
+        for (int k : { OutputGlide::makeup,
+                       OutputGlide::outGain,
+                       OutputGlide::dryMix,
+                       OutputGlide::dryWet,
+                       OutputGlide::wetMode })
+            if (outputAfter[(size_t) k] != outputBefore[(size_t) k])
+                return true;
+        return false;
+    };
+    if (detector.settings != detectorBefore && controlsMoved())
+    {
+        // the compressed signal's gain at the output: makeup, output gain, the wet share
+        const auto wet = [] (const OutputGlide::Values& v) {
+            return v[OutputGlide::makeup] * v[OutputGlide::outGain]
+                   * (1.0 - v[OutputGlide::wetMode] * v[OutputGlide::dryWet]);
+        };
+        detector.primeNextChange (wet (outputAfter) / wet (outputBefore));
+    }
+}
+
+void CompressorEngine::applyEach (const Settings& s)
 {
     const Settings& c = current;
     if (s.thresholdDb != c.thresholdDb)
@@ -725,18 +763,18 @@ void CompressorEngine::resetResamplers (bool eco)
     }
 }
 
-void CompressorEngine::setPeakCrest (double db) { detector.peakCrest = current.peakCrestDb = db; }
+void CompressorEngine::setPeakCrest (double db) { detector.settings.peakCrest = current.peakCrestDb = db; }
 void CompressorEngine::setMaxGainReductionOn (bool on)
 {
-    detector.maxGainReductionOn = current.maxGainReductionOn = on;
+    detector.settings.maxGainReductionOn = current.maxGainReductionOn = on;
 }
-void CompressorEngine::setInertia (int32_t mode) { detector.inertiaMode = current.inertia = mode; }
+void CompressorEngine::setInertia (int32_t mode) { detector.settings.inertiaMode = current.inertia = mode; }
 void CompressorEngine::setStereoLinkAdvanced (bool on)
 {
-    detector.stereoLinkAdvanced = current.stereoLinkAdvanced = on;
+    detector.settings.stereoLinkAdvanced = current.stereoLinkAdvanced = on;
 }
-void CompressorEngine::setYin (bool on) { detector.yinActive = current.yin = on; }
-void CompressorEngine::setYang (bool on) { detector.yangActive = current.yang = on; }
+void CompressorEngine::setYin (bool on) { detector.settings.yinActive = current.yin = on; }
+void CompressorEngine::setYang (bool on) { detector.settings.yangActive = current.yang = on; }
 
 // ---- meters and curves
 

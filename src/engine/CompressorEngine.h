@@ -477,6 +477,7 @@ private:
     }
 
     void updateGainComputer();
+    void applyEach (const Settings& s);
     double movedRatio() const;
     void applyFdrMonoAt (double& w, double gain, int i)
     {

@@ -74,7 +74,7 @@ void CompressorEngine::processStereo (double* left, double* right, double* gainO
         lookaheadRing.step (dL, dR);
     applyFdrStereoAt (&wL, &wR, *gainOut, 0);
     if (switching())
-        trackBridgeGain (detector.peakPathGain, detector.rmsPathGain);
+        trackBridgeGain (detector.running.peakPathGain, detector.running.rmsPathGain);
     outputStereo (dL, dR, wL, wR, left, right);
     updateMetersFromDetector();
     finishFrames (1);
@@ -106,7 +106,7 @@ void CompressorEngine::processMono (double* sample, double* companion, double* g
     }
     applyFdrMonoAt (w, g, 0);
     if (switching())
-        trackBridgeGain (detector.peakPathGain, detector.rmsPathGain);
+        trackBridgeGain (detector.running.peakPathGain, detector.running.rmsPathGain);
     outputMono (d, w, sample, companion, 0);
     updateMetersFromDetector();
     finishFrames (1);
@@ -186,7 +186,7 @@ void CompressorEngine::processStereoOversampled (double* left,
     double dL = L, dR = R;
     latencyRing.step (dL, dR);
     if (switching())
-        trackBridgeGain (detector.peakPathGain, detector.rmsPathGain);
+        trackBridgeGain (detector.running.peakPathGain, detector.running.rmsPathGain);
     outputStereo (dL, dR, w[0], w[1], left, right);
     updateMetersFromDetector();
     finishFrames (1);
@@ -233,7 +233,7 @@ void CompressorEngine::processMonoOversampled (double* sample, double* companion
     double d = x;
     latencyRing.step (d, *companion);
     if (switching())
-        trackBridgeGain (detector.peakPathGain, detector.rmsPathGain);
+        trackBridgeGain (detector.running.peakPathGain, detector.running.rmsPathGain);
     outputMono (d, wd, sample, companion, 0);
     updateMetersFromDetector();
     finishFrames (1);
@@ -272,7 +272,10 @@ void CompressorEngine::outputStereo (double dL, double dR, double wL, double wR,
 
 void CompressorEngine::updateMetersFromDetector()
 {
-    updateMeters (detector.peakPathGain, detector.rmsPathGain, detector.peakLevel, detector.rmsLevel);
+    updateMeters (detector.running.peakPathGain,
+                  detector.running.rmsPathGain,
+                  detector.running.peakLevel,
+                  detector.running.rmsLevel);
 }
 
 } // namespace vnx::engine

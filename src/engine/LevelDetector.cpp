@@ -145,7 +145,8 @@ struct LevelDetector::BlockScratch
     static constexpr int n = maxSubSamples;
     alignas (32) double subLeft[n], subRight[n];
     alignas (32) double A[n], B[n], AR[n], BR[n];
-    alignas (32) double xl[n], xr[n], pl[n], pr[n], r[n], g[n];
+    alignas (32) double xl[n], xr[n], pl[n], pr[n], r[n], g[n], mid[n];
+    alignas (32) double departingPl[n], departingPr[n], departingR[n]; // a departing instance's own levels
     alignas (32) double interleaved[2 * 8];
     alignas (32) double peakLevels[n], rmsLevels[n], crests[n], peakLevelsRight[n], crestsRight[n];
     alignas (32) double smoothedLeft[n], smoothedRight[n], smoothedRms[n];
@@ -158,8 +159,8 @@ struct LevelDetector::BlockScratch
 
 LevelDetector::LevelDetector() : scratch (std::make_unique<BlockScratch>())
 {
-    quadraturePair.setCoefficients (quadratureCoefficientsA, quadratureCoefficientsB);
-    for (auto& pair : stereoQuadraturePair)
+    running.quadraturePair.setCoefficients (quadratureCoefficientsA, quadratureCoefficientsB);
+    for (auto& pair : running.stereoQuadraturePair)
         pair.setCoefficients (quadratureCoefficientsA, quadratureCoefficientsB);
 
     updateTimeConstants();
@@ -205,24 +206,28 @@ LevelDetector::~LevelDetector() = default;
 void LevelDetector::setDetectorRate (double fs)
 {
     detectorRate = fs;
+    for (Instance* in : { &running, &departing })
     {
-        const double w = 1570.7963267948965; // 2 pi 250
-        meanSquareAverager.b0 = meanSquareAverager.b1 = w / (w + 2.0 * fs);
-        meanSquareAverager.a1 = (2.0 * fs - w) / (2.0 * fs + w);
-    }
-    {
-        const double w = 565.4866776461628; // 2 pi 90
-        bandSplitLow.b0 = bandSplitLow.b1 = w / (w + 2.0 * fs);
-        bandSplitLow.a1 = (2.0 * fs - w) / (2.0 * fs + w);
-        bandSplitHigh.b0 = 2.0 * fs / (w + 2.0 * fs);
-        bandSplitHigh.b1 = -bandSplitHigh.b0;
-        bandSplitHigh.a1 = bandSplitLow.a1;
+        {
+            const double w = 1570.7963267948965; // 2 pi 250
+            auto& averager = in->meanSquareAverager;
+            averager.b0 = averager.b1 = w / (w + 2.0 * fs);
+            averager.a1 = (2.0 * fs - w) / (2.0 * fs + w);
+        }
+        {
+            const double w = 565.4866776461628; // 2 pi 90
+            auto &low = in->bandSplitLow, &high = in->bandSplitHigh;
+            low.b0 = low.b1 = w / (w + 2.0 * fs);
+            low.a1 = (2.0 * fs - w) / (2.0 * fs + w);
+            high.b0 = 2.0 * fs / (w + 2.0 * fs);
+            high.b1 = -high.b0;
+            high.a1 = low.a1;
+        }
+        deriveTimeConstants (*in);
     }
     peakCrossfadeScale = 16.0 * 352800.0 / fs;
     rmsCrossfadeScale = 8.0 * 352800.0 / fs;
     updateTimeConstants();
-    takeSettings();
-    changeLeft = 0;
 }
 
 void LevelDetector::setChangeRamp (int32_t subSamples)
@@ -233,137 +238,114 @@ void LevelDetector::setChangeRamp (int32_t subSamples)
 
 void LevelDetector::updateTimeConstants()
 {
-    fastAttack = attackTime < 1.0;
+    const bool prime = primeChange && ! changesAtOnce && running.settings != settings;
+    primeChange = false;
+    if (prime)
+        departing = running;
+    takeSettings();
+    if (prime)
+        primeSmoothers (departing);
+    changeLeft = 0;
+}
+
+void LevelDetector::deriveTimeConstants (Instance& in) const
+{
+    const DetectorSettings& c = in.settings;
+    in.fastAttack = c.attackTime < 1.0;
     const double fs = detectorRate;
-    const bool cutoffs = fastAttack;
+    const bool cutoffs = in.fastAttack;
     auto value = [fs, cutoffs] (double t)
     {
         if (! cutoffs)
             return t <= 0.01 ? 0.0 : std::exp (-1000.0 / (t * fs));
         return t <= 0.0 ? 0.5 : 1.0 / (2.0 * pi * (t / 1000.0) * fs);
     };
-    attackCoef = value (attackTime);
-    rmsAttackCoef = value (1.3 * attackTime + 6.0);
-    rmsReleaseCoef = value (releaseRmsTime);
-    inertiaAttackFastCoef = value (0.8 * attackTime);
-    inertiaAttackSlowCoef = value (10.0 * attackTime + 8.0);
-    inertiaRmsAttackFastCoef = value (attackTime + 6.0);
-    inertiaRmsAttackSlowCoef = value (5.0 * attackTime + 6.0);
-    inertiaRmsReleaseFastCoef = value (0.5 * releaseRmsTime);
-    rmsReleaseSlowCoef = value (2.0 * releaseRmsTime);
+    in.attackCoef = value (c.attackTime);
+    in.rmsAttackCoef = value (1.3 * c.attackTime + 6.0);
+    in.rmsReleaseCoef = value (c.releaseRmsTime);
+    in.inertiaAttackFastCoef = value (0.8 * c.attackTime);
+    in.inertiaAttackSlowCoef = value (10.0 * c.attackTime + 8.0);
+    in.inertiaRmsAttackFastCoef = value (c.attackTime + 6.0);
+    in.inertiaRmsAttackSlowCoef = value (5.0 * c.attackTime + 6.0);
+    in.inertiaRmsReleaseFastCoef = value (0.5 * c.releaseRmsTime);
+    in.rmsReleaseSlowCoef = value (2.0 * c.releaseRmsTime);
 }
 
 void LevelDetector::reset()
 {
-    peakSmoothed = peakSmoothedRight = rmsSmoothed = 0.0;
-    peakPathGain = peakPathGainRight = -60.0;
-    peakFilter.section.clearState();
-    peakFilterRight.section.clearState();
-    rmsFilter.section.clearState();
+    Instance& in = running;
+    in.peakSmoothed = in.peakSmoothedRight = in.rmsSmoothed = 0.0;
+    in.peakPathGain = in.peakPathGainRight = -60.0;
+    in.peakFilter.section.clearState();
+    in.peakFilterRight.section.clearState();
+    in.rmsFilter.section.clearState();
     takeSettings();
     changeLeft = 0;
     changesAtOnce = true;
+    primeChange = false;
 
-    meanSquareAverager.clearState();
-    bandSplitLow.clearState();
-    bandSplitHigh.clearState();
-    quadraturePair.clearState();
-    stereoQuadraturePair[0].clearState();
-    stereoQuadraturePair[1].clearState();
+    in.meanSquareAverager.clearState();
+    in.bandSplitLow.clearState();
+    in.bandSplitHigh.clearState();
+    in.quadraturePair.clearState();
+    in.stereoQuadraturePair[0].clearState();
+    in.stereoQuadraturePair[1].clearState();
 
     resetQualityResources();
 }
 
-LevelDetector::GainComputer LevelDetector::gainComputer() const
-{
-    return { peakCrest,
-             attackTime,
-             releasePeakTime,
-             releaseRmsTime,
-             inertiaMode,
-             kneeStart,
-             gainSlope,
-             knee,
-             limitKnee,
-             maxGainReduction,
-             maxGainReductionOn,
-             fastAttack,
-             attackCoef,
-             rmsAttackCoef,
-             rmsReleaseCoef,
-             inertiaAttackFastCoef,
-             inertiaAttackSlowCoef,
-             inertiaRmsAttackFastCoef,
-             inertiaRmsAttackSlowCoef,
-             inertiaRmsReleaseFastCoef,
-             rmsReleaseSlowCoef };
-}
-
-void LevelDetector::exchange (GainComputer& g)
-{
-    std::swap (g.peakCrest, peakCrest);
-    std::swap (g.attackTime, attackTime);
-    std::swap (g.releasePeakTime, releasePeakTime);
-    std::swap (g.releaseRmsTime, releaseRmsTime);
-    std::swap (g.inertiaMode, inertiaMode);
-    std::swap (g.kneeStart, kneeStart);
-    std::swap (g.gainSlope, gainSlope);
-    std::swap (g.knee, knee);
-    std::swap (g.limitKnee, limitKnee);
-    std::swap (g.maxGainReduction, maxGainReduction);
-    std::swap (g.maxGainReductionOn, maxGainReductionOn);
-    std::swap (g.fastAttack, fastAttack);
-    std::swap (g.attackCoef, attackCoef);
-    std::swap (g.rmsAttackCoef, rmsAttackCoef);
-    std::swap (g.rmsReleaseCoef, rmsReleaseCoef);
-    std::swap (g.inertiaAttackFastCoef, inertiaAttackFastCoef);
-    std::swap (g.inertiaAttackSlowCoef, inertiaAttackSlowCoef);
-    std::swap (g.inertiaRmsAttackFastCoef, inertiaRmsAttackFastCoef);
-    std::swap (g.inertiaRmsAttackSlowCoef, inertiaRmsAttackSlowCoef);
-    std::swap (g.inertiaRmsReleaseFastCoef, inertiaRmsReleaseFastCoef);
-    std::swap (g.rmsReleaseSlowCoef, rmsReleaseSlowCoef);
-}
-
-void LevelDetector::exchange (Smoothers& m)
-{
-    std::swap (m.peakSmoothed, peakSmoothed);
-    std::swap (m.peakSmoothedRight, peakSmoothedRight);
-    std::swap (m.rmsSmoothed, rmsSmoothed);
-    std::swap (m.peakPathGain, peakPathGain);
-    std::swap (m.peakPathGainRight, peakPathGainRight);
-    std::swap (m.rmsPathGain, rmsPathGain);
-    std::swap (m.peakFilter, peakFilter);
-    std::swap (m.peakFilterRight, peakFilterRight);
-    std::swap (m.rmsFilter, rmsFilter);
-}
-
-// The smoothers run on the settings as they are now. The cutoff-driven ones stood still while the
-// coefficient form ran: they take over from where the smoothed gains stand (after a reset both
-// are at rest).
+// The running instance runs on the settings as they are now. The cutoff-driven smoothers stood
+// still while the coefficient form ran: they take over from where the smoothed gains stand (after
+// a reset both are at rest).
 void LevelDetector::takeSettings()
 {
     const bool wasFast = running.fastAttack;
-    running = gainComputer();
-    if (fastAttack && ! wasFast)
+    running.settings = settings;
+    deriveTimeConstants (running);
+    if (running.fastAttack && ! wasFast)
     {
-        peakFilter.takeOver (peakSmoothed);
-        peakFilterRight.takeOver (peakSmoothedRight);
-        rmsFilter.takeOver (rmsSmoothed);
+        running.peakFilter.takeOver (running.peakSmoothed);
+        running.peakFilterRight.takeOver (running.peakSmoothedRight);
+        running.rmsFilter.takeOver (running.rmsSmoothed);
     }
 }
 
-// Settings changed since the last sub-sample: a departing copy of the smoothers keeps the old ones
-// for the crossfade, unless the change takes effect at once.
+// Settings changed since the last sub-sample: a departing copy of the running instance keeps the
+// old ones for the crossfade, unless the change takes effect at once.
 void LevelDetector::beginChange()
 {
-    if (! changesAtOnce && changeLength > 0)
+    const bool prime = primeChange && ! changesAtOnce;
+    primeChange = false;
+    if (! changesAtOnce && (changeLength > 0 || prime))
     {
-        departingSettings = running;
-        departingSmoothers = { peakSmoothed, peakSmoothedRight, rmsSmoothed,     peakPathGain, peakPathGainRight,
-                               rmsPathGain,  peakFilter,        peakFilterRight, rmsFilter };
+        departing = running;
         changeLeft = changeLength;
+        changeOutputRatio = prime ? primeOutputRatio : 1.0;
     }
     takeSettings();
+    if (prime)
+        primeSmoothers (departing);
+}
+
+// The present level as the quadrature pair measures it: the RMS level before the Peak Crest shift,
+// and the envelope's peak (the mean square's 0.354 taken off), which a sine's peaks reach.
+void LevelDetector::primeSmoothers (const Instance& previous)
+{
+    constexpr double envelopeOverRms = 4.509683168; // -10 log10 0.354
+    const double r = previous.rmsLevel - std::min (previous.settings.peakCrest, 0.0);
+    const double p = r + envelopeOverRms;
+    if (! (r > -80.0))
+        return;
+    Instance& in = running;
+    const double pc = in.settings.peakCrest;
+    const double P = pc < 0.0 ? p : p - pc, R = pc < 0.0 ? r + pc : r;
+    const double peak = peakFeed (in, P, p - r, 0.0, true).g, rms = rmsFeed (in, R).g;
+    if (pc < 16.0 && peak < in.peakSmoothed)
+        in.peakFilter.takeOver (in.peakSmoothed = in.peakPathGain = peak);
+    if (pc < 16.0 && peak < in.peakSmoothedRight)
+        in.peakFilterRight.takeOver (in.peakSmoothedRight = in.peakPathGainRight = peak);
+    if (pc > -6.0 && rms < in.rmsSmoothed)
+        in.rmsFilter.takeOver (in.rmsSmoothed = in.rmsPathGain = rms);
 }
 
 void LevelDetector::resetQualityResources()
@@ -429,23 +411,25 @@ namespace
 // below the knee start, tested on the linear values with a margin far above the rounding of log
 // and exp) and its smoother sits at exactly 0: every step then leaves the smoothers at 0 and gives
 // the gain exp(0) = 1. Near the boundary the test fails and the exact path runs.
-bool LevelDetector::blockIsIdle (double peakMax, double meanSquareMax, bool linked) const
+bool LevelDetector::blockIsIdle (const Instance& in, double peakMax, double meanSquareMax, bool linked) const
 {
-    if (peakSmoothed != 0.0 || rmsSmoothed != 0.0 || (linked && peakSmoothedRight != 0.0))
+    if (in.peakSmoothed != 0.0 || in.rmsSmoothed != 0.0 || (linked && in.peakSmoothedRight != 0.0))
         return false;
-    if (fastAttack)
-        for (const CutoffSmoother* f : { &peakFilter, &peakFilterRight, &rmsFilter })
+    if (in.fastAttack)
+        for (const CutoffSmoother* f : { &in.peakFilter, &in.peakFilterRight, &in.rmsFilter })
             if (f->section.x1 != 0.0 || f->section.y1 != 0.0)
                 return false;
+    const DetectorSettings& c = in.settings;
     // the smoothing coefficients stay finite
-    if (! (releasePeakTime > 0.0) || ! (detectorRate > 0.0))
+    if (! (c.releasePeakTime > 0.0) || ! (detectorRate > 0.0))
         return false;
     // a zero gain passes the soft limit unchanged
-    if (maxGainReductionOn && inertiaMode == 0 && std::max (limitKnee, 0.05) - maxGainReduction > 0.0)
+    if (c.maxGainReductionOn && c.inertiaMode == 0 && std::max (c.limitKnee, 0.05) - c.maxGainReduction > 0.0)
         return false;
 
     constexpr double margin = 0.001; // dB
-    const double pc = peakCrest;
+    const double pc = c.peakCrest;
+    const double kneeStart = c.kneeStart;
     if (pc < 16.0)
     {
         const double edge = kneeStart + std::max (pc, 0.0) - margin; // peak level in dB before the crest
@@ -464,11 +448,16 @@ bool LevelDetector::blockIsIdle (double peakMax, double meanSquareMax, bool link
 // The outputs of an idle block: gains of exactly 1, path gains 0, and the levels the meters read
 // (the logarithms only where a frame ends). peaks: the peak magnitudes' source (one channel, or
 // the left and right of the advanced link); meanSquares: the averager's outputs.
-void LevelDetector::idleBlock (double* gains, const double* peaks, const double* meanSquares, int n, int stride)
+void LevelDetector::idleBlock (Instance& in,
+                               double* gains,
+                               const double* peaks,
+                               const double* meanSquares,
+                               int n,
+                               int stride)
 {
     for (int i = 0; i < n; ++i)
         gains[i] = 1.0;
-    peakPathGain = peakPathGainRight = rmsPathGain = 0.0;
+    in.peakPathGain = in.peakPathGainRight = in.rmsPathGain = 0.0;
     // the frame ends' levels (and a partial frame's last) through the level kernels in one call each
     constexpr int maxEnds = 64;
     double peakIn[maxEnds], meanIn[maxEnds], peakOut[maxEnds], rmsOut[maxEnds];
@@ -487,15 +476,15 @@ void LevelDetector::idleBlock (double* gains, const double* peaks, const double*
     }
     kernels->peakDbs (peakIn, peakOut, count);
     kernels->rmsDbs (meanIn, rmsOut, count);
-    const double pc = peakCrest;
+    const double pc = in.settings.peakCrest;
     for (int f = 0; f < count; ++f)
     {
         const double p = peakOut[f], r = rmsOut[f];
-        crestFactor = p - r;
-        peakLevel = pc < 0.0 ? p : p - pc;
-        rmsLevel = pc < 0.0 ? r + pc : r;
+        in.crestFactor = p - r;
+        in.peakLevel = pc < 0.0 ? p : p - pc;
+        in.rmsLevel = pc < 0.0 ? r + pc : r;
         if (! (partial && f == count - 1))
-            recordFrameLevels (f);
+            recordFrameLevels (in, f);
     }
 }
 
@@ -529,9 +518,17 @@ namespace
 } // namespace
 
 // peakFeed for a block, without inertia or the soft limit and with slow attack.
-void LevelDetector::peakFeedBlock (const double* P, const double* crest, int n, double* g, double* release, double* at)
-    const
+void LevelDetector::peakFeedBlock (const Instance& in,
+                                   const double* P,
+                                   const double* crest,
+                                   int n,
+                                   double* g,
+                                   double* release,
+                                   double* at) const
 {
+    const DetectorSettings& d = in.settings;
+    const double gainSlope = d.gainSlope, releasePeakTime = d.releasePeakTime, attackCoef = in.attackCoef;
+    const double kneeStart = d.kneeStart, knee = d.knee;
     const FeedConstants c { gainSlope, releasePeakTime, detectorRate, attackCoef, kneeStart, knee };
     int i = kernels->peakFeed (c, P, crest, n, g, release, at);
 #if defined(__SSE2__)
@@ -552,15 +549,19 @@ void LevelDetector::peakFeedBlock (const double* P, const double* crest, int n, 
 #endif
     for (; i < n; ++i)
     {
-        const PathStep step = peakFeed (P[i], crest[i], 0.0, true);
+        const PathStep step = peakFeed (in, P[i], crest[i], 0.0, true);
         g[i] = step.g, release[i] = step.release, at[i] = step.at;
     }
 }
 
 // rmsFeed for a block, without inertia or the soft limit.
-void LevelDetector::rmsFeedBlock (const double* R, int n, double* g, double* release, double* at) const
+void LevelDetector::rmsFeedBlock (const Instance& in, const double* R, int n, double* g, double* release, double* at)
+    const
 {
-    const FeedConstants c { gainSlope, releasePeakTime, detectorRate, attackCoef, kneeStart, knee };
+    const DetectorSettings& d = in.settings;
+    const double gainSlope = d.gainSlope, kneeStart = d.kneeStart, knee = d.knee;
+    const double rmsReleaseCoef = in.rmsReleaseCoef, rmsAttackCoef = in.rmsAttackCoef;
+    const FeedConstants c { gainSlope, d.releasePeakTime, detectorRate, in.attackCoef, kneeStart, knee };
     int i = kernels->kneeGains (c, R, n, g);
 #if defined(__SSE2__)
     const __m128d slope = _mm_set1_pd (gainSlope);
@@ -619,16 +620,18 @@ void LevelDetector::mergeBlock (double* gains, const double* peak, const double*
 // and a feed that does not read the smoothers. pl, pr: peak levels (pr for the advanced link);
 // r: RMS levels, all in dB.
 template <bool linked>
-void LevelDetector::smoothBlock (double* gains,
-                                 const double* pl,
-                                 const double* pr,
-                                 const double* r,
-                                 int n,
-                                 int stride,
-                                 int firstFrame)
+VNX_ALWAYS_INLINE void LevelDetector::smoothBlock (Instance& in,
+                                                   double* gains,
+                                                   const double* pl,
+                                                   const double* pr,
+                                                   const double* r,
+                                                   int n,
+                                                   int stride,
+                                                   int firstFrame)
 {
     BlockScratch& s = *scratch;
-    const double pc = peakCrest;
+    const DetectorSettings& c = in.settings;
+    const double pc = c.peakCrest;
     const bool peakRuns = pc<16.0, rmsRuns = pc> - 6.0;
 
     for (int i = 0; i < n; ++i)
@@ -649,16 +652,16 @@ void LevelDetector::smoothBlock (double* gains,
         s.peakLevelsRight[i] = PR;
         s.crestsRight[i] = linked ? pr[i] - r[i] : 0.0;
     }
-    if (inertiaMode == 0 && ! maxGainReductionOn && ! fastAttack)
+    if (c.inertiaMode == 0 && ! c.maxGainReductionOn && ! in.fastAttack)
     {
         if (peakRuns)
         {
-            peakFeedBlock (s.peakLevels, s.crests, n, s.gainLeft, s.releaseLeft, s.attackLeft);
+            peakFeedBlock (in, s.peakLevels, s.crests, n, s.gainLeft, s.releaseLeft, s.attackLeft);
             if (linked)
-                peakFeedBlock (s.peakLevelsRight, s.crestsRight, n, s.gainRight, s.releaseRight, s.attackRight);
+                peakFeedBlock (in, s.peakLevelsRight, s.crestsRight, n, s.gainRight, s.releaseRight, s.attackRight);
         }
         if (rmsRuns)
-            rmsFeedBlock (s.rmsLevels, n, s.gainRms, s.releaseRms, s.attackRms);
+            rmsFeedBlock (in, s.rmsLevels, n, s.gainRms, s.releaseRms, s.attackRms);
     }
     else
     {
@@ -666,23 +669,23 @@ void LevelDetector::smoothBlock (double* gains,
         {
             if (peakRuns)
             {
-                const PathStep l = peakFeed (s.peakLevels[i], s.crests[i], 0.0, true);
+                const PathStep l = peakFeed (in, s.peakLevels[i], s.crests[i], 0.0, true);
                 s.gainLeft[i] = l.g, s.releaseLeft[i] = l.release, s.attackLeft[i] = l.at;
                 if (linked)
                 {
-                    const PathStep r = peakFeed (s.peakLevelsRight[i], s.crestsRight[i], 0.0, true);
+                    const PathStep r = peakFeed (in, s.peakLevelsRight[i], s.crestsRight[i], 0.0, true);
                     s.gainRight[i] = r.g, s.releaseRight[i] = r.release, s.attackRight[i] = r.at;
                 }
             }
             if (rmsRuns)
             {
-                const PathStep m = rmsFeed (s.rmsLevels[i]);
+                const PathStep m = rmsFeed (in, s.rmsLevels[i]);
                 s.gainRms[i] = m.g, s.releaseRms[i] = m.release, s.attackRms[i] = m.at;
             }
         }
     }
 
-    double sl = peakSmoothed, sr = peakSmoothedRight, sm = rmsSmoothed;
+    double sl = in.peakSmoothed, sr = in.peakSmoothedRight, sm = in.rmsSmoothed;
     const auto left = [&] (int i) { return PathStep { s.gainLeft[i], s.releaseLeft[i], s.attackLeft[i] }; };
     const auto right = [&] (int i) { return PathStep { s.gainRight[i], s.releaseRight[i], s.attackRight[i] }; };
     const auto rms = [&] (int i) { return PathStep { s.gainRms[i], s.releaseRms[i], s.attackRms[i] }; };
@@ -690,31 +693,31 @@ void LevelDetector::smoothBlock (double* gains,
     {
         for (int i = 0; i < n; ++i)
         {
-            s.smoothedLeft[i] = peakChain (left (i), sl, peakFilter);
+            s.smoothedLeft[i] = peakChain (in, left (i), sl, in.peakFilter);
             if (linked)
-                s.smoothedRight[i] = peakChain (right (i), sr, peakFilterRight);
-            s.smoothedRms[i] = rmsChain (rms (i), sm, rmsFilter);
+                s.smoothedRight[i] = peakChain (in, right (i), sr, in.peakFilterRight);
+            s.smoothedRms[i] = rmsChain (in, rms (i), sm, in.rmsFilter);
         }
     }
     else if (peakRuns)
     {
         for (int i = 0; i < n; ++i)
         {
-            s.smoothedLeft[i] = peakChain (left (i), sl, peakFilter);
+            s.smoothedLeft[i] = peakChain (in, left (i), sl, in.peakFilter);
             if (linked)
-                s.smoothedRight[i] = peakChain (right (i), sr, peakFilterRight);
+                s.smoothedRight[i] = peakChain (in, right (i), sr, in.peakFilterRight);
         }
     }
     else
     {
         for (int i = 0; i < n; ++i)
-            s.smoothedRms[i] = rmsChain (rms (i), sm, rmsFilter);
+            s.smoothedRms[i] = rmsChain (in, rms (i), sm, in.rmsFilter);
     }
-    peakSmoothed = sl;
-    peakSmoothedRight = sr;
-    rmsSmoothed = sm;
+    in.peakSmoothed = sl;
+    in.peakSmoothedRight = sr;
+    in.rmsSmoothed = sm;
 
-    double peakGain = peakPathGain, peakGainRight = peakPathGainRight, rmsGain = rmsPathGain;
+    double peakGain = in.peakPathGain, peakGainRight = in.peakPathGainRight, rmsGain = in.rmsPathGain;
     if (peakRuns && rmsRuns)
     {
         // both paths merge: the gains as a vector pass, the members and frame levels where needed
@@ -774,262 +777,244 @@ void LevelDetector::smoothBlock (double* gains,
             untilFrameEnd = stride;
         }
     }
-    peakPathGain = peakGain;
-    peakPathGainRight = peakGainRight;
-    rmsPathGain = rmsGain;
-    peakLevel = s.peakLevels[n - 1];
-    rmsLevel = s.rmsLevels[n - 1];
-    crestFactor = s.crests[n - 1];
+    in.peakPathGain = peakGain;
+    in.peakPathGainRight = peakGainRight;
+    in.rmsPathGain = rmsGain;
+    in.peakLevel = s.peakLevels[n - 1];
+    in.rmsLevel = s.rmsLevels[n - 1];
+    in.crestFactor = s.crests[n - 1];
 }
 
-void LevelDetector::smoothMono (double* gains, const double* pl, const double* r, int n, int stride, int firstFrame)
+// The smoothers' part of every core: the three-pass block form where the feed does not read the
+// smoothers (slow attack; the mono core's inertia reads them), otherwise one step per sub-sample.
+VNX_ALWAYS_INLINE void LevelDetector::smooth (Instance& in,
+                                              Core core,
+                                              double* gains,
+                                              const Levels& levels,
+                                              int n,
+                                              int stride,
+                                              int firstFrame)
 {
-    if (! fastAttack && inertiaMode == 0) // the mono core's inertia reads the smoother
+    if (! in.fastAttack && (core != Core::mono || in.settings.inertiaMode == 0))
     {
-        smoothBlock<false> (gains, pl, nullptr, r, n, stride, firstFrame);
+        if (core == Core::linked)
+            smoothBlock<true> (in, gains, levels.pl, levels.pr, levels.r, n, stride, firstFrame);
+        else
+            smoothBlock<false> (in, gains, levels.pl, nullptr, levels.r, n, stride, firstFrame);
         return;
     }
+    if (core == Core::linked)
+        smoothSteps<Core::linked> (in, gains, levels, n, stride, firstFrame);
+    else if (core == Core::basic)
+        smoothSteps<Core::basic> (in, gains, levels, n, stride, firstFrame);
+    else
+        smoothSteps<Core::mono> (in, gains, levels, n, stride, firstFrame);
+}
+
+// One core's step per sub-sample.
+template <LevelDetector::Core core>
+void LevelDetector::smoothSteps (Instance& in, double* gains, const Levels& levels, int n, int stride, int firstFrame)
+{
+    const double *pl = levels.pl, *pr = levels.pr, *r = levels.r;
     int untilFrameEnd = stride, frame = firstFrame;
     for (int i = 0; i < n; ++i)
     {
-        gains[i] = combinedGain (pl[i], r[i], peakPathGain, false) * gainFromDbFactor;
+        gains[i] = core == Core::linked
+                       ? linkedGain (in, pl[i], pr[i], r[i])
+                       : combinedGain (in, pl[i], r[i], in.peakPathGain, core == Core::basic) * gainFromDbFactor;
         if (--untilFrameEnd == 0)
         {
-            recordFrameLevels (frame++);
+            recordFrameLevels (in, frame++);
             untilFrameEnd = stride;
         }
     }
 }
 
-void LevelDetector::smoothStereoBasic (double* gains,
-                                       const double* pl,
-                                       const double* r,
-                                       int n,
-                                       int stride,
-                                       int firstFrame)
-{
-    if (! fastAttack)
-    {
-        smoothBlock<false> (gains, pl, nullptr, r, n, stride, firstFrame);
-        return;
-    }
-    int untilFrameEnd = stride, frame = firstFrame;
-    for (int i = 0; i < n; ++i)
-    {
-        gains[i] = combinedGain (pl[i], r[i], 0.0, true) * gainFromDbFactor;
-        if (--untilFrameEnd == 0)
-        {
-            recordFrameLevels (frame++);
-            untilFrameEnd = stride;
-        }
-    }
-}
-
-void LevelDetector::smoothStereoLinked (double* gains,
-                                        const double* pl,
-                                        const double* pr,
-                                        const double* r,
-                                        int n,
-                                        int stride,
-                                        int firstFrame)
-{
-    if (! fastAttack)
-    {
-        smoothBlock<true> (gains, pl, pr, r, n, stride, firstFrame);
-        return;
-    }
-    int untilFrameEnd = stride, frame = firstFrame;
-    for (int i = 0; i < n; ++i)
-    {
-        gains[i] = linkedGain (pl[i], pr[i], r[i]);
-        if (--untilFrameEnd == 0)
-        {
-            recordFrameLevels (frame++);
-            untilFrameEnd = stride;
-        }
-    }
-}
-
-// The block cores' levels: the quadrature pair, key conditioning and the mean squares (in the
-// scratch's r); the peak magnitudes' source is returned (mono), in the scratch's pr (basic) or in
-// xl and xr (the advanced link).
-VNX_ALWAYS_INLINE const double* LevelDetector::monoLevels (const double* keys, int n)
+// The block cores' levels: the quadrature pair, key conditioning and the mean squares (into
+// meanSquares); the peak magnitudes' source is returned (mono), written to peaks (basic) or given
+// in xl and xr (the advanced link).
+VNX_ALWAYS_INLINE const double* LevelDetector::monoLevels (Instance& in, const double* keys, int n, double* meanSquares)
 {
     BlockScratch& s = *scratch;
-    allpassPairProcess (quadraturePair, keys, s.A, s.B, n);
+    allpassPairProcess (in.quadraturePair, keys, s.A, s.B, n);
 
     const double* x = keys;
-    if (yinActive || yangActive)
+    if (in.settings.yinActive || in.settings.yangActive)
     {
         for (int i = 0; i < n; ++i)
-            s.xl[i] = conditionKey (keys[i], 0);
+            s.xl[i] = conditionKey (in, keys[i], 0);
         x = s.xl;
     }
+    OnePoleSection averager = in.meanSquareAverager; // a local: the outputs cannot alias it
     for (int i = 0; i < n; ++i)
-        s.r[i] = meanSquareAverager.process ((s.A[i] * s.A[i] + s.B[i] * s.B[i]) * 0.354);
+        meanSquares[i] = averager.process ((s.A[i] * s.A[i] + s.B[i] * s.B[i]) * 0.354);
+    in.meanSquareAverager = averager;
     return x;
 }
 
-VNX_ALWAYS_INLINE void LevelDetector::basicLevels (const double* left, const double* right, int n)
+VNX_ALWAYS_INLINE void LevelDetector::basicLevels (Instance& in,
+                                                   const double* left,
+                                                   const double* right,
+                                                   int n,
+                                                   double* peaks,
+                                                   double* meanSquares)
 {
     BlockScratch& s = *scratch;
-    allpassPairProcess (stereoQuadraturePair[0], left, s.A, s.B, n);
-    allpassPairProcess (stereoQuadraturePair[1], right, s.AR, s.BR, n);
+    allpassPairProcess (in.stereoQuadraturePair[0], left, s.A, s.B, n);
+    allpassPairProcess (in.stereoQuadraturePair[1], right, s.AR, s.BR, n);
 
     const double *xl = left, *xr = right;
-    if (yinActive || yangActive)
+    if (in.settings.yinActive || in.settings.yangActive)
     {
         for (int i = 0; i < n; ++i)
         {
-            s.xl[i] = conditionKey (left[i], 0);
-            s.xr[i] = conditionKey (right[i], 1);
+            s.xl[i] = conditionKey (in, left[i], 0);
+            s.xr[i] = conditionKey (in, right[i], 1);
         }
         xl = s.xl;
         xr = s.xr;
     }
     for (int i = 0; i < n; ++i)
-        s.pr[i] = std::max (std::abs (xl[i]), std::abs (xr[i]));
+        peaks[i] = std::max (std::abs (xl[i]), std::abs (xr[i]));
+    OnePoleSection averager = in.meanSquareAverager; // a local: the outputs cannot alias it
     for (int i = 0; i < n; ++i)
     {
         const double ml = (s.A[i] * s.A[i] + s.B[i] * s.B[i]) * 0.354;
         const double mr = (s.AR[i] * s.AR[i] + s.BR[i] * s.BR[i]) * 0.354;
-        s.r[i] = meanSquareAverager.process (std::max (ml, mr));
+        meanSquares[i] = averager.process (std::max (ml, mr));
     }
+    in.meanSquareAverager = averager;
 }
 
-VNX_ALWAYS_INLINE void
-    LevelDetector::linkedLevels (const double* left, const double* right, int n, const double*& xl, const double*& xr)
+VNX_ALWAYS_INLINE void LevelDetector::linkedLevels (Instance& in,
+                                                    const double* left,
+                                                    const double* right,
+                                                    int n,
+                                                    const double*& xl,
+                                                    const double*& xr,
+                                                    double* meanSquares)
 {
     BlockScratch& s = *scratch;
     for (int i = 0; i < n; ++i)
-        s.g[i] = (left[i] + right[i]) * 0.5;
-    allpassPairProcess (quadraturePair, s.g, s.A, s.B, n);
+        s.mid[i] = (left[i] + right[i]) * 0.5;
+    allpassPairProcess (in.quadraturePair, s.mid, s.A, s.B, n);
 
     xl = left;
     xr = right;
-    if (yinActive || yangActive)
+    if (in.settings.yinActive || in.settings.yangActive)
     {
         for (int i = 0; i < n; ++i)
         {
-            s.xl[i] = conditionKey (left[i], 0);
-            s.xr[i] = conditionKey (right[i], 1);
+            s.xl[i] = conditionKey (in, left[i], 0);
+            s.xr[i] = conditionKey (in, right[i], 1);
         }
         xl = s.xl;
         xr = s.xr;
     }
+    OnePoleSection averager = in.meanSquareAverager; // a local: the outputs cannot alias it
     for (int i = 0; i < n; ++i)
-        s.r[i] = meanSquareAverager.process ((s.A[i] * s.A[i] + s.B[i] * s.B[i]) * 0.354);
+        meanSquares[i] = averager.process ((s.A[i] * s.A[i] + s.B[i] * s.B[i]) * 0.354);
+    in.meanSquareAverager = averager;
 }
 
-// A block while the gain computer changes: the levels, then the smoothers in segments that end
-// where its crossfade does (on a host frame's end), frames counted from the block's start.
-void LevelDetector::changingBlock (Core core, double* gains, const double* left, const double* right, int n, int stride)
+// An instance's levels in dB for the core it runs.
+void LevelDetector::blockLevels (Instance& in,
+                                 Core core,
+                                 const Levels& out,
+                                 const double* left,
+                                 const double* right,
+                                 int n)
 {
-    BlockScratch& s = *scratch;
     if (core == Core::mono)
-        kernels->peakDbs (monoLevels (left, n), s.pl, n);
+        kernels->peakDbs (monoLevels (in, left, n, out.r), out.pl, n);
     else if (core == Core::basic)
     {
-        basicLevels (left, right, n);
+        basicLevels (in, left, right, n, out.pr, out.r);
+        kernels->peakDbs (out.pr, out.pl, n);
+    }
+    else
+    {
+        const double *xl, *xr;
+        linkedLevels (in, left, right, n, xl, xr, out.r);
+        kernels->peakDbs (xl, out.pl, n);
+        kernels->peakDbs (xr, out.pr, n);
+    }
+    kernels->rmsDbs (out.r, out.r, n);
+}
+
+// A block while the settings change: levels and smoothers in segments that end where a crossfade
+// does (on a host frame's end), frames counted from the block's start.
+void LevelDetector::changingBlock (bool stereo,
+                                   double* gains,
+                                   const double* left,
+                                   const double* right,
+                                   int n,
+                                   int stride)
+{
+    BlockScratch& s = *scratch;
+    const Levels sets[2] = { { s.pl, s.pr, s.r }, { s.departingPl, s.departingPr, s.departingR } };
+    const auto at = [] (const Levels& l, int start) { return Levels { l.pl + start, l.pr + start, l.r + start }; };
+    runChanging (
+        gains,
+        s.departing,
+        n,
+        [&] (Instance& in, int set, int start, int count)
+        {
+            blockLevels (
+                in, coreOf (in, stereo), at (sets[set], start), left + start, stereo ? right + start : nullptr, count);
+        },
+        [&] (Instance& in, int set, double* out, int start, int count)
+        { smooth (in, coreOf (in, stereo), out + start, at (sets[set], start), count, stride, start / stride); },
+        [this] (double* x, int count) { kernels->exps (x, count); });
+    changesAtOnce = false;
+}
+
+void LevelDetector::detectBlock (bool stereo, double* gains, const double* left, const double* right, int n, int stride)
+{
+    if (changeLeft != 0 || running.settings != settings)
+    {
+        changingBlock (stereo, gains, left, right, n, stride);
+        return;
+    }
+    changesAtOnce = false;
+    Instance& in = running;
+    BlockScratch& s = *scratch;
+    const Core core = coreOf (in, stereo);
+    if (core == Core::mono)
+    {
+        const double* x = monoLevels (in, left, n, s.r);
+        if (blockIsIdle (in, maxMagnitude (x, n), maxValue (s.r, n), false))
+        {
+            idleBlock (in, gains, x, s.r, n, stride);
+            return;
+        }
+        kernels->peakDbs (x, s.pl, n);
+    }
+    else if (core == Core::basic)
+    {
+        basicLevels (in, left, right, n, s.pr, s.r);
+        if (blockIsIdle (in, maxValue (s.pr, n), maxValue (s.r, n), false))
+        {
+            idleBlock (in, gains, s.pr, s.r, n, stride);
+            return;
+        }
         kernels->peakDbs (s.pr, s.pl, n);
     }
     else
     {
         const double *xl, *xr;
-        linkedLevels (left, right, n, xl, xr);
+        linkedLevels (in, left, right, n, xl, xr, s.r);
+        if (blockIsIdle (in, std::max (maxMagnitude (xl, n), maxMagnitude (xr, n)), maxValue (s.r, n), true))
+        {
+            idleBlock (in, gains, xl, s.r, n, stride); // the advanced link's levels are the left channel's
+            return;
+        }
         kernels->peakDbs (xl, s.pl, n);
         kernels->peakDbs (xr, s.pr, n);
     }
     kernels->rmsDbs (s.r, s.r, n);
-    runChanging (
-        gains,
-        s.departing,
-        n,
-        [&] (double* out, int start, int count)
-        {
-            const int frame = start / stride;
-            if (core == Core::mono)
-                smoothMono (out + start, s.pl + start, s.r + start, count, stride, frame);
-            else if (core == Core::basic)
-                smoothStereoBasic (out + start, s.pl + start, s.r + start, count, stride, frame);
-            else
-                smoothStereoLinked (out + start, s.pl + start, s.pr + start, s.r + start, count, stride, frame);
-        },
-        [this] (double* x, int count) { kernels->exps (x, count); });
-    changesAtOnce = false;
-}
-
-void LevelDetector::detectBlockMono (double* gains, const double* keys, int n, int stride)
-{
-    if (changeLeft != 0 || ! runningMatches())
-    {
-        changingBlock (Core::mono, gains, keys, nullptr, n, stride);
-        return;
-    }
-    changesAtOnce = false;
-    BlockScratch& s = *scratch;
-    const double* x = monoLevels (keys, n);
-    if (blockIsIdle (maxMagnitude (x, n), maxValue (s.r, n), false))
-    {
-        idleBlock (gains, x, s.r, n, stride);
-        return;
-    }
-    kernels->peakDbs (x, s.pl, n);
-    kernels->rmsDbs (s.r, s.r, n);
-    smoothMono (gains, s.pl, s.r, n, stride, 0);
+    smooth (in, core, gains, { s.pl, s.pr, s.r }, n, stride, 0);
     kernels->exps (gains, n);
-}
-
-void LevelDetector::detectBlockStereoBasic (double* gains, const double* left, const double* right, int n, int stride)
-{
-    if (changeLeft != 0 || ! runningMatches())
-    {
-        changingBlock (Core::basic, gains, left, right, n, stride);
-        return;
-    }
-    changesAtOnce = false;
-    BlockScratch& s = *scratch;
-    basicLevels (left, right, n);
-    if (blockIsIdle (maxValue (s.pr, n), maxValue (s.r, n), false))
-    {
-        idleBlock (gains, s.pr, s.r, n, stride);
-        return;
-    }
-    kernels->peakDbs (s.pr, s.pl, n);
-    kernels->rmsDbs (s.r, s.r, n);
-    smoothStereoBasic (gains, s.pl, s.r, n, stride, 0);
-    kernels->exps (gains, n);
-}
-
-void LevelDetector::detectBlockStereoLinked (double* gains, const double* left, const double* right, int n, int stride)
-{
-    if (changeLeft != 0 || ! runningMatches())
-    {
-        changingBlock (Core::linked, gains, left, right, n, stride);
-        return;
-    }
-    changesAtOnce = false;
-    BlockScratch& s = *scratch;
-    const double *xl, *xr;
-    linkedLevels (left, right, n, xl, xr);
-    if (blockIsIdle (std::max (maxMagnitude (xl, n), maxMagnitude (xr, n)), maxValue (s.r, n), true))
-    {
-        idleBlock (gains, xl, s.r, n, stride); // the advanced link's levels are the left channel's
-        return;
-    }
-    kernels->peakDbs (xl, s.pl, n);
-    kernels->peakDbs (xr, s.pr, n);
-    kernels->rmsDbs (s.r, s.r, n);
-    smoothStereoLinked (gains, s.pl, s.pr, s.r, n, stride, 0);
-    kernels->exps (gains, n);
-}
-
-void LevelDetector::detectBlockStereo (double* gains, const double* left, const double* right, int n, int stride)
-{
-    if (stereoLinkAdvanced)
-        detectBlockStereoLinked (gains, left, right, n, stride);
-    else
-        detectBlockStereoBasic (gains, left, right, n, stride);
 }
 
 namespace
@@ -1133,7 +1118,7 @@ void LevelDetector::processBlockMono (int quality, double* gains, const double* 
             runLiveCascade (liveKeyFilter, sub, 4 * m);
             break;
     }
-    detectBlockMono (s.g, sub, factor * m, factor * perFrame);
+    detectBlock (false, s.g, sub, nullptr, factor * m, factor * perFrame);
     decimateGains (quality, gains, s.g, m);
 }
 
@@ -1286,7 +1271,7 @@ void LevelDetector::processBlockStereo (int quality,
             }
             break;
     }
-    detectBlockStereo (s.g, subL, subR, factor * m, factor * perFrame);
+    detectBlock (true, s.g, subL, subR, factor * m, factor * perFrame);
     decimateGains (quality, gains, s.g, m);
 }
 

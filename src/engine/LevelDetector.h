@@ -140,6 +140,45 @@ struct BandSplitSection
     void clearState() { x1[0] = x1[1] = y1[0] = y1[1] = 0.0; }
 };
 
+// The detector's settings, one list: type, name, initial value. Parameter application writes them;
+// the cores read them from the instance that runs, and a change of any of them crossfades (a new
+// setting is one more line here and its use in the cores).
+#define VNX_DETECTOR_SETTINGS(X)                                                   \
+    X (double, peakCrest, 0.0) /* Peak Crest, dB */                                \
+    X (double, attackTime, 17.37177927613007) /* Attack, ms / 1.151292546497023 */ \
+    X (double, releasePeakTime, 17.37177927613007) /* Release Peak, same units */  \
+    X (double, releaseRmsTime, 34.74355855226014) /* Release RMS, same units */    \
+    X (int32_t, inertiaMode, 0) /* 0 Off, 1 Inertia, 2 Inv Inertia */              \
+    X (double, kneeStart, 0.0) /* threshold minus knee, dB */                      \
+    X (double, gainSlope, 0.5) /* output slope above the knee minus 1 */           \
+    X (double, knee, 0.0) /* Soft Knee: half-width, dB */                          \
+    X (double, limitKnee, 0.0) /* max(min(knee, maxGainReduction), 0.05) */        \
+    X (double, maxGainReduction, 60.0) /* Max GR, dB */                            \
+    X (bool, maxGainReductionOn, false) /* Max GR Enabled */                       \
+    X (bool, yinActive, false) /* key conditioning */                              \
+    X (bool, yangActive, false)                                                    \
+    X (bool, stereoLinkAdvanced, false) /* the stereo key's core: the advanced link */
+
+struct DetectorSettings
+{
+#define VNX_DETECTOR_SETTING_MEMBER(type, name, initial) type name = initial;
+    VNX_DETECTOR_SETTINGS (VNX_DETECTOR_SETTING_MEMBER)
+#undef VNX_DETECTOR_SETTING_MEMBER
+
+    bool operator== (const DetectorSettings& o) const
+    {
+#define VNX_DETECTOR_SETTING_SAME(type, name, initial) &&name == o.name
+        return true VNX_DETECTOR_SETTINGS (VNX_DETECTOR_SETTING_SAME);
+#undef VNX_DETECTOR_SETTING_SAME
+    }
+    bool operator!= (const DetectorSettings& o) const { return ! (*this == o); }
+    // The settings that shape the levels (the key's conditioning and the stereo core) agree.
+    bool sameLevels (const DetectorSettings& o) const
+    {
+        return yinActive == o.yinActive && yangActive == o.yangActive && stereoLinkAdvanced == o.stereoLinkAdvanced;
+    }
+};
+
 // Level detector and gain computer; levels and gains in dB inside, linear gains out.
 struct LevelDetector
 {
@@ -148,21 +187,36 @@ struct LevelDetector
     LevelDetector (const LevelDetector&) = delete;
     LevelDetector& operator= (const LevelDetector&) = delete;
 
-    // Writes detectorRate and the values derived from it, then updates the time constants. A change
-    // of the gain computer under way completes at once.
+    // Writes detectorRate and the values derived from it, then updates the time constants (the
+    // settings take effect at once).
     void setDetectorRate (double fs);
+    // The settings take effect at once, with the smoothing values derived from them at the detector
+    // rate; a change under way completes.
     void updateTimeConstants();
     void reset();
-    // Sub-samples over which a change of the gain computer's settings crossfades the gains it gives
-    // (a whole number of host frames); 0 makes changes take effect at once.
+    // Sub-samples over which a change of the settings crossfades the gains the detector gives (a
+    // whole number of host frames); 0 makes changes take effect at once.
     void setChangeRamp (int32_t subSamples);
     // Clears the interpolators and gain filters of every quality; the levels and smoothed gains go on.
     void resetQualityResources();
+    // The next change of the settings comes with the output controls' (a program), which scale the
+    // compressed signal by outputRatio over their ramp: its smoothers start no shallower than a
+    // steady run of the new settings would stand for the present level, and its crossfade weighs
+    // the two instances' gains so that their product with the gliding controls moves from the old
+    // output to the new one as a crossfade of the two would.
+    void primeNextChange (double outputRatio)
+    {
+        if (! primeChange)
+            primeOutputRatio = 1.0;
+        primeChange = true;
+        if (outputRatio > 0.0 && std::isfinite (outputRatio)) // the controls' moves before it add up
+            primeOutputRatio *= outputRatio;
+    }
 
-    // Cores: n sub-samples (or interleaved frames) in, n linear gains out.
+    // Cores: n sub-samples (or interleaved frames) in, n linear gains out; the stereo core is the
+    // advanced link's when the settings choose it, the basic one's otherwise.
     void detectMono (double* gains, const double* keys, int n);
-    void detectStereoBasic (double* gains, const double* frames, int n);
-    void detectStereoLinked (double* gains, const double* frames, int n);
+    void detectStereo (double* gains, const double* frames, int n);
 
     // Quality variants: one processing-rate key sample or frame in, one linear gain out. The
     // reference of the block path, defined in library vnx_engine_reference (tests and benchmarks).
@@ -201,92 +255,75 @@ private:
     friend struct CompressorEngine;
     friend struct EngineTestAccess; // tests only
 
-    // Outputs (dB)
-    double peakLevel = 0.0;
-    double rmsLevel = 0.0;
-    double crestFactor = 0.0;
-    double rmsPathGain = 0.0;
-    double peakPathGain = -60.0;
-    double peakPathGainRight = -60.0;
-
-    // Settings
-    double peakCrest = 0.0;
-    double attackTime = 17.37177927613007;
-    double releasePeakTime = 17.37177927613007;
-    double releaseRmsTime = 34.74355855226014;
-    int32_t inertiaMode = 0;
-    double kneeStart = 0.0;
-    double gainSlope = 0.5;
-    double knee = 0.0;
-    double limitKnee = 0.0;
-    double maxGainReduction = 60.0;
-    bool maxGainReductionOn = false;
-    bool yinActive = false;
-    bool yangActive = false;
-    bool stereoLinkAdvanced = false;
+    // The settings as written; the running instance takes them at its next sub-sample.
+    DetectorSettings settings;
 
     // Rate-dependent values
     double detectorRate = 176400.0;
     double peakCrossfadeScale = 2.0;
     double rmsCrossfadeScale = 0.5;
-    OnePoleSection meanSquareAverager;
-    BandSplitSection bandSplitLow;
-    BandSplitSection bandSplitHigh;
 
-    // Smoothing values (coefficients, or cutoffs when fastAttack is set)
-    bool fastAttack = false;
-    double attackCoef = 0.0;
-    double rmsAttackCoef = 0.0;
-    double rmsReleaseCoef = 0.0;
-    double inertiaAttackFastCoef = 0.0;
-    double inertiaAttackSlowCoef = 0.0;
-    double inertiaRmsAttackFastCoef = 0.0;
-    double inertiaRmsAttackSlowCoef = 0.0;
-    double inertiaRmsReleaseFastCoef = 0.0;
-    double rmsReleaseSlowCoef = 0.0;
-
-    // Core state
-    double peakSmoothed = 0.0;
-    double peakSmoothedRight = 0.0;
-    double rmsSmoothed = 0.0;
-    CutoffSmoother peakFilter;
-    CutoffSmoother peakFilterRight;
-    CutoffSmoother rmsFilter;
-
-    // ---- changes of the gain computer. The smoothers run on the settings in `running`; when the
-    // settings above differ from them at the start of a call, the smoothers take them (at once right
-    // after a reset) and, for changeLength sub-samples, a departing copy of the smoothers goes on
-    // with the old settings: the gains crossfade linearly from its gains to theirs. A change made
-    // while one crossfades waits for it to end.
-    struct GainComputer
+    // One run of the settings: the settings, the smoothing values derived from them, and every
+    // state they act on (levels, smoothers, outputs).
+    struct Instance
     {
-        double peakCrest, attackTime, releasePeakTime, releaseRmsTime;
-        int32_t inertiaMode;
-        double kneeStart, gainSlope, knee, limitKnee, maxGainReduction;
-        bool maxGainReductionOn;
-        // derived from the times
-        bool fastAttack;
-        double attackCoef, rmsAttackCoef, rmsReleaseCoef, inertiaAttackFastCoef, inertiaAttackSlowCoef,
-            inertiaRmsAttackFastCoef, inertiaRmsAttackSlowCoef, inertiaRmsReleaseFastCoef, rmsReleaseSlowCoef;
+        DetectorSettings settings;
+
+        // Smoothing values (coefficients, or cutoffs when fastAttack is set)
+        bool fastAttack = false;
+        double attackCoef = 0.0;
+        double rmsAttackCoef = 0.0;
+        double rmsReleaseCoef = 0.0;
+        double inertiaAttackFastCoef = 0.0;
+        double inertiaAttackSlowCoef = 0.0;
+        double inertiaRmsAttackFastCoef = 0.0;
+        double inertiaRmsAttackSlowCoef = 0.0;
+        double inertiaRmsReleaseFastCoef = 0.0;
+        double rmsReleaseSlowCoef = 0.0;
+
+        // Outputs (dB)
+        double peakLevel = 0.0;
+        double rmsLevel = 0.0;
+        double crestFactor = 0.0;
+        double rmsPathGain = 0.0;
+        double peakPathGain = -60.0;
+        double peakPathGainRight = -60.0;
+
+        // Smoothers
+        double peakSmoothed = 0.0;
+        double peakSmoothedRight = 0.0;
+        double rmsSmoothed = 0.0;
+        CutoffSmoother peakFilter;
+        CutoffSmoother peakFilterRight;
+        CutoffSmoother rmsFilter;
+
+        // Levels
+        OnePoleSection meanSquareAverager;
+        BandSplitSection bandSplitLow;
+        BandSplitSection bandSplitHigh;
+        AllpassPairState quadraturePair;
+        AllpassPairState stereoQuadraturePair[2];
     };
-    struct Smoothers
-    {
-        double peakSmoothed, peakSmoothedRight, rmsSmoothed;
-        double peakPathGain, peakPathGainRight, rmsPathGain;
-        CutoffSmoother peakFilter, peakFilterRight, rmsFilter;
-    };
-    GainComputer running {};
-    GainComputer departingSettings {};
-    Smoothers departingSmoothers {};
+
+    // ---- changes of the settings. The running instance runs on its own copy of the settings;
+    // when the settings differ from it at the start of a sub-sample, it takes them (at once right
+    // after a reset) and, for changeLength sub-samples, a departing copy of it goes on with the old
+    // ones: the gains crossfade linearly from its gains to the running one's. A change made while
+    // one crossfades waits for it to end.
+    Instance running;
+    Instance departing;
     int32_t changeLength = 0;
     int32_t changeLeft = 0; // sub-samples of the crossfade still to run
     bool changesAtOnce = true; // nothing detected since the last reset
+    bool primeChange = false;
+    double primeOutputRatio = 1.0;
+    double changeOutputRatio = 1.0; // of the crossfade under way
 
-    GainComputer gainComputer() const;
-    bool runningMatches() const;
-    void exchange (GainComputer& g);
-    void exchange (Smoothers& m);
+    void deriveTimeConstants (Instance& in) const;
     void takeSettings();
+    // The smoothers of the running instance, which has just taken new settings, no shallower than
+    // the gains of its settings for the present level (the previous settings' last levels).
+    void primeSmoothers (const Instance& previous);
     void beginChange();
     enum class Core
     {
@@ -294,18 +331,35 @@ private:
         basic,
         linked
     };
-    void changingBlock (Core core, double* gains, const double* left, const double* right, int n, int stride);
-    const double* monoLevels (const double* keys, int n);
-    void basicLevels (const double* left, const double* right, int n);
-    void linkedLevels (const double* left, const double* right, int n, const double*& xl, const double*& xr);
-    // Runs pass (out, start, count) for n sub-samples, each one crossfading from a departing copy's
-    // gains while a change crossfades, then exps over the linear gains. pass writes gains in dB
-    // times gainFromDbFactor; departing: scratch for n more.
-    template <typename Pass, typename Exps>
-    void runChanging (double* gains, double* departing, int n, Pass&& pass, Exps&& exps);
-
-    AllpassPairState quadraturePair;
-    AllpassPairState stereoQuadraturePair[2];
+    static Core coreOf (const Instance& in, bool stereo)
+    {
+        return ! stereo ? Core::mono : (in.settings.stereoLinkAdvanced ? Core::linked : Core::basic);
+    }
+    // The levels of n sub-samples (dB) that the smoothers read.
+    struct Levels
+    {
+        double* pl; // peak levels (the left channel's with the advanced link)
+        double* pr; // the right channel's peak levels (the advanced link)
+        double* r; // RMS levels
+    };
+    void changingBlock (bool stereo, double* gains, const double* left, const double* right, int n, int stride);
+    void blockLevels (Instance& in, Core core, const Levels& out, const double* left, const double* right, int n);
+    const double* monoLevels (Instance& in, const double* keys, int n, double* meanSquares);
+    void basicLevels (Instance& in, const double* left, const double* right, int n, double* peaks, double* meanSquares);
+    void linkedLevels (Instance& in,
+                       const double* left,
+                       const double* right,
+                       int n,
+                       const double*& xl,
+                       const double*& xr,
+                       double* meanSquares);
+    // Runs n sub-samples: levels (in, set, start, count) writes an instance's levels in the level set
+    // given (0 the running instance's, 1 a departing one's of other levels); smooth (in, set, out,
+    // start, count) its gains in dB times gainFromDbFactor from them; then exps over the linear
+    // gains. While a change crossfades each gain crossfades from the departing instance's; departing:
+    // scratch for n more.
+    template <typename LevelsPass, typename SmoothPass, typename Exps>
+    void runChanging (double* gains, double* departing, int n, LevelsPass&& levels, SmoothPass&& smooth, Exps&& exps);
 
     // Quality resources
     FloatFirInterpolator ecoInterpolator;
@@ -339,17 +393,21 @@ private:
                                  double* subL,
                                  double* subR);
 
-    void detectBlockMono (double* gains, const double* keys, int n, int stride);
-    void detectBlockStereo (double* gains, const double* left, const double* right, int n, int stride);
-    void detectBlockStereoBasic (double* gains, const double* left, const double* right, int n, int stride);
-    void detectBlockStereoLinked (double* gains, const double* left, const double* right, int n, int stride);
+    void detectBlock (bool stereo, double* gains, const double* left, const double* right, int n, int stride);
     void decimateGains (int quality, double* gains, const double* sub, int m);
-    void peakFeedBlock (const double* P, const double* crest, int n, double* g, double* release, double* at) const;
-    void rmsFeedBlock (const double* R, int n, double* g, double* release, double* at) const;
+    void peakFeedBlock (const Instance& in,
+                        const double* P,
+                        const double* crest,
+                        int n,
+                        double* g,
+                        double* release,
+                        double* at) const;
+    void rmsFeedBlock (const Instance& in, const double* R, int n, double* g, double* release, double* at) const;
     template <bool linked>
     void mergeBlock (double* gains, const double* peak, const double* peakRight, const double* rms, int n);
     template <bool linked>
-    void smoothBlock (double* gains,
+    void smoothBlock (Instance& in,
+                      double* gains,
                       const double* pl,
                       const double* pr,
                       const double* r,
@@ -358,51 +416,40 @@ private:
                       int firstFrame);
     // The smoothers' part of the block cores over levels in dB (frames counted from firstFrame):
     // gains in dB times gainFromDbFactor.
-    void smoothMono (double* gains, const double* pl, const double* r, int n, int stride, int firstFrame);
-    void smoothStereoBasic (double* gains, const double* pl, const double* r, int n, int stride, int firstFrame);
-    void smoothStereoLinked (double* gains,
-                             const double* pl,
-                             const double* pr,
-                             const double* r,
-                             int n,
-                             int stride,
-                             int firstFrame);
+    void smooth (Instance& in, Core core, double* gains, const Levels& levels, int n, int stride, int firstFrame);
+    template <Core core>
+    void smoothSteps (Instance& in, double* gains, const Levels& levels, int n, int stride, int firstFrame);
     static constexpr int32_t onesRunFull = 1 << 20;
     inline void countOnes (double g) { gainOnesRun = g == 1.0 ? std::min (gainOnesRun + 1, onesRunFull) : 0; }
-    bool blockIsIdle (double peakMax, double meanSquareMax, bool linked) const;
-    void idleBlock (double* gains, const double* peaks, const double* meanSquares, int n, int stride);
-    inline void recordFrameLevels (int frame)
+    bool blockIsIdle (const Instance& in, double peakMax, double meanSquareMax, bool linked) const;
+    void idleBlock (Instance& in, double* gains, const double* peaks, const double* meanSquares, int n, int stride);
+    inline void recordFrameLevels (const Instance& in, int frame)
     {
-        frameLevels.peakPathGain[frame] = peakPathGain;
-        frameLevels.rmsPathGain[frame] = rmsPathGain;
-        frameLevels.peakLevel[frame] = peakLevel;
-        frameLevels.rmsLevel[frame] = rmsLevel;
+        frameLevels.peakPathGain[frame] = in.peakPathGain;
+        frameLevels.rmsPathGain[frame] = in.rmsPathGain;
+        frameLevels.peakLevel[frame] = in.peakLevel;
+        frameLevels.rmsLevel[frame] = in.rmsLevel;
     }
 
-    double conditionKey (double x, int channel);
+    static double conditionKey (Instance& in, double x, int channel);
     // One smoother step: what the smoother does not feed back (gain, release and attack values)
     // and the recursion itself.
     struct PathStep
     {
         double g, release, at;
     };
-    PathStep peakFeed (double P, double crest, double controlGain, bool controlledByOwnGain) const;
-    double peakChain (const PathStep& step, double& smoothed, CutoffSmoother& filter) const;
-    PathStep rmsFeed (double R) const;
-    double rmsChain (const PathStep& step, double& smoothed, CutoffSmoother& filter) const;
-    double peakPath (double P,
-                     double crest,
-                     double controlGain,
-                     bool controlledByOwnGain,
-                     double& smoothed,
-                     CutoffSmoother& filter);
-    double rmsPath (double R);
+    PathStep peakFeed (const Instance& in, double P, double crest, double controlGain, bool controlledByOwnGain) const;
+    double peakChain (const Instance& in, const PathStep& step, double& smoothed, CutoffSmoother& filter) const;
+    PathStep rmsFeed (const Instance& in, double R) const;
+    double rmsChain (const Instance& in, const PathStep& step, double& smoothed, CutoffSmoother& filter) const;
     // One detector step on peak and RMS levels p, r (dB): crest split, paths, merge. Returns dB.
-    double combinedGain (double p, double r, double controlGain, bool controlledByOwnGain);
+    double combinedGain (Instance& in, double p, double r, double controlGain, bool controlledByOwnGain);
     // The advanced link's step on the left and right peak levels and the common RMS level (dB):
     // the deeper channel's gain in dB times gainFromDbFactor.
-    double linkedGain (double pl, double pr, double r);
-    void detectStereo (double* gains, const double* frames, int n);
+    double linkedGain (Instance& in, double pl, double pr, double r);
+    // The per-sample cores' levels of n sub-samples (frames interleaved when stereo).
+    void sampleLevels (Instance& in, Core core, const Levels& out, const double* keys, int n);
+    void detectSamples (bool stereo, double* gains, const double* keys, int n);
 };
 
 // Limits a gain reduction x (dB, negative) toward -maxGainReduction with a knee of width limitKnee.

@@ -48,46 +48,50 @@ namespace detector_core
 
 using namespace detector_core;
 
-VNX_ALWAYS_INLINE double LevelDetector::conditionKey (double x, int ch)
+VNX_ALWAYS_INLINE double LevelDetector::conditionKey (Instance& in, double x, int ch)
 {
-    double low = bandSplitLow.process (x, ch);
-    double high = bandSplitHigh.process (x, ch);
-    if (yangActive && low > 0.0)
+    double low = in.bandSplitLow.process (x, ch);
+    double high = in.bandSplitHigh.process (x, ch);
+    if (in.settings.yangActive && low > 0.0)
         low = 0.0;
-    if (yinActive && high < 0.0)
+    if (in.settings.yinActive && high < 0.0)
         high *= 0.7;
     return low + high;
 }
 
 // The peak path's work that does not depend on its smoother: the gain computer, the release and
 // attack values; release is the recursion's release coefficient, or the cutoff with fast attack.
-VNX_ALWAYS_INLINE LevelDetector::PathStep
-    LevelDetector::peakFeed (double P, double crest, double controlGain, bool controlledByOwnGain) const
+VNX_ALWAYS_INLINE LevelDetector::PathStep LevelDetector::peakFeed (const Instance& in,
+                                                                   double P,
+                                                                   double crest,
+                                                                   double controlGain,
+                                                                   bool controlledByOwnGain) const
 {
-    double g = kneeCurve (P, kneeStart, knee) * gainSlope;
-    double rt = blend (releasePeakTime, 10.0, (crest - 4.0) * 0.5);
-    double at = attackCoef;
+    const DetectorSettings& c = in.settings;
+    double g = kneeCurve (P, c.kneeStart, c.knee) * c.gainSlope;
+    double rt = blend (c.releasePeakTime, 10.0, (crest - 4.0) * 0.5);
+    double at = in.attackCoef;
 
-    if (inertiaMode == 2)
+    if (c.inertiaMode == 2)
     {
         const double t = controlledByOwnGain ? 1.0 + g * 0.25 : -controlGain * 0.25;
         rt *= 0.5 + 4.5 * blendWeight (t);
-        const double scale = 6.0 * gainSlope;
+        const double scale = 6.0 * c.gainSlope;
         g = scale != 0.0 ? scale * saturate (g / scale) : 0.0;
     }
-    else if (inertiaMode == 1)
+    else if (c.inertiaMode == 1)
     {
         const double t = controlledByOwnGain ? 1.0 + g * 0.25 : 1.0 + controlGain * 0.25;
-        at = blend (inertiaAttackFastCoef, inertiaAttackSlowCoef, t);
+        at = blend (in.inertiaAttackFastCoef, in.inertiaAttackSlowCoef, t);
         rt *= 0.5 + 4.5 * blendWeight (t);
         g = 16.0 * saturate (g / 16.0);
     }
-    else if (maxGainReductionOn)
+    else if (c.maxGainReductionOn)
     {
-        g = softLimit (g, maxGainReduction, limitKnee);
+        g = softLimit (g, c.maxGainReduction, c.limitKnee);
     }
 
-    if (! fastAttack)
+    if (! in.fastAttack)
     {
         const double u = 1000.0 / (rt * detectorRate);
         return { g, 1.0 - u * (1.0 - u * 0.5), at };
@@ -96,10 +100,11 @@ VNX_ALWAYS_INLINE LevelDetector::PathStep
 }
 
 // The peak path's recursion: the smoother moves towards the gain with a crossfaded coefficient.
-VNX_ALWAYS_INLINE double LevelDetector::peakChain (const PathStep& step, double& smoothed, CutoffSmoother& filter) const
+VNX_ALWAYS_INLINE double
+    LevelDetector::peakChain (const Instance& in, const PathStep& step, double& smoothed, CutoffSmoother& filter) const
 {
     const double w = (step.g - smoothed) * peakCrossfadeScale;
-    if (! fastAttack)
+    if (! in.fastAttack)
     {
         const double c = blend (step.release, step.at, 0.5 - w);
         smoothed = step.g + c * (smoothed - step.g);
@@ -111,88 +116,80 @@ VNX_ALWAYS_INLINE double LevelDetector::peakChain (const PathStep& step, double&
     return smoothed;
 }
 
-VNX_ALWAYS_INLINE double LevelDetector::peakPath (double P,
-                                                  double crest,
-                                                  double controlGain,
-                                                  bool controlledByOwnGain,
-                                                  double& smoothed,
-                                                  CutoffSmoother& filter)
+VNX_ALWAYS_INLINE LevelDetector::PathStep LevelDetector::rmsFeed (const Instance& in, double R) const
 {
-    return peakChain (peakFeed (P, crest, controlGain, controlledByOwnGain), smoothed, filter);
-}
+    const DetectorSettings& c = in.settings;
+    double g = kneeCurve (R, c.kneeStart, c.knee) * c.gainSlope;
+    double at = in.rmsAttackCoef;
+    double rl = in.rmsReleaseCoef;
 
-VNX_ALWAYS_INLINE LevelDetector::PathStep LevelDetector::rmsFeed (double R) const
-{
-    double g = kneeCurve (R, kneeStart, knee) * gainSlope;
-    double at = rmsAttackCoef;
-    double rl = rmsReleaseCoef;
-
-    if (inertiaMode == 2)
+    if (c.inertiaMode == 2)
     {
-        rl = blend (rmsReleaseSlowCoef, rmsReleaseCoef, 1.0 + g * 0.5);
-        const double scale = 6.0 * gainSlope;
+        rl = blend (in.rmsReleaseSlowCoef, in.rmsReleaseCoef, 1.0 + g * 0.5);
+        const double scale = 6.0 * c.gainSlope;
         g = scale != 0.0 ? scale * saturate (g / scale) : 0.0;
     }
-    else if (inertiaMode == 1)
+    else if (c.inertiaMode == 1)
     {
-        at = blend (inertiaRmsAttackFastCoef, inertiaRmsAttackSlowCoef, 1.0 + g * 0.25);
-        rl = blend (inertiaRmsReleaseFastCoef, rmsReleaseSlowCoef, 1.0 + g * 0.5);
+        at = blend (in.inertiaRmsAttackFastCoef, in.inertiaRmsAttackSlowCoef, 1.0 + g * 0.25);
+        rl = blend (in.inertiaRmsReleaseFastCoef, in.rmsReleaseSlowCoef, 1.0 + g * 0.5);
         g = 16.0 * saturate (g / 16.0);
     }
-    else if (maxGainReductionOn)
+    else if (c.maxGainReductionOn)
     {
-        g = softLimit (g, maxGainReduction, limitKnee);
+        g = softLimit (g, c.maxGainReduction, c.limitKnee);
     }
     return { g, rl, at };
 }
 
-VNX_ALWAYS_INLINE double LevelDetector::rmsChain (const PathStep& step, double& smoothed, CutoffSmoother& filter) const
+VNX_ALWAYS_INLINE double
+    LevelDetector::rmsChain (const Instance& in, const PathStep& step, double& smoothed, CutoffSmoother& filter) const
 {
     const double w = (step.g - smoothed) * rmsCrossfadeScale;
     const double c = blend (step.release, step.at, 0.5 - w);
-    if (! fastAttack)
+    if (! in.fastAttack)
         smoothed = step.g + c * (smoothed - step.g);
     else
         smoothed = filter.process (step.g, c);
     return smoothed;
 }
 
-VNX_ALWAYS_INLINE double LevelDetector::rmsPath (double R) { return rmsChain (rmsFeed (R), rmsSmoothed, rmsFilter); }
-
-VNX_ALWAYS_INLINE double LevelDetector::combinedGain (double p, double r, double controlGain, bool controlledByOwnGain)
+VNX_ALWAYS_INLINE double
+    LevelDetector::combinedGain (Instance& in, double p, double r, double controlGain, bool controlledByOwnGain)
 {
-    const double pc = peakCrest;
-    crestFactor = p - r;
+    const double pc = in.settings.peakCrest;
+    in.crestFactor = p - r;
 
     double P = p, R = r;
     if (pc < 0.0)
         R = r + pc;
     else
         P = p - pc;
-    peakLevel = P;
-    rmsLevel = R;
+    in.peakLevel = P;
+    in.rmsLevel = R;
 
     if (pc < 16.0)
-        peakPathGain = peakPath (P, crestFactor, controlGain, controlledByOwnGain, peakSmoothed, peakFilter);
+        in.peakPathGain = peakChain (
+            in, peakFeed (in, P, in.crestFactor, controlGain, controlledByOwnGain), in.peakSmoothed, in.peakFilter);
     if (pc > -6.0)
-        rmsPathGain = rmsPath (R);
+        in.rmsPathGain = rmsChain (in, rmsFeed (in, R), in.rmsSmoothed, in.rmsFilter);
 
     if (pc <= -6.0)
     {
-        rmsPathGain = 0.0;
-        return peakPathGain;
+        in.rmsPathGain = 0.0;
+        return in.peakPathGain;
     }
     if (pc >= 16.0)
     {
-        peakPathGain = 0.0;
-        return rmsPathGain;
+        in.peakPathGain = 0.0;
+        return in.rmsPathGain;
     }
-    return mergeGains (peakPathGain, rmsPathGain);
+    return mergeGains (in.peakPathGain, in.rmsPathGain);
 }
 
-VNX_ALWAYS_INLINE double LevelDetector::linkedGain (double pl, double pr, double r)
+VNX_ALWAYS_INLINE double LevelDetector::linkedGain (Instance& in, double pl, double pr, double r)
 {
-    const double pc = peakCrest;
+    const double pc = in.settings.peakCrest;
     const double crestLeft = pl - r;
     const double crestRight = pr - r;
 
@@ -204,84 +201,80 @@ VNX_ALWAYS_INLINE double LevelDetector::linkedGain (double pl, double pr, double
         PL = pl - pc;
         PR = pr - pc;
     }
-    peakLevel = PL;
-    crestFactor = crestLeft;
-    rmsLevel = R;
+    in.peakLevel = PL;
+    in.crestFactor = crestLeft;
+    in.rmsLevel = R;
 
     if (pc < 16.0)
     {
-        peakPathGain = peakPath (PL, crestLeft, 0.0, true, peakSmoothed, peakFilter);
-        peakPathGainRight = peakPath (PR, crestRight, 0.0, true, peakSmoothedRight, peakFilterRight);
+        in.peakPathGain = peakChain (in, peakFeed (in, PL, crestLeft, 0.0, true), in.peakSmoothed, in.peakFilter);
+        in.peakPathGainRight =
+            peakChain (in, peakFeed (in, PR, crestRight, 0.0, true), in.peakSmoothedRight, in.peakFilterRight);
     }
     if (pc > -6.0)
-        rmsPathGain = rmsPath (R);
+        in.rmsPathGain = rmsChain (in, rmsFeed (in, R), in.rmsSmoothed, in.rmsFilter);
 
     double gl, gr;
     if (pc <= -6.0)
     {
-        rmsPathGain = 0.0;
-        gl = peakPathGain;
-        gr = peakPathGainRight;
+        in.rmsPathGain = 0.0;
+        gl = in.peakPathGain;
+        gr = in.peakPathGainRight;
     }
     else if (pc >= 16.0)
     {
-        gl = gr = rmsPathGain;
-        peakPathGain = peakPathGainRight = 0.0;
+        gl = gr = in.rmsPathGain;
+        in.peakPathGain = in.peakPathGainRight = 0.0;
     }
     else
     {
-        gl = mergeGains (peakPathGain, rmsPathGain);
-        gr = mergeGains (peakPathGainRight, rmsPathGain);
+        gl = mergeGains (in.peakPathGain, in.rmsPathGain);
+        gr = mergeGains (in.peakPathGainRight, in.rmsPathGain);
     }
     return std::min (gl, gr) * gainFromDbFactor;
 }
 
-// ---- changes of the gain computer
+// ---- changes of the settings
 
-inline bool LevelDetector::runningMatches() const
-{
-    const GainComputer& g = running;
-    return g.kneeStart == kneeStart && g.gainSlope == gainSlope && g.knee == knee && g.peakCrest == peakCrest
-           && g.attackTime == attackTime && g.releasePeakTime == releasePeakTime && g.releaseRmsTime == releaseRmsTime
-           && g.limitKnee == limitKnee && g.maxGainReduction == maxGainReduction
-           && g.maxGainReductionOn == maxGainReductionOn && g.inertiaMode == inertiaMode;
-}
-
-template <typename Pass, typename Exps>
-VNX_ALWAYS_INLINE void LevelDetector::runChanging (double* gains, double* departing, int n, Pass&& pass, Exps&& exps)
+template <typename LevelsPass, typename SmoothPass, typename Exps>
+VNX_ALWAYS_INLINE void LevelDetector::runChanging (double* gains,
+                                                   double* departingGains,
+                                                   int n,
+                                                   LevelsPass&& levels,
+                                                   SmoothPass&& smooth,
+                                                   Exps&& exps)
 {
     int i = 0;
     while (i < n)
     {
-        if (changeLeft == 0 && ! runningMatches())
+        if (changeLeft == 0 && running.settings != settings)
             beginChange();
         if (changeLeft == 0)
         {
-            pass (gains, i, n - i);
+            levels (running, 0, i, n - i);
+            smooth (running, 0, gains, i, n - i);
             exps (gains + i, n - i);
             return;
         }
         const int m = std::min (n - i, (int) changeLeft);
-        exchange (departingSettings);
-        exchange (departingSmoothers);
-        pass (departing, i, m);
-        exchange (departingSmoothers);
-        exchange (departingSettings);
-        // a change that waits for this one: the smoothers keep the settings they run on until then
-        const bool waiting = ! runningMatches();
-        if (waiting)
-            exchange (running);
-        pass (gains, i, m);
-        if (waiting)
-            exchange (running);
-        exps (departing + i, m);
+        levels (running, 0, i, m);
+        // the departing instance reads the running one's levels while both shape them alike
+        const int set = departing.settings.sameLevels (running.settings) ? 0 : 1;
+        if (set != 0)
+            levels (departing, set, i, m);
+        smooth (departing, set, departingGains, i, m);
+        smooth (running, 0, gains, i, m);
+        exps (departingGains + i, m);
         exps (gains + i, m);
         const double length = (double) changeLength;
         const int32_t done = changeLength - changeLeft;
+        const double ratio = changeOutputRatio;
         for (int k = 0; k < m; ++k)
         {
-            const double s = (double) (done + k + 1) / length;
-            gains[i + k] = s == 1.0 ? gains[i + k] : departing[i + k] * (1.0 - s) + gains[i + k] * s;
+            double s = (double) (done + k + 1) / length;
+            if (ratio != 1.0 && s != 1.0) // the new instance's share of the output, not of the gain
+                s = s * ratio / ((1.0 - s) + s * ratio);
+            gains[i + k] = s == 1.0 ? gains[i + k] : departingGains[i + k] * (1.0 - s) + gains[i + k] * s;
         }
         changeLeft -= m;
         i += m;

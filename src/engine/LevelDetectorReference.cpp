@@ -7,111 +7,104 @@ namespace vnx::engine
 
 // ---- per-sample cores
 
-void LevelDetector::detectMono (double* gains, const double* keys, int n)
+// The levels of n sub-samples (frames interleaved when stereo), as the core of the instance reads
+// them: the quadrature pair, key conditioning, mean square; peak and RMS levels in dB.
+void LevelDetector::sampleLevels (Instance& in, Core core, const Levels& out, const double* keys, int n)
 {
-    double A[8], B[8], p[8], r[8], departing[8];
-    allpassPairProcess (quadraturePair, keys, A, B, n);
-    const bool conditioning = yinActive || yangActive;
-
-    for (int i = 0; i < n; ++i)
+    const bool conditioning = in.settings.yinActive || in.settings.yangActive;
+    if (core == Core::mono)
     {
-        double x = keys[i];
-        if (conditioning)
-            x = conditionKey (x, 0);
-
-        p[i] = peakDb (x);
-        r[i] = rmsDb (meanSquareAverager.process ((A[i] * A[i] + B[i] * B[i]) * 0.354));
-    }
-    runChanging (
-        gains,
-        departing,
-        n,
-        [&] (double* out, int start, int count)
+        double A[8], B[8];
+        allpassPairProcess (in.quadraturePair, keys, A, B, n);
+        for (int i = 0; i < n; ++i)
         {
-            for (int i = start; i < start + count; ++i)
-                out[i] = combinedGain (p[i], r[i], peakPathGain, false) * gainFromDbFactor;
-        },
-        [] (double* x, int count) { expInPlace (x, count); }); // dB to linear, two at a time
-    changesAtOnce = false;
-}
-
-void LevelDetector::detectStereoBasic (double* gains, const double* frames, int n)
-{
-    double left[8] = {}, right[8] = {}, AL[8], BL[8], AR[8], BR[8], p[8], r[8], departing[8];
+            double x = keys[i];
+            if (conditioning)
+                x = conditionKey (in, x, 0);
+            out.pl[i] = peakDb (x);
+            out.r[i] = rmsDb (in.meanSquareAverager.process ((A[i] * A[i] + B[i] * B[i]) * 0.354));
+        }
+        return;
+    }
+    double left[8] = {}, right[8] = {};
     for (int i = 0; i < n; ++i)
     {
-        left[i] = frames[2 * i];
-        right[i] = frames[2 * i + 1];
+        left[i] = keys[2 * i];
+        right[i] = keys[2 * i + 1];
     }
-    allpassPairProcess (stereoQuadraturePair[0], left, AL, BL, n);
-    allpassPairProcess (stereoQuadraturePair[1], right, AR, BR, n);
-    const bool conditioning = yinActive || yangActive;
-
+    if (core == Core::basic)
+    {
+        double AL[8], BL[8], AR[8], BR[8];
+        allpassPairProcess (in.stereoQuadraturePair[0], left, AL, BL, n);
+        allpassPairProcess (in.stereoQuadraturePair[1], right, AR, BR, n);
+        for (int i = 0; i < n; ++i)
+        {
+            double xl = left[i], xr = right[i];
+            if (conditioning)
+            {
+                xl = conditionKey (in, xl, 0);
+                xr = conditionKey (in, xr, 1);
+            }
+            out.pl[i] = peakDb (std::max (std::abs (xl), std::abs (xr)));
+            const double ml = (AL[i] * AL[i] + BL[i] * BL[i]) * 0.354;
+            const double mr = (AR[i] * AR[i] + BR[i] * BR[i]) * 0.354;
+            out.r[i] = rmsDb (in.meanSquareAverager.process (std::max (ml, mr)));
+        }
+        return;
+    }
+    double mid[8] = {}, A[8], B[8];
+    for (int i = 0; i < n; ++i)
+        mid[i] = (left[i] + right[i]) * 0.5;
+    allpassPairProcess (in.quadraturePair, mid, A, B, n);
     for (int i = 0; i < n; ++i)
     {
         double xl = left[i], xr = right[i];
         if (conditioning)
         {
-            xl = conditionKey (xl, 0);
-            xr = conditionKey (xr, 1);
+            xl = conditionKey (in, xl, 0);
+            xr = conditionKey (in, xr, 1);
         }
-        p[i] = peakDb (std::max (std::abs (xl), std::abs (xr)));
-        const double ml = (AL[i] * AL[i] + BL[i] * BL[i]) * 0.354;
-        const double mr = (AR[i] * AR[i] + BR[i] * BR[i]) * 0.354;
-        r[i] = rmsDb (meanSquareAverager.process (std::max (ml, mr)));
+        out.pl[i] = peakDb (xl);
+        out.pr[i] = peakDb (xr);
+        out.r[i] = rmsDb (in.meanSquareAverager.process ((A[i] * A[i] + B[i] * B[i]) * 0.354));
     }
-    runChanging (
-        gains,
-        departing,
-        n,
-        [&] (double* out, int start, int count)
-        {
-            for (int i = start; i < start + count; ++i)
-                out[i] = combinedGain (p[i], r[i], 0.0, true) * gainFromDbFactor;
-        },
-        [] (double* x, int count) { expInPlace (x, count); }); // dB to linear, two at a time
-    changesAtOnce = false;
 }
 
-void LevelDetector::detectStereoLinked (double* gains, const double* frames, int n)
+void LevelDetector::detectSamples (bool stereo, double* gains, const double* keys, int n)
 {
-    double mid[8] = {}, A[8], B[8], pl[8], pr[8], r[8], departing[8];
-    for (int i = 0; i < n; ++i)
-        mid[i] = (frames[2 * i] + frames[2 * i + 1]) * 0.5;
-    allpassPairProcess (quadraturePair, mid, A, B, n);
-    const bool conditioning = yinActive || yangActive;
-
-    for (int i = 0; i < n; ++i)
-    {
-        double xl = frames[2 * i], xr = frames[2 * i + 1];
-        if (conditioning)
-        {
-            xl = conditionKey (xl, 0);
-            xr = conditionKey (xr, 1);
-        }
-        pl[i] = peakDb (xl);
-        pr[i] = peakDb (xr);
-        r[i] = rmsDb (meanSquareAverager.process ((A[i] * A[i] + B[i] * B[i]) * 0.354));
-    }
+    double pl[2][8], pr[2][8], r[2][8], departingGains[8];
+    const Levels sets[2] = { { pl[0], pr[0], r[0] }, { pl[1], pr[1], r[1] } };
     runChanging (
         gains,
-        departing,
+        departingGains,
         n,
-        [&] (double* out, int start, int count)
+        [&] (Instance& in, int set, int start, int count)
         {
+            const Levels& l = sets[set];
+            sampleLevels (in,
+                          coreOf (in, stereo),
+                          { l.pl + start, l.pr + start, l.r + start },
+                          keys + (stereo ? 2 * start : start),
+                          count);
+        },
+        [&] (Instance& in, int set, double* out, int start, int count)
+        {
+            const Levels& l = sets[set];
+            const Core core = coreOf (in, stereo);
             for (int i = start; i < start + count; ++i)
-                out[i] = linkedGain (pl[i], pr[i], r[i]);
+                out[i] = core == Core::linked ? linkedGain (in, l.pl[i], l.pr[i], l.r[i])
+                                              : combinedGain (in, l.pl[i], l.r[i], in.peakPathGain, core == Core::basic)
+                                                    * gainFromDbFactor;
         },
         [] (double* x, int count) { expInPlace (x, count); }); // dB to linear, two at a time
     changesAtOnce = false;
 }
+
+void LevelDetector::detectMono (double* gains, const double* keys, int n) { detectSamples (false, gains, keys, n); }
 
 void LevelDetector::detectStereo (double* gains, const double* frames, int n)
 {
-    if (stereoLinkAdvanced)
-        detectStereoLinked (gains, frames, n);
-    else
-        detectStereoBasic (gains, frames, n);
+    detectSamples (true, gains, frames, n);
 }
 
 // ---- quality variants

@@ -777,8 +777,9 @@ TEST (BlockEngine, AttackChangesAcrossTheFastRangeFollowTheTicks)
 
 // Changes of the gain computer crossfade over the output ramp in the detector: at a slow and a fast
 // attack, one alone, several in one block, one arriving while another crossfades (it waits for
-// that one's end) and attack flips into and out of the fast range mid-crossfade; blocks of 1, 7,
-// 32 and ragged sizes follow the ticks bit for bit, meters included.
+// that one's end), attack flips into and out of the fast range mid-crossfade, and the key's
+// conditioning and the stereo core switched; blocks of 1, 7, 32 and ragged sizes follow the ticks
+// bit for bit, meters included.
 TEST (BlockEngine, GainComputerChangesFollowTheTicks)
 {
     const ScopedFlushToZero ftz;
@@ -825,6 +826,21 @@ TEST (BlockEngine, GainComputerChangesFollowTheTicks)
             case 140:
                 e.setPeakCrest (-6.0);
                 e.setAttack (30.0);
+                break;
+            case 170:
+                e.setYin (true);
+                e.setAttack (0.02);
+                break;
+            case 200:
+                e.setYang (true);
+                e.setStereoLinkAdvanced (! internals (e).detector.stereoLinkAdvanced);
+                break;
+            case 202:
+                e.setThreshold (-30.0);
+                break;
+            case 260:
+                e.setYin (false);
+                e.setStereoLinkAdvanced (! internals (e).detector.stereoLinkAdvanced);
                 break;
             default:
                 break;

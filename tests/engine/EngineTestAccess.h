@@ -21,54 +21,56 @@ struct EngineTestAccess
         e.transition.remapHistory (aa, ab, ba, bb);
     }
 
+    // The settings as written (the running instance takes them at its next sub-sample), the running
+    // instance's values and state, and the detector's own members.
     struct Detector
     {
         explicit Detector (const LevelDetector& detector) : Detector (const_cast<LevelDetector&> (detector), 0) {}
 
-        decltype (LevelDetector::peakLevel)& peakLevel;
-        decltype (LevelDetector::rmsLevel)& rmsLevel;
-        decltype (LevelDetector::crestFactor)& crestFactor;
-        decltype (LevelDetector::rmsPathGain)& rmsPathGain;
-        decltype (LevelDetector::peakPathGain)& peakPathGain;
-        decltype (LevelDetector::peakPathGainRight)& peakPathGainRight;
-        decltype (LevelDetector::peakCrest)& peakCrest;
-        decltype (LevelDetector::attackTime)& attackTime;
-        decltype (LevelDetector::releasePeakTime)& releasePeakTime;
-        decltype (LevelDetector::releaseRmsTime)& releaseRmsTime;
-        decltype (LevelDetector::inertiaMode)& inertiaMode;
-        decltype (LevelDetector::kneeStart)& kneeStart;
-        decltype (LevelDetector::gainSlope)& gainSlope;
-        decltype (LevelDetector::knee)& knee;
-        decltype (LevelDetector::limitKnee)& limitKnee;
-        decltype (LevelDetector::maxGainReduction)& maxGainReduction;
-        decltype (LevelDetector::maxGainReductionOn)& maxGainReductionOn;
-        decltype (LevelDetector::yinActive)& yinActive;
-        decltype (LevelDetector::yangActive)& yangActive;
-        decltype (LevelDetector::stereoLinkAdvanced)& stereoLinkAdvanced;
+        decltype (DetectorSettings::peakCrest)& peakCrest;
+        decltype (DetectorSettings::attackTime)& attackTime;
+        decltype (DetectorSettings::releasePeakTime)& releasePeakTime;
+        decltype (DetectorSettings::releaseRmsTime)& releaseRmsTime;
+        decltype (DetectorSettings::inertiaMode)& inertiaMode;
+        decltype (DetectorSettings::kneeStart)& kneeStart;
+        decltype (DetectorSettings::gainSlope)& gainSlope;
+        decltype (DetectorSettings::knee)& knee;
+        decltype (DetectorSettings::limitKnee)& limitKnee;
+        decltype (DetectorSettings::maxGainReduction)& maxGainReduction;
+        decltype (DetectorSettings::maxGainReductionOn)& maxGainReductionOn;
+        decltype (DetectorSettings::yinActive)& yinActive;
+        decltype (DetectorSettings::yangActive)& yangActive;
+        decltype (DetectorSettings::stereoLinkAdvanced)& stereoLinkAdvanced;
+        decltype (LevelDetector::Instance::peakLevel)& peakLevel;
+        decltype (LevelDetector::Instance::rmsLevel)& rmsLevel;
+        decltype (LevelDetector::Instance::crestFactor)& crestFactor;
+        decltype (LevelDetector::Instance::rmsPathGain)& rmsPathGain;
+        decltype (LevelDetector::Instance::peakPathGain)& peakPathGain;
+        decltype (LevelDetector::Instance::peakPathGainRight)& peakPathGainRight;
+        decltype (LevelDetector::Instance::meanSquareAverager)& meanSquareAverager;
+        decltype (LevelDetector::Instance::bandSplitLow)& bandSplitLow;
+        decltype (LevelDetector::Instance::bandSplitHigh)& bandSplitHigh;
+        decltype (LevelDetector::Instance::fastAttack)& fastAttack;
+        decltype (LevelDetector::Instance::attackCoef)& attackCoef;
+        decltype (LevelDetector::Instance::rmsAttackCoef)& rmsAttackCoef;
+        decltype (LevelDetector::Instance::rmsReleaseCoef)& rmsReleaseCoef;
+        decltype (LevelDetector::Instance::inertiaAttackFastCoef)& inertiaAttackFastCoef;
+        decltype (LevelDetector::Instance::inertiaAttackSlowCoef)& inertiaAttackSlowCoef;
+        decltype (LevelDetector::Instance::inertiaRmsAttackFastCoef)& inertiaRmsAttackFastCoef;
+        decltype (LevelDetector::Instance::inertiaRmsAttackSlowCoef)& inertiaRmsAttackSlowCoef;
+        decltype (LevelDetector::Instance::inertiaRmsReleaseFastCoef)& inertiaRmsReleaseFastCoef;
+        decltype (LevelDetector::Instance::rmsReleaseSlowCoef)& rmsReleaseSlowCoef;
+        decltype (LevelDetector::Instance::peakSmoothed)& peakSmoothed;
+        decltype (LevelDetector::Instance::peakSmoothedRight)& peakSmoothedRight;
+        decltype (LevelDetector::Instance::rmsSmoothed)& rmsSmoothed;
+        decltype (LevelDetector::Instance::peakFilter)& peakFilter;
+        decltype (LevelDetector::Instance::peakFilterRight)& peakFilterRight;
+        decltype (LevelDetector::Instance::rmsFilter)& rmsFilter;
+        decltype (LevelDetector::Instance::quadraturePair)& quadraturePair;
+        decltype (LevelDetector::Instance::stereoQuadraturePair)& stereoQuadraturePair;
         decltype (LevelDetector::detectorRate)& detectorRate;
         decltype (LevelDetector::peakCrossfadeScale)& peakCrossfadeScale;
         decltype (LevelDetector::rmsCrossfadeScale)& rmsCrossfadeScale;
-        decltype (LevelDetector::meanSquareAverager)& meanSquareAverager;
-        decltype (LevelDetector::bandSplitLow)& bandSplitLow;
-        decltype (LevelDetector::bandSplitHigh)& bandSplitHigh;
-        decltype (LevelDetector::fastAttack)& fastAttack;
-        decltype (LevelDetector::attackCoef)& attackCoef;
-        decltype (LevelDetector::rmsAttackCoef)& rmsAttackCoef;
-        decltype (LevelDetector::rmsReleaseCoef)& rmsReleaseCoef;
-        decltype (LevelDetector::inertiaAttackFastCoef)& inertiaAttackFastCoef;
-        decltype (LevelDetector::inertiaAttackSlowCoef)& inertiaAttackSlowCoef;
-        decltype (LevelDetector::inertiaRmsAttackFastCoef)& inertiaRmsAttackFastCoef;
-        decltype (LevelDetector::inertiaRmsAttackSlowCoef)& inertiaRmsAttackSlowCoef;
-        decltype (LevelDetector::inertiaRmsReleaseFastCoef)& inertiaRmsReleaseFastCoef;
-        decltype (LevelDetector::rmsReleaseSlowCoef)& rmsReleaseSlowCoef;
-        decltype (LevelDetector::peakSmoothed)& peakSmoothed;
-        decltype (LevelDetector::peakSmoothedRight)& peakSmoothedRight;
-        decltype (LevelDetector::rmsSmoothed)& rmsSmoothed;
-        decltype (LevelDetector::peakFilter)& peakFilter;
-        decltype (LevelDetector::peakFilterRight)& peakFilterRight;
-        decltype (LevelDetector::rmsFilter)& rmsFilter;
-        decltype (LevelDetector::quadraturePair)& quadraturePair;
-        decltype (LevelDetector::stereoQuadraturePair)& stereoQuadraturePair;
         decltype (LevelDetector::ecoInterpolator)& ecoInterpolator;
         decltype (LevelDetector::ecoGainFilter)& ecoGainFilter;
         decltype (LevelDetector::stereoInterpolator4x)& stereoInterpolator4x;
@@ -86,53 +88,57 @@ struct EngineTestAccess
         decltype (LevelDetector::onesOutput4x)& onesOutput4x;
         decltype (LevelDetector::onesOutput8x)& onesOutput8x;
         decltype (LevelDetector::changeLength)& changeLength;
+        decltype (LevelDetector::settings)& settings;
+        decltype (LevelDetector::running)& running;
+        decltype (LevelDetector::departing)& departing;
+        decltype (LevelDetector::changeLeft)& changeLeft;
 
     private:
         Detector (LevelDetector& m, int)
-            : peakLevel (m.peakLevel),
-              rmsLevel (m.rmsLevel),
-              crestFactor (m.crestFactor),
-              rmsPathGain (m.rmsPathGain),
-              peakPathGain (m.peakPathGain),
-              peakPathGainRight (m.peakPathGainRight),
-              peakCrest (m.peakCrest),
-              attackTime (m.attackTime),
-              releasePeakTime (m.releasePeakTime),
-              releaseRmsTime (m.releaseRmsTime),
-              inertiaMode (m.inertiaMode),
-              kneeStart (m.kneeStart),
-              gainSlope (m.gainSlope),
-              knee (m.knee),
-              limitKnee (m.limitKnee),
-              maxGainReduction (m.maxGainReduction),
-              maxGainReductionOn (m.maxGainReductionOn),
-              yinActive (m.yinActive),
-              yangActive (m.yangActive),
-              stereoLinkAdvanced (m.stereoLinkAdvanced),
+            : peakCrest (m.settings.peakCrest),
+              attackTime (m.settings.attackTime),
+              releasePeakTime (m.settings.releasePeakTime),
+              releaseRmsTime (m.settings.releaseRmsTime),
+              inertiaMode (m.settings.inertiaMode),
+              kneeStart (m.settings.kneeStart),
+              gainSlope (m.settings.gainSlope),
+              knee (m.settings.knee),
+              limitKnee (m.settings.limitKnee),
+              maxGainReduction (m.settings.maxGainReduction),
+              maxGainReductionOn (m.settings.maxGainReductionOn),
+              yinActive (m.settings.yinActive),
+              yangActive (m.settings.yangActive),
+              stereoLinkAdvanced (m.settings.stereoLinkAdvanced),
+              peakLevel (m.running.peakLevel),
+              rmsLevel (m.running.rmsLevel),
+              crestFactor (m.running.crestFactor),
+              rmsPathGain (m.running.rmsPathGain),
+              peakPathGain (m.running.peakPathGain),
+              peakPathGainRight (m.running.peakPathGainRight),
+              meanSquareAverager (m.running.meanSquareAverager),
+              bandSplitLow (m.running.bandSplitLow),
+              bandSplitHigh (m.running.bandSplitHigh),
+              fastAttack (m.running.fastAttack),
+              attackCoef (m.running.attackCoef),
+              rmsAttackCoef (m.running.rmsAttackCoef),
+              rmsReleaseCoef (m.running.rmsReleaseCoef),
+              inertiaAttackFastCoef (m.running.inertiaAttackFastCoef),
+              inertiaAttackSlowCoef (m.running.inertiaAttackSlowCoef),
+              inertiaRmsAttackFastCoef (m.running.inertiaRmsAttackFastCoef),
+              inertiaRmsAttackSlowCoef (m.running.inertiaRmsAttackSlowCoef),
+              inertiaRmsReleaseFastCoef (m.running.inertiaRmsReleaseFastCoef),
+              rmsReleaseSlowCoef (m.running.rmsReleaseSlowCoef),
+              peakSmoothed (m.running.peakSmoothed),
+              peakSmoothedRight (m.running.peakSmoothedRight),
+              rmsSmoothed (m.running.rmsSmoothed),
+              peakFilter (m.running.peakFilter),
+              peakFilterRight (m.running.peakFilterRight),
+              rmsFilter (m.running.rmsFilter),
+              quadraturePair (m.running.quadraturePair),
+              stereoQuadraturePair (m.running.stereoQuadraturePair),
               detectorRate (m.detectorRate),
               peakCrossfadeScale (m.peakCrossfadeScale),
               rmsCrossfadeScale (m.rmsCrossfadeScale),
-              meanSquareAverager (m.meanSquareAverager),
-              bandSplitLow (m.bandSplitLow),
-              bandSplitHigh (m.bandSplitHigh),
-              fastAttack (m.fastAttack),
-              attackCoef (m.attackCoef),
-              rmsAttackCoef (m.rmsAttackCoef),
-              rmsReleaseCoef (m.rmsReleaseCoef),
-              inertiaAttackFastCoef (m.inertiaAttackFastCoef),
-              inertiaAttackSlowCoef (m.inertiaAttackSlowCoef),
-              inertiaRmsAttackFastCoef (m.inertiaRmsAttackFastCoef),
-              inertiaRmsAttackSlowCoef (m.inertiaRmsAttackSlowCoef),
-              inertiaRmsReleaseFastCoef (m.inertiaRmsReleaseFastCoef),
-              rmsReleaseSlowCoef (m.rmsReleaseSlowCoef),
-              peakSmoothed (m.peakSmoothed),
-              peakSmoothedRight (m.peakSmoothedRight),
-              rmsSmoothed (m.rmsSmoothed),
-              peakFilter (m.peakFilter),
-              peakFilterRight (m.peakFilterRight),
-              rmsFilter (m.rmsFilter),
-              quadraturePair (m.quadraturePair),
-              stereoQuadraturePair (m.stereoQuadraturePair),
               ecoInterpolator (m.ecoInterpolator),
               ecoGainFilter (m.ecoGainFilter),
               stereoInterpolator4x (m.stereoInterpolator4x),
@@ -149,7 +155,11 @@ struct EngineTestAccess
               ecoOnesOutput (m.ecoOnesOutput),
               onesOutput4x (m.onesOutput4x),
               onesOutput8x (m.onesOutput8x),
-              changeLength (m.changeLength)
+              changeLength (m.changeLength),
+              settings (m.settings),
+              running (m.running),
+              departing (m.departing),
+              changeLeft (m.changeLeft)
         {
         }
     };

@@ -286,3 +286,171 @@ TEST (GainComputerChanges, AfterTheCrossfadeTheOutputIsThatOfTheChangeAtOnce)
             }
         }
 }
+
+namespace
+{
+// Each field of the detector's settings changed on its own (written straight into the settings, as
+// parameter application does) under Attack 0.02 ms, from a first state where the change shows.
+struct SettingRow
+{
+    const char* field;
+    std::function<void (DetectorSettings&)> first, second;
+    bool stepsAtOnce = false; // taken at once, the change steps beyond the bound on this signal
+};
+
+constexpr double msToStored = 1.0 / 1.151292546497023;
+
+void fastSettings (DetectorSettings& s)
+{
+    s.kneeStart = -20.0;
+    s.knee = 0.0;
+    s.gainSlope = (1.4 / 4.0 - 0.2) - 1.0;
+    s.attackTime = 0.02 * msToStored;
+    s.limitKnee = 0.05;
+}
+
+const SettingRow settingRows[] = {
+    { "peakCrest",
+      [] (DetectorSettings& s) { s.peakCrest = 8.0; },
+      [] (DetectorSettings& s) { s.peakCrest = 0.0; },
+      true },
+    { "attackTime",
+      [] (DetectorSettings& s) { s.attackTime = 10.0 * msToStored; },
+      [] (DetectorSettings& s) { s.attackTime = 0.02 * msToStored; } },
+    { "releasePeakTime",
+      [] (DetectorSettings& s) { s.releasePeakTime = 300.0 * msToStored; },
+      [] (DetectorSettings& s) { s.releasePeakTime = 1.0 * msToStored; } },
+    { "releaseRmsTime",
+      [] (DetectorSettings& s)
+      {
+          s.peakCrest = 16.0;
+          s.inertiaMode = 1;
+          s.releaseRmsTime = 1000.0 * msToStored;
+      },
+      [] (DetectorSettings& s) { s.releaseRmsTime = 1.0 * msToStored; } },
+    { "inertiaMode",
+      [] (DetectorSettings& s) { s.kneeStart = -40.0; },
+      [] (DetectorSettings& s) { s.inertiaMode = 2; } },
+    { "kneeStart", [] (DetectorSettings&) {}, [] (DetectorSettings& s) { s.kneeStart = -35.0; }, true },
+    { "gainSlope", [] (DetectorSettings&) {}, [] (DetectorSettings& s) { s.gainSlope = -1.0; } },
+    { "knee", [] (DetectorSettings& s) { s.kneeStart = -10.0; }, [] (DetectorSettings& s) { s.knee = 12.0; } },
+    { "limitKnee",
+      [] (DetectorSettings& s)
+      {
+          s.maxGainReductionOn = true;
+          s.maxGainReduction = 6.0;
+          s.kneeStart = -40.0;
+      },
+      [] (DetectorSettings& s) { s.limitKnee = 6.0; } },
+    { "maxGainReduction",
+      [] (DetectorSettings& s)
+      {
+          s.maxGainReductionOn = true;
+          s.maxGainReduction = 3.0;
+      },
+      [] (DetectorSettings& s) { s.maxGainReduction = 12.0; },
+      true },
+    { "maxGainReductionOn",
+      [] (DetectorSettings& s) { s.maxGainReduction = 3.0; },
+      [] (DetectorSettings& s) { s.maxGainReductionOn = true; } },
+    { "yinActive", [] (DetectorSettings&) {}, [] (DetectorSettings& s) { s.yinActive = true; } },
+    { "yangActive", [] (DetectorSettings&) {}, [] (DetectorSettings& s) { s.yangActive = true; } },
+    { "stereoLinkAdvanced", [] (DetectorSettings&) {}, [] (DetectorSettings& s) { s.stereoLinkAdvanced = true; } },
+};
+
+// 220 Hz at -6 dBFS with the right channel a radian ahead and 6 dB lower, in blocks of 32; the
+// row's second setting from frame `at` on (never when negative), at once when `atOnce`.
+std::vector<double> renderSetting (double rate, const SettingRow& row, long at, bool atOnce, int32_t* latency = nullptr)
+{
+    CompressorEngine e;
+    e.prepare (rate);
+    auto& settings = internals (e).detector.settings;
+    fastSettings (settings);
+    row.first (settings);
+    e.reset();
+    if (atOnce)
+        internals (e).detector.changeLength = 0;
+    if (latency != nullptr)
+        *latency = e.latencySamples();
+    const size_t n = (size_t) ((settleSeconds + afterSeconds) * rate);
+    auto left = sine (220.0, rate, n, 0.5), right = sine (220.0, rate, n, 0.25, 1.0);
+    for (size_t start = 0; start < n; start += 32)
+    {
+        if ((long) start == at)
+            row.second (settings);
+        e.processBlockStereo (
+            left.data() + start, right.data() + start, nullptr, nullptr, (int) std::min<size_t> (32, n - start));
+    }
+    left.insert (left.end(), right.begin(), right.end());
+    return left;
+}
+} // namespace
+
+// Every field of the detector's settings, changed alone under a fast attack, reaches the output as
+// a crossfade within 2.5 times an ideal 10 ms one between runs that kept either setting, with no
+// peak above the louder; where the same change taken at once steps beyond that on this signal,
+// the row shows it. The table names every field.
+TEST (GainComputerChanges, EveryDetectorSettingCrossfades)
+{
+    const ScopedFlushToZero ftz;
+#define VNX_SETTING_NAME(type, name, initial) #name,
+    for (const char* field : { VNX_DETECTOR_SETTINGS (VNX_SETTING_NAME) })
+        EXPECT_TRUE (std::any_of (std::begin (settingRows),
+                                  std::end (settingRows),
+                                  [field] (const SettingRow& r) { return std::string (r.field) == field; }))
+            << field << " has no row";
+#undef VNX_SETTING_NAME
+
+    for (double rate : { 44100.0, 192000.0 })
+    {
+        // on a multiple of 32 frames where the sine peaks: the static curve moves the most there
+        const auto phase = [rate] (long frame) { return std::abs (std::sin (twoPi * 220.0 * (double) frame / rate)); };
+        long at = (long) (settleSeconds * rate) / 32 * 32;
+        for (long c = at; c < (long) ((settleSeconds + 0.05) * rate); c += 32)
+            if (phase (c) > phase (at))
+                at = c;
+        const int ramp = (int) std::lround (CompressorEngine::bypassRampSeconds * rate);
+        for (const auto& row : settingRows)
+        {
+            int32_t latency = 0;
+            const auto keptFirst = renderSetting (rate, row, -1, false, &latency);
+            auto keptSecond = renderSetting (rate, row, 0, false);
+            const size_t half = keptFirst.size() / 2;
+            const size_t from = (size_t) at - 32, to = (size_t) at + (size_t) (latency + ramp) + (size_t) (0.03 * rate);
+            double yardstick = 0.0, louder = 0.0;
+            std::vector<double> ideal (keptFirst.size());
+            for (size_t i = 0; i < ideal.size(); ++i)
+            {
+                const double s = std::clamp (((double) (i % half) - (double) (at + latency)) / ramp, 0.0, 1.0);
+                ideal[i] = keptFirst[i] + (keptSecond[i] - keptFirst[i]) * s;
+            }
+            for (size_t offset : { (size_t) 0, half })
+            {
+                yardstick = std::max (yardstick, largestSecondDifference (ideal, offset + from, offset + to));
+                louder = std::max ({ louder,
+                                     peakOf (keptFirst, offset + from, offset + to),
+                                     peakOf (keptSecond, offset + from, offset + to) });
+            }
+            const auto measure = [&] (const std::vector<double>& out)
+            {
+                double d2 = 0.0, peak = 0.0;
+                for (size_t offset : { (size_t) 0, half })
+                {
+                    d2 = std::max (d2, largestSecondDifference (out, offset + from, offset + to));
+                    peak = std::max (peak, peakOf (out, offset + from, offset + to));
+                }
+                return std::make_pair (d2 / yardstick, toDb (peak / louder));
+            };
+            const auto name = std::to_string ((int) rate) + " Hz " + row.field;
+            SCOPED_TRACE (name);
+            const auto [ratio, peakDb] = measure (renderSetting (rate, row, at, false));
+            const auto [atOnceRatio, atOncePeakDb] = measure (renderSetting (rate, row, at, true));
+            std::cout << name << ": " << ratio << "x the ideal crossfade (at once " << atOnceRatio << "x), peak "
+                      << peakDb << " dB (at once " << atOncePeakDb << " dB)\n";
+            EXPECT_LE (ratio, 2.5);
+            EXPECT_LE (peakDb, 0.05);
+            if (row.stepsAtOnce)
+                EXPECT_GT (atOnceRatio, 2.5);
+        }
+    }
+}

@@ -4,6 +4,8 @@
 #include "plugin/PluginTestSupport.h"
 
 #include <functional>
+#include <map>
+#include <random>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -437,3 +439,184 @@ TEST (BridgeLevel, AModeChangeKeyedByAnExternalSideChainEndsAtTheSteadyLevel)
     }
     std::cout << "worst gap after a Mode change with an external key: " << worst << " dB\n";
 }
+
+namespace
+{
+int programIndex (Processor& p, const juce::String& name)
+{
+    for (int i = 0; i < p.getNumPrograms(); ++i)
+        if (p.getProgramName (i) == name)
+            return i;
+    ADD_FAILURE() << "no program " << name;
+    return 0;
+}
+
+// Factory programs whose gain computers and output controls differ.
+const char* const programs[] = { "Creative - Limiter",
+                                 "Creative - Pump up",
+                                 "Mastering - Juicy",
+                                 "Drum Bus - Smasher" };
+
+// A program change through the processor's block road: the first program from the start, the
+// second from frame `at` on by program change or by state load, in blocks of the sizes given
+// (cycled); the change lands on a block's start.
+struct ProgramRun
+{
+    double rate;
+    const juce::AudioBuffer<float>& input;
+    int at;
+
+    static juce::MemoryBlock stateOf (const char* program)
+    {
+        Processor p;
+        p.setCurrentProgram (programIndex (p, program));
+        juce::MemoryBlock state;
+        p.getStateInformation (state);
+        return state;
+    }
+
+    juce::AudioBuffer<float>
+        render (const char* first, const char* second, bool byState, const std::vector<int>& sizes) const
+    {
+        const auto state = stateOf (second);
+        auto p = std::make_unique<Processor>();
+        EXPECT_TRUE (p->setBusesLayout (makeLayout (Set::stereo(), Set::disabled())));
+        p->setCurrentProgram (programIndex (*p, first));
+        p->setRateAndBufferSizeDetails (rate, 512);
+        p->prepareToPlay (rate, 512);
+        auto audio = input;
+        juce::MidiBuffer midi;
+        int start = 0;
+        for (size_t k = 0; start < audio.getNumSamples(); ++k)
+        {
+            int len = juce::jmin (sizes[k % sizes.size()], audio.getNumSamples() - start);
+            if (start < at)
+                len = juce::jmin (len, at - start);
+            if (start == at && first != second)
+            {
+                if (byState)
+                    p->setStateInformation (state.getData(), (int) state.getSize());
+                else
+                    p->setCurrentProgram (programIndex (*p, second));
+            }
+            juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, start, len);
+            p->processBlock (view, midi);
+            start += len;
+        }
+        return audio;
+    }
+};
+
+// The output's largest second difference over that of an ideal 10 ms crossfade between runs that
+// kept either program (from the change plus the latency), and its peak over the louder of them,
+// on either channel, from a block before the change to 60 ms after it.
+struct ProgramMeasure
+{
+    double overIdeal = 0.0, peakOverLouderDb = -100.0;
+
+    ProgramMeasure (const juce::AudioBuffer<float>& out,
+                    const juce::AudioBuffer<float>& a,
+                    const juce::AudioBuffer<float>& b,
+                    double rate,
+                    int at,
+                    int latency)
+    {
+        const int from = at - 32, to = juce::jmin (out.getNumSamples(), at + latency + (int) (0.06 * rate));
+        const double ramp = std::round (0.01 * rate);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            double d2 = 0.0, ideal = 0.0, louder = 0.0, peak = 0.0;
+            const auto y = [&] (const juce::AudioBuffer<float>& x, int i) { return (double) x.getSample (ch, i); };
+            const auto crossfade = [&] (int i)
+            {
+                const double s = juce::jlimit (0.0, 1.0, (i - at - latency) / ramp);
+                return y (a, i) + (y (b, i) - y (a, i)) * s;
+            };
+            for (int i = from + 1; i + 1 < to; ++i)
+            {
+                d2 = juce::jmax (d2, std::abs (y (out, i + 1) - 2.0 * y (out, i) + y (out, i - 1)));
+                ideal = juce::jmax (ideal, std::abs (crossfade (i + 1) - 2.0 * crossfade (i) + crossfade (i - 1)));
+                louder = juce::jmax (louder, std::abs (y (a, i)), std::abs (y (b, i)));
+                peak = juce::jmax (peak, std::abs (y (out, i)));
+            }
+            overIdeal = juce::jmax (overIdeal, d2 / ideal);
+            peakOverLouderDb = juce::jmax (peakOverLouderDb, 20.0 * std::log10 (peak / louder));
+        }
+    }
+};
+
+// Program changes between every pair of the programs above, by program change and by state load,
+// on a sine and on pink noise at 44.1, 48 and 192 kHz, in blocks of 32 and of random sizes: each
+// row's peak over the louder of the two programs' steady outputs and its second difference over
+// an ideal 10 ms crossfade between them are recorded. Between the limiter, Pump up and Juicy the
+// output never passes more than 0.5 dB above the louder program, within 2.5 times the ideal
+// crossfade at 44.1 and 48 kHz; the changes to and from the drum bus program are recorded only.
+class ProgramChanges : public testing::TestWithParam<double>
+{
+};
+
+TEST_P (ProgramChanges, NeverPassAboveTheLouderProgram)
+{
+    const double rate = GetParam();
+    const auto bounded = [] (const juce::String& first, const juce::String& second)
+    { return ! first.contains ("Drum Bus") && ! second.contains ("Drum Bus"); };
+    std::mt19937 rng (11);
+    std::vector<int> ragged (97);
+    for (auto& size : ragged)
+        size = 1 + (int) (rng() % 300);
+    int latency = 0;
+    {
+        Processor p;
+        EXPECT_TRUE (p.setBusesLayout (makeLayout (Set::stereo(), Set::disabled())));
+        p.setCurrentProgram (programIndex (p, programs[0]));
+        p.setRateAndBufferSizeDetails (rate, 512);
+        p.prepareToPlay (rate, 512);
+        latency = p.getLatencySamples();
+    }
+    for (bool pink : { false, true })
+    {
+        // the change where the sine peaks, on a multiple of 32 frames
+        int at = (int) (0.3 * rate) / 32 * 32;
+        const auto phase = [rate] (int i)
+        { return std::abs (std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * i / rate)); };
+        for (int c = at; c < (int) (0.35 * rate); c += 32)
+            if (phase (c) > phase (at))
+                at = c;
+        const auto input = bridgeInput (pink, rate, at + (int) (0.15 * rate));
+        const ProgramRun run { rate, input, at };
+        std::map<std::string, juce::AudioBuffer<float>> kept;
+        for (const char* program : programs)
+            kept[program] = run.render (program, program, false, { 256 });
+        for (const char* first : programs)
+            for (const char* second : programs)
+            {
+                if (first == second)
+                    continue;
+                for (bool byState : { false, true })
+                    for (const auto& sizes : { std::vector<int> { 32 }, ragged })
+                    {
+                        const auto name = juce::String (rate) + " Hz " + (pink ? "pink noise " : "sine ") + first
+                                          + " to " + second + (byState ? " by state load" : " by program change")
+                                          + " blocks " + (sizes.size() == 1 ? "32" : "random");
+                        SCOPED_TRACE (name);
+                        const auto out = run.render (first, second, byState, sizes);
+                        const ProgramMeasure r (out, kept[first], kept[second], rate, at, latency);
+                        testing::Test::RecordProperty ((name + " peak over the louder dB").toStdString(),
+                                                       juce::String (r.peakOverLouderDb).toStdString());
+                        testing::Test::RecordProperty ((name + " over the ideal crossfade").toStdString(),
+                                                       juce::String (r.overIdeal).toStdString());
+                        std::cout << name << ": peak " << r.peakOverLouderDb << " dB, " << r.overIdeal
+                                  << "x the ideal crossfade\n";
+                        if (bounded (first, second))
+                        {
+                            EXPECT_LE (r.peakOverLouderDb, 0.5);
+                            if (rate < 96000.0)
+                                EXPECT_LE (r.overIdeal, 2.5);
+                        }
+                    }
+            }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Rates, ProgramChanges, testing::Values (44100.0, 48000.0, 192000.0));
+} // namespace

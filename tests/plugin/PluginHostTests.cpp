@@ -903,6 +903,85 @@ TEST_P (HostedPlugin, KeyPathChangesUnderAFastAttackCrossfadeLikeTheIdealRamp)
     }
 }
 
+// Program changes between two factory programs whose gain computer and output controls differ,
+// by the host's state load and by program change: never more than 0.5 dB above the louder
+// program's steady output, and within 2.5 times an ideal 10 ms crossfade.
+TEST_P (HostedPlugin, ProgramChangesAreNoLouderThanTheLouderProgram)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 256;
+    auto plugin = load (rate, block);
+    ASSERT_NE (plugin, nullptr);
+    const int channels = juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
+    prepare (*plugin, rate, block);
+    const plugintest::IdealCrossfade yardstick (rate, plugin->getLatencySamples());
+    const auto indexOf = [&] (const juce::String& name)
+    {
+        for (int i = 0; i < plugin->getNumPrograms(); ++i)
+            if (plugin->getProgramName (i) == name)
+                return i;
+        return -1;
+    };
+    // the host's state of the plug-in with a program selected
+    const auto stateOf = [&] (const juce::String& name)
+    {
+        plugin->setCurrentProgram (indexOf (name));
+        juce::MemoryBlock state;
+        plugin->getStateInformation (state);
+        return state;
+    };
+    ASSERT_GE (indexOf ("Creative - Limiter"), 0);
+    ASSERT_GE (indexOf ("Creative - Pump up"), 0);
+    // the first program's state from the start; the second's by state load or by program change
+    // from frame `at` on (never when negative)
+    const auto render = [&] (const juce::String& first, const juce::String& second, bool byState, int at)
+    {
+        const auto firstState = stateOf (first), secondState = stateOf (second);
+        prepare (*plugin, rate, block);
+        plugin->getBypassParameter()->setValue (0.0f);
+        plugin->setStateInformation (firstState.getData(), (int) firstState.getSize());
+        juce::AudioBuffer<float> audio (channels, yardstick.input.getNumSamples());
+        audio.clear();
+        for (int ch = 0; ch < 2; ++ch)
+            audio.copyFrom (ch, 0, yardstick.input, ch, 0, audio.getNumSamples());
+        juce::MidiBuffer midi;
+        for (int start = 0; start < audio.getNumSamples(); start += block)
+        {
+            if (start == at)
+            {
+                if (byState)
+                    plugin->setStateInformation (secondState.getData(), (int) secondState.getSize());
+                else
+                    plugin->setCurrentProgram (indexOf (second));
+            }
+            const int n = juce::jmin (block, audio.getNumSamples() - start);
+            juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), channels, start, n);
+            plugin->processBlock (view, midi);
+        }
+        return audio;
+    };
+    const std::pair<const char*, const char*> changes[] = { { "Creative - Limiter", "Creative - Pump up" },
+                                                            { "Creative - Pump up", "Creative - Limiter" } };
+    for (const auto& [first, second] : changes)
+    {
+        const auto keptFirst = render (first, first, true, -1), keptSecond = render (second, second, true, -1);
+        for (bool byState : { true, false })
+        {
+            const auto name = juce::String (GetParam() == Format::vst3 ? "VST3 " : "LV2 ") + first + " to " + second
+                              + (byState ? " by state load" : " by program change");
+            SCOPED_TRACE (name);
+            const auto r = yardstick.measure (render (first, second, byState, yardstick.change), keptFirst, keptSecond);
+            RecordProperty ((name + " peak over the louder dB").toStdString(),
+                            juce::String (r.peakOverLouderDb).toStdString());
+            RecordProperty ((name + " over the ideal crossfade").toStdString(),
+                            juce::String (r.overIdeal).toStdString());
+            std::cout << name << ": peak " << r.peakOverLouderDb << " dB, " << r.overIdeal << "x the ideal crossfade\n";
+            EXPECT_LE (r.peakOverLouderDb, 0.5);
+            EXPECT_LE (r.overIdeal, 2.5);
+        }
+    }
+}
+
 TEST_P (HostedPlugin, StateRoundTripThroughTheHost)
 {
     auto plugin = load();
