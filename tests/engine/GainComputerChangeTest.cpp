@@ -450,7 +450,9 @@ TEST (GainComputerChanges, EveryDetectorSettingCrossfades)
             EXPECT_LE (ratio, 2.5);
             EXPECT_LE (peakDb, 0.05);
             if (row.stepsAtOnce)
+            {
                 EXPECT_GT (atOnceRatio, 2.5);
+            }
         }
     }
 }

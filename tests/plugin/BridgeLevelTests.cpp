@@ -337,10 +337,7 @@ TEST (BridgeLevel, AProgramChangeAcrossQualitiesIsNoLouderThanEitherProgram)
                                                    juce::String (excess).toStdString());
                     std::cout << name << ": " << excess << " dB over either program, held Quality "
                               << m.peakExcessDb (held, a, b) << " dB\n";
-                    // Juicy to Pump up at 44.1 kHz on the sine: +0.95 dB, as much with the Quality
-                    // held, where the new program's 30 ms attack, after its key path's 10 ms
-                    // crossfade, meets its Dry Mix's 10 ms glide
-                    EXPECT_LE (excess, 1.0);
+                    EXPECT_LE (excess, 0.5);
                     EXPECT_LE (m.peakExcessDb (out, a, louder (b, held)), 0.5);
                 }
             }
@@ -611,7 +608,9 @@ TEST_P (ProgramChanges, NeverPassAboveTheLouderProgram)
                         {
                             EXPECT_LE (r.peakOverLouderDb, 0.5);
                             if (rate < 96000.0)
+                            {
                                 EXPECT_LE (r.overIdeal, 2.5);
+                            }
                         }
                     }
             }
