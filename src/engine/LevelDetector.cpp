@@ -321,6 +321,7 @@ void LevelDetector::beginChange()
         departing = running;
         changeLeft = changeLength;
         changeOutputRatio = prime ? primeOutputRatio : 1.0;
+        changeLead = prime && primeOutputRatio > 1.0 ? primeWaited : 0;
     }
     takeSettings();
     if (prime)

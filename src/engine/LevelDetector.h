@@ -204,10 +204,15 @@ struct LevelDetector
     // steady run of the new settings would stand for the present level, and its crossfade weighs
     // the two instances' gains so that their product with the gliding controls moves from the old
     // output to the new one as a crossfade of the two would.
+    // When it has to wait for a crossfade under way while the controls glide up, the gains
+    // meanwhile undo the glide, and its own crossfade weighs in how far the glide has gone.
     void primeNextChange (double outputRatio)
     {
         if (! primeChange)
+        {
             primeOutputRatio = 1.0;
+            primeWaited = 0;
+        }
         primeChange = true;
         if (outputRatio > 0.0 && std::isfinite (outputRatio)) // the controls' moves before it add up
             primeOutputRatio *= outputRatio;
@@ -318,6 +323,8 @@ private:
     bool primeChange = false;
     double primeOutputRatio = 1.0;
     double changeOutputRatio = 1.0; // of the crossfade under way
+    int32_t primeWaited = 0; // sub-samples a primed change has waited for a crossfade to end
+    int32_t changeLead = 0; // of the crossfade under way: sub-samples its controls' glide began before it
 
     void deriveTimeConstants (Instance& in) const;
     void takeSettings();

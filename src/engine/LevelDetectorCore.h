@@ -269,13 +269,38 @@ VNX_ALWAYS_INLINE void LevelDetector::runChanging (double* gains,
         const double length = (double) changeLength;
         const int32_t done = changeLength - changeLeft;
         const double ratio = changeOutputRatio;
-        for (int k = 0; k < m; ++k)
+        if (changeLead > 0)
         {
-            double s = (double) (done + k + 1) / length;
-            if (ratio != 1.0 && s != 1.0) // the new instance's share of the output, not of the gain
-                s = s * ratio / ((1.0 - s) + s * ratio);
-            gains[i + k] = s == 1.0 ? gains[i + k] : departingGains[i + k] * (1.0 - s) + gains[i + k] * s;
+            // the controls' glide began changeLead sub-samples before this crossfade
+            for (int k = 0; k < m; ++k)
+            {
+                const double s = (double) (done + k + 1) / length;
+                const double u = std::min (1.0, (double) (done + k + 1 + changeLead) / length);
+                if (s != 1.0)
+                    gains[i + k] =
+                        (departingGains[i + k] * (1.0 - s) + gains[i + k] * s * ratio) / (1.0 + (ratio - 1.0) * u);
+            }
         }
+        else
+            for (int k = 0; k < m; ++k)
+            {
+                double s = (double) (done + k + 1) / length;
+                if (ratio != 1.0 && s != 1.0) // the new instance's share of the output, not of the gain
+                    s = s * ratio / ((1.0 - s) + s * ratio);
+                gains[i + k] = s == 1.0 ? gains[i + k] : departingGains[i + k] * (1.0 - s) + gains[i + k] * s;
+            }
+        if (primeChange && primeOutputRatio > 1.0)
+        {
+            // a primed change waits while the controls glide up: the gains undo the glide meanwhile
+            const double waitRatio = primeOutputRatio;
+            for (int k = 0; k < m; ++k)
+            {
+                const double u = std::min (1.0, (double) (primeWaited + k + 1) / length);
+                gains[i + k] /= 1.0 + (waitRatio - 1.0) * u;
+            }
+        }
+        if (primeChange)
+            primeWaited = std::min (primeWaited + m, changeLength);
         changeLeft -= m;
         i += m;
     }
