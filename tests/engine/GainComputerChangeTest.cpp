@@ -38,6 +38,9 @@ struct ChangeRow
     const char* name;
     Change first;
     std::vector<Change> steps;
+    // false for a program through applySettings: its priming sets the new smoothers, which a
+    // change at once leaves as they are
+    bool settlesAsAtOnce = true;
     void second (CompressorEngine& e) const
     {
         for (const auto& step : steps)
@@ -106,6 +109,25 @@ const ChangeRow changeRows[] = {
       { [] (CompressorEngine& e) { e.setThreshold (-24.0); },
         [] (CompressorEngine& e) { e.setRatio (7.0, 0.0); },
         [] (CompressorEngine& e) { e.setAttack (0.02); } } },
+    { "A program over two pushes: Threshold -20 to -35 dB and Attack 0.02 to 30 ms, then Ratio 4 to 7 with "
+      "Makeup 0 to +2 dB",
+      fastBase,
+      { [] (CompressorEngine& e)
+        {
+            auto s = e.settings();
+            s.thresholdDb = -35.0;
+            s.attackMs = 30.0;
+            e.applySettings (s);
+        },
+        [] (CompressorEngine& e)
+        {
+            auto s = e.settings();
+            s.ratio = 7.0;
+            s.slope = 0.0;
+            s.makeupGain = std::pow (10.0, 2.0 / 20.0);
+            e.applySettings (s);
+        } },
+      false },
 };
 
 // The change lands on a multiple of 32 frames, so that every block schedule below meets it.
@@ -267,6 +289,8 @@ TEST (GainComputerChanges, AfterTheCrossfadeTheOutputIsThatOfTheChangeAtOnce)
             };
             for (const auto& row : changeRows)
             {
+                if (! row.settlesAsAtOnce)
+                    continue;
                 SCOPED_TRACE (std::to_string (q) + " " + std::to_string ((int) rate) + " " + row.name);
                 const auto faded = run (false, row), atOnce = run (true, row);
                 const size_t half = faded.size() / 2;
