@@ -523,6 +523,8 @@ private:
     void allocateBlockBuffers();
     void upMainStereo (const double* left, const double* right, int n);
     void upKeyStereo (const double* keyLeft, const double* keyRight, int n);
+    // One channel through an up-sampler of the quality in use: n frames in, 2 n samples out.
+    void upMono (PolyphaseResampler& eco, HalfbandResampler& halfband, const double* x, double* out, int n);
     void upMainMono (const double* sample, int n);
     void upKeyMono (const double* key, int n);
 

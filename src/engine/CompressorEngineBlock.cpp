@@ -199,28 +199,29 @@ void CompressorEngine::upKeyStereo (const double* keyLeft, const double* keyRigh
     }
 }
 
-void CompressorEngine::upMainMono (const double* sample, int n)
+void CompressorEngine::upMono (PolyphaseResampler& eco,
+                               HalfbandResampler& halfband,
+                               const double* x,
+                               double* out,
+                               int n)
 {
-    BlockBuffers& b = *blockBuffers;
     for (int i = 0; i < n; ++i)
     {
         if (quality == 0)
-            ecoMainUpLeft.up (sample[i], b.xl[2 * i], b.xl[2 * i + 1], kernels->dotFloat);
+            eco.up (x[i], out[2 * i], out[2 * i + 1], kernels->dotFloat);
         else
-            monoMainUp.up (sample[i], b.xl[2 * i], b.xl[2 * i + 1], kernels->dot);
+            halfband.up (x[i], out[2 * i], out[2 * i + 1], kernels->dot);
     }
+}
+
+void CompressorEngine::upMainMono (const double* sample, int n)
+{
+    upMono (ecoMainUpLeft, monoMainUp, sample, blockBuffers->xl, n);
 }
 
 void CompressorEngine::upKeyMono (const double* key, int n)
 {
-    BlockBuffers& b = *blockBuffers;
-    for (int i = 0; i < n; ++i)
-    {
-        if (quality == 0)
-            ecoKeyUpLeft.up (key[i], b.kl[2 * i], b.kl[2 * i + 1], kernels->dotFloat);
-        else
-            monoKeyUp.up (key[i], b.kl[2 * i], b.kl[2 * i + 1], kernels->dot);
-    }
+    upMono (ecoKeyUpLeft, monoKeyUp, key, blockBuffers->kl, n);
 }
 
 // After a restart that cleared the key path: the history (the dry lanes, and the external key's

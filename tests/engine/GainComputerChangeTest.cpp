@@ -191,14 +191,6 @@ double peakOf (const std::vector<double>& x, size_t from, size_t to)
     return p;
 }
 
-std::vector<int> randomSizes (unsigned seed)
-{
-    std::mt19937 rng (seed);
-    std::vector<int> sizes (89);
-    for (auto& s : sizes)
-        s = 1 + (int) (rng() % 32);
-    return sizes;
-}
 } // namespace
 
 // Every row at 44.1, 48 and 192 kHz in blocks of 1, 32 and random sizes: the output's largest

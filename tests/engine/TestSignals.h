@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 namespace vnx::engine::test
@@ -48,6 +49,16 @@ inline double amplitudeAtHann (const std::vector<double>& x, double freq, double
 }
 
 inline double toDb (double gain) { return 20.0 * std::log10 (gain); }
+
+// 89 block sizes from 1 to 32 frames, the same for the same seed.
+inline std::vector<int> randomSizes (unsigned seed)
+{
+    std::mt19937 rng (seed);
+    std::vector<int> sizes (89);
+    for (auto& s : sizes)
+        s = 1 + (int) (rng() % 32);
+    return sizes;
+}
 
 // Deterministic white noise in [-1, 1).
 struct Noise
