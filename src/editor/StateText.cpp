@@ -241,10 +241,10 @@ namespace
             childTag,
             childValue
         } at = startTag;
-        char quote = 0;
+        char quote = 0, previous = 0;
         bool slash = false;
 
-        for (; ! c.atEnd(); c.next())
+        for (; ! c.atEnd(); previous = c.get(), c.next())
         {
             const char ch = c.get();
 
@@ -262,7 +262,9 @@ namespace
                             return true;
                         at = content;
                     }
-                    slash = ch == '/' || ((ch == '\n' || isBlank (ch)) && slash); // "/", a break, indentation, ">"
+                    // "/", a break, indentation, ">"; a copy's hyphen after the '/' ends the tag too
+                    // (read as nothing at a break, else the element does not parse).
+                    slash = ch == '/' || ((ch == '\n' || isBlank (ch)) && slash) || (ch == '-' && previous == '/');
                     break;
                 case startTagValue:
                     if (ch == quote)
@@ -427,6 +429,7 @@ namespace
         int fixed = -1; // the blanks the text fixes here, -1: not fixed
         size_t insert = 0; // the blanks the break is read as
         bool afterHyphen = false; // the line before ends with a hyphen, where a client may break a word
+        bool hyphenDropped = false; // that hyphen stood where XML holds none: a copy's, taken out
         long trimmedLeast = -1, trimmedMost = -1; // the blanks lines trimmed at both ends allow; -1: not so trimmed
 
         size_t run() const { return blanksBefore + blanksAfter; }
@@ -608,7 +611,21 @@ namespace
         std::string name;
         bool afterValue = false;
         char quote = 0;
+        char previous = 0; // the character stepped last
         BrokenValue current;
+
+        // Whether a hyphen here, before next, stands where XML holds none:
+        // between '=' and a value's quote, or between a value's closing quote
+        // or a '/' and what ends the tag.
+        bool hyphenOutOfPlace (char next) const
+        {
+            if (at == At::afterEquals)
+                return previous == '=' && (next == '"' || next == '\'');
+            if (at == At::inTag)
+                return (previous == '/' && next == '>')
+                       || (afterValue && previous == quote && (next == '/' || next == '>'));
+            return false;
+        }
 
         void step (char c)
         {
@@ -681,6 +698,8 @@ namespace
                         at = At::content;
                     break;
             }
+
+            previous = c;
         }
     };
 
@@ -696,7 +715,8 @@ namespace
 
     // Where each break stands in the XML: walks the lines as one text, the
     // breaks read as nothing, and marks the breaks whose reading the XML fixes
-    // (between attributes a blank, inside a tag or attribute name nothing). The
+    // (between attributes a blank, inside a tag or attribute name nothing). A
+    // hyphen before a break where XML holds none is taken out of its line. The
     // values that hold breaks are collected with their parts.
     void placeBreaks (Wrapped& w, const std::string& tag)
     {
@@ -711,10 +731,25 @@ namespace
 
         for (size_t l = 0; l < w.lines.size(); ++l)
         {
-            for (const char c : w.lines[l])
-                step (c);
+            auto& line = w.lines[l];
+            const bool last = l + 1 == w.lines.size();
 
-            if (l + 1 == w.lines.size())
+            // A hyphen that ends a line where XML holds none was put there by a
+            // copy (a PDF's at a hard cut): the break reads without it.
+            const bool hyphenAtBreak =
+                ! last && w.breaks[l].run() == 0 && ! line.empty() && line.back() == '-' && ! w.lines[l + 1].empty();
+            for (size_t i = 0; i + (hyphenAtBreak ? 1 : 0) < line.size(); ++i)
+                step (line[i]);
+
+            if (hyphenAtBreak && walk.hyphenOutOfPlace (w.lines[l + 1].front()))
+            {
+                line.pop_back();
+                w.breaks[l].hyphenDropped = true;
+            }
+            else if (hyphenAtBreak)
+                step ('-');
+
+            if (last)
                 break;
 
             auto& b = w.breaks[l];
@@ -1080,6 +1115,9 @@ namespace
         return false;
     }
 
+    // The name's attribute, also under a copy's hyphens (read as the name's when they stand at breaks).
+    bool isNameAttribute (const juce::String& name) { return name.removeCharacters ("-") == presetNameAttribute; }
+
     struct ValueReadings
     {
         bool nameUncertain = false;
@@ -1103,7 +1141,7 @@ namespace
                 chosen.push_back (likely.back().insert);
             }
 
-            if (v.name == presetNameAttribute)
+            if (isNameAttribute (v.name))
                 result.nameUncertain = result.nameUncertain || nameLeftOpen (v, likely);
             else if (readable && readable.isParameter (v.name))
             {
@@ -1146,7 +1184,7 @@ namespace
             const auto& next = w.lines[l + 1];
             const bool inWord = b.insert == 0 && b.run() == 0 && ! w.lines[l].empty() && ! next.empty();
 
-            if (inWord && ! endsWithHyphen (w.lines[l]))
+            if (inWord && ! endsWithHyphen (w.lines[l]) && ! b.hyphenDropped)
                 return;
         }
 
@@ -1163,7 +1201,7 @@ namespace
                 if (! endsWithHyphen (v.parts[k]))
                     continue;
 
-                if (v.name == presetNameAttribute)
+                if (isNameAttribute (v.name))
                 {
                     result.nameUncertain = true;
                     break;
@@ -1207,7 +1245,7 @@ namespace
         {
             const auto &before = w.lines[l], &after = w.lines[l + 1];
             if (w.breaks[l].insert == 0 && ! before.empty() && before.back() == '-' && ! after.empty()
-                && XmlWalk::isNameChar (after.front()))
+                && (XmlWalk::isNameChar (after.front()) || after.front() == '='))
                 hyphens.push_back (at - 1);
             at += w.breaks[l].insert + after.size();
         }
@@ -1388,17 +1426,21 @@ namespace
         auto& e = *pasted.element;
 
         // A name whose hyphens at breaks were all the copy's is the parameter's
-        // when it reads as an ID the state lacks. Its value's breaks were read
-        // without the parameter's texts: a guess.
+        // when it reads as an ID the state lacks, or the name's attribute. A
+        // parameter's value's breaks were read without the parameter's texts: a
+        // guess; the name's were read as the name's.
         for (const auto& [damaged, name] : hyphenedAtBreaks)
-            if (readable.isParameter (name.fixed) && ! readable.isParameter (damaged) && e.hasAttribute (damaged)
-                && ! e.hasAttribute (name.fixed))
+        {
+            const bool nameAttribute = name.fixed == presetNameAttribute;
+            if ((readable.isParameter (name.fixed) || nameAttribute) && ! readable.isParameter (damaged)
+                && e.hasAttribute (damaged) && ! e.hasAttribute (name.fixed))
             {
                 e.setAttribute (name.fixed, e.getStringAttribute (damaged));
                 e.removeAttribute (damaged);
-                if (name.valueBroken)
+                if (name.valueBroken && ! nameAttribute)
                     pasted.guessedValues.addIfNotAlreadyThere (name.fixed);
             }
+        }
 
         const juce::XmlElement* logical = nullptr;
         for (auto* child : e.getChildIterator())
@@ -1469,8 +1511,13 @@ namespace
                                                     : std::string_view (bytes).substr (s.start, s.end + 1 - s.start);
         auto result = readElement (span, productName);
 
+        // The parser reads a break in a tag as a blank, so a copy's hyphen at the end
+        // of a name ("ratioParam-", a break, "=") parses as the name's: read as one line too.
+        const bool hyphenAtBreak =
+            std::any_of (wrapped.breaks.begin(), wrapped.breaks.end(), [] (const Break& b) { return b.afterHyphen; });
         const bool needsJoining =
-            wrapped.lines.size() > 1 && (s.quote.depth > 0 || result.element == nullptr || holdsLineBreak (span));
+            wrapped.lines.size() > 1
+            && (s.quote.depth > 0 || result.element == nullptr || holdsLineBreak (span) || hyphenAtBreak);
 
         std::map<juce::String, HyphenedName> hyphenedAtBreaks;
 

@@ -80,8 +80,10 @@ ValueCheck valueCheckFor (const ParamList& params);
     wrapped is read in one line: indentation and format=flowed stuffing taken
     out, a doubled break read as one, and each break read by itself (between
     attributes a blank, inside a name nothing, inside a parameter's value the
-    reading it reads whole, elsewhere what the lines' lengths prove); what the
-    lines do not prove is named in nameUncertain or guessedValues. Parameter
+    reading it reads whole, elsewhere what the lines' lengths prove); a hyphen
+    that ends a line where XML holds none (between '=' and a value's quote,
+    before the tag's end) is a copy's and read as nothing; what the lines do
+    not prove is named in nameUncertain or guessedValues. Parameter
     values that do not read whole are taken out (keptValues); the parameters
     of readable.held that the element lacks are named in missingValues, and a
     damaged name attribute in nameUnread. More than one different state in the

@@ -103,6 +103,13 @@ TEST (PasteText, HostileClipboardTexts)
         { "another product's element only",
           "<VNXBrevastoEX thresholdParam=\"-30.0\"/>",
           "holds no VNXBrevastoCE element" },
+        // A copy's hyphen between '/' and '>': read as nothing at a break, else refused as broken, not cut short.
+        { "a hyphen after the '/' at a quoted CRLF break",
+          "> <VNXBrevastoCE thresholdParam=\"-30.0\"/-\r\n> >",
+          nullptr },
+        { "a hyphen between '/' and '>' on one line",
+          "<VNXBrevastoCE thresholdParam=\"-30.0\"/->",
+          "not a state text of this plug-in. In it, the text is not well-formed XML." },
         { "a value left open to the end of the text",
           "<VNXBrevastoCE thresholdParam=\"-30.0\" ratioParam=\"4" + std::string (60000, ' ') + "<a>",
           "cut short" },
@@ -903,9 +910,6 @@ TEST_F (PasteTextMail, EveryLayoutAndWidthPastesTheCodesValuesAndItsNameOrANotic
     for (int d = 0; d < (int) std::size (damageNames); ++d)
     {
         const auto damage = (Damage) d;
-        // A hyphen that a PDF copy puts into the XML's syntax ("=-\"", "/->") leaves
-        // no state to read: refused with the reason, nothing changed.
-        const bool mayRefuse = damage == Damage::pdfHyphens;
         int pastes = 0, silentlyChanged = 0, refused = 0, untrueRefusals = 0, notices = 0, failures = 0;
 
         for (const auto& [wrapName, how] : wraps)
@@ -1002,7 +1006,7 @@ TEST_F (PasteTextMail, EveryLayoutAndWidthPastesTheCodesValuesAndItsNameOrANotic
                     // The code is whole: a refusal that says the text is cut short is untrue.
                     untrueRefusals += outcome == Outcome::refused && pasted.error.contains ("cut short") ? 1 : 0;
 
-                    if ((outcome == Outcome::silent || (outcome == Outcome::refused && ! mayRefuse)) && ++failures <= 2)
+                    if ((outcome == Outcome::silent || outcome == Outcome::refused) && ++failures <= 2)
                         ADD_FAILURE() << damageNames[d] << ", " << wrapName << " at " << width << ": "
                                       << (outcome == Outcome::refused ? pasted.error : juce::String ("silent")) << "\n"
                                       << text;
@@ -1014,10 +1018,7 @@ TEST_F (PasteTextMail, EveryLayoutAndWidthPastesTheCodesValuesAndItsNameOrANotic
         }
 
         EXPECT_EQ (silentlyChanged, 0) << damageNames[d];
-        if (! mayRefuse)
-        {
-            EXPECT_EQ (refused, 0) << damageNames[d];
-        }
+        EXPECT_EQ (refused, 0) << damageNames[d];
         std::cout << damageNames[d] << ": " << silentlyChanged << " of " << pastes
                   << " pastes changed something without a notice, " << refused << " were refused (" << untrueRefusals
                   << " as cut short); " << notices << " had a notice\n";
@@ -1370,6 +1371,43 @@ TEST_F (PasteTextMail, ReportedMailDamagesPasteTheCodeOrSayWhatItCouldNotRead)
           nullptr,
           "Warm Bus Two Le- ad Vocals",
           { "leave the name \"Warm Bus Two Le- ad Vocals\" uncertain" } },
+        { "a PDF copy's hyphen between the last value and \"/>\"",
+          shareMail (warm.replace ("\"/>", "\"-\n/>")),
+          "\"-\n/>",
+          warm,
+          nullptr,
+          "Warm Bus Two Lead Vocals" },
+        { "a PDF copy's hyphen between '/' and '>' at the element's end",
+          shareMail (warm.replace ("\"/>", "\"/-\n>")),
+          "\"/-\n>",
+          warm,
+          nullptr,
+          "Warm Bus Two Lead Vocals" },
+        { "a PDF copy's hyphen between '=' and a value's quote",
+          shareMail (warm.replace (" ratioParam=\"", " ratioParam=-\n\"")),
+          "ratioParam=-\n\"3.0\"",
+          warm,
+          nullptr,
+          "Warm Bus Two Lead Vocals" },
+        { "a PDF copy's hyphen at the end of an attribute's name",
+          shareMail (warm.replace (" ratioParam=\"", " ratioParam-\n=\"")),
+          "ratioParam-\n=\"3.0\"",
+          warm,
+          nullptr,
+          "Warm Bus Two Lead Vocals" },
+        { "a PDF copy's hyphen inside the name's attribute",
+          shareMail (warm.replace ("_preset_name=", "_pre-\nset_name=")),
+          "_pre-\nset_name=\"Warm",
+          warm,
+          nullptr,
+          "Warm Bus Two Lead Vocals" },
+        { "a PDF copy's hyphens inside the name's attribute and inside the name",
+          shareMail (warm.replace ("_preset_name=", "_pre-\nset_name=").replace ("Two Lead", "Two Le-\nad")),
+          "Two Le-\nad Vocals",
+          warm,
+          nullptr,
+          "Warm Bus Two Le-ad Vocals",
+          { "leave the name \"Warm Bus Two Le-ad Vocals\" uncertain" } },
         { "a line deleted from a wrapped mail",
           mail (warm, Wrap::words, 40).replace ("ratioParam=\"3.0\" attackParam=\"3.0\"\n", ""),
           "maxGROnParam=\"Off\"\nreleasePeakParam=",
