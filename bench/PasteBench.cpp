@@ -1,7 +1,8 @@
 // Reading pasted text on the message thread: a real share e-mail as a mail
 // client wraps it, and the worst texts under the 64 KiB cap (a value cut at
 // every one or two columns, many short broken attributes, a tag name broken after
-// every character, thousands of attributes on lines of their own). "ms" is the time of
+// every character, thousands of attributes on lines of their own, a PDF copy's
+// hyphens at breaks inside the tag's syntax). "ms" is the time of
 // one read with the editor's value check.
 #include "editor/StateText.h"
 #include "processor/VantrellLabsBrevastoCEAudioProcessor.h"
@@ -125,6 +126,13 @@ std::string pasteText (int which)
                 text += "> <VNXBrevastoCE thresholdParam=\"-30.0\"\nratioParam=\"4.0\"\n";
             return text;
         }
+        case 12: // a PDF copy's hyphens at breaks after every '=' and before the end's '>'
+        {
+            std::string text = "<VNXBrevastoCE";
+            while (text.size() < 65000)
+                text += " a=-\n\"1\"";
+            return text + "/-\n>";
+        }
         default:
             return brokenAttributes (which - 3);
     }
@@ -141,7 +149,8 @@ const char* const textNames[] = { "share mail wrapped at 76",
                                   "a child's tag name broken after every character",
                                   "the same inside a share mail",
                                   "9000 attributes, a line break after each",
-                                  "quoted states wrapped again, none with an end" };
+                                  "quoted states wrapped again, none with an end",
+                                  "a PDF copy's hyphen at a break after every '='" };
 
 void readPastedText (benchmark::State& state)
 {
@@ -168,7 +177,7 @@ void readPastedText (benchmark::State& state)
     state.counters["slowest_ms"] = slowest;
 }
 
-BENCHMARK (readPastedText)->DenseRange (0, 11)->Unit (benchmark::kMillisecond)->MinTime (0.5);
+BENCHMARK (readPastedText)->DenseRange (0, 12)->Unit (benchmark::kMillisecond)->MinTime (0.5);
 } // namespace
 
 BENCHMARK_MAIN();
