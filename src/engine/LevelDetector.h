@@ -294,7 +294,7 @@ struct LevelDetector
     void setChangeRamp (int32_t subSamples);
     // Clears the interpolators and gain filters of every quality; the levels and smoothed gains go on.
     void resetQualityResources();
-    // Clears the key path's filters (new signals): the running instance takes the settings as set.
+    // Clears the key path's filters of both instances (new signals).
     void clearKeyPath();
     // The key path's filters as a key would move them, for a key that is not used (priming after a
     // restart): n (up to KeyPath::maxBlockSamples) mid and side samples, or one-channel key
@@ -339,8 +339,9 @@ struct LevelDetector
     void processStereoLive (double* gainOut, double keyLeft, double keyRight);
 
     // ---- block processing: m processing-rate keys in (before the key path; overwritten), m linear
-    // gains out, the same arithmetic as m calls of the variant above. perFrame processing samples make one host frame; the levels
-    // the meters read after each host frame's last step land in frameLevels.
+    // gains out, the same arithmetic as m calls of the variant above. perFrame processing samples
+    // make one host frame; the levels the meters read after each host frame's last step land in
+    // frameLevels.
     static constexpr int maxBlockSamples = 64;
     static constexpr int maxSubSamples = 8 * maxBlockSamples;
     struct FrameLevels
@@ -368,7 +369,7 @@ private:
     double rmsCrossfadeScale = 0.5;
     double keyRate = 88200.0; // of the keys before the interpolators
     bool keyDesignDue = false; // the key path is designed when the settings are next taken
-    bool keyPathOn = false;
+    bool keyPathOn = false; // the keys go through the instances' key paths (the engine's detector)
 
     // One run of the settings: the settings, the values derived from them, and every state they
     // act on from the key on (the key path, the key's interpolators, levels, smoothers, outputs).
