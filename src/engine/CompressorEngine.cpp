@@ -169,6 +169,7 @@ CompressorEngine::CompressorEngine()
          { &ecoMainUpLeft, &ecoMainUpRight, &ecoKeyUpLeft, &ecoKeyUpRight, &ecoMainDownLeft, &ecoMainDownRight })
         r->init (halfbandPrototype.data());
 
+    detector.useKeyPath();
     updateGainComputer(); // detector curve from the engine's initial settings: no reduction
     designFdr();
     reset();
@@ -192,11 +193,12 @@ bool CompressorEngine::prepare (double h)
         processingRate = h < 70000.0 ? 2.0 * h : h;
         detectorRate = (quality == 2 ? 8.0 : (quality == 1 ? 4.0 : 2.0)) * processingRate;
     }
-    detector.setDetectorRate (detectorRate); // also updates the time constants
+    detector.setKeyRate (processingRate);
+    detector.setDetectorRate (detectorRate); // also updates the time constants and designs the key path
     setKernelSet (kernelSetInUse);
 
     const auto rampFrames = std::max<int32_t> (1, (int32_t) std::lround (bypassRampSeconds * h));
-    keyPath.prepare (processingRate, rampFrames * (int32_t) std::lround (processingRate / h));
+    designKeyCurve();
     designFdr();
 
     dryLoudnessLeft.design (h);
@@ -238,7 +240,6 @@ void CompressorEngine::reset()
     latencyRing.clear();
     latencyRingHighRate.clear();
     lookaheadRing.clear();
-    keyPath.reset();
     resetResamplers (true);
     resetResamplers (false);
     detector.reset();
@@ -468,29 +469,30 @@ void CompressorEngine::setKeyHighPass (double frequencyHz, double slopeGain)
 {
     current.keyHPFrequency = frequencyHz;
     current.keyHPSlopeGain = slopeGain;
-    auto s = keyPath.settings();
-    s.highPassFrequency = (double) (float) frequencyHz;
-    s.highPassSlopeGain = slopeGain;
-    keyPath.set (s);
-    resendKeyFilterCurve(); // the curve is sent again after every application
+    auto& d = detector.settings;
+    d.keyHighPassFrequency = (double) (float) frequencyHz;
+    d.keyHighPassSlopeGain = slopeGain;
+    designKeyCurve(); // the curve is sent again after every application
+}
+
+void CompressorEngine::designKeyCurve()
+{
+    const auto& d = detector.settings;
+    keyCurve.design (d.keyHighPassFrequency / processingRate, d.keyHighPassSlopeGain);
 }
 
 void CompressorEngine::setKeyStereoDiff (double amount)
 {
     current.keyStereoDiff = amount;
-    auto s = keyPath.settings();
-    s.stereoDiff = amount;
-    keyPath.set (s);
+    detector.settings.keyStereoDiff = amount;
 }
 
 void CompressorEngine::setKeyBalance (double n)
 {
     current.keyBalance = n;
     const double d = 2.0 * n;
-    auto s = keyPath.settings();
-    s.balanceLeft = d < 1.0 ? 1.0 : 2.0 - d;
-    s.balanceRight = std::min (d, 1.0);
-    keyPath.set (s);
+    detector.settings.keyBalanceLeft = d < 1.0 ? 1.0 : 2.0 - d;
+    detector.settings.keyBalanceRight = std::min (d, 1.0);
 }
 
 void CompressorEngine::setBypass (bool on)
@@ -714,7 +716,7 @@ void CompressorEngine::restartChain()
     const bool stale = rateChanged || rerouted;
     if (stale)
     {
-        keyPath.clearState();
+        detector.clearKeyPath();
         for (auto& s : fdrSections)
             s.clearState();
     }
@@ -799,8 +801,8 @@ EngineMeters CompressorEngine::meters() const
 
 bool CompressorEngine::takeKeyFilterCurve()
 {
-    const bool changed = keyPath.curve().curveChanged;
-    keyPath.curve().curveChanged = false;
+    const bool changed = keyCurve.curveChanged;
+    keyCurve.curveChanged = false;
     return changed;
 }
 
@@ -811,12 +813,12 @@ bool CompressorEngine::takeFdrCurve()
     return changed;
 }
 
-void CompressorEngine::resendKeyFilterCurve() { keyPath.curve().curveChanged = true; }
+void CompressorEngine::resendKeyFilterCurve() { keyCurve.curveChanged = true; }
 void CompressorEngine::resendFdrCurve() { fdrCurveChanged = true; }
 
 double CompressorEngine::keyFilterMagnitudeAt (double frequencyHz) const
 {
-    const auto h = keyPath.curve().responseAt (frequencyHz / processingRate);
+    const auto h = keyCurve.responseAt (frequencyHz / processingRate);
     return std::hypot (h.real(), h.imag());
 }
 

@@ -246,8 +246,9 @@ private:
 
     // ---- state
     LevelDetector detector;
-    // The key high-pass and stereo mix; its changes crossfade over the output's ramp.
-    KeyPath keyPath;
+    // The key high-pass as set, for display (the detector's instances run their own).
+    ShelfCascade keyCurve;
+    void designKeyCurve();
     int32_t fdrSectionCount = 1;
     std::array<StereoBiquadSection, 3> fdrSections; // room for the largest type from construction
     double fdrExponent = 1.0;

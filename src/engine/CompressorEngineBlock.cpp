@@ -283,7 +283,7 @@ void CompressorEngine::primeKeyPathFromHistory (bool mono)
         if (mono)
         {
             std::copy (kl, kl + m, b.g);
-            keyPath.primeMonoBlock (b.g, m);
+            detector.primeKeyMonoBlock (b.g, m);
             continue;
         }
         for (int j = 0; j < m; ++j)
@@ -291,7 +291,7 @@ void CompressorEngine::primeKeyPathFromHistory (bool mono)
             b.wl[j] = (kl[j] + kr[j]) * 0.5;
             b.wr[j] = (kl[j] - kr[j]) * 0.5;
         }
-        keyPath.primeMidSideBlock (b.wl, b.wr, m);
+        detector.primeKeyMidSideBlock (b.wl, b.wr, m);
     }
 }
 
@@ -354,8 +354,7 @@ void CompressorEngine::stereoSegment (double* left, double* right, const double*
         std::copy (externalKey ? keyRight : right, (externalKey ? keyRight : right) + n, b.kr);
     }
 
-    // the stereo key path, then the detector
-    keyPath.stereoBlock (b.kl, b.kr, m);
+    // the detector, from the stereo key path on
     detector.processBlockStereo (quality, b.g, b.kl, b.kr, m, doubled ? 2 : 1);
 
     // lookahead and the gain-change signal
@@ -715,7 +714,6 @@ void CompressorEngine::monoSegment (double* sample,
         std::copy (externalKey ? key : sample, (externalKey ? key : sample) + n, b.kl);
     }
 
-    keyPath.monoBlock (b.kl, m);
     detector.processBlockMono (quality, b.g, b.kl, m, doubled ? 2 : 1);
 
     const auto& levels = detector.frameLevels;

@@ -51,7 +51,6 @@ namespace
 
 void CompressorEngine::processStereoKey (double* left, double* right, double* gainOut, double keyLeft, double keyRight)
 {
-    keyPath.stereo (keyLeft, keyRight);
     stereoDetectorStep (detector, quality, gainOut, keyLeft, keyRight);
     const double g = *gainOut;
     if (quality != 3)
@@ -87,7 +86,7 @@ void CompressorEngine::processMono (double* sample, double* companion, double* g
     transition.push (x, *companion, switching());
     if (externalKey)
         transition.pushKey (key, key);
-    const double k = keyPath.mono (externalKey ? key : x);
+    const double k = externalKey ? key : x;
     monoDetectorStep (detector, quality, gainOut, k);
     const double g = *gainOut;
     double w, d;
@@ -219,7 +218,7 @@ void CompressorEngine::processMonoOversampled (double* sample, double* companion
     const double xs[2] = { x0, x1 }, ks[2] = { k0, k1 };
     for (int i = 0; i < 2; ++i)
     {
-        monoDetectorStep (detector, quality, &g[i], keyPath.mono (ks[i]));
+        monoDetectorStep (detector, quality, &g[i], ks[i]);
         double a = xs[i], zero = 0.0;
         lookaheadRing.step (a, zero);
         w[i] = g[i] * a - a;

@@ -1,6 +1,7 @@
 #include "engine/LevelDetectorCore.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace vnx::engine
 {
@@ -138,6 +139,81 @@ void RingFirFilter::reset()
     position = 0;
 }
 
+// ---- the key's interpolators
+
+namespace
+{
+    template <typename T>
+    void copyBlock (AlignedBlock<T>& to, const AlignedBlock<T>& from)
+    {
+        assert (to.size() == from.size());
+        std::copy (from.data(), from.data() + std::min (to.size(), from.size()), to.data());
+    }
+
+    template <typename History>
+    void copyHistory (History& to, const History& from)
+    {
+        assert (to.length == from.length);
+        copyBlock (to.block, from.block);
+        to.position = from.position;
+    }
+
+    template <typename Section>
+    void copySections (std::vector<Section>& to, const std::vector<Section>& from)
+    {
+        assert (to.size() == from.size());
+        std::copy (from.begin(), from.begin() + (std::ptrdiff_t) std::min (to.size(), from.size()), to.begin());
+    }
+} // namespace
+
+KeyInterpolators::KeyInterpolators()
+{
+    eco.init (kernel2x.data());
+    stereo4x = std::make_unique<StereoFirInterpolator> (kernel4x.data(), 64u, 4u, 4.0);
+    mono4x = std::make_unique<FirInterpolator> (kernel4x.data(), 64u, 4u, 4.0);
+    stereo8x = std::make_unique<StereoFirInterpolator> (kernel8x.data(), 128u, 8u, 8.0);
+    mono8x = std::make_unique<FirInterpolator> (kernel8x.data(), 128u, 8u, 8.0);
+
+    BiquadCascade keyDesign;
+    keyDesign.resize (4);
+    keyDesign.designChebyshevLowpass (0.10204081632653061);
+    liveStereo.resize (4);
+    for (size_t i = 0; i < 4; ++i)
+        liveStereo[i].copyCoefficients (keyDesign.sections[i]);
+    live.resize (4);
+    live.designChebyshevLowpass (0.10204081632653061);
+    reset();
+}
+
+KeyInterpolators& KeyInterpolators::operator= (const KeyInterpolators& o)
+{
+    if (this == &o)
+        return *this;
+    copyBlock (eco.ringLeft, o.eco.ringLeft);
+    copyBlock (eco.ringRight, o.eco.ringRight);
+    eco.position = o.eco.position;
+    copyHistory (stereo4x->history, o.stereo4x->history);
+    copyHistory (mono4x->history, o.mono4x->history);
+    copyHistory (stereo8x->history, o.stereo8x->history);
+    copyHistory (mono8x->history, o.mono8x->history);
+    copySections (liveStereo, o.liveStereo);
+    copySections (live.sections, o.live.sections);
+    live.count = o.live.count;
+    return *this;
+}
+
+void KeyInterpolators::reset()
+{
+    eco.reset();
+    mono4x->reset();
+    stereo4x->reset();
+    mono8x->reset();
+    stereo8x->reset();
+    for (auto& section : liveStereo)
+        section.clearState();
+    live.clearState();
+}
+
 // ---- construction, rates, time constants, reset
 
 struct LevelDetector::BlockScratch
@@ -155,6 +231,11 @@ struct LevelDetector::BlockScratch
     alignas (32) double gainRight[n], releaseRight[n], attackRight[n];
     alignas (32) double gainRms[n], releaseRms[n], attackRms[n];
     alignas (32) double departing[n]; // a departing gain computer's gains while a change crossfades
+    // while a change crossfades: the block's keys as they came, and a departing instance's own
+    // keys and sub-samples
+    alignas (32) double rawLeft[maxBlockSamples], rawRight[maxBlockSamples];
+    alignas (32) double departingKeyLeft[maxBlockSamples], departingKeyRight[maxBlockSamples];
+    alignas (32) double departingSubLeft[n], departingSubRight[n];
 };
 
 LevelDetector::LevelDetector() : scratch (std::make_unique<BlockScratch>())
@@ -165,17 +246,12 @@ LevelDetector::LevelDetector() : scratch (std::make_unique<BlockScratch>())
 
     updateTimeConstants();
 
-    ecoInterpolator.init (kernel2x.data());
     ecoGainFilter.init (kernel2x.data());
 
-    stereoInterpolator4x = std::make_unique<StereoFirInterpolator> (kernel4x.data(), 64u, 4u, 4.0);
-    interpolator4x = std::make_unique<FirInterpolator> (kernel4x.data(), 64u, 4u, 4.0);
     gainFilter4x.setTaps (kernel4x.data(), 64);
     gainFilter4x.allocateHistory (64);
     gainFilter4x.blockLength = 4;
 
-    stereoInterpolator8x = std::make_unique<StereoFirInterpolator> (kernel8x.data(), 128u, 8u, 8.0);
-    interpolator8x = std::make_unique<FirInterpolator> (kernel8x.data(), 128u, 8u, 8.0);
     gainFilter8x.setTaps (kernel8x.data(), 128);
     gainFilter8x.allocateHistory (128);
     gainFilter8x.blockLength = 8;
@@ -187,14 +263,6 @@ LevelDetector::LevelDetector() : scratch (std::make_unique<BlockScratch>())
         onesOutput8x = dotProduct (gainFilter8x.coefficients.data(), ones.data(), gainFilter8x.tapCount);
     }
 
-    BiquadCascade keyDesign;
-    keyDesign.resize (4);
-    keyDesign.designChebyshevLowpass (0.10204081632653061);
-    liveStereoKeyFilter.resize (4);
-    for (size_t i = 0; i < 4; ++i)
-        liveStereoKeyFilter[i].copyCoefficients (keyDesign.sections[i]);
-    liveKeyFilter.resize (4);
-    liveKeyFilter.designChebyshevLowpass (0.10204081632653061);
     liveGainFilter.resize (4);
     liveGainFilter.designChebyshevLowpass (0.08503401360544217);
 
@@ -274,6 +342,7 @@ void LevelDetector::deriveTimeConstants (Instance& in) const
 void LevelDetector::reset()
 {
     Instance& in = running;
+    in.key.clearState();
     in.peakSmoothed = in.peakSmoothedRight = in.rmsSmoothed = 0.0;
     in.peakPathGain = in.peakPathGainRight = -60.0;
     in.peakFilter.section.clearState();
@@ -300,8 +369,14 @@ void LevelDetector::reset()
 void LevelDetector::takeSettings()
 {
     const bool wasFast = running.fastAttack;
+    const bool keyMoved = keyDesignDue || ! running.settings.sameKey (settings);
     running.settings = settings;
     deriveTimeConstants (running);
+    if (keyMoved)
+    {
+        running.key.design (settings.keyHighPassFrequency, settings.keyHighPassSlopeGain, keyRate);
+        keyDesignDue = false;
+    }
     if (running.fastAttack && ! wasFast)
     {
         running.peakFilter.takeOver (running.peakSmoothed);
@@ -349,21 +424,20 @@ void LevelDetector::primeSmoothers (const Instance& previous)
         in.rmsFilter.takeOver (in.rmsSmoothed = in.rmsPathGain = rms);
 }
 
+void LevelDetector::clearKeyPath()
+{
+    running.key.clearState();
+    departing.key.clearState();
+}
+
 void LevelDetector::resetQualityResources()
 {
-    ecoInterpolator.reset();
+    running.up.reset();
+    departing.up.reset();
     ecoGainFilter.reset();
-    interpolator4x->reset();
-    stereoInterpolator4x->reset();
-    interpolator8x->reset();
-    stereoInterpolator8x->reset();
     gainFilter4x.fillHistory (1.0);
     gainFilter8x.fillHistory (1.0);
     gainOnesRun = onesRunFull;
-
-    for (auto& s : liveStereoKeyFilter)
-        s.clearState();
-    liveKeyFilter.clearState();
 
     // Gain filter settled on a constant 1.0
     double v = 1.0;
@@ -943,26 +1017,52 @@ void LevelDetector::blockLevels (Instance& in,
     kernels->rmsDbs (out.r, out.r, n);
 }
 
-// A block while the settings change: levels and smoothers in segments that end where a crossfade
-// does (on a host frame's end), frames counted from the block's start.
-void LevelDetector::changingBlock (bool stereo,
+// A block while the settings change: each instance's key path, interpolators, levels and
+// smoothers in segments that end where a crossfade does (on a host frame's end), frames counted
+// from the block's start.
+void LevelDetector::changingBlock (int quality,
+                                   bool stereo,
                                    double* gains,
-                                   const double* left,
-                                   const double* right,
-                                   int n,
-                                   int stride)
+                                   double* keyLeft,
+                                   double* keyRight,
+                                   int m,
+                                   int perFrame)
 {
     BlockScratch& s = *scratch;
+    const int factor = factorOf (quality);
+    // a departing instance with a key path of its own reads the keys as they came
+    std::copy (keyLeft, keyLeft + m, s.rawLeft);
+    if (stereo)
+        std::copy (keyRight, keyRight + m, s.rawRight);
+    double* const subL[2] = { s.subLeft, s.departingSubLeft };
+    double* const subR[2] = { s.subRight, s.departingSubRight };
     const Levels sets[2] = { { s.pl, s.pr, s.r }, { s.departingPl, s.departingPr, s.departingR } };
     const auto at = [] (const Levels& l, int start) { return Levels { l.pl + start, l.pr + start, l.r + start }; };
+    const int stride = factor * perFrame;
     runChanging (
         gains,
         s.departing,
-        n,
+        factor * m,
         [&] (Instance& in, int set, int start, int count)
         {
-            blockLevels (
-                in, coreOf (in, stereo), at (sets[set], start), left + start, stereo ? right + start : nullptr, count);
+            assert (start % factor == 0 && count % factor == 0);
+            const int j = start / factor, mj = count / factor;
+            double* kl = set == 0 ? keyLeft + j : s.departingKeyLeft;
+            double* kr = ! stereo ? nullptr : (set == 0 ? keyRight + j : s.departingKeyRight);
+            if (set != 0)
+            {
+                std::copy (s.rawLeft + j, s.rawLeft + j + mj, kl);
+                if (stereo)
+                    std::copy (s.rawRight + j, s.rawRight + j + mj, kr);
+            }
+            double* sl = subL[set] + start;
+            double* sr = subR[set] + start;
+            keyBlock (in, kl, kr, mj);
+            if (stereo)
+                upStereo (in.up, quality, kl, kr, mj, sl, sr);
+            else
+                upMono (in.up, quality, kl, mj, sl);
+            blockLevels (in, coreOf (in, stereo), at (sets[set], start), sl, stereo ? sr : nullptr, count);
         },
         [&] (Instance& in, int set, double* out, int start, int count)
         { smooth (in, coreOf (in, stereo), out + start, at (sets[set], start), count, stride, start / stride); },
@@ -972,11 +1072,6 @@ void LevelDetector::changingBlock (bool stereo,
 
 void LevelDetector::detectBlock (bool stereo, double* gains, const double* left, const double* right, int n, int stride)
 {
-    if (changeLeft != 0 || running.settings != settings)
-    {
-        changingBlock (stereo, gains, left, right, n, stride);
-        return;
-    }
     changesAtOnce = false;
     Instance& in = running;
     BlockScratch& s = *scratch;
@@ -1087,39 +1182,44 @@ void LevelDetector::decimateGains (int quality, double* gains, const double* sub
     }
 }
 
-void LevelDetector::processBlockMono (int quality, double* gains, const double* keys, int m, int perFrame)
+void LevelDetector::upMono (KeyInterpolators& up, int quality, const double* keys, int m, double* sub)
 {
-    BlockScratch& s = *scratch;
-    double* sub = s.subLeft;
-    int factor;
     switch (quality)
     {
         case 0:
-            factor = 2;
-            for (int j = 0; j < m; ++j)
-                ecoInterpolator.processMono (keys[j], sub + 2 * j, kernels->dotFloat);
+            up.eco.processMonoBlock (keys, m, sub, kernels->dotFloat);
             break;
         case 1:
-            factor = 4;
             for (int j = 0; j < m; ++j)
-                interpolator4x->process (keys[j], sub + 4 * j);
+                up.mono4x->process (keys[j], sub + 4 * j);
             break;
         case 2:
-            factor = 8;
             for (int j = 0; j < m; ++j)
-                interpolator8x->process (keys[j], sub + 8 * j);
+                up.mono8x->process (keys[j], sub + 8 * j);
             break;
         default:
-            factor = 4;
             for (int j = 0; j < m; ++j)
             {
                 sub[4 * j] = 4.0 * keys[j];
                 sub[4 * j + 1] = sub[4 * j + 2] = sub[4 * j + 3] = 0.0;
             }
-            runLiveCascade (liveKeyFilter, sub, 4 * m);
+            runLiveCascade (up.live, sub, 4 * m);
             break;
     }
-    detectBlock (false, s.g, sub, nullptr, factor * m, factor * perFrame);
+}
+
+void LevelDetector::processBlockMono (int quality, double* gains, double* keys, int m, int perFrame)
+{
+    BlockScratch& s = *scratch;
+    const int factor = factorOf (quality);
+    if (changeLeft != 0 || running.settings != settings)
+        changingBlock (quality, false, s.g, keys, nullptr, m, perFrame);
+    else
+    {
+        keyBlock (running, keys, nullptr, m);
+        upMono (running.up, quality, keys, m, s.subLeft);
+        detectBlock (false, s.g, s.subLeft, nullptr, factor * m, factor * perFrame);
+    }
     decimateGains (quality, gains, s.g, m);
 }
 
@@ -1209,39 +1309,28 @@ void LevelDetector::interpolateStereoBlock (StereoFirInterpolator& interpolator,
     }
 }
 
-void LevelDetector::processBlockStereo (int quality,
-                                        double* gains,
-                                        const double* keyLeft,
-                                        const double* keyRight,
-                                        int m,
-                                        int perFrame)
+void LevelDetector::upStereo (KeyInterpolators& up,
+                              int quality,
+                              const double* keyLeft,
+                              const double* keyRight,
+                              int m,
+                              double* subL,
+                              double* subR)
 {
-    BlockScratch& s = *scratch;
-    double* subL = s.subLeft;
-    double* subR = s.subRight;
-    double* frames = s.interleaved;
-    int factor;
     switch (quality)
     {
         case 0:
-            factor = 2;
-            for (int j = 0; j < m; ++j)
-            {
-                ecoInterpolator.processStereo (keyLeft[j], keyRight[j], frames, kernels->dotFloat);
-                subL[2 * j] = frames[0];
-                subR[2 * j] = frames[1];
-                subL[2 * j + 1] = frames[2];
-                subR[2 * j + 1] = frames[3];
-            }
+            up.eco.processStereoBlock (keyLeft, keyRight, m, subL, subR, kernels->dotFloat);
             break;
         case 1:
         case 2:
-            factor = quality == 1 ? 4 : 8;
+        {
+            const int factor = quality == 1 ? 4 : 8;
             interpolateStereoBlock (
-                quality == 1 ? *stereoInterpolator4x : *stereoInterpolator8x, factor, keyLeft, keyRight, m, subL, subR);
+                quality == 1 ? *up.stereo4x : *up.stereo8x, factor, keyLeft, keyRight, m, subL, subR);
             break;
+        }
         default:
-            factor = 4;
             for (int j = 0; j < m; ++j)
             {
                 subL[4 * j] = 4.0 * keyLeft[j];
@@ -1249,30 +1338,48 @@ void LevelDetector::processBlockStereo (int quality,
                 for (int k = 1; k < 4; ++k)
                     subL[4 * j + k] = subR[4 * j + k] = 0.0;
             }
-            if (liveStereoKeyFilter.size() == liveSections)
+            if (up.liveStereo.size() == liveSections)
             {
                 WaveSection w[2][liveSections];
                 for (int k = 0; k < liveSections; ++k)
                 {
-                    w[0][k].loadLeft (liveStereoKeyFilter[(size_t) k]);
-                    w[1][k].loadRight (liveStereoKeyFilter[(size_t) k]);
+                    w[0][k].loadLeft (up.liveStereo[(size_t) k]);
+                    w[1][k].loadRight (up.liveStereo[(size_t) k]);
                 }
                 runWavefrontPair<liveSections> (w, { subL, subR }, 4 * m);
                 for (int k = 0; k < liveSections; ++k)
                 {
-                    w[0][k].storeLeft (liveStereoKeyFilter[(size_t) k]);
-                    w[1][k].storeRight (liveStereoKeyFilter[(size_t) k]);
+                    w[0][k].storeLeft (up.liveStereo[(size_t) k]);
+                    w[1][k].storeRight (up.liveStereo[(size_t) k]);
                 }
             }
             else
             {
-                for (auto& section : liveStereoKeyFilter)
+                for (auto& section : up.liveStereo)
                     for (int i = 0; i < 4 * m; ++i)
                         section.process (subL[i], subR[i]);
             }
             break;
     }
-    detectBlock (true, s.g, subL, subR, factor * m, factor * perFrame);
+}
+
+void LevelDetector::processBlockStereo (int quality,
+                                        double* gains,
+                                        double* keyLeft,
+                                        double* keyRight,
+                                        int m,
+                                        int perFrame)
+{
+    BlockScratch& s = *scratch;
+    const int factor = factorOf (quality);
+    if (changeLeft != 0 || running.settings != settings)
+        changingBlock (quality, true, s.g, keyLeft, keyRight, m, perFrame);
+    else
+    {
+        keyBlock (running, keyLeft, keyRight, m);
+        upStereo (running.up, quality, keyLeft, keyRight, m, s.subLeft, s.subRight);
+        detectBlock (true, s.g, s.subLeft, s.subRight, factor * m, factor * perFrame);
+    }
     decimateGains (quality, gains, s.g, m);
 }
 

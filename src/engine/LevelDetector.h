@@ -2,6 +2,7 @@
 
 #include "engine/FilterSections.h"
 #include "engine/FirKernels.h"
+#include "engine/KeyPath.h"
 #include "engine/Resamplers.h"
 
 #include <algorithm>
@@ -62,6 +63,56 @@ struct FloatFirInterpolator
         out[2] = (double) dot (rl + position, oddTaps.data(), tapsPerBranch);
         out[3] = (double) dot (rr + position, oddTaps.data(), tapsPerBranch);
         position = position == 0 ? tapsPerBranch - 1 : position - 1;
+    }
+
+    // m keys: processStereo on each, its two frames split into subL and subR (two each).
+    inline void processStereoBlock (const double* left,
+                                    const double* right,
+                                    int m,
+                                    double* subL,
+                                    double* subR,
+                                    DotProductFloat dot)
+    {
+        float* const rl = ringLeft.data();
+        float* const rr = ringRight.data();
+        const float* const even = evenTaps.data();
+        const float* const odd = oddTaps.data();
+        const uint32_t taps = tapsPerBranch;
+        uint32_t p = position;
+        for (int j = 0; j < m; ++j)
+        {
+            const float vl = 2.0f * (float) left[j];
+            const float vr = 2.0f * (float) right[j];
+            rl[p] = vl;
+            rl[p + taps] = vl;
+            rr[p] = vr;
+            rr[p + taps] = vr;
+            subL[2 * j] = (double) dot (rl + p, even, taps);
+            subR[2 * j] = (double) dot (rr + p, even, taps);
+            subL[2 * j + 1] = (double) dot (rl + p, odd, taps);
+            subR[2 * j + 1] = (double) dot (rr + p, odd, taps);
+            p = p == 0 ? taps - 1 : p - 1;
+        }
+        position = p;
+    }
+    // m keys: processMono on each, two sub-samples each.
+    inline void processMonoBlock (const double* keys, int m, double* sub, DotProductFloat dot)
+    {
+        float* const r = ringLeft.data();
+        const float* const even = evenTaps.data();
+        const float* const odd = oddTaps.data();
+        const uint32_t taps = tapsPerBranch;
+        uint32_t p = position;
+        for (int j = 0; j < m; ++j)
+        {
+            const float v = 2.0f * (float) keys[j];
+            r[p] = v;
+            r[p + taps] = v;
+            sub[2 * j] = (double) dot (r + p, even, taps);
+            sub[2 * j + 1] = (double) dot (r + p, odd, taps);
+            p = p == 0 ? taps - 1 : p - 1;
+        }
+        position = p;
     }
 };
 
@@ -140,43 +191,77 @@ struct BandSplitSection
     void clearState() { x1[0] = x1[1] = y1[0] = y1[1] = 0.0; }
 };
 
-// The detector's settings, one list: type, name, initial value. Parameter application writes them;
-// the cores read them from the instance that runs, and a change of any of them crossfades (a new
-// setting is one more line here and its use in the cores).
-#define VNX_DETECTOR_SETTINGS(X)                                                   \
-    X (double, peakCrest, 0.0) /* Peak Crest, dB */                                \
-    X (double, attackTime, 17.37177927613007) /* Attack, ms / 1.151292546497023 */ \
-    X (double, releasePeakTime, 17.37177927613007) /* Release Peak, same units */  \
-    X (double, releaseRmsTime, 34.74355855226014) /* Release RMS, same units */    \
-    X (int32_t, inertiaMode, 0) /* 0 Off, 1 Inertia, 2 Inv Inertia */              \
-    X (double, kneeStart, 0.0) /* threshold minus knee, dB */                      \
-    X (double, gainSlope, 0.5) /* output slope above the knee minus 1 */           \
-    X (double, knee, 0.0) /* Soft Knee: half-width, dB */                          \
-    X (double, limitKnee, 0.0) /* max(min(knee, maxGainReduction), 0.05) */        \
-    X (double, maxGainReduction, 60.0) /* Max GR, dB */                            \
-    X (bool, maxGainReductionOn, false) /* Max GR Enabled */                       \
-    X (bool, yinActive, false) /* key conditioning */                              \
-    X (bool, yangActive, false)                                                    \
-    X (bool, stereoLinkAdvanced, false) /* the stereo key's core: the advanced link */
+// The detector's settings, one list: type, name, initial value, and what the setting shapes (the
+// key's way to the detector, the levels measured on the key, or only the gains computed from the
+// levels). Parameter application writes them; every instance runs on its own copy, and a change
+// of any of them crossfades the detector's gains (a new setting is one more line here and its use).
+#define VNX_DETECTOR_SETTINGS(X)                                                               \
+    X (double, peakCrest, 0.0, gains) /* Peak Crest, dB */                                     \
+    X (double, attackTime, 17.37177927613007, gains) /* Attack, ms / 1.151292546497023 */      \
+    X (double, releasePeakTime, 17.37177927613007, gains) /* Release Peak, same units */       \
+    X (double, releaseRmsTime, 34.74355855226014, gains) /* Release RMS, same units */         \
+    X (int32_t, inertiaMode, 0, gains) /* 0 Off, 1 Inertia, 2 Inv Inertia */                   \
+    X (double, kneeStart, 0.0, gains) /* threshold minus knee, dB */                           \
+    X (double, gainSlope, 0.5, gains) /* output slope above the knee minus 1 */                \
+    X (double, knee, 0.0, gains) /* Soft Knee: half-width, dB */                               \
+    X (double, limitKnee, 0.0, gains) /* max(min(knee, maxGainReduction), 0.05) */             \
+    X (double, maxGainReduction, 60.0, gains) /* Max GR, dB */                                 \
+    X (bool, maxGainReductionOn, false, gains) /* Max GR Enabled */                            \
+    X (bool, yinActive, false, levels) /* key conditioning */                                  \
+    X (bool, yangActive, false, levels)                                                        \
+    X (bool, stereoLinkAdvanced, false, levels) /* the stereo key's core: the advanced link */ \
+    X (double, keyHighPassFrequency, 30.0, key) /* SC HP Freq, Hz */                           \
+    X (double, keyHighPassSlopeGain, 3.0, key) /* SC HP Slope: gain per octave, 1 is flat */   \
+    X (double, keyStereoDiff, 0.0, key) /* SC Stereo Diff: the side signal's share, 0..1 */    \
+    X (double, keyBalanceLeft, 1.0, key) /* SC Stereo Bal: the key channels' gains */          \
+    X (double, keyBalanceRight, 1.0, key)
 
 struct DetectorSettings
 {
-#define VNX_DETECTOR_SETTING_MEMBER(type, name, initial) type name = initial;
+    // What a setting shapes, from the key on.
+    enum Shapes
+    {
+        gains,
+        levels,
+        key
+    };
+
+#define VNX_DETECTOR_SETTING_MEMBER(type, name, initial, shapes) type name = initial;
     VNX_DETECTOR_SETTINGS (VNX_DETECTOR_SETTING_MEMBER)
 #undef VNX_DETECTOR_SETTING_MEMBER
 
-    bool operator== (const DetectorSettings& o) const
+    // The settings that shape at least `from` agree.
+    bool sameFrom (Shapes from, const DetectorSettings& o) const
     {
-#define VNX_DETECTOR_SETTING_SAME(type, name, initial) &&name == o.name
+#define VNX_DETECTOR_SETTING_SAME(type, name, initial, shapes) &&(shapes < from || name == o.name)
         return true VNX_DETECTOR_SETTINGS (VNX_DETECTOR_SETTING_SAME);
 #undef VNX_DETECTOR_SETTING_SAME
     }
+    bool operator== (const DetectorSettings& o) const { return sameFrom (gains, o); }
     bool operator!= (const DetectorSettings& o) const { return ! (*this == o); }
-    // The settings that shape the levels (the key's conditioning and the stereo core) agree.
-    bool sameLevels (const DetectorSettings& o) const
-    {
-        return yinActive == o.yinActive && yangActive == o.yangActive && stereoLinkAdvanced == o.stereoLinkAdvanced;
-    }
+    // The levels the smoothers read are alike: the key's way and the levels' own settings agree.
+    bool sameLevels (const DetectorSettings& o) const { return sameFrom (levels, o); }
+    // The key's way to the detector agrees.
+    bool sameKey (const DetectorSettings& o) const { return sameFrom (key, o); }
+    KeyPath::Mix keyMix() const { return { keyStereoDiff, keyBalanceLeft, keyBalanceRight }; }
+};
+
+// The key's interpolators up to the detector's rate, one set for each quality, with their states.
+// Assigning one set to another copies the states only (the same sizes, nothing allocated).
+struct KeyInterpolators
+{
+    FloatFirInterpolator eco;
+    std::unique_ptr<StereoFirInterpolator> stereo4x;
+    std::unique_ptr<FirInterpolator> mono4x;
+    std::unique_ptr<StereoFirInterpolator> stereo8x;
+    std::unique_ptr<FirInterpolator> mono8x;
+    std::vector<StereoBiquadSection> liveStereo;
+    BiquadCascade live;
+
+    KeyInterpolators();
+    KeyInterpolators (const KeyInterpolators&) = delete;
+    KeyInterpolators& operator= (const KeyInterpolators& o);
+    void reset();
 };
 
 // Level detector and gain computer; levels and gains in dB inside, linear gains out.
@@ -190,6 +275,16 @@ struct LevelDetector
     // Writes detectorRate and the values derived from it, then updates the time constants (the
     // settings take effect at once).
     void setDetectorRate (double fs);
+    // The keys the variants take go through the key path of the settings (without it they reach
+    // the interpolators as they come); its filters pass the keys unchanged until designed.
+    void useKeyPath() { keyPathOn = true; }
+    // The rate of the keys the variants take (the processing rate); the key path is designed for
+    // it when the settings are next taken.
+    void setKeyRate (double processingRate)
+    {
+        keyRate = processingRate;
+        keyDesignDue = true;
+    }
     // The settings take effect at once, with the smoothing values derived from them at the detector
     // rate; a change under way completes.
     void updateTimeConstants();
@@ -199,6 +294,13 @@ struct LevelDetector
     void setChangeRamp (int32_t subSamples);
     // Clears the interpolators and gain filters of every quality; the levels and smoothed gains go on.
     void resetQualityResources();
+    // Clears the key path's filters of both instances (new signals).
+    void clearKeyPath();
+    // The key path's filters as a key would move them, for a key that is not used (priming after a
+    // restart): n (up to KeyPath::maxBlockSamples) mid and side samples, or one-channel key
+    // samples, overwritten.
+    void primeKeyMidSideBlock (double* mid, double* side, int n) { running.key.primeMidSideBlock (mid, side, n); }
+    void primeKeyMonoBlock (double* x, int n) { running.key.primeMonoBlock (x, n); }
     // The next change of the settings comes with the output controls' (a program), which scale the
     // compressed signal by outputRatio over their ramp: its smoothers start no shallower than a
     // steady run of the new settings would stand for the present level, and its crossfade weighs
@@ -219,12 +321,14 @@ struct LevelDetector
     }
 
     // Cores: n sub-samples (or interleaved frames) in, n linear gains out; the stereo core is the
-    // advanced link's when the settings choose it, the basic one's otherwise.
+    // advanced link's when the settings choose it, the basic one's otherwise. The key path and the
+    // interpolators are not theirs: every instance reads the sub-samples given.
     void detectMono (double* gains, const double* keys, int n);
     void detectStereo (double* gains, const double* frames, int n);
 
-    // Quality variants: one processing-rate key sample or frame in, one linear gain out. The
-    // reference of the block path, defined in library vnx_engine_reference (tests and benchmarks).
+    // Quality variants: one processing-rate key sample or frame in (before the key path), one
+    // linear gain out. The reference of the block path, defined in library vnx_engine_reference
+    // (tests and benchmarks).
     void processMonoEco (double* gainOut, double key);
     void processStereoEco (double* gainOut, double keyLeft, double keyRight);
     void processMonoPrecise (double* gainOut, double key);
@@ -234,9 +338,10 @@ struct LevelDetector
     void processMonoLive (double* gainOut, double key);
     void processStereoLive (double* gainOut, double keyLeft, double keyRight);
 
-    // ---- block processing: m processing-rate keys in, m linear gains out, the same arithmetic as
-    // m calls of the variant above. perFrame processing samples make one host frame; the levels
-    // the meters read after each host frame's last step land in frameLevels.
+    // ---- block processing: m processing-rate keys in (before the key path; overwritten), m linear
+    // gains out, the same arithmetic as m calls of the variant above. perFrame processing samples
+    // make one host frame; the levels the meters read after each host frame's last step land in
+    // frameLevels.
     static constexpr int maxBlockSamples = 64;
     static constexpr int maxSubSamples = 8 * maxBlockSamples;
     struct FrameLevels
@@ -248,13 +353,8 @@ struct LevelDetector
     };
     void setKernels (const FirKernels& k) { kernels = &k; }
 
-    void processBlockMono (int quality, double* gains, const double* keys, int m, int perFrame);
-    void processBlockStereo (int quality,
-                             double* gains,
-                             const double* keyLeft,
-                             const double* keyRight,
-                             int m,
-                             int perFrame);
+    void processBlockMono (int quality, double* gains, double* keys, int m, int perFrame);
+    void processBlockStereo (int quality, double* gains, double* keyLeft, double* keyRight, int m, int perFrame);
 
 private:
     friend struct CompressorEngine;
@@ -267,12 +367,19 @@ private:
     double detectorRate = 176400.0;
     double peakCrossfadeScale = 2.0;
     double rmsCrossfadeScale = 0.5;
+    double keyRate = 88200.0; // of the keys before the interpolators
+    bool keyDesignDue = false; // the key path is designed when the settings are next taken
+    bool keyPathOn = false; // the keys go through the instances' key paths (the engine's detector)
 
-    // One run of the settings: the settings, the smoothing values derived from them, and every
-    // state they act on (levels, smoothers, outputs).
+    // One run of the settings: the settings, the values derived from them, and every state they
+    // act on from the key on (the key path, the key's interpolators, levels, smoothers, outputs).
     struct Instance
     {
         DetectorSettings settings;
+
+        // The key's way to the detector and its interpolators
+        KeyPath key;
+        KeyInterpolators up;
 
         // Smoothing values (coefficients, or cutoffs when fastAttack is set)
         bool fastAttack = false;
@@ -311,12 +418,24 @@ private:
     };
 
     // ---- changes of the settings. The running instance runs on its own copy of the settings;
-    // when the settings differ from it at the start of a sub-sample, it takes them (at once right
-    // after a reset) and, for changeLength sub-samples, a departing copy of it goes on with the old
-    // ones: the gains crossfade linearly from its gains to the running one's. A change made while
-    // one crossfades waits for it to end.
+    // when the settings differ from it at the start of a processing sample, it takes them (at once
+    // right after a reset) and, for changeLength sub-samples, a departing copy of it goes on with
+    // the old ones, from the key on: the gains crossfade linearly from its gains to the running
+    // one's. The running key path goes on from its filters' states under the new settings (over
+    // the crossfade its gains settle from there sooner than from rest). A change made while one
+    // crossfades waits for it to end.
     Instance running;
     Instance departing;
+    // An instance's key path over n processing-rate keys (right: null for one channel), in place.
+    void keyBlock (Instance& in, double* left, double* right, int n)
+    {
+        if (! keyPathOn)
+            return;
+        if (right != nullptr)
+            in.key.stereoBlock (left, right, n, in.settings.keyMix());
+        else
+            in.key.monoBlock (left, n);
+    }
     int32_t changeLength = 0;
     int32_t changeLeft = 0; // sub-samples of the crossfade still to run
     bool changesAtOnce = true; // nothing detected since the last reset
@@ -328,6 +447,7 @@ private:
 
     void deriveTimeConstants (Instance& in) const;
     void takeSettings();
+    static int factorOf (int quality) { return quality == 2 ? 8 : (quality == 1 || quality == 3 ? 4 : 2); }
     // The smoothers of the running instance, which has just taken new settings, no shallower than
     // the gains of its settings for the present level (the previous settings' last levels).
     void primeSmoothers (const Instance& previous);
@@ -349,7 +469,20 @@ private:
         double* pr; // the right channel's peak levels (the advanced link)
         double* r; // RMS levels
     };
-    void changingBlock (bool stereo, double* gains, const double* left, const double* right, int n, int stride);
+    // m processing-rate keys (overwritten) of a block while the settings change: gains holds the
+    // sub-sample gains.
+    void
+        changingBlock (int quality, bool stereo, double* gains, double* keyLeft, double* keyRight, int m, int perFrame);
+    // The key's interpolators of an instance over m processing-rate keys: factorOf(quality)
+    // sub-samples each.
+    void upMono (KeyInterpolators& up, int quality, const double* keys, int m, double* sub);
+    void upStereo (KeyInterpolators& up,
+                   int quality,
+                   const double* keyLeft,
+                   const double* keyRight,
+                   int m,
+                   double* subL,
+                   double* subR);
     void blockLevels (Instance& in, Core core, const Levels& out, const double* left, const double* right, int n);
     const double* monoLevels (Instance& in, const double* keys, int n, double* meanSquares);
     void basicLevels (Instance& in, const double* left, const double* right, int n, double* peaks, double* meanSquares);
@@ -368,17 +501,10 @@ private:
     template <typename LevelsPass, typename SmoothPass, typename Exps>
     void runChanging (double* gains, double* departing, int n, LevelsPass&& levels, SmoothPass&& smooth, Exps&& exps);
 
-    // Quality resources
-    FloatFirInterpolator ecoInterpolator;
+    // Quality resources after the crossfade of the gains (the key's are the instances')
     RingFirFilter ecoGainFilter;
-    std::unique_ptr<StereoFirInterpolator> stereoInterpolator4x;
-    std::unique_ptr<FirInterpolator> interpolator4x;
     FirFilter gainFilter4x;
-    std::unique_ptr<StereoFirInterpolator> stereoInterpolator8x;
-    std::unique_ptr<FirInterpolator> interpolator8x;
     FirFilter gainFilter8x;
-    std::vector<StereoBiquadSection> liveStereoKeyFilter;
-    BiquadCascade liveKeyFilter;
     BiquadCascade liveGainFilter;
 
     // The levels the meters read after each host frame of the last block.
@@ -400,6 +526,7 @@ private:
                                  double* subL,
                                  double* subR);
 
+    // A steady block's sub-samples (no change under way or due).
     void detectBlock (bool stereo, double* gains, const double* left, const double* right, int n, int stride);
     void decimateGains (int quality, double* gains, const double* sub, int m);
     void peakFeedBlock (const Instance& in,
@@ -457,6 +584,9 @@ private:
     // The per-sample cores' levels of n sub-samples (frames interleaved when stereo).
     void sampleLevels (Instance& in, Core core, const Levels& out, const double* keys, int n);
     void detectSamples (bool stereo, double* gains, const double* keys, int n);
+    // The per-sample variants' detection of one processing-rate key (frame): each instance runs
+    // its key path and interpolators; gains gets factorOf(quality) sub-sample gains.
+    void detectKeySample (int quality, bool stereo, double* gains, double keyLeft, double keyRight);
 };
 
 // Limits a gain reduction x (dB, negative) toward -maxGainReduction with a knee of width limitKnee.

@@ -2,6 +2,8 @@
 // benchmarks link them (library vnx_engine_reference).
 #include "engine/LevelDetectorCore.h"
 
+#include <cassert>
+
 namespace vnx::engine
 {
 
@@ -107,69 +109,134 @@ void LevelDetector::detectStereo (double* gains, const double* frames, int n)
     detectSamples (true, gains, frames, n);
 }
 
+// One processing-rate key (frame) through each instance's key path and interpolators, then the
+// cores: the per-sample form of the block path's changingBlock and steady blocks.
+void LevelDetector::detectKeySample (int quality, bool stereo, double* gains, double keyLeft, double keyRight)
+{
+    const int factor = factorOf (quality);
+    double keys[2][16] = {}, pl[2][8], pr[2][8], r[2][8], departingGains[8];
+    const Levels sets[2] = { { pl[0], pr[0], r[0] }, { pl[1], pr[1], r[1] } };
+    runChanging (
+        gains,
+        departingGains,
+        factor,
+        [&] (Instance& in, int set, int start, int count)
+        {
+            assert (start == 0 && count == factor);
+            (void) start;
+            double* sub = keys[set];
+            double l = keyLeft, rr = keyRight;
+            if (keyPathOn && stereo)
+                in.key.stereo (l, rr, in.settings.keyMix());
+            else if (keyPathOn)
+                l = in.key.mono (l);
+            KeyInterpolators& up = in.up;
+            switch (quality)
+            {
+                case 0:
+                    if (stereo)
+                        up.eco.processStereo (l, rr, sub);
+                    else
+                        up.eco.processMono (l, sub);
+                    break;
+                case 1:
+                    if (stereo)
+                        up.stereo4x->process (l, rr, sub);
+                    else
+                        up.mono4x->process (l, sub);
+                    break;
+                case 2:
+                    if (stereo)
+                        up.stereo8x->process (l, rr, sub);
+                    else
+                        up.mono8x->process (l, sub);
+                    break;
+                default:
+                    for (int k = 0; k < 4; ++k)
+                    {
+                        double a = k == 0 ? 4.0 * l : 0.0;
+                        double b = k == 0 ? 4.0 * rr : 0.0;
+                        if (stereo)
+                        {
+                            for (auto& section : up.liveStereo)
+                                section.process (a, b);
+                            sub[2 * k] = a;
+                            sub[2 * k + 1] = b;
+                        }
+                        else
+                            sub[k] = up.live.process (a);
+                    }
+                    break;
+            }
+            sampleLevels (in, coreOf (in, stereo), sets[set], sub, count);
+        },
+        [&] (Instance& in, int set, double* out, int start, int count)
+        {
+            const Levels& l = sets[set];
+            const Core core = coreOf (in, stereo);
+            for (int i = start; i < start + count; ++i)
+                out[i] = core == Core::linked ? linkedGain (in, l.pl[i], l.pr[i], l.r[i])
+                                              : combinedGain (in, l.pl[i], l.r[i], in.peakPathGain, core == Core::basic)
+                                                    * gainFromDbFactor;
+        },
+        [] (double* x, int count) { expInPlace (x, count); });
+    changesAtOnce = false;
+}
+
 // ---- quality variants
 
 void LevelDetector::processMonoEco (double* gainOut, double key)
 {
-    double sub[2], g[2];
-    ecoInterpolator.processMono (key, sub);
-    detectMono (g, sub, 2);
+    double g[2];
+    detectKeySample (0, false, g, key, 0.0);
     *gainOut = ecoGainFilter.process (g[0], g[1]);
     gainOnesRun = 0; // the block path recounts from here
 }
 
 void LevelDetector::processStereoEco (double* gainOut, double keyLeft, double keyRight)
 {
-    double frames[4], g[2];
-    ecoInterpolator.processStereo (keyLeft, keyRight, frames);
-    detectStereo (g, frames, 2);
+    double g[2];
+    detectKeySample (0, true, g, keyLeft, keyRight);
     *gainOut = ecoGainFilter.process (g[0], g[1]);
     gainOnesRun = 0; // the block path recounts from here
 }
 
 void LevelDetector::processMonoPrecise (double* gainOut, double key)
 {
-    double sub[4], g[4];
-    interpolator4x->process (key, sub);
-    detectMono (g, sub, 4);
+    double g[4];
+    detectKeySample (1, false, g, key, 0.0);
     *gainOut = gainFilter4x.processBlock (g);
     gainOnesRun = 0; // the block path recounts from here
 }
 
 void LevelDetector::processStereoPrecise (double* gainOut, double keyLeft, double keyRight)
 {
-    double frames[8] = {}, g[4];
-    stereoInterpolator4x->process (keyLeft, keyRight, frames);
-    detectStereo (g, frames, 4);
+    double g[4];
+    detectKeySample (1, true, g, keyLeft, keyRight);
     *gainOut = gainFilter4x.processBlock (g);
     gainOnesRun = 0; // the block path recounts from here
 }
 
 void LevelDetector::processMonoInsane (double* gainOut, double key)
 {
-    double sub[8], g[8];
-    interpolator8x->process (key, sub);
-    detectMono (g, sub, 8);
+    double g[8];
+    detectKeySample (2, false, g, key, 0.0);
     *gainOut = gainFilter8x.processBlock (g);
     gainOnesRun = 0; // the block path recounts from here
 }
 
 void LevelDetector::processStereoInsane (double* gainOut, double keyLeft, double keyRight)
 {
-    double frames[16] = {}, g[8];
-    stereoInterpolator8x->process (keyLeft, keyRight, frames);
-    detectStereo (g, frames, 8);
+    double g[8];
+    detectKeySample (2, true, g, keyLeft, keyRight);
     *gainOut = gainFilter8x.processBlock (g);
     gainOnesRun = 0; // the block path recounts from here
 }
 
 void LevelDetector::processMonoLive (double* gainOut, double key)
 {
-    double sub[4], g[4];
-    sub[0] = liveKeyFilter.process (4.0 * key);
-    for (int k = 1; k < 4; ++k)
-        sub[k] = liveKeyFilter.process (0.0);
-    detectMono (g, sub, 4);
+    double g[4];
+    detectKeySample (3, false, g, key, 0.0);
     const double out = liveGainFilter.process (g[0]);
     for (int k = 1; k < 4; ++k)
         liveGainFilter.process (g[k]);
@@ -178,17 +245,8 @@ void LevelDetector::processMonoLive (double* gainOut, double key)
 
 void LevelDetector::processStereoLive (double* gainOut, double keyLeft, double keyRight)
 {
-    double frames[8], g[4];
-    for (int k = 0; k < 4; ++k)
-    {
-        double l = k == 0 ? 4.0 * keyLeft : 0.0;
-        double r = k == 0 ? 4.0 * keyRight : 0.0;
-        for (auto& s : liveStereoKeyFilter)
-            s.process (l, r);
-        frames[2 * k] = l;
-        frames[2 * k + 1] = r;
-    }
-    detectStereo (g, frames, 4);
+    double g[4];
+    detectKeySample (3, true, g, keyLeft, keyRight);
     const double out = liveGainFilter.process (g[0]);
     for (int k = 1; k < 4; ++k)
         liveGainFilter.process (g[k]);

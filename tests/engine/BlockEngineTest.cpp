@@ -1137,7 +1137,7 @@ TEST (EngineSettings, ApplyingTheStructEqualsTheSetters)
                 byStruct.reset();
                 EXPECT_TRUE (fieldsOf (bySetters.settings()) == fieldsOf (byStruct.settings()));
                 EXPECT_TRUE (fieldsOf (byStruct.settings()) == fieldsOf (s));
-                EXPECT_EQ (internals (byStruct).keyPath.settings().highPassFrequency,
+                EXPECT_EQ (internals (byStruct).detector.settings.keyHighPassFrequency,
                            (double) (float) s.keyHPFrequency);
                 EXPECT_EQ (internals (byStruct).bypassOutGain, internals (bySetters).bypassOutGain);
                 const auto expected = runBlocks (bySetters, in, row.path, { 32 });
@@ -1160,11 +1160,11 @@ TEST (EngineSettings, UnchangedControlsAreNotAppliedAgain)
     s.bypass = true;
     e.applySettings (s);
     EXPECT_EQ (internals (e).bypassOutGain, 0.5);
-    internals (e).fdrCurveChanged = internals (e).keyPath.curve().curveChanged = false;
+    internals (e).fdrCurveChanged = internals (e).keyCurve.curveChanged = false;
 
     e.applySettings (s);
     EXPECT_FALSE (internals (e).fdrCurveChanged);
-    EXPECT_FALSE (internals (e).keyPath.curve().curveChanged);
+    EXPECT_FALSE (internals (e).keyCurve.curveChanged);
 
     s.outGain = 2.0;
     e.applySettings (s);
@@ -1175,7 +1175,7 @@ TEST (EngineSettings, UnchangedControlsAreNotAppliedAgain)
     s.fdrAmount = 0.25;
     e.applySettings (s);
     EXPECT_TRUE (internals (e).fdrCurveChanged);
-    EXPECT_FALSE (internals (e).keyPath.curve().curveChanged);
+    EXPECT_FALSE (internals (e).keyCurve.curveChanged);
 }
 
 // A routing asked for, its restart dropped before it runs, then asked for again: the lanes reach

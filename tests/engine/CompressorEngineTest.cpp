@@ -204,11 +204,11 @@ TEST (CompressorEngine, PrepareKeepsStatesAndTheHighRateRingStaysIdle)
         stereoFrame (*e, l, r);
     }
     const double ringValue = internals (*e).latencyRing.left[10];
-    const double keyState = internals (internals (*e).keyPath).running.mid.sections[0].y1;
+    const double keyState = internals (*e).detector.running.key.mid.sections[0].y1;
     const auto index = internals (*e).lookaheadRing.index;
     e->prepare (44100.0);
     EXPECT_EQ (internals (*e).latencyRing.left[10], ringValue);
-    EXPECT_EQ (internals (internals (*e).keyPath).running.mid.sections[0].y1, keyState);
+    EXPECT_EQ (internals (*e).detector.running.key.mid.sections[0].y1, keyState);
     EXPECT_EQ (internals (*e).lookaheadRing.index, index);
     for (double v : internals (*e).latencyRingHighRate.left)
         EXPECT_EQ (v, 0.0);
@@ -542,12 +542,12 @@ TEST (CompressorEngine, PrepareThenResetEqualsAFreshEngine)
 TEST (CompressorEngine, BadSampleRatesKeepTheLastGoodPreparation)
 {
     auto e = makeEngine (48000.0, 1);
-    const double shelfB0 = internals (internals (*e).keyPath).running.mid.sections[0].b0;
+    const double shelfB0 = internals (*e).detector.running.key.mid.sections[0].b0;
     for (double bad : { 0.0, -44100.0, std::nan (""), (double) INFINITY, (double) -INFINITY })
     {
         EXPECT_FALSE (e->prepare (bad));
         EXPECT_EQ (internals (*e).hostRate, 48000.0);
-        EXPECT_EQ (internals (internals (*e).keyPath).running.mid.sections[0].b0, shelfB0);
+        EXPECT_EQ (internals (*e).detector.running.key.mid.sections[0].b0, shelfB0);
     }
     EXPECT_TRUE (e->prepare (1e-300)); // clamped to the minimum rate
     EXPECT_EQ (internals (*e).hostRate, CompressorEngine::minimumRate);
@@ -661,11 +661,11 @@ TEST (CompressorEngine, ExternalKeyAndBalance)
     EXPECT_EQ (internals (*e).monoKeyUp.history.position, monoKeyPosition);
 
     e->setKeyBalance (0.0); // left key only
-    EXPECT_EQ (internals (*e).keyPath.settings().balanceLeft, 1.0);
-    EXPECT_EQ (internals (*e).keyPath.settings().balanceRight, 0.0);
+    EXPECT_EQ (internals (*e).detector.settings.keyBalanceLeft, 1.0);
+    EXPECT_EQ (internals (*e).detector.settings.keyBalanceRight, 0.0);
     e->setKeyBalance (1.0);
-    EXPECT_EQ (internals (*e).keyPath.settings().balanceLeft, 0.0);
-    EXPECT_EQ (internals (*e).keyPath.settings().balanceRight, 1.0);
+    EXPECT_EQ (internals (*e).detector.settings.keyBalanceLeft, 0.0);
+    EXPECT_EQ (internals (*e).detector.settings.keyBalanceRight, 1.0);
 }
 
 TEST (CompressorEngine, StereoKeyPathMidSideDiffAndBalance)
@@ -697,8 +697,8 @@ TEST (CompressorEngine, StereoKeyPathMidSideDiffAndBalance)
             const double f = keyHz / internals (*e).processingRate;
             const auto hm = midDesign.responseAt (f), hs = sideDesign.responseAt (f);
             const auto mid = hm * (0.5 * (c.aL + c.aR)), side = hs * (0.5 * (c.aL - c.aR) * c.diff);
-            const double ampL = std::abs ((mid + side) * internals (*e).keyPath.settings().balanceLeft) * keyAmp;
-            const double ampR = std::abs ((mid - side) * internals (*e).keyPath.settings().balanceRight) * keyAmp;
+            const double ampL = std::abs ((mid + side) * internals (*e).detector.settings.keyBalanceLeft) * keyAmp;
+            const double ampR = std::abs ((mid - side) * internals (*e).detector.settings.keyBalanceRight) * keyAmp;
             const double level = toDb (std::max (ampL, ampR)) + sineRmsOffset;
             const double expected = std::min (0.0, (level - threshold) * (slopeForRatio (ratio) - 1.0));
 

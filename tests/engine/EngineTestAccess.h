@@ -71,16 +71,17 @@ struct EngineTestAccess
         decltype (LevelDetector::detectorRate)& detectorRate;
         decltype (LevelDetector::peakCrossfadeScale)& peakCrossfadeScale;
         decltype (LevelDetector::rmsCrossfadeScale)& rmsCrossfadeScale;
-        decltype (LevelDetector::ecoInterpolator)& ecoInterpolator;
+        // the running instance's key interpolators
+        decltype (KeyInterpolators::eco)& ecoInterpolator;
         decltype (LevelDetector::ecoGainFilter)& ecoGainFilter;
-        decltype (LevelDetector::stereoInterpolator4x)& stereoInterpolator4x;
-        decltype (LevelDetector::interpolator4x)& interpolator4x;
+        decltype (KeyInterpolators::stereo4x)& stereoInterpolator4x;
+        decltype (KeyInterpolators::mono4x)& interpolator4x;
         decltype (LevelDetector::gainFilter4x)& gainFilter4x;
-        decltype (LevelDetector::stereoInterpolator8x)& stereoInterpolator8x;
-        decltype (LevelDetector::interpolator8x)& interpolator8x;
+        decltype (KeyInterpolators::stereo8x)& stereoInterpolator8x;
+        decltype (KeyInterpolators::mono8x)& interpolator8x;
         decltype (LevelDetector::gainFilter8x)& gainFilter8x;
-        decltype (LevelDetector::liveStereoKeyFilter)& liveStereoKeyFilter;
-        decltype (LevelDetector::liveKeyFilter)& liveKeyFilter;
+        decltype (KeyInterpolators::liveStereo)& liveStereoKeyFilter;
+        decltype (KeyInterpolators::live)& liveKeyFilter;
         decltype (LevelDetector::liveGainFilter)& liveGainFilter;
         decltype (LevelDetector::frameLevels)& frameLevels;
         decltype (LevelDetector::gainOnesRun)& gainOnesRun;
@@ -139,16 +140,16 @@ struct EngineTestAccess
               detectorRate (m.detectorRate),
               peakCrossfadeScale (m.peakCrossfadeScale),
               rmsCrossfadeScale (m.rmsCrossfadeScale),
-              ecoInterpolator (m.ecoInterpolator),
+              ecoInterpolator (m.running.up.eco),
               ecoGainFilter (m.ecoGainFilter),
-              stereoInterpolator4x (m.stereoInterpolator4x),
-              interpolator4x (m.interpolator4x),
+              stereoInterpolator4x (m.running.up.stereo4x),
+              interpolator4x (m.running.up.mono4x),
               gainFilter4x (m.gainFilter4x),
-              stereoInterpolator8x (m.stereoInterpolator8x),
-              interpolator8x (m.interpolator8x),
+              stereoInterpolator8x (m.running.up.stereo8x),
+              interpolator8x (m.running.up.mono8x),
               gainFilter8x (m.gainFilter8x),
-              liveStereoKeyFilter (m.liveStereoKeyFilter),
-              liveKeyFilter (m.liveKeyFilter),
+              liveStereoKeyFilter (m.running.up.liveStereo),
+              liveKeyFilter (m.running.up.live),
               liveGainFilter (m.liveGainFilter),
               frameLevels (m.frameLevels),
               gainOnesRun (m.gainOnesRun),
@@ -164,35 +165,12 @@ struct EngineTestAccess
         }
     };
 
-    struct Key
-    {
-        explicit Key (const KeyPath& path) : Key (const_cast<KeyPath&> (path), 0) {}
-
-        decltype (KeyPath::wanted)& wanted;
-        decltype (KeyPath::running)& running;
-        decltype (KeyPath::departing)& departing;
-        decltype (KeyPath::rate)& rate;
-        decltype (KeyPath::changeLength)& changeLength;
-        decltype (KeyPath::changeLeft)& changeLeft;
-
-    private:
-        Key (KeyPath& m, int)
-            : wanted (m.wanted),
-              running (m.running),
-              departing (m.departing),
-              rate (m.rate),
-              changeLength (m.changeLength),
-              changeLeft (m.changeLeft)
-        {
-        }
-    };
-
     struct Engine
     {
         explicit Engine (const CompressorEngine& engine) : Engine (const_cast<CompressorEngine&> (engine), 0) {}
 
         Detector detector;
-        decltype (CompressorEngine::keyPath)& keyPath;
+        decltype (CompressorEngine::keyCurve)& keyCurve;
         decltype (CompressorEngine::fdrSectionCount)& fdrSectionCount;
         decltype (CompressorEngine::fdrSections)& fdrSections;
         decltype (CompressorEngine::fdrExponent)& fdrExponent;
@@ -255,7 +233,7 @@ struct EngineTestAccess
     private:
         Engine (CompressorEngine& m, int)
             : detector (m.detector),
-              keyPath (m.keyPath),
+              keyCurve (m.keyCurve),
               fdrSectionCount (m.fdrSectionCount),
               fdrSections (m.fdrSections),
               fdrExponent (m.fdrExponent),
@@ -324,6 +302,5 @@ inline EngineTestAccess::Detector internals (const LevelDetector& detector)
 {
     return EngineTestAccess::Detector (detector);
 }
-inline EngineTestAccess::Key internals (const KeyPath& path) { return EngineTestAccess::Key (path); }
 
 } // namespace vnx::engine

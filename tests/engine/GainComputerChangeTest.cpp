@@ -372,6 +372,31 @@ const SettingRow settingRows[] = {
     { "yinActive", [] (DetectorSettings&) {}, [] (DetectorSettings& s) { s.yinActive = true; } },
     { "yangActive", [] (DetectorSettings&) {}, [] (DetectorSettings& s) { s.yangActive = true; } },
     { "stereoLinkAdvanced", [] (DetectorSettings&) {}, [] (DetectorSettings& s) { s.stereoLinkAdvanced = true; } },
+    { "keyHighPassFrequency",
+      [] (DetectorSettings& s)
+      {
+          s.keyHighPassSlopeGain = 2.0;
+          s.keyHighPassFrequency = 500.0;
+      },
+      [] (DetectorSettings& s) { s.keyHighPassFrequency = 25.0; } },
+    { "keyHighPassSlopeGain",
+      [] (DetectorSettings& s)
+      {
+          s.keyHighPassFrequency = 90.0;
+          s.keyHighPassSlopeGain = 1.0;
+      },
+      [] (DetectorSettings& s) { s.keyHighPassSlopeGain = 8.0; } },
+    { "keyStereoDiff", [] (DetectorSettings&) {}, [] (DetectorSettings& s) { s.keyStereoDiff = 1.0; } },
+    { "keyBalanceLeft",
+      [] (DetectorSettings& s) { s.keyBalanceLeft = 0.0; },
+      [] (DetectorSettings& s) { s.keyBalanceLeft = 1.0; } },
+    { "keyBalanceRight",
+      [] (DetectorSettings& s)
+      {
+          s.keyBalanceLeft = 0.0;
+          s.keyBalanceRight = 0.25;
+      },
+      [] (DetectorSettings& s) { s.keyBalanceRight = 1.0; } },
 };
 
 // 220 Hz at -6 dBFS with the right channel a radian ahead and 6 dB lower, in blocks of 32; the
@@ -409,7 +434,7 @@ std::vector<double> renderSetting (double rate, const SettingRow& row, long at, 
 TEST (GainComputerChanges, EveryDetectorSettingCrossfades)
 {
     const ScopedFlushToZero ftz;
-#define VNX_SETTING_NAME(type, name, initial) #name,
+#define VNX_SETTING_NAME(type, name, initial, shapes) #name,
     for (const char* field : { VNX_DETECTOR_SETTINGS (VNX_SETTING_NAME) })
         EXPECT_TRUE (std::any_of (std::begin (settingRows),
                                   std::end (settingRows),

@@ -38,15 +38,10 @@ void fastBase (CompressorEngine& e)
     e.setKeyBalance (0.5);
 }
 
-// The second setting arrives in steps, one every 32 frames from the change on. Within `bound`
-// times the ideal crossfade's second difference: 2.5, except where the key's level rises by 10 dB
-// or more past the hard knee. The gain follows the key's level, which a crossfade of the keys
-// raises fastest early on (its decibels), and each new waveform peak of the rising key catches the
-// attack: those rows are held to the figures the crossfade of the keys reaches.
+// The second setting arrives in steps, one every 32 frames from the change on.
 struct Row
 {
     const char* name;
-    double bound;
     bool mono;
     Change first;
     std::vector<Change> steps;
@@ -70,34 +65,27 @@ const Change hp25 = [] (CompressorEngine& e) { e.setKeyHighPass (25.0, slopeGain
 const Change hp500 = [] (CompressorEngine& e) { e.setKeyHighPass (500.0, slopeGain (6.0)); };
 
 const Row rows[] = {
-    { "SC HP Freq 25 to 500 Hz", 2.5, false, then (fastBase, hp25), { hp500 } },
-    { "SC HP Freq 500 to 25 Hz", 4.0, false, then (fastBase, hp500), { hp25 } },
+    { "SC HP Freq 25 to 500 Hz", false, then (fastBase, hp25), { hp500 } },
+    { "SC HP Freq 500 to 25 Hz", false, then (fastBase, hp500), { hp25 } },
     { "SC HP Slope Flat to 18 dB",
-      2.5,
       false,
       then (fastBase, [] (CompressorEngine& e) { e.setKeyHighPass (90.0, 1.0); }),
       { [] (CompressorEngine& e) { e.setKeyHighPass (90.0, slopeGain (18.0)); } } },
     { "SC HP Slope 18 dB to Flat",
-      2.5,
       false,
       then (fastBase, [] (CompressorEngine& e) { e.setKeyHighPass (90.0, slopeGain (18.0)); }),
       { [] (CompressorEngine& e) { e.setKeyHighPass (90.0, 1.0); } } },
-    { "SC Stereo Diff 60 to 0 %", 2.5, false, fastBase, { [] (CompressorEngine& e) { e.setKeyStereoDiff (0.0); } } },
+    { "SC Stereo Diff 60 to 0 %", false, fastBase, { [] (CompressorEngine& e) { e.setKeyStereoDiff (0.0); } } },
     { "SC Stereo Diff 0 to 100 %",
-      2.5,
       false,
       then (fastBase, [] (CompressorEngine& e) { e.setKeyStereoDiff (0.0); }),
       { [] (CompressorEngine& e) { e.setKeyStereoDiff (1.0); } } },
-    { "SC Stereo Bal Center to Left 60", 2.5, false, fastBase, { [] (CompressorEngine& e) {
-          e.setKeyBalance (0.2);
-      } } },
+    { "SC Stereo Bal Center to Left 60", false, fastBase, { [] (CompressorEngine& e) { e.setKeyBalance (0.2); } } },
     { "SC Stereo Bal Right 100 to Left 100",
-      4.0,
       false,
       then (fastBase, [] (CompressorEngine& e) { e.setKeyBalance (1.0); }),
       { [] (CompressorEngine& e) { e.setKeyBalance (0.0); } } },
     { "SC HP Freq, Slope, Diff and Bal one per 32 frames",
-      6.0,
       false,
       then (fastBase,
             [] (CompressorEngine& e)
@@ -109,7 +97,7 @@ const Row rows[] = {
         [] (CompressorEngine& e) { e.setKeyHighPass (25.0, 1.0); },
         [] (CompressorEngine& e) { e.setKeyStereoDiff (1.0); },
         [] (CompressorEngine& e) { e.setKeyBalance (0.0); } } },
-    { "SC HP Freq 500 to 25 Hz, one channel", 2.5, true, then (fastBase, hp500), { hp25 } },
+    { "SC HP Freq 500 to 25 Hz, one channel", true, then (fastBase, hp500), { hp25 } },
 };
 
 constexpr double settleSeconds = 0.3, afterSeconds = 0.15;
@@ -180,8 +168,8 @@ double largestSecondDifference (const std::vector<double>& x, size_t from, size_
 } // namespace
 
 // Every row at 44.1, 48 and 192 kHz in blocks of 1, 32 and random sizes: the output's largest
-// second difference around the change within the row's bound times that of an ideal 10 ms linear
-// crossfade between the outputs of engines that kept either setting.
+// second difference around the change within 2.5 times that of an ideal 10 ms linear crossfade
+// between the outputs of engines that kept either setting.
 TEST (KeyPathChanges, UnderAFastAttackCrossfadeLikeTheIdealRamp)
 {
     const ScopedFlushToZero ftz;
@@ -219,66 +207,73 @@ TEST (KeyPathChanges, UnderAFastAttackCrossfadeLikeTheIdealRamp)
                 const double ratio = largestSecondDifference (out, from, to) / yardstick;
                 RecordProperty (name + " over the ideal crossfade", std::to_string (ratio));
                 std::cout << name << ": " << ratio << "x the ideal crossfade\n";
-                EXPECT_LE (ratio, row.bound);
+                EXPECT_LE (ratio, 2.5);
             }
         }
     }
 }
 
-// A change runs the old path beside the new one for the ramp only, the new filters starting from
-// rest: from the ramp's end on the keys are bit for bit those of a path that took the new settings
-// at rest when the change came. Setting the values in force again starts nothing.
-TEST (KeyPathChanges, TheDepartingPathPlaysForTheRampOnly)
+// A change runs the old detection (key path, interpolators, levels, smoothers) beside the new one
+// for the ramp only: from the ramp's end (and the gain
+// filter's and down-sampler's windows) on, the output is bit for bit that of an engine that took
+// the change at once. Setting the values in force again starts nothing. Live's recursive gain
+// filter keeps a trace of the crossfade, so the FIR qualities show it.
+TEST (KeyPathChanges, TheDepartingDetectionPlaysForTheRampOnly)
 {
-    constexpr int32_t ramp = 960;
-    constexpr int at = 3000, n = at + 2 * ramp;
-    KeyPath::Settings before, after;
-    before.highPassFrequency = 500.0;
-    before.highPassSlopeGain = 4.0;
-    before.stereoDiff = 0.6;
-    after = before;
-    after.highPassFrequency = 40.0;
-    after.stereoDiff = 1.0;
-    after.balanceLeft = 0.5;
-    const auto path = [] (const KeyPath::Settings& s)
-    {
-        KeyPath k;
-        k.set (s);
-        k.prepare (96000.0, ramp);
-        k.reset();
-        return k;
-    };
+    constexpr double rate = 48000.0;
+    constexpr int at = 6000, n = at + 4000;
+    const int ramp = (int) std::lround (CompressorEngine::bypassRampSeconds * rate);
     Noise noise;
     std::vector<double> left (n), right (n);
     for (int i = 0; i < n; ++i)
-        left[i] = noise.next(), right[i] = 0.5 * noise.next();
-
-    for (bool blocks : { false, true })
+        left[(size_t) i] = 0.5 * noise.next(), right[(size_t) i] = 0.25 * noise.next();
+    const auto change = [] (CompressorEngine& e)
     {
-        SCOPED_TRACE (blocks ? "blocks" : "samples");
-        KeyPath changed = path (before), kept = path (before), fresh = path (after);
-        const auto run = [blocks] (KeyPath& k, std::vector<double>& l, std::vector<double>& r, int from, int to)
+        e.setKeyHighPass (40.0, 1.0);
+        e.setKeyStereoDiff (1.0);
+        e.setKeyBalance (0.25);
+    };
+
+    for (int32_t quality : { 0, 1, 2 })
+    {
+        SCOPED_TRACE ("quality " + std::to_string (quality));
+        struct Run
         {
-            for (int i = from; i < to; i += blocks ? KeyPath::maxBlockSamples : 1)
-            {
-                const int m = std::min (to - i, blocks ? KeyPath::maxBlockSamples : 1);
-                if (blocks)
-                    k.stereoBlock (l.data() + i, r.data() + i, m);
-                else
-                    k.stereo (l[(size_t) i], r[(size_t) i]);
-            }
+            CompressorEngine e;
+            std::vector<double> l, r;
         };
-        auto cl = left, cr = right, kl = left, kr = right, fl = left, fr = right;
-        run (changed, cl, cr, 0, at / 2);
-        changed.set (before);
-        run (changed, cl, cr, at / 2, at);
-        run (kept, kl, kr, 0, at);
-        EXPECT_TRUE (std::equal (cl.begin(), cl.begin() + at, kl.begin()));
-        changed.set (after);
-        run (changed, cl, cr, at, n);
-        run (fresh, fl, fr, at, n);
-        EXPECT_FALSE (std::equal (cl.begin() + at, cl.begin() + at + ramp, fl.begin() + at));
-        EXPECT_TRUE (std::equal (cl.begin() + at + ramp, cl.end(), fl.begin() + at + ramp));
-        EXPECT_TRUE (std::equal (cr.begin() + at + ramp, cr.end(), fr.begin() + at + ramp));
+        const auto make = [&] (Run& run)
+        {
+            run.e.setQuality (quality);
+            run.e.prepare (rate);
+            fastBase (run.e);
+            run.e.setKeyHighPass (500.0, slopeGain (12.0));
+            run.e.reset();
+            run.l = left;
+            run.r = right;
+        };
+        Run faded, atOnce, kept;
+        for (Run* run : { &faded, &atOnce, &kept })
+            make (*run);
+        internals (atOnce.e).detector.changeLength = 0;
+        const auto play = [] (Run& run, int from, int to)
+        {
+            for (int i = from; i < to; i += 32)
+                run.e.processBlockStereo (run.l.data() + i, run.r.data() + i, nullptr, nullptr, std::min (32, to - i));
+        };
+        for (Run* run : { &faded, &atOnce, &kept })
+            play (*run, 0, at / 2);
+        faded.e.setKeyHighPass (500.0, slopeGain (12.0));
+        for (Run* run : { &faded, &atOnce, &kept })
+            play (*run, at / 2, at);
+        EXPECT_TRUE (std::equal (faded.l.begin(), faded.l.begin() + at, kept.l.begin()));
+        change (faded.e);
+        change (atOnce.e);
+        play (faded, at, n);
+        play (atOnce, at, n);
+        const int settled = at + ramp + faded.e.latencySamples() + 64;
+        EXPECT_FALSE (std::equal (faded.l.begin() + at, faded.l.begin() + settled, atOnce.l.begin() + at));
+        EXPECT_TRUE (std::equal (faded.l.begin() + settled, faded.l.end(), atOnce.l.begin() + settled));
+        EXPECT_TRUE (std::equal (faded.r.begin() + settled, faded.r.end(), atOnce.r.begin() + settled));
     }
 }

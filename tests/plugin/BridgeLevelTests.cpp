@@ -545,9 +545,9 @@ struct ProgramMeasure
 // Program changes between every pair of the programs above, by program change and by state load,
 // on a sine and on pink noise at 44.1, 48 and 192 kHz, in blocks of 32 and of random sizes: each
 // row's peak over the louder of the two programs' steady outputs and its second difference over
-// an ideal 10 ms crossfade between them are recorded. Between the limiter, Pump up and Juicy the
-// output never passes more than 0.5 dB above the louder program, within 2.5 times the ideal
-// crossfade at 44.1 and 48 kHz; the changes to and from the drum bus program are recorded only.
+// an ideal 10 ms crossfade between them are recorded. The output never passes more than 0.5 dB
+// above the louder program, within 2.5 times the ideal crossfade at 44.1 and 48 kHz, except
+// between the drum bus program and the limiter or Pump up, which are recorded only.
 class ProgramChanges : public testing::TestWithParam<double>
 {
 };
@@ -556,7 +556,14 @@ TEST_P (ProgramChanges, NeverPassAboveTheLouderProgram)
 {
     const double rate = GetParam();
     const auto bounded = [] (const juce::String& first, const juce::String& second)
-    { return ! first.contains ("Drum Bus") && ! second.contains ("Drum Bus"); };
+    {
+        const auto drumBusAnd = [&] (const char* other)
+        {
+            return (first.contains ("Drum Bus") && second.contains (other))
+                   || (second.contains ("Drum Bus") && first.contains (other));
+        };
+        return ! drumBusAnd ("Limiter") && ! drumBusAnd ("Pump up");
+    };
     std::mt19937 rng (11);
     std::vector<int> ragged (97);
     for (auto& size : ragged)

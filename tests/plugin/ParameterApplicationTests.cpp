@@ -190,8 +190,8 @@ TEST (ParameterApplication, ConversionsIntoEngineSettings)
     for (const auto& b : { Balance { "-100.0", 1.0, 0.0 }, Balance { "0.0", 1.0, 1.0 }, Balance { "100.0", 0.0, 1.0 } })
     {
         apply (keyStereoBalanceParam, b.text);
-        EXPECT_NEAR (internals (e).keyPath.settings().balanceLeft, b.left, 1.0e-6) << b.text;
-        EXPECT_NEAR (internals (e).keyPath.settings().balanceRight, b.right, 1.0e-6) << b.text;
+        EXPECT_NEAR (internals (e).detector.settings.keyBalanceLeft, b.left, 1.0e-6) << b.text;
+        EXPECT_NEAR (internals (e).detector.settings.keyBalanceRight, b.right, 1.0e-6) << b.text;
     }
 
     apply (outGainParam, "-6.0");
@@ -280,28 +280,30 @@ TEST (ParameterApplication, EveryRowOfTheConversionTable)
         { keyHPFrequencyParam,
           "123.4",
           [&] {
-              EXPECT_EQ (internals (e).keyPath.settings().highPassFrequency,
+              EXPECT_EQ (internals (e).detector.settings.keyHighPassFrequency,
                          (double) (float) value (keyHPFrequencyParam));
           } },
-        { keyHPSlopeParam, "Flat", [&] { EXPECT_EQ (internals (e).keyPath.settings().highPassSlopeGain, 1.0); } },
+        { keyHPSlopeParam, "Flat", [&] { EXPECT_EQ (internals (e).detector.settings.keyHighPassSlopeGain, 1.0); } },
         { keyHPSlopeParam,
           "12.0",
-          [&] { EXPECT_NEAR (internals (e).keyPath.settings().highPassSlopeGain, gainOf (12.0), 1.0e-9); } },
-        { keyStereoDiffParam, "25", [&] { EXPECT_NEAR (internals (e).keyPath.settings().stereoDiff, 0.25, 1.0e-6); } },
+          [&] { EXPECT_NEAR (internals (e).detector.settings.keyHighPassSlopeGain, gainOf (12.0), 1.0e-9); } },
+        { keyStereoDiffParam,
+          "25",
+          [&] { EXPECT_NEAR (internals (e).detector.settings.keyStereoDiff, 0.25, 1.0e-6); } },
         { keyStereoLinkParam, "Advanced", [&] { EXPECT_TRUE (d.stereoLinkAdvanced); } },
         { keyStereoBalanceParam,
           "-50.0",
           [&]
           {
-              EXPECT_EQ (internals (e).keyPath.settings().balanceLeft, 1.0);
-              EXPECT_NEAR (internals (e).keyPath.settings().balanceRight, 0.5, 1.0e-6);
+              EXPECT_EQ (internals (e).detector.settings.keyBalanceLeft, 1.0);
+              EXPECT_NEAR (internals (e).detector.settings.keyBalanceRight, 0.5, 1.0e-6);
           } },
         { keyStereoBalanceParam,
           "50.0",
           [&]
           {
-              EXPECT_NEAR (internals (e).keyPath.settings().balanceLeft, 0.5, 1.0e-6);
-              EXPECT_EQ (internals (e).keyPath.settings().balanceRight, 1.0);
+              EXPECT_NEAR (internals (e).detector.settings.keyBalanceLeft, 0.5, 1.0e-6);
+              EXPECT_EQ (internals (e).detector.settings.keyBalanceRight, 1.0);
           } },
         { fdrActiveParam, "On", [&] { EXPECT_TRUE (internals (e).fdrActive); } },
         { fdrTypeParam, "Bell A", [&] { EXPECT_EQ (internals (e).fdrType, 2); } },

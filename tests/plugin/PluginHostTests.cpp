@@ -836,8 +836,7 @@ TEST_P (HostedPlugin, GainComputerChangesUnderAFastAttackCrossfadeLikeTheIdealRa
 
 // A few rows of the key path's changes under a fast attack through either wrapper, on a sine whose
 // right channel runs 2 radians later (a side signal for SC Stereo Diff): within 2.5 times an ideal
-// 10 ms crossfade between the outputs of runs that kept either setting, 5 times where the key's
-// level rises by 8 dB or more past the hard knee (the engine's key path test says why).
+// 10 ms crossfade between the outputs of runs that kept either setting.
 TEST_P (HostedPlugin, KeyPathChangesUnderAFastAttackCrossfadeLikeTheIdealRamp)
 {
     struct Row
@@ -845,15 +844,14 @@ TEST_P (HostedPlugin, KeyPathChangesUnderAFastAttackCrossfadeLikeTheIdealRamp)
         const char* name;
         int param;
         const char *first, *second;
-        double bound;
     };
     const Row rows[] = {
-        { "SC HP Freq 25 to 500 Hz", keyHPFrequencyParam, "25", "500", 2.5 },
-        { "SC HP Freq 500 to 25 Hz", keyHPFrequencyParam, "500", "25", 5.0 },
-        { "SC HP Slope Flat to 18 dB", keyHPSlopeParam, "Flat", "18.0", 2.5 },
-        { "SC Stereo Diff 60 to 0 %", keyStereoDiffParam, "60", "0", 2.5 },
-        { "SC Stereo Diff 0 to 100 %", keyStereoDiffParam, "0", "100", 5.0 },
-        { "SC Stereo Bal Right to Left", keyStereoBalanceParam, "100", "-100", 5.0 },
+        { "SC HP Freq 25 to 500 Hz", keyHPFrequencyParam, "25", "500" },
+        { "SC HP Freq 500 to 25 Hz", keyHPFrequencyParam, "500", "25" },
+        { "SC HP Slope Flat to 18 dB", keyHPSlopeParam, "Flat", "18.0" },
+        { "SC Stereo Diff 60 to 0 %", keyStereoDiffParam, "60", "0" },
+        { "SC Stereo Diff 0 to 100 %", keyStereoDiffParam, "0", "100" },
+        { "SC Stereo Bal Right to Left", keyStereoBalanceParam, "100", "-100" },
     };
     for (double rate : { 48000.0, 192000.0 })
     {
@@ -898,7 +896,7 @@ TEST_P (HostedPlugin, KeyPathChangesUnderAFastAttackCrossfadeLikeTheIdealRamp)
             RecordProperty ((name + " over the ideal crossfade").toStdString(),
                             juce::String (r.overIdeal).toStdString());
             std::cout << name << ": " << r.overIdeal << "x the ideal crossfade\n";
-            EXPECT_LE (r.overIdeal, row.bound);
+            EXPECT_LE (r.overIdeal, 2.5);
         }
     }
 }
