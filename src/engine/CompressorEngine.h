@@ -399,8 +399,8 @@ private:
     inline OutputFrame glideFrame (int i) const
     {
         const double s = glide.stageShareAt (i);
-        return { glide.value (OutputGlide::makeup, s),       glide.value (OutputGlide::outGain, s),
-                 glide.value (OutputGlide::dryMix, s),       glide.value (OutputGlide::dryWet, s),
+        return { glide.stageValue (OutputGlide::makeup, s),  glide.value (OutputGlide::outGain, s),
+                 glide.stageValue (OutputGlide::dryMix, s),  glide.stageValue (OutputGlide::dryWet, s),
                  glide.value (OutputGlide::bypassedGain, s), glide.value (OutputGlide::wetMode, s),
                  glide.value (OutputGlide::delta, s) };
     }

@@ -13,6 +13,9 @@ namespace vnx::engine
 // it, all along one ramp counted in host frames. The FDR acts before the down-sampler, the others
 // at the output stage: those follow the ramp `lag` frames later (the down-sampler's delay), so
 // that all reach the output in step with a change of the compressor's gain made with them.
+// While the output gain moves together with the makeup or the dry signal's gain (the mode's and
+// delta listening's shares at rest), those move as their products with the output gain do, so that
+// the output moves in a straight line from the old controls' output to the new ones'.
 struct OutputGlide
 {
     enum Control
@@ -31,6 +34,7 @@ struct OutputGlide
     using Values = std::array<double, count>;
 
     Values from {}, to {};
+    bool scaled = false; // the gains glide as products with the output gain
     LinearRamp ramp; // its position runs on to length + lag, where every control stands on its target
     int32_t lag = 0;
 
@@ -44,6 +48,26 @@ struct OutputGlide
         return from[(size_t) k] == to[(size_t) k] ? to[(size_t) k]
                                                   : LinearRamp::mix (from[(size_t) k], to[(size_t) k], share);
     }
+    // An output stage control at the stage's share.
+    inline double stageValue (int k, double share) const
+    {
+        if (! scaled || (k != makeup && k != dryMix && k != dryWet) || share == 0.0 || share == 1.0)
+            return value (k, share);
+        const double gain = value (outGain, share);
+        if (gain == 0.0)
+            return value (k, share);
+        const auto product = [&] (double f, double t) { return LinearRamp::mix (f, t, share) / gain; };
+        const auto f = [this] (int c) { return from[(size_t) c]; };
+        const auto t = [this] (int c) { return to[(size_t) c]; };
+        if (k != makeup || to[delta] == 1.0 || to[wetMode] == 0.0)
+            return product (f (k) * f (outGain), t (k) * t (outGain));
+        // Dry Wet: the processed part's gain is makeup times the wet share
+        const double wet = 1.0 - stageValue (dryWet, share);
+        if (! (wet > 0.0))
+            return value (k, share);
+        return product (f (makeup) * f (outGain) * (1.0 - f (dryWet)), t (makeup) * t (outGain) * (1.0 - t (dryWet)))
+               / wet;
+    }
     void advance (int frames) { ramp.position = std::min (ramp.position + frames, ramp.length + lag); }
     // A new length; a glide at its end stays there.
     void resize (int32_t frames)
@@ -54,16 +78,22 @@ struct OutputGlide
     void land (const Values& targets)
     {
         from = to = targets;
+        scaled = false;
         ramp.position = ramp.length + lag;
     }
     // A control whose output plays no part takes its target at once.
-    void jump (int k, double target) { from[(size_t) k] = to[(size_t) k] = target; }
+    void jump (int k, double target)
+    {
+        from[(size_t) k] = to[(size_t) k] = target;
+        scaled = scales();
+    }
     void retarget (const Values& targets)
     {
         if (targets == to)
             return;
         restartFromHere();
         to = targets;
+        scaled = scales();
     }
     // A new lag; a glide under way goes on from where each control stands.
     void setLag (int32_t frames)
@@ -87,9 +117,22 @@ private:
     void restartFromHere()
     {
         const double fdr = shareOf (ramp.position), stage = shareOf (ramp.position - lag);
+        Values here;
         for (int k = 0; k < count; ++k)
-            from[(size_t) k] = value (k, k == fdrOn || k == fdrShape ? fdr : stage);
+            here[(size_t) k] = k == fdrOn || k == fdrShape ? value (k, fdr) : stageValue (k, stage);
+        from = here;
         ramp.position = 0;
+    }
+    // The output gain moves with a gain it multiplies while the mode and delta listening rest.
+    bool scales() const
+    {
+        const auto moves = [this] (int k) { return from[(size_t) k] != to[(size_t) k]; };
+        if (moves (wetMode) || moves (delta))
+            return false;
+        const bool dryWetMode = to[wetMode] == 1.0 && to[delta] == 0.0;
+        const int dryGain = dryWetMode ? dryWet : dryMix;
+        return (moves (outGain) && (moves (makeup) || moves (dryGain)))
+               || (dryWetMode && moves (makeup) && moves (dryWet));
     }
 };
 
