@@ -158,7 +158,8 @@ public:
     virtual void parametersApplied() {}
 
     // Applies changed parameters to the DSP; the caller holds the callback lock.
-    // While audio runs at most one parameter per 32 samples of block size.
+    // While audio runs at most one parameter per 32 samples of block size, except for the first
+    // push after a program change or a state load, which applies every changed parameter.
     void pushChangedParametersToDsp();
 
     // Audio thread, every 32 samples: meta parameters, one parameter of the
@@ -183,6 +184,8 @@ public:
     std::vector<int> metaParameterIndices;
     std::atomic<int> dspLatency { 0 };
     std::atomic<bool> latencyNoticePending { false };
+    // Set by a program change or a state load (after its values are written), taken by the next push.
+    std::atomic<bool> wholeStatePending { false };
 
     // Tells the host a latency now (not from a block; host or message thread); a
     // report that a block left for the message thread is dropped.
