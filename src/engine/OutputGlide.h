@@ -37,10 +37,21 @@ struct OutputGlide
     bool scaled = false; // the gains glide as products with the output gain
     LinearRamp ramp; // its position runs on to length + lag, where every control stands on its target
     int32_t lag = 0;
+    int32_t fdrLag = 0; // the FDR's: the gain decimator's delay (at most lag)
+    // A change of the FDR's band crossfades the old band's output to the new one's over a ramp of
+    // its own, on the FDR's lag; its position runs on to length + fdrLag.
+    int32_t bandPosition = 0;
 
-    bool moving() const { return ramp.position < ramp.length + lag; }
+    bool moving() const { return ramp.position < ramp.length + lag || bandMoving(); }
+    bool bandMoving() const { return bandPosition < ramp.length + fdrLag; }
+    // The new band's share in the i-th frame from the next one on.
+    inline double bandShareAt (int i) const { return shareOf (bandPosition + 1 + i - fdrLag); }
+    // An FDR control where it stands before the next frame.
+    double fdrNow (int k) const { return value (k, shareOf (ramp.position - fdrLag)); }
+    void startBand() { bandPosition = 0; }
+    void endBand() { bandPosition = ramp.length + fdrLag; }
     // The FDR's share of the targets in the i-th frame from the next one on, exactly 1 at the end.
-    inline double shareAt (int i) const { return shareOf (ramp.position + 1 + i); }
+    inline double shareAt (int i) const { return shareOf (ramp.position + 1 + i - fdrLag); }
     // The output stage's share in that frame.
     inline double stageShareAt (int i) const { return shareOf (ramp.position + 1 + i - lag); }
     inline double value (int k, double share) const
@@ -68,11 +79,16 @@ struct OutputGlide
         return product (f (makeup) * f (outGain) * (1.0 - f (dryWet)), t (makeup) * t (outGain) * (1.0 - t (dryWet)))
                / wet;
     }
-    void advance (int frames) { ramp.position = std::min (ramp.position + frames, ramp.length + lag); }
+    void advance (int frames)
+    {
+        ramp.position = std::min (ramp.position + frames, ramp.length + lag);
+        bandPosition = std::min (bandPosition + frames, ramp.length + fdrLag);
+    }
     // A new length; a glide at its end stays there.
     void resize (int32_t frames)
     {
-        ramp.position = moving() ? std::min (ramp.position, frames + lag) : frames + lag;
+        ramp.position = ramp.position < ramp.length + lag ? std::min (ramp.position, frames + lag) : frames + lag;
+        bandPosition = bandMoving() ? std::min (bandPosition, frames + fdrLag) : frames + fdrLag;
         ramp.length = frames;
     }
     void land (const Values& targets)
@@ -80,6 +96,7 @@ struct OutputGlide
         from = to = targets;
         scaled = false;
         ramp.position = ramp.length + lag;
+        endBand();
     }
     // A control whose output plays no part takes its target at once.
     void jump (int k, double target)
@@ -96,15 +113,18 @@ struct OutputGlide
         scaled = scales();
     }
     // A new lag; a glide under way goes on from where each control stands.
-    void setLag (int32_t frames)
+    void setLag (int32_t frames, int32_t fdrFrames)
     {
-        if (frames == lag)
+        if (frames == lag && fdrFrames == fdrLag)
             return;
-        if (moving())
+        if (ramp.position < ramp.length + lag)
             restartFromHere();
         else
             ramp.position = ramp.length + frames;
+        if (! bandMoving())
+            bandPosition = ramp.length + fdrFrames;
         lag = frames;
+        fdrLag = fdrFrames;
     }
 
 private:
@@ -116,7 +136,7 @@ private:
     }
     void restartFromHere()
     {
-        const double fdr = shareOf (ramp.position), stage = shareOf (ramp.position - lag);
+        const double fdr = shareOf (ramp.position - fdrLag), stage = shareOf (ramp.position - lag);
         Values here;
         for (int k = 0; k < count; ++k)
             here[(size_t) k] = k == fdrOn || k == fdrShape ? value (k, fdr) : stageValue (k, stage);
