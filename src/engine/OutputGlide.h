@@ -10,9 +10,10 @@ namespace vnx::engine
 // The output's controls as numbers that move smoothly: the gains, and for each switch between two
 // outputs (Dry Wet mode, delta listening, the frequency-dependent ratio) the share of the second.
 // When a target changes every control moves on in a straight line from where the last frame left
-// it, all along one ramp counted in host frames. The FDR acts before the down-sampler, the others
-// at the output stage: those follow the ramp `lag` frames later (the down-sampler's delay), so
-// that all reach the output in step with a change of the compressor's gain made with them.
+// it, all along one ramp counted in host frames. The FDR acts after the gain decimator and before
+// the down-sampler, the others at the output stage: they follow the ramp `fdrLag` and `lag` frames
+// late (the decimator's delay, and the down-sampler's on top), so that all meet a change of the
+// compressor's gain made with them.
 // While the output gain moves together with the makeup or the dry signal's gain (the mode's and
 // delta listening's shares at rest), those move as their products with the output gain do, so that
 // the output moves in a straight line from the old controls' output to the new ones'.

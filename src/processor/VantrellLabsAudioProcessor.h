@@ -184,8 +184,6 @@ public:
     std::vector<int> metaParameterIndices;
     std::atomic<int> dspLatency { 0 };
     std::atomic<bool> latencyNoticePending { false };
-    // Set by a program change or a state load (after its values are written), taken by the next push.
-    std::atomic<bool> wholeStatePending { false };
 
     // Tells the host a latency now (not from a block; host or message thread); a
     // report that a block left for the message thread is dropped.
@@ -243,6 +241,10 @@ private:
     juce::AudioBuffer<double> floatPathBuffer;
 
     bool latencyToldAtOnce = true;
+
+    // Set by a program change or a state load once its values are written; the next push takes it
+    // and applies every changed parameter.
+    std::atomic<bool> wholeStatePending { false };
 
     // A block runs (set by the framework's block calls), and the blocks begun so far.
     std::atomic<bool> inBlock { false };
