@@ -181,6 +181,7 @@ bool CompressorEngine::prepare (double h)
         return false; // keep the last good preparation
     h = std::clamp (h, minimumRate, maximumRate);
 
+    const double oldProcessingRate = processingRate;
     hostRate = h;
     double detectorRate;
     if (quality == 3)
@@ -218,8 +219,10 @@ bool CompressorEngine::prepare (double h)
     hostRamp.resize (rampFrames);
     transition.resize (rampFrames, latencySamples());
     glide.resize (rampFrames);
+    if (processingRate != oldProcessingRate)
+        glide.endBand(); // the old band was designed for the old rate
     // the output stage meets a change of the gain computer this many frames after the detector
-    glide.setLag (gainToOutputFrames());
+    glide.setLag (gainToOutputFrames(), gainToFdrFrames());
     bridgeSmoother.design (h);
     detector.setChangeRamp (rampFrames * (int32_t) std::lround (detectorRate / h)); // the gain computer's changes
     return true;
@@ -281,6 +284,13 @@ int32_t CompressorEngine::gainToOutputFrames() const
         return 0;
     const int32_t decimator = detectorGainDelay / (int32_t) std::lround (processingRate / hostRate);
     return runsAtDoubledRate() ? downSamplerDelay + decimator : decimator;
+}
+
+int32_t CompressorEngine::gainToFdrFrames() const
+{
+    if (quality == 3)
+        return 0;
+    return detectorGainDelay / (int32_t) std::lround (processingRate / hostRate);
 }
 
 int32_t CompressorEngine::latencyOf (int32_t q) const
@@ -346,15 +356,37 @@ double CompressorEngine::fdrRatioAt (double f, double rate) const
     return Rp / (m * (Rp / R - 1.0) + 1.0);
 }
 
-void CompressorEngine::applyFdrStereo (double* left, double* right, double g, double e, bool negativeAmount)
+void CompressorEngine::fadeFdrBand (double* left, double* right, double gain, int i)
+{
+    auto& d = departingFdr;
+    double l = *left, r = *right;
+    if (d.on != 0.0)
+    {
+        applyFdrBand (d.sections.data(), d.count, &l, &r, gain, d.exponent, d.negativeAmount);
+        l = LinearRamp::mix (*left, l, d.on);
+        r = LinearRamp::mix (*right, r, d.on);
+    }
+    applyFdrGlidingAt (left, right, gain, i);
+    const double s = glide.bandShareAt (i);
+    *left = LinearRamp::mix (l, *left, s);
+    *right = LinearRamp::mix (r, *right, s);
+}
+
+void CompressorEngine::applyFdrBand (StereoBiquadSection* sections,
+                                     int32_t count,
+                                     double* left,
+                                     double* right,
+                                     double g,
+                                     double e,
+                                     bool negativeAmount)
 {
     const double b = std::max (g, 0.0);
     const double p = std::pow (b, e);
     const double k = b == 1.0 ? e : (p - 1.0) / (b - 1.0);
     const double wL = *left, wR = *right;
     double yL = wL, yR = wR;
-    for (int32_t i = 0; i < fdrSectionCount; ++i)
-        fdrSections[(size_t) i].process (yL, yR);
+    for (int32_t i = 0; i < count; ++i)
+        sections[i].process (yL, yR);
     const double dL = yL - wL, dR = yR - wR;
     if (! negativeAmount)
     {
@@ -544,6 +576,15 @@ void CompressorEngine::setFdr (bool active, int32_t type, double frequencyHz, do
     // is designed when the ratio is off and at rest, or switched on again.
     const auto on = OutputGlide::fdrOn;
     const bool fadesOut = ! active && (fdrActive || glide.from[(size_t) on] != 0.0 || glide.to[(size_t) on] != 0.0);
+    // Another band while the old one plays: the old band's output, as it stands, crossfades to the
+    // new one's (one at a time; a further change of the band during it takes effect at once).
+    const bool bandMoves = ! fadesOut && active && (type != fdrType || frequencyHz != fdrFrequency)
+                           && glide.fdrNow (on) != 0.0 && ! glide.bandMoving() && ! transition.startsAtOnce();
+    if (bandMoves)
+    {
+        const double shape = glide.fdrNow (OutputGlide::fdrShape);
+        departingFdr = { fdrSections, fdrSectionCount, glide.fdrNow (on), 1.0 - std::abs (shape), shape < 0.0 };
+    }
     fdrActive = current.fdrActive = active;
     current.fdrType = type;
     current.fdrFrequency = frequencyHz;
@@ -556,6 +597,13 @@ void CompressorEngine::setFdr (bool active, int32_t type, double frequencyHz, do
         designFdr();
     }
     glideToSettings();
+    if (bandMoves)
+    {
+        const auto targets = glideTargets();
+        glide.jump (on, targets[on]);
+        glide.jump (OutputGlide::fdrShape, targets[OutputGlide::fdrShape]);
+        glide.startBand();
+    }
 }
 
 void CompressorEngine::applySettings (const Settings& s)
@@ -719,6 +767,7 @@ void CompressorEngine::restartChain()
         detector.clearKeyPath();
         for (auto& s : fdrSections)
             s.clearState();
+        glide.endBand();
     }
     // Live steps neither ring, so they hold old audio after it
     if (stale || old == 3 || quality == 3)

@@ -330,6 +330,8 @@ private:
     static constexpr int32_t detectorGainDelay = 8;
     static constexpr int32_t downSamplerDelay = (int32_t) (halfbandTaps + 1) / 2;
     int32_t gainToOutputFrames() const;
+    // Host frames from such a change to the FDR, which acts before the down-sampler.
+    int32_t gainToFdrFrames() const;
     bool switching() const { return transition.active(); }
     // Between two frames, with the output resting on the bridge: the chain starts again.
     void restartChain();
@@ -400,8 +402,8 @@ private:
     inline OutputFrame glideFrame (int i) const
     {
         const double s = glide.stageShareAt (i);
-        return { glide.value (OutputGlide::makeup, s),       glide.value (OutputGlide::outGain, s),
-                 glide.value (OutputGlide::dryMix, s),       glide.value (OutputGlide::dryWet, s),
+        return { glide.stageValue (OutputGlide::makeup, s),  glide.value (OutputGlide::outGain, s),
+                 glide.stageValue (OutputGlide::dryMix, s),  glide.stageValue (OutputGlide::dryWet, s),
                  glide.value (OutputGlide::bypassedGain, s), glide.value (OutputGlide::wetMode, s),
                  glide.value (OutputGlide::delta, s) };
     }
@@ -466,10 +468,39 @@ private:
     Settings current;
 
     void designFdr();
-    void applyFdrStereo (double* left, double* right, double gain, double exponent, bool negativeAmount);
+    void applyFdrStereo (double* left, double* right, double gain, double exponent, bool negativeAmount)
+    {
+        applyFdrBand (fdrSections.data(), fdrSectionCount, left, right, gain, exponent, negativeAmount);
+    }
+    static void applyFdrBand (StereoBiquadSection* sections,
+                              int32_t count,
+                              double* left,
+                              double* right,
+                              double gain,
+                              double exponent,
+                              bool negativeAmount);
+    // The band the FDR had before a change of its band, with its own states, the share of the
+    // ratio's output and its exponent then; it plays while glide.bandMoving().
+    struct DepartingFdr
+    {
+        std::array<StereoBiquadSection, 3> sections;
+        int32_t count = 1;
+        double on = 0.0, exponent = 1.0;
+        bool negativeAmount = false;
+    } departingFdr;
+    // The old band's output crossfaded to the new one's, on a processing-rate pair of the i-th
+    // frame from the next one on.
+    void fadeFdrBand (double* left, double* right, double gain, int i);
     // The FDR as set, or gliding, on one processing-rate sample of the i-th frame from the next one
     // on; a frame at the glide's end takes the exponent as set, which the glide's shape holds rounded.
     inline void applyFdrStereoAt (double* left, double* right, double gain, int i)
+    {
+        if (glide.bandMoving())
+            fadeFdrBand (left, right, gain, i);
+        else
+            applyFdrGlidingAt (left, right, gain, i);
+    }
+    inline void applyFdrGlidingAt (double* left, double* right, double gain, int i)
     {
         if (glide.moving() && glide.shareAt (i) < 1.0)
             glideFdr (left, right, gain, i);

@@ -10,9 +10,13 @@ namespace vnx::engine
 // The output's controls as numbers that move smoothly: the gains, and for each switch between two
 // outputs (Dry Wet mode, delta listening, the frequency-dependent ratio) the share of the second.
 // When a target changes every control moves on in a straight line from where the last frame left
-// it, all along one ramp counted in host frames. The FDR acts before the down-sampler, the others
-// at the output stage: those follow the ramp `lag` frames later (the down-sampler's delay), so
-// that all reach the output in step with a change of the compressor's gain made with them.
+// it, all along one ramp counted in host frames. The FDR acts after the gain decimator and before
+// the down-sampler, the others at the output stage: they follow the ramp `fdrLag` and `lag` frames
+// late (the decimator's delay, and the down-sampler's on top), so that all meet a change of the
+// compressor's gain made with them.
+// While the output gain moves together with the makeup or the dry signal's gain (the mode's and
+// delta listening's shares at rest), those move as their products with the output gain do, so that
+// the output moves in a straight line from the old controls' output to the new ones'.
 struct OutputGlide
 {
     enum Control
@@ -31,12 +35,24 @@ struct OutputGlide
     using Values = std::array<double, count>;
 
     Values from {}, to {};
+    bool scaled = false; // the gains glide as products with the output gain
     LinearRamp ramp; // its position runs on to length + lag, where every control stands on its target
     int32_t lag = 0;
+    int32_t fdrLag = 0; // the FDR's: the gain decimator's delay (at most lag)
+    // A change of the FDR's band crossfades the old band's output to the new one's over a ramp of
+    // its own, on the FDR's lag; its position runs on to length + fdrLag.
+    int32_t bandPosition = 0;
 
-    bool moving() const { return ramp.position < ramp.length + lag; }
+    bool moving() const { return ramp.position < ramp.length + lag || bandMoving(); }
+    bool bandMoving() const { return bandPosition < ramp.length + fdrLag; }
+    // The new band's share in the i-th frame from the next one on.
+    inline double bandShareAt (int i) const { return shareOf (bandPosition + 1 + i - fdrLag); }
+    // An FDR control where it stands before the next frame.
+    double fdrNow (int k) const { return value (k, shareOf (ramp.position - fdrLag)); }
+    void startBand() { bandPosition = 0; }
+    void endBand() { bandPosition = ramp.length + fdrLag; }
     // The FDR's share of the targets in the i-th frame from the next one on, exactly 1 at the end.
-    inline double shareAt (int i) const { return shareOf (ramp.position + 1 + i); }
+    inline double shareAt (int i) const { return shareOf (ramp.position + 1 + i - fdrLag); }
     // The output stage's share in that frame.
     inline double stageShareAt (int i) const { return shareOf (ramp.position + 1 + i - lag); }
     inline double value (int k, double share) const
@@ -44,37 +60,72 @@ struct OutputGlide
         return from[(size_t) k] == to[(size_t) k] ? to[(size_t) k]
                                                   : LinearRamp::mix (from[(size_t) k], to[(size_t) k], share);
     }
-    void advance (int frames) { ramp.position = std::min (ramp.position + frames, ramp.length + lag); }
+    // An output stage control at the stage's share.
+    inline double stageValue (int k, double share) const
+    {
+        if (! scaled || (k != makeup && k != dryMix && k != dryWet) || share == 0.0 || share == 1.0)
+            return value (k, share);
+        const double gain = value (outGain, share);
+        if (gain == 0.0)
+            return value (k, share);
+        const auto product = [&] (double f, double t) { return LinearRamp::mix (f, t, share) / gain; };
+        const auto f = [this] (int c) { return from[(size_t) c]; };
+        const auto t = [this] (int c) { return to[(size_t) c]; };
+        if (k != makeup || to[delta] == 1.0 || to[wetMode] == 0.0)
+            return product (f (k) * f (outGain), t (k) * t (outGain));
+        // Dry Wet: the processed part's gain is makeup times the wet share
+        const double wet = 1.0 - stageValue (dryWet, share);
+        if (! (wet > 0.0))
+            return value (k, share);
+        return product (f (makeup) * f (outGain) * (1.0 - f (dryWet)), t (makeup) * t (outGain) * (1.0 - t (dryWet)))
+               / wet;
+    }
+    void advance (int frames)
+    {
+        ramp.position = std::min (ramp.position + frames, ramp.length + lag);
+        bandPosition = std::min (bandPosition + frames, ramp.length + fdrLag);
+    }
     // A new length; a glide at its end stays there.
     void resize (int32_t frames)
     {
-        ramp.position = moving() ? std::min (ramp.position, frames + lag) : frames + lag;
+        ramp.position = ramp.position < ramp.length + lag ? std::min (ramp.position, frames + lag) : frames + lag;
+        bandPosition = bandMoving() ? std::min (bandPosition, frames + fdrLag) : frames + fdrLag;
         ramp.length = frames;
     }
     void land (const Values& targets)
     {
         from = to = targets;
+        scaled = false;
         ramp.position = ramp.length + lag;
+        endBand();
     }
     // A control whose output plays no part takes its target at once.
-    void jump (int k, double target) { from[(size_t) k] = to[(size_t) k] = target; }
+    void jump (int k, double target)
+    {
+        from[(size_t) k] = to[(size_t) k] = target;
+        scaled = scales();
+    }
     void retarget (const Values& targets)
     {
         if (targets == to)
             return;
         restartFromHere();
         to = targets;
+        scaled = scales();
     }
     // A new lag; a glide under way goes on from where each control stands.
-    void setLag (int32_t frames)
+    void setLag (int32_t frames, int32_t fdrFrames)
     {
-        if (frames == lag)
+        if (frames == lag && fdrFrames == fdrLag)
             return;
-        if (moving())
+        if (ramp.position < ramp.length + lag)
             restartFromHere();
         else
             ramp.position = ramp.length + frames;
+        if (! bandMoving())
+            bandPosition = ramp.length + fdrFrames;
         lag = frames;
+        fdrLag = fdrFrames;
     }
 
 private:
@@ -86,10 +137,23 @@ private:
     }
     void restartFromHere()
     {
-        const double fdr = shareOf (ramp.position), stage = shareOf (ramp.position - lag);
+        const double fdr = shareOf (ramp.position - fdrLag), stage = shareOf (ramp.position - lag);
+        Values here;
         for (int k = 0; k < count; ++k)
-            from[(size_t) k] = value (k, k == fdrOn || k == fdrShape ? fdr : stage);
+            here[(size_t) k] = k == fdrOn || k == fdrShape ? value (k, fdr) : stageValue (k, stage);
+        from = here;
         ramp.position = 0;
+    }
+    // The output gain moves with a gain it multiplies while the mode and delta listening rest.
+    bool scales() const
+    {
+        const auto moves = [this] (int k) { return from[(size_t) k] != to[(size_t) k]; };
+        if (moves (wetMode) || moves (delta))
+            return false;
+        const bool dryWetMode = to[wetMode] == 1.0 && to[delta] == 0.0;
+        const int dryGain = dryWetMode ? dryWet : dryMix;
+        return (moves (outGain) && (moves (makeup) || moves (dryGain)))
+               || (dryWetMode && moves (makeup) && moves (dryWet));
     }
 };
 

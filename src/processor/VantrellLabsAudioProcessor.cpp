@@ -471,8 +471,10 @@ void VantrellLabsAudioProcessor::pushChangedParametersToDsp()
 
     applyChangedMetaParameters();
 
+    // A program or a state reaches the engine whole, as one change.
+    const bool whole = wholeStatePending.exchange (false);
     const int blockSize = getBlockSize();
-    const int budget = (blockSize >= 32 && isAudioRunning()) ? blockSize / 32 : numOwnParameters;
+    const int budget = (blockSize >= 32 && isAudioRunning() && ! whole) ? blockSize / 32 : numOwnParameters;
 
     int applied = 0;
     for (int pass = 0; pass < 3 && applied < budget; ++pass)
@@ -643,7 +645,10 @@ void VantrellLabsAudioProcessor::setCurrentProgram (int index)
         const bool selectable =
             inRange && (index < pm.numFactory || (pm.isUserSlot (index) && pm.workingRecords[(size_t) index].saved));
         if (selectable)
+        {
             presetManager.selectPreset (index);
+            wholeStatePending = true;
+        }
     }
 
     {
@@ -688,6 +693,7 @@ void VantrellLabsAudioProcessor::setStateInformation (const void* data, int size
         presetManager.applyStateElement (*element);
     else
         presetManager.restoreConstructedState();
+    wholeStatePending = true;
 
     markValuesToTellAgain();
     notifyHostOfChangedParameters();

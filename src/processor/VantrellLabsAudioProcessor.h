@@ -158,7 +158,8 @@ public:
     virtual void parametersApplied() {}
 
     // Applies changed parameters to the DSP; the caller holds the callback lock.
-    // While audio runs at most one parameter per 32 samples of block size.
+    // While audio runs at most one parameter per 32 samples of block size, except for the first
+    // push after a program change or a state load, which applies every changed parameter.
     void pushChangedParametersToDsp();
 
     // Audio thread, every 32 samples: meta parameters, one parameter of the
@@ -240,6 +241,10 @@ private:
     juce::AudioBuffer<double> floatPathBuffer;
 
     bool latencyToldAtOnce = true;
+
+    // Set by a program change or a state load once its values are written; the next push takes it
+    // and applies every changed parameter.
+    std::atomic<bool> wholeStatePending { false };
 
     // A block runs (set by the framework's block calls), and the blocks begun so far.
     std::atomic<bool> inBlock { false };

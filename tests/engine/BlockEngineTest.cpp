@@ -615,8 +615,9 @@ TEST (BlockEngine, RestartsFollowTheTicks)
 }
 
 // The output's controls changed between blocks, some again while they glide (a gain, delta back
-// off, the FDR's amount across zero, bypass back on after Out Gain moved under it, a quality
-// switch whose bridge plays while gains glide): the blocks follow the ticks bit for bit, and
+// off, the FDR's amount across zero, its band while its exponent glides and again while the old
+// band fades out, bypass back on after Out Gain moved under it, a quality switch whose bridge
+// plays while gains glide): the blocks follow the ticks bit for bit, and
 // blocks of 1, 7 and ragged sizes give the same output as 32.
 TEST (BlockEngine, OutputGlidesFollowTheTicks)
 {
@@ -659,6 +660,12 @@ TEST (BlockEngine, OutputGlidesFollowTheTicks)
                 break;
             case 110:
                 e.setRatio (2.0, 0.5);
+                break;
+            case 112:
+                e.setFdr (true, 4, 400.0, 0.5);
+                break;
+            case 116:
+                e.setFdr (true, 0, 2500.0, -0.3);
                 break;
             case 125:
                 e.setFdr (false, 2, 1000.0, 0.5);

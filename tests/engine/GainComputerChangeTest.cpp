@@ -38,8 +38,8 @@ struct ChangeRow
     const char* name;
     Change first;
     std::vector<Change> steps;
-    // false for a program through applySettings: its priming sets the new smoothers, which a
-    // change at once leaves as they are
+    // false for a program through applySettings (its priming sets the new smoothers, which a
+    // change at once leaves as they are) and for rows that leave the detector as it is
     bool settlesAsAtOnce = true;
     void second (CompressorEngine& e) const
     {
@@ -125,6 +125,43 @@ const ChangeRow changeRows[] = {
             s.ratio = 7.0;
             s.slope = 0.0;
             s.makeupGain = std::pow (10.0, 2.0 / 20.0);
+            e.applySettings (s);
+        } },
+      false },
+    { "A program moving Out Gain with Makeup and Dry Mix: Threshold -20 to -28 dB, Makeup 0 to +6 dB, Out Gain "
+      "0 to +4 dB, Dry Mix off to -12 dB",
+      fastBase,
+      { [] (CompressorEngine& e)
+        {
+            auto s = e.settings();
+            s.thresholdDb = -28.0;
+            s.makeupGain = std::pow (10.0, 6.0 / 20.0);
+            s.outGain = std::pow (10.0, 4.0 / 20.0);
+            s.dryMixGain = std::pow (10.0, -12.0 / 20.0);
+            e.applySettings (s);
+        } },
+      false },
+    { "FDR band Bell A 1000 Hz to Shelf A 300 Hz at Amount 100 %",
+      [] (CompressorEngine& e)
+      {
+          fastBase (e);
+          e.setFdr (true, 2, 1000.0, 1.0);
+      },
+      { [] (CompressorEngine& e) { e.setFdr (true, 0, 300.0, 1.0); } },
+      false },
+    { "FDR Bell B 800 Hz -69 % to 1500 Hz +100 % with Ratio 4 to 7",
+      [] (CompressorEngine& e)
+      {
+          fastBase (e);
+          e.setFdr (true, 3, 800.0, -0.69);
+      },
+      { [] (CompressorEngine& e)
+        {
+            auto s = e.settings();
+            s.ratio = 7.0;
+            s.slope = 0.0;
+            s.fdrFrequency = 1500.0;
+            s.fdrAmount = 1.0;
             e.applySettings (s);
         } },
       false },

@@ -543,11 +543,12 @@ struct ProgramMeasure
 };
 
 // Program changes between every pair of the programs above, by program change and by state load,
-// on a sine and on pink noise at 44.1, 48 and 192 kHz, in blocks of 32 and of random sizes: each
-// row's peak over the louder of the two programs' steady outputs and its second difference over
-// an ideal 10 ms crossfade between them are recorded. The output never passes more than 0.5 dB
-// above the louder program, within 2.5 times the ideal crossfade at 44.1 and 48 kHz, except
-// between the drum bus program and the limiter or Pump up, which are recorded only.
+// on a sine and on pink noise at 44.1, 48 and 192 kHz, in blocks of 32 and of random sizes: the
+// output never passes more than 0.5 dB above the louder of the two programs' steady outputs, and
+// its second difference stays within 2.5 times that of an ideal 10 ms crossfade between them.
+// Juicy to the limiter on the sine at 192 kHz is recorded only: the limiter's key (high-pass and
+// conditioning) measures the tone louder than Juicy's, and the new settings' smoothers start from
+// the level the old key measured, so its fast attack catches each peak until they settle.
 class ProgramChanges : public testing::TestWithParam<double>
 {
 };
@@ -555,15 +556,8 @@ class ProgramChanges : public testing::TestWithParam<double>
 TEST_P (ProgramChanges, NeverPassAboveTheLouderProgram)
 {
     const double rate = GetParam();
-    const auto bounded = [] (const juce::String& first, const juce::String& second)
-    {
-        const auto drumBusAnd = [&] (const char* other)
-        {
-            return (first.contains ("Drum Bus") && second.contains (other))
-                   || (second.contains ("Drum Bus") && first.contains (other));
-        };
-        return ! drumBusAnd ("Limiter") && ! drumBusAnd ("Pump up");
-    };
+    const auto sharpnessBounded = [rate] (bool pink, const juce::String& first, const juce::String& second)
+    { return pink || rate < 96000.0 || ! (first.contains ("Juicy") && second.contains ("Limiter")); };
     std::mt19937 rng (11);
     std::vector<int> ragged (97);
     for (auto& size : ragged)
@@ -611,13 +605,10 @@ TEST_P (ProgramChanges, NeverPassAboveTheLouderProgram)
                                                        juce::String (r.overIdeal).toStdString());
                         std::cout << name << ": peak " << r.peakOverLouderDb << " dB, " << r.overIdeal
                                   << "x the ideal crossfade\n";
-                        if (bounded (first, second))
+                        EXPECT_LE (r.peakOverLouderDb, 0.5);
+                        if (sharpnessBounded (pink, first, second))
                         {
-                            EXPECT_LE (r.peakOverLouderDb, 0.5);
-                            if (rate < 96000.0)
-                            {
-                                EXPECT_LE (r.overIdeal, 2.5);
-                            }
+                            EXPECT_LE (r.overIdeal, 2.5);
                         }
                     }
             }

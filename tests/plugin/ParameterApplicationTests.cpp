@@ -4,6 +4,7 @@
 #include "engine/EngineTestAccess.h"
 
 #include <functional>
+#include <thread>
 
 namespace
 {
@@ -56,6 +57,64 @@ TEST (ParameterPush, HostAutomationReachesTheEngineWithinThePushBudget)
             EXPECT_EQ (pendingForDsp (p), expected);
         }
     }
+}
+
+// A program change or a state load changes many parameters as one: while audio runs the first
+// push after it applies all of them (the program change's own push, or the next block's when a
+// block holds the lock), whatever the block size; automation of as many keeps the budget above.
+TEST (ParameterPush, AProgramOrAStateReachesTheEngineInOnePush)
+{
+    juce::MemoryBlock state;
+    {
+        Processor p;
+        automateAll (p, 0.37f);
+        p.getStateInformation (state);
+    }
+    const auto programIndex = [] (Processor& p, const juce::String& name)
+    {
+        for (int i = 0; i < p.getNumPrograms(); ++i)
+            if (p.getProgramName (i) == name)
+                return i;
+        return -1;
+    };
+    for (int blockSize : { 64, 512 })
+        for (const char* how : { "program", "program while a block runs", "state" })
+        {
+            SCOPED_TRACE (juce::String (blockSize) + " " + how);
+            Processor p;
+            p.setRateAndBufferSizeDetails (44100.0, blockSize);
+            p.prepareToPlay (44100.0, blockSize);
+            juce::AudioBuffer<float> audio (4, blockSize);
+            run (p, audio, blockSize);
+            ASSERT_EQ (pendingForDsp (p), 0);
+            if (how[0] == 's')
+                p.setStateInformation (state.getData(), (int) state.getSize());
+            else if (how[7] == 'w')
+            {
+                // another thread holds the callback lock: the program's own push is skipped
+                juce::WaitableEvent held, done;
+                std::thread block (
+                    [&]
+                    {
+                        const juce::ScopedLock sl (p.getCallbackLock());
+                        held.signal();
+                        done.wait();
+                    });
+                held.wait();
+                p.setCurrentProgram (programIndex (p, "Creative - Limiter"));
+                EXPECT_GT (pendingForDsp (p), 0);
+                done.signal();
+                block.join();
+            }
+            else
+            {
+                p.setCurrentProgram (programIndex (p, "Creative - Limiter"));
+                EXPECT_EQ (pendingForDsp (p), 0);
+            }
+            audio.clear();
+            run (p, audio, blockSize);
+            EXPECT_EQ (pendingForDsp (p), 0);
+        }
 }
 
 TEST (ParameterPush, BeforePreparationOnePushAppliesEverything)

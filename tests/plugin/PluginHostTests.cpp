@@ -901,8 +901,8 @@ TEST_P (HostedPlugin, KeyPathChangesUnderAFastAttackCrossfadeLikeTheIdealRamp)
     }
 }
 
-// Program changes between two factory programs whose gain computer and output controls differ,
-// by the host's state load and by program change: never more than 0.5 dB above the louder
+// Program changes between factory programs whose gain computer and output controls differ, by
+// the host's state load and by program change: never more than 0.5 dB above the louder
 // program's steady output, and within 2.5 times an ideal 10 ms crossfade.
 TEST_P (HostedPlugin, ProgramChangesAreNoLouderThanTheLouderProgram)
 {
@@ -930,6 +930,8 @@ TEST_P (HostedPlugin, ProgramChangesAreNoLouderThanTheLouderProgram)
     };
     ASSERT_GE (indexOf ("Creative - Limiter"), 0);
     ASSERT_GE (indexOf ("Creative - Pump up"), 0);
+    ASSERT_GE (indexOf ("Drum Bus - Smasher"), 0);
+    ASSERT_GE (indexOf ("Mastering - Juicy"), 0);
     // the first program's state from the start; the second's by state load or by program change
     // from frame `at` on (never when negative)
     const auto render = [&] (const juce::String& first, const juce::String& second, bool byState, int at)
@@ -958,8 +960,11 @@ TEST_P (HostedPlugin, ProgramChangesAreNoLouderThanTheLouderProgram)
         }
         return audio;
     };
+    // the drum bus program moves Out Gain with Makeup and Dry Mix; Juicy's FDR has another band
     const std::pair<const char*, const char*> changes[] = { { "Creative - Limiter", "Creative - Pump up" },
-                                                            { "Creative - Pump up", "Creative - Limiter" } };
+                                                            { "Creative - Pump up", "Creative - Limiter" },
+                                                            { "Drum Bus - Smasher", "Creative - Limiter" },
+                                                            { "Mastering - Juicy", "Creative - Limiter" } };
     for (const auto& [first, second] : changes)
     {
         const auto keptFirst = render (first, first, true, -1), keptSecond = render (second, second, true, -1);

@@ -876,8 +876,8 @@ TEST (ProcessorBlocks, AttackChangesAcrossTheFastRangeWithoutAClick)
 // Under a fast attack the gain follows the static curve within a few frames: a change of what
 // shapes it (a control, a program or a state that changes several) reaches the output within
 // twice an ideal 10 ms crossfade between the outputs of runs that kept either setting, with no
-// peak above the louder of them, in blocks of 1, 32, 256 and random sizes (the changes reach the
-// engine over several blocks as the push budget allows). The blocks give the same output.
+// peak above the louder of them, in blocks of 1, 32, 256 and random sizes. A program or a state
+// reaches the engine in one push, so the blocks give the same output for every row.
 TEST (ProcessorBlocks, GainComputerChangesUnderAFastAttackCrossfadeLikeTheIdealRamp)
 {
     const auto limiterIndex = []
@@ -899,7 +899,6 @@ TEST (ProcessorBlocks, GainComputerChangesUnderAFastAttackCrossfadeLikeTheIdealR
     {
         const char* name;
         std::function<void (Processor&)> first, second;
-        bool oneControl = true;
     };
     const auto values = [] (std::vector<std::pair<int, const char*>> v)
     {
@@ -936,17 +935,14 @@ TEST (ProcessorBlocks, GainComputerChangesUnderAFastAttackCrossfadeLikeTheIdealR
         { "Attack 0.02 to 10 ms", fast, values ({ { attackParam, "10.0" } }) },
         { "Default to Creative - Limiter by program change",
           defaultProgram,
-          [limiterIndex] (Processor& p) { p.setCurrentProgram (limiterIndex); },
-          false },
+          [limiterIndex] (Processor& p) { p.setCurrentProgram (limiterIndex); } },
         { "Default to Creative - Limiter by state load",
           defaultProgram,
           [&limiterState] (Processor& p)
-          { p.setStateInformation (limiterState.getData(), (int) limiterState.getSize()); },
-          false },
+          { p.setStateInformation (limiterState.getData(), (int) limiterState.getSize()); } },
         { "Default at Insane to Creative - Limiter by program change",
           defaultAtInsane,
-          [limiterIndex] (Processor& p) { p.setCurrentProgram (limiterIndex); },
-          false },
+          [limiterIndex] (Processor& p) { p.setCurrentProgram (limiterIndex); } },
     };
 
     std::mt19937 rng (3);
@@ -1007,11 +1003,11 @@ TEST (ProcessorBlocks, GainComputerChangesUnderAFastAttackCrossfadeLikeTheIdealR
                 EXPECT_LE (r.overIdeal, 2.0);
                 // a program also moves the output controls, whose glides meet the new reduction
                 EXPECT_LE (r.peakOverLouderDb, 0.05);
-                // one control reaches the engine at the change whatever the blocks; a program's
-                // controls arrive as the push budget of the block size allows
+                // a control, a program and a state reach the engine at the change whatever the
+                // blocks
                 if (sizes.size() == 1 && sizes[0] == 256)
                     reference = out;
-                else if (row.oneControl)
+                else
                 {
                     EXPECT_EQ (maxAbsDifference (out, reference, 2), 0.0f);
                 }
