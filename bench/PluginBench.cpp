@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace
@@ -229,6 +231,54 @@ void modeSwitching (benchmark::State& state)
 }
 
 BENCHMARK (modeSwitching)->ArgName ("external")->Arg (0)->Arg (1)->Iterations (640)->Unit (benchmark::kMicrosecond);
+
+// 32-frame blocks at 48 kHz while the program flips between two factory programs every 64 blocks:
+// "worst" is the slowest block over the mean one (the block that takes a program's changes), for
+// the cost of a program reaching the engine at once. 1280 blocks.
+void programSwitching (benchmark::State& state)
+{
+    const int blockSize = 32;
+    const double rate = 48000.0;
+    VantrellLabsBrevastoCEAudioProcessor processor;
+    const auto programNamed = [&processor] (const juce::String& name)
+    {
+        for (int i = 0; i < processor.getNumPrograms(); ++i)
+            if (processor.getProgramName (i) == name)
+                return i;
+        return 0;
+    };
+    const int programs[] = { programNamed ("Creative - Limiter"), programNamed ("Drum Bus - Smasher") };
+    processor.setCurrentProgram (programs[0]);
+    processor.setRateAndBufferSizeDetails (rate, blockSize);
+    processor.prepareToPlay (rate, blockSize);
+
+    juce::AudioBuffer<float> audio (processor.getTotalNumInputChannels(), blockSize);
+    juce::MidiBuffer midi;
+    int64_t frame = 0, blocks = 0;
+    double worst = 0.0, total = 0.0;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < blockSize; ++i, ++frame)
+        {
+            const float s = (float) (0.5 * std::sin (2.0 * 3.141592653589793 * 220.0 * (double) frame / rate));
+            audio.setSample (0, i, s);
+            audio.setSample (1, i, 0.8f * s);
+        }
+        if (blocks++ % 64 == 32)
+            processor.setCurrentProgram (programs[(blocks / 64) % 2]);
+        const auto start = std::chrono::steady_clock::now();
+        processor.processBlock (audio, midi);
+        const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        worst = blocks > 64 ? std::max (worst, seconds) : worst;
+        total += seconds;
+        benchmark::DoNotOptimize (audio.getReadPointer (0));
+    }
+    state.counters["worst"] = worst / (total / (double) blocks);
+    state.counters["rtf"] =
+        benchmark::Counter ((double) blockSize / rate, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+BENCHMARK (programSwitching)->Iterations (1280)->Unit (benchmark::kMicrosecond);
 } // namespace
 
 int main (int argc, char** argv)
