@@ -317,6 +317,8 @@ private:
     // lanes by then).
     bool primeKeyPath = false, primeKeyFilters = false;
     void primeKeyPathFromHistory (bool mono);
+    // The key as the history shows it, for a program change's priming.
+    LevelDetector::PresentKey presentKey() const;
     inline void primeIfRestarted (bool mono)
     {
         if (primeKeyPath)

@@ -408,7 +408,10 @@ void LevelDetector::beginChange()
 void LevelDetector::primeSmoothers (const Instance& previous)
 {
     constexpr double envelopeOverRms = 4.509683168; // -10 log10 0.354
-    const double r = previous.rmsLevel - std::min (previous.settings.peakCrest, 0.0);
+    // a key path that lets the present key through louder primes deeper; one that lets it through
+    // softer keeps the old level (the conditioning's effect on the envelope is not estimated)
+    const double change = std::max (keyLevelChange (previous, running), 0.0);
+    const double r = previous.rmsLevel - std::min (previous.settings.peakCrest, 0.0) + change;
     const double p = r + envelopeOverRms;
     if (! (r > -80.0))
         return;
@@ -422,6 +425,26 @@ void LevelDetector::primeSmoothers (const Instance& previous)
         in.peakFilterRight.takeOver (in.peakSmoothedRight = in.peakPathGainRight = peak);
     if (pc > -6.0 && rms < in.rmsSmoothed)
         in.rmsFilter.takeOver (in.rmsSmoothed = in.rmsPathGain = rms);
+}
+
+double LevelDetector::keyLevelChange (const Instance& from, const Instance& to) const
+{
+    if (! keyPathOn)
+        return 0.0;
+    const PresentKey& k = primeKey;
+    const auto power = [&] (const Instance& in)
+    {
+        const DetectorSettings& c = in.settings;
+        const double mid = k.midPower * std::norm (in.key.mid.responseAt (k.midFrequency / keyRate));
+        const double side = k.sidePower * std::norm (in.key.side.responseAt (k.sideFrequency / keyRate))
+                            * c.keyStereoDiff * c.keyStereoDiff;
+        const double balance = std::max (std::abs (c.keyBalanceLeft), std::abs (c.keyBalanceRight));
+        return (mid + side) * balance * balance;
+    };
+    const double before = power (from), after = power (to);
+    if (! (before > 1.0e-12 && after > 1.0e-12))
+        return 0.0;
+    return std::clamp (10.0 * std::log10 (after / before), -24.0, 24.0);
 }
 
 void LevelDetector::clearKeyPath()

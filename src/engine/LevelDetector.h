@@ -308,7 +308,17 @@ struct LevelDetector
     // output to the new one as a crossfade of the two would.
     // When it has to wait for a crossfade under way while the controls glide up, the gains
     // meanwhile undo the glide, and its own crossfade weighs in how far the glide has gone.
-    void primeNextChange (double outputRatio)
+    // present: the key as it has just been, from which the present level under the new key path
+    // and conditioning is estimated.
+    struct PresentKey
+    {
+        // Mean squares of the key's mid and side signals, and the frequency (Hz) each moves at (a
+        // sine's own; 0 when unknown).
+        double midPower = 0.0, midFrequency = 0.0;
+        double sidePower = 0.0, sideFrequency = 0.0;
+    };
+    void primeNextChange (double outputRatio) { primeNextChange (outputRatio, PresentKey()); }
+    void primeNextChange (double outputRatio, const PresentKey& present)
     {
         if (! primeChange)
         {
@@ -316,6 +326,7 @@ struct LevelDetector
             primeWaited = 0;
         }
         primeChange = true;
+        primeKey = present;
         if (outputRatio > 0.0 && std::isfinite (outputRatio)) // the controls' moves before it add up
             primeOutputRatio *= outputRatio;
     }
@@ -441,6 +452,7 @@ private:
     bool changesAtOnce = true; // nothing detected since the last reset
     bool primeChange = false;
     double primeOutputRatio = 1.0;
+    PresentKey primeKey;
     double changeOutputRatio = 1.0; // of the crossfade under way
     int32_t primeWaited = 0; // sub-samples a primed change has waited for a crossfade to end
     int32_t changeLead = 0; // of the crossfade under way: sub-samples its controls' glide began before it
@@ -449,8 +461,12 @@ private:
     void takeSettings();
     static int factorOf (int quality) { return quality == 2 ? 8 : (quality == 1 || quality == 3 ? 4 : 2); }
     // The smoothers of the running instance, which has just taken new settings, no shallower than
-    // the gains of its settings for the present level (the previous settings' last levels).
+    // the gains of its settings for the present level (the previous settings' last levels, moved by
+    // the difference of the two key paths for the present key).
     void primeSmoothers (const Instance& previous);
+    // How much louder (dB) an instance's key path and conditioning make the present key than
+    // another's do.
+    double keyLevelChange (const Instance& from, const Instance& to) const;
     void beginChange();
     enum class Core
     {
