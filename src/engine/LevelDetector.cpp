@@ -403,15 +403,16 @@ void LevelDetector::beginChange()
         primeSmoothers (departing);
 }
 
-// The present level as the quadrature pair measures it: the RMS level before the Peak Crest shift,
-// and the envelope's peak (the mean square's 0.354 taken off), which a sine's peaks reach.
+// The present level as the quadrature pair measures it: the RMS level before the Peak Crest shift
+// (the old key's, or the new key path's for the key's last frames when that is higher), and the
+// envelope's peak (the mean square's 0.354 taken off), which a sine's peaks reach.
 void LevelDetector::primeSmoothers (const Instance& previous)
 {
     constexpr double envelopeOverRms = 4.509683168; // -10 log10 0.354
-    // a key path that lets the present key through louder primes deeper; one that lets it through
-    // softer keeps the old level (the conditioning's effect on the envelope is not estimated)
-    const double change = std::max (keyLevelChange (previous, running), 0.0);
-    const double r = previous.rmsLevel - std::min (previous.settings.peakCrest, 0.0) + change;
+    // the level the new key path gives the present key (the quadrature pair's measure of a steady
+    // sine: 0.354 of twice its mean square), when the old key's level is lower
+    const double r = std::max (previous.rmsLevel - std::min (previous.settings.peakCrest, 0.0),
+                               10.0 * std::log10 (0.708 * keyPower (running) + 1.0e-30));
     const double p = r + envelopeOverRms;
     if (! (r > -80.0))
         return;
@@ -427,24 +428,17 @@ void LevelDetector::primeSmoothers (const Instance& previous)
         in.rmsFilter.takeOver (in.rmsSmoothed = in.rmsPathGain = rms);
 }
 
-double LevelDetector::keyLevelChange (const Instance& from, const Instance& to) const
+double LevelDetector::keyPower (const Instance& in) const
 {
-    if (! keyPathOn)
-        return 0.0;
     const PresentKey& k = primeKey;
-    const auto power = [&] (const Instance& in)
-    {
-        const DetectorSettings& c = in.settings;
-        const double mid = k.midPower * std::norm (in.key.mid.responseAt (k.midFrequency / keyRate));
-        const double side = k.sidePower * std::norm (in.key.side.responseAt (k.sideFrequency / keyRate))
-                            * c.keyStereoDiff * c.keyStereoDiff;
-        const double balance = std::max (std::abs (c.keyBalanceLeft), std::abs (c.keyBalanceRight));
-        return (mid + side) * balance * balance;
-    };
-    const double before = power (from), after = power (to);
-    if (! (before > 1.0e-12 && after > 1.0e-12))
-        return 0.0;
-    return std::clamp (10.0 * std::log10 (after / before), -24.0, 24.0);
+    const DetectorSettings& c = in.settings;
+    if (! keyPathOn)
+        return k.midPower + k.sidePower;
+    const double mid = k.midPower * std::norm (in.key.mid.responseAt (k.midFrequency / keyRate));
+    const double side = k.sidePower * std::norm (in.key.side.responseAt (k.sideFrequency / keyRate)) * c.keyStereoDiff
+                        * c.keyStereoDiff;
+    const double balance = std::max (std::abs (c.keyBalanceLeft), std::abs (c.keyBalanceRight));
+    return (mid + side) * balance * balance;
 }
 
 void LevelDetector::clearKeyPath()

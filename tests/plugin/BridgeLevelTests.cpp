@@ -546,9 +546,6 @@ struct ProgramMeasure
 // on a sine and on pink noise at 44.1, 48 and 192 kHz, in blocks of 32 and of random sizes: the
 // output never passes more than 0.5 dB above the louder of the two programs' steady outputs, and
 // its second difference stays within 2.5 times that of an ideal 10 ms crossfade between them.
-// Juicy to the limiter on the sine at 192 kHz holds the new settings' smoothers to the level the
-// limiter's key (which lets the tone through louder than Juicy's) measures: from the old key's level
-// its fast attack catches each peak until they settle.
 class ProgramChanges : public testing::TestWithParam<double>
 {
 };
