@@ -403,12 +403,16 @@ void LevelDetector::beginChange()
         primeSmoothers (departing);
 }
 
-// The present level as the quadrature pair measures it: the RMS level before the Peak Crest shift,
-// and the envelope's peak (the mean square's 0.354 taken off), which a sine's peaks reach.
+// The present level as the quadrature pair measures it: the RMS level before the Peak Crest shift
+// (the old key's, or the new key path's for the key's last frames when that is higher), and the
+// envelope's peak (the mean square's 0.354 taken off), which a sine's peaks reach.
 void LevelDetector::primeSmoothers (const Instance& previous)
 {
     constexpr double envelopeOverRms = 4.509683168; // -10 log10 0.354
-    const double r = previous.rmsLevel - std::min (previous.settings.peakCrest, 0.0);
+    // the level the new key path gives the present key (the quadrature pair's measure of a steady
+    // sine: 0.354 of twice its mean square), when the old key's level is lower
+    const double r = std::max (previous.rmsLevel - std::min (previous.settings.peakCrest, 0.0),
+                               10.0 * std::log10 (0.708 * keyPower (running) + 1.0e-30));
     const double p = r + envelopeOverRms;
     if (! (r > -80.0))
         return;
@@ -422,6 +426,19 @@ void LevelDetector::primeSmoothers (const Instance& previous)
         in.peakFilterRight.takeOver (in.peakSmoothedRight = in.peakPathGainRight = peak);
     if (pc > -6.0 && rms < in.rmsSmoothed)
         in.rmsFilter.takeOver (in.rmsSmoothed = in.rmsPathGain = rms);
+}
+
+double LevelDetector::keyPower (const Instance& in) const
+{
+    const PresentKey& k = primeKey;
+    const DetectorSettings& c = in.settings;
+    if (! keyPathOn)
+        return k.midPower + k.sidePower;
+    const double mid = k.midPower * std::norm (in.key.mid.responseAt (k.midFrequency / keyRate));
+    const double side = k.sidePower * std::norm (in.key.side.responseAt (k.sideFrequency / keyRate)) * c.keyStereoDiff
+                        * c.keyStereoDiff;
+    const double balance = std::max (std::abs (c.keyBalanceLeft), std::abs (c.keyBalanceRight));
+    return (mid + side) * balance * balance;
 }
 
 void LevelDetector::clearKeyPath()

@@ -546,9 +546,6 @@ struct ProgramMeasure
 // on a sine and on pink noise at 44.1, 48 and 192 kHz, in blocks of 32 and of random sizes: the
 // output never passes more than 0.5 dB above the louder of the two programs' steady outputs, and
 // its second difference stays within 2.5 times that of an ideal 10 ms crossfade between them.
-// Juicy to the limiter on the sine at 192 kHz is recorded only: the limiter's key (high-pass and
-// conditioning) measures the tone louder than Juicy's, and the new settings' smoothers start from
-// the level the old key measured, so its fast attack catches each peak until they settle.
 class ProgramChanges : public testing::TestWithParam<double>
 {
 };
@@ -556,8 +553,6 @@ class ProgramChanges : public testing::TestWithParam<double>
 TEST_P (ProgramChanges, NeverPassAboveTheLouderProgram)
 {
     const double rate = GetParam();
-    const auto sharpnessBounded = [rate] (bool pink, const juce::String& first, const juce::String& second)
-    { return pink || rate < 96000.0 || ! (first.contains ("Juicy") && second.contains ("Limiter")); };
     std::mt19937 rng (11);
     std::vector<int> ragged (97);
     for (auto& size : ragged)
@@ -606,10 +601,7 @@ TEST_P (ProgramChanges, NeverPassAboveTheLouderProgram)
                         std::cout << name << ": peak " << r.peakOverLouderDb << " dB, " << r.overIdeal
                                   << "x the ideal crossfade\n";
                         EXPECT_LE (r.peakOverLouderDb, 0.5);
-                        if (sharpnessBounded (pink, first, second))
-                        {
-                            EXPECT_LE (r.overIdeal, 2.5);
-                        }
+                        EXPECT_LE (r.overIdeal, 2.5);
                     }
             }
     }
