@@ -310,10 +310,10 @@ private:
     double bridgeGainCeiling = 1.0;
     bool bridgeRestarted = false;
     BridgeGainSmoother bridgeSmoother;
-    // After a restart that cleared the key path: its up-samplers (and its filters, when they were
-    // cleared too) run over the history before the next frame, so that the detector finds the
-    // signal going on rather than silence while the path refills (the history holds the new
-    // lanes by then).
+    // After a restart that cleared the key path: its up-samplers (and its filters and the
+    // detector, when the filters were cleared too) run over the history before the next frame, so
+    // that the detector finds the signal going on rather than silence while the path refills (the
+    // history holds the new lanes by then).
     bool primeKeyPath = false, primeKeyFilters = false;
     void primeKeyPathFromHistory (bool mono);
     inline void primeIfRestarted (bool mono)

@@ -226,7 +226,8 @@ void CompressorEngine::upKeyMono (const double* key, int n)
 
 // After a restart that cleared the key path: the history (the dry lanes, and the external key's
 // while it keys) runs through the up-samplers in use and, when they were cleared too, the key
-// filters, block by block from its oldest frame, so that the detector finds the signal going on.
+// filters and the detector, block by block from its oldest frame, so that the detector finds the
+// signal going on and its levels and smoothers have met the new keys.
 void CompressorEngine::primeKeyPathFromHistory (bool mono)
 {
     primeKeyPath = false;
@@ -280,18 +281,18 @@ void CompressorEngine::primeKeyPathFromHistory (bool mono)
         }
         if (! primeKeyFilters)
             continue;
+        const int perFrame = doubled ? 2 : 1;
         if (mono)
         {
             std::copy (kl, kl + m, b.g);
             keyPath.primeMonoBlock (b.g, m);
+            detector.primeMono (quality, b.g, m, perFrame);
             continue;
         }
-        for (int j = 0; j < m; ++j)
-        {
-            b.wl[j] = (kl[j] + kr[j]) * 0.5;
-            b.wr[j] = (kl[j] - kr[j]) * 0.5;
-        }
-        keyPath.primeMidSideBlock (b.wl, b.wr, m);
+        std::copy (kl, kl + m, b.wl);
+        std::copy (kr, kr + m, b.wr);
+        keyPath.primeStereoBlock (b.wl, b.wr, m);
+        detector.primeStereo (quality, b.wl, b.wr, m, perFrame);
     }
 }
 

@@ -142,12 +142,9 @@ struct KeyPath
         running.side.process ((left - right) * 0.5);
     }
     inline void primeMono (double x) { running.mid.process (x); }
-    // Block forms: n (up to maxBlockSamples) mid and side samples, or one-channel key samples,
-    // overwritten.
-    inline void primeMidSideBlock (double* mid, double* side, int n)
-    {
-        runPairedCascades (running.mid, running.side, mid, side, n);
-    }
+    // Block forms: n (up to maxBlockSamples) key frames, or one-channel key samples, through the
+    // running path in place (the keys the detector would be handed).
+    inline void primeStereoBlock (double* left, double* right, int n) { running.stereoBlock (left, right, n); }
     inline void primeMonoBlock (double* x, int n) { runCascades<1> ({ &running.mid }, { x }, n); }
 
 private:

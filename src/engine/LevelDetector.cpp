@@ -1276,4 +1276,31 @@ void LevelDetector::processBlockStereo (int quality,
     decimateGains (quality, gains, s.g, m);
 }
 
+// ---- priming: the block forms on the settings the running instance has, gains dropped
+
+template <typename Run>
+void LevelDetector::primeWith (Run&& run)
+{
+    const DetectorSettings wanted = settings;
+    const int32_t left = changeLeft;
+    const bool atOnce = changesAtOnce;
+    settings = running.settings;
+    changeLeft = 0;
+    double gains[maxBlockSamples];
+    run (gains);
+    settings = wanted;
+    changeLeft = left;
+    changesAtOnce = atOnce;
+}
+
+void LevelDetector::primeMono (int quality, const double* keys, int m, int perFrame)
+{
+    primeWith ([&] (double* gains) { processBlockMono (quality, gains, keys, m, perFrame); });
+}
+
+void LevelDetector::primeStereo (int quality, const double* keyLeft, const double* keyRight, int m, int perFrame)
+{
+    primeWith ([&] (double* gains) { processBlockStereo (quality, gains, keyLeft, keyRight, m, perFrame); });
+}
+
 } // namespace vnx::engine

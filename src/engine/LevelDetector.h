@@ -256,6 +256,13 @@ struct LevelDetector
                              int m,
                              int perFrame);
 
+    // Priming after a restart that feeds the detector new keys: m (up to maxBlockSamples)
+    // processing-rate keys run through the quality's interpolator, the running instance's levels
+    // and smoothers and the gain decimator as the block forms above run them, with no gains out;
+    // a change of the settings neither starts nor moves meanwhile.
+    void primeMono (int quality, const double* keys, int m, int perFrame);
+    void primeStereo (int quality, const double* keyLeft, const double* keyRight, int m, int perFrame);
+
 private:
     friend struct CompressorEngine;
     friend struct EngineTestAccess; // tests only
@@ -457,6 +464,8 @@ private:
     // The per-sample cores' levels of n sub-samples (frames interleaved when stereo).
     void sampleLevels (Instance& in, Core core, const Levels& out, const double* keys, int n);
     void detectSamples (bool stereo, double* gains, const double* keys, int n);
+    template <typename Run>
+    void primeWith (Run&& run);
 };
 
 // Limits a gain reduction x (dB, negative) toward -maxGainReduction with a knee of width limitKnee.

@@ -349,8 +349,8 @@ TEST (BridgeLevel, AProgramChangeAcrossQualitiesIsNoLouderThanEitherProgram)
 // -12 dBFS RMS; the one-lane modes' sum as loud as each channel, SC Stereo Diff 100 %, so that
 // every mode keys from the same level) at Attack 10 and 0.02 ms: from
 // the end of the change's fade on (two ramps, the latency and the warm-up's ramp) the output stays
-// within 0.5 dB of a run that kept the new mode; a 0 dBFS key under Attack 10 ms within 1 dB (the
-// detector's levels settle after the restart).
+// within 0.5 dB of a run that kept the new mode; a 0 dBFS key under Attack 10 ms within 0.8 dB (the
+// detector's smoothers, primed over the history's few milliseconds, settle at their own pace).
 TEST (BridgeLevel, AModeChangeKeyedByAnExternalSideChainEndsAtTheSteadyLevel)
 {
     struct Key
@@ -430,7 +430,7 @@ TEST (BridgeLevel, AModeChangeKeyedByAnExternalSideChainEndsAtTheSteadyLevel)
                     const double gap = m.levelGapDb (render (from, to), render (to, to), fadeEnd);
                     worst = std::max (worst, gap);
                     RecordProperty (name + " gap dB", std::to_string (gap));
-                    EXPECT_LE (gap, key.level == 1.0 && attack[0] == '1' ? 1.0 : 0.5);
+                    EXPECT_LE (gap, key.level == 1.0 && attack[0] == '1' ? 0.8 : 0.5);
                 }
         }
     }
