@@ -233,7 +233,7 @@ void CompressorEngine::reset()
         prepare (hostRate);
     }
     transition.reset (latencySamples());
-    primeKeyPath = false;
+    primeKeyPath = primeDetector = false;
 
     latencyRing.clear();
     latencyRingHighRate.clear();
@@ -731,6 +731,7 @@ void CompressorEngine::restartChain()
         resetResamplers (eco);
         primeKeyPath = true;
         primeKeyFilters = stale;
+        primeDetector = rerouted;
     }
     detector.resetQualityResources();
 

@@ -256,10 +256,13 @@ struct LevelDetector
                              int m,
                              int perFrame);
 
-    // Priming after a restart that feeds the detector new keys: m (up to maxBlockSamples)
-    // processing-rate keys run through the quality's interpolator, the running instance's levels
-    // and smoothers and the gain decimator as the block forms above run them, with no gains out;
-    // a change of the settings neither starts nor moves meanwhile.
+    // Priming after a restart that feeds the detector new keys (a new routing): m processing-rate
+    // keys (any number, the last ones before the next block) run through the quality's
+    // interpolator, the running instance's levels and smoothers and the gain decimator as the
+    // block forms above run them, with no gains out. Then slow smoothers (no fast attack, no
+    // Inertia, no Yin or Yang) start where a steady run of the keys holds them: where their drift
+    // over the levels of the newer half of the frames sums to zero. A change of the settings
+    // neither starts nor moves meanwhile.
     void primeMono (int quality, const double* keys, int m, int perFrame);
     void primeStereo (int quality, const double* keyLeft, const double* keyRight, int m, int perFrame);
 
@@ -464,8 +467,7 @@ private:
     // The per-sample cores' levels of n sub-samples (frames interleaved when stereo).
     void sampleLevels (Instance& in, Core core, const Levels& out, const double* keys, int n);
     void detectSamples (bool stereo, double* gains, const double* keys, int n);
-    template <typename Run>
-    void primeWith (Run&& run);
+    void prime (bool stereo, int quality, const double* left, const double* right, int m, int perFrame);
 };
 
 // Limits a gain reduction x (dB, negative) toward -maxGainReduction with a knee of width limitKnee.
