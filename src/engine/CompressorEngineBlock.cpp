@@ -229,7 +229,7 @@ void CompressorEngine::upKeyMono (const double* key, int n)
 // filters, block by block from its oldest frame, so that the detector finds the signal going on.
 // After a new routing the detector then primes from the keys the path gave (new keys: its levels
 // and smoothers stood for the old ones); where the chain runs at the host rate an external key
-// primes from its longer history, about 6 ms.
+// primes from its longer history, up to 6 ms (1,023 frames).
 void CompressorEngine::primeKeyPathFromHistory (bool mono)
 {
     primeKeyPath = false;
