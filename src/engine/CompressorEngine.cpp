@@ -238,7 +238,7 @@ void CompressorEngine::reset()
         prepare (hostRate);
     }
     transition.reset (latencySamples());
-    primeKeyPath = false;
+    primeKeyPath = primeDetector = false;
 
     latencyRing.clear();
     latencyRingHighRate.clear();
@@ -782,6 +782,7 @@ void CompressorEngine::restartChain()
         resetResamplers (eco);
         primeKeyPath = true;
         primeKeyFilters = stale;
+        primeDetector = rerouted;
     }
     detector.resetQualityResources();
 

@@ -314,8 +314,9 @@ private:
     // After a restart that cleared the key path: its up-samplers (and its filters, when they were
     // cleared too) run over the history before the next frame, so that the detector finds the
     // signal going on rather than silence while the path refills (the history holds the new
-    // lanes by then).
-    bool primeKeyPath = false, primeKeyFilters = false;
+    // lanes by then). After a new routing the detector runs over the history's keys too and its
+    // smoothers start where the new keys hold them.
+    bool primeKeyPath = false, primeKeyFilters = false, primeDetector = false;
     void primeKeyPathFromHistory (bool mono);
     inline void primeIfRestarted (bool mono)
     {
@@ -533,6 +534,9 @@ private:
         alignas (32) double dl[maxBlockFrames], dr[maxBlockFrames];
         alignas (32) double hl[maxBlockFrames], hr[maxBlockFrames]; // gain-change signal at the host rate
         alignas (32) double ml[maxBlockFrames], mr[maxBlockFrames]; // mixed signal
+        // the history's keys before the key path, primed after a new routing (processing rate)
+        static constexpr int primed = std::max (2 * Transition::historySize, Transition::keyHistorySize);
+        alignas (32) double primeLeft[primed], primeRight[primed];
     };
     void outputStereoBlock (const double* dl,
                             const double* dr,

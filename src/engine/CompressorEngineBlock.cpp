@@ -227,23 +227,35 @@ void CompressorEngine::upKeyMono (const double* key, int n)
 // After a restart that cleared the key path: the history (the dry lanes, and the external key's
 // while it keys) runs through the up-samplers in use and, when they were cleared too, the key
 // filters, block by block from its oldest frame, so that the detector finds the signal going on.
+// After a new routing the detector instead primes from those keys through its running key path
+// (new keys: its levels and smoothers stood for the old ones); where the chain runs at the host
+// rate an external key primes from its longer history, up to 6 ms (1,023 frames).
 void CompressorEngine::primeKeyPathFromHistory (bool mono)
 {
     primeKeyPath = false;
+    const bool withDetector = primeDetector && primeKeyFilters;
+    primeDetector = false;
     const bool doubled = runsAtDoubledRate();
     if (! doubled && ! primeKeyFilters)
         return;
     BlockBuffers& b = *blockBuffers;
     const DryHistory& dry = transition.dryHistory();
-    const DryHistory& key = transition.keyHistory();
-    for (int32_t age = Transition::historySize - 2; age >= 0;)
+    const KeyHistory& key = transition.keyHistory();
+    const bool fromDry = doubled || ! externalKey || ! withDetector;
+    const int32_t span = fromDry ? Transition::historySize - 1
+                                 : std::clamp<int32_t> ((int32_t) (0.006 * hostRate),
+                                                        Transition::historySize - 1,
+                                                        Transition::keyHistorySize - 1);
+    int primed = 0;
+    for (int32_t age = span - 1; age >= 0;)
     {
         const int n = (int) std::min<int32_t> (maxBlockFrames, age + 1);
-        for (int i = 0; i < n; ++i)
-        {
-            b.dl[i] = dry.leftAt (age - i);
-            b.dr[i] = dry.rightAt (age - i);
-        }
+        if (fromDry)
+            for (int i = 0; i < n; ++i)
+            {
+                b.dl[i] = dry.leftAt (age - i);
+                b.dr[i] = dry.rightAt (age - i);
+            }
         if (externalKey)
             for (int i = 0; i < n; ++i)
             {
@@ -280,6 +292,15 @@ void CompressorEngine::primeKeyPathFromHistory (bool mono)
         }
         if (! primeKeyFilters)
             continue;
+        if (withDetector)
+        {
+            // kept as they come: the detector's priming runs them through its key path
+            std::copy (kl, kl + m, b.primeLeft + primed);
+            if (! mono)
+                std::copy (kr, kr + m, b.primeRight + primed);
+            primed += m;
+            continue;
+        }
         if (mono)
         {
             std::copy (kl, kl + m, b.g);
@@ -293,6 +314,13 @@ void CompressorEngine::primeKeyPathFromHistory (bool mono)
         }
         detector.primeKeyMidSideBlock (b.wl, b.wr, m);
     }
+    if (! withDetector || primed == 0)
+        return;
+    const int perFrame = doubled ? 2 : 1;
+    if (mono)
+        detector.primeMono (quality, b.primeLeft, primed, perFrame);
+    else
+        detector.primeStereo (quality, b.primeLeft, b.primeRight, primed, perFrame);
 }
 
 void CompressorEngine::processBlockStereo (double* left,

@@ -544,7 +544,8 @@ TEST (BlockEngine, QualitySwitchesFollowTheTicks)
 // Restarts on the running quality follow the ticks bit for bit, the restart falling inside a
 // block: one alone, one dropped before it runs, one asked for during a quality switch (the
 // companion joins the bridge over its own ramp), one with a quality switch, one under host
-// bypass, and the dry history remapped at a block start while the bridge plays it.
+// bypass, and the dry history remapped at a block start while the bridge plays it; keyed by the
+// input or by an external key (whose longer history primes the detector at the host rate).
 TEST (BlockEngine, RestartsFollowTheTicks)
 {
     const ScopedFlushToZero ftz;
@@ -590,8 +591,12 @@ TEST (BlockEngine, RestartsFollowTheTicks)
             }
         };
         for (double rate : { 48000.0, 96000.0 })
-            for (const Setting* s :
-                 { setting ("compressing"), setting ("yinYangDeltaMix"), setting ("mono"), setting ("sumDiff") })
+            for (const Setting* s : { setting ("compressing"),
+                                      setting ("yinYangDeltaMix"),
+                                      setting ("mono"),
+                                      setting ("sumDiff"),
+                                      setting ("externalKey"),
+                                      setting ("monoFdrKey") })
             {
                 SCOPED_TRACE (std::string (qualityNames[q]) + " " + std::to_string ((int) rate) + " " + s->name);
                 const Input in (rate);
