@@ -239,6 +239,7 @@ void CompressorEngine::reset()
     }
     transition.reset (latencySamples());
     primeKeyPath = primeDetector = false;
+    lagQueued = lagHistory = lagFrames = 0;
 
     latencyRing.clear();
     latencyRingHighRate.clear();
@@ -785,6 +786,7 @@ void CompressorEngine::restartChain()
         primeDetector = rerouted;
     }
     detector.resetQualityResources();
+    lagQueued = lagHistory = 0;
 
     bridgeGainCeiling = bridgeCompressorGain;
     bridgeRestarted = true;

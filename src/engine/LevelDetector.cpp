@@ -1438,7 +1438,7 @@ namespace
     }
 } // namespace
 
-void LevelDetector::prime (bool stereo, int quality, double* left, double* right, int m, int perFrame)
+void LevelDetector::primeRun (bool stereo, int quality, double* left, double* right, int m, int perFrame, double* gains)
 {
     const DetectorSettings wanted = settings;
     const int32_t changing = changeLeft;
@@ -1449,31 +1449,50 @@ void LevelDetector::prime (bool stereo, int quality, double* left, double* right
     // the block forms over the keys (the key path's output replaces them); at each frame's end the
     // RMS level and the path's keys' magnitudes kept
     BlockScratch& s = *scratch;
-    Instance& in = running;
-    const Core core = coreOf (in, stereo);
-    const int chunk = maxBlockSamples / 2 / perFrame * perFrame; // as the engine's blocks: up to 32 frames
-    int frames = 0;
-    double gains[maxBlockSamples];
+    const int chunk = maxBlockSamples / 2 / perFrame * perFrame;
     for (int i = 0; i < m; i += chunk)
     {
         const int n = std::min (chunk, m - i);
         if (stereo)
-            processBlockStereo (quality, gains, left + i, right + i, n, perFrame);
+            processBlockStereo (quality, gains + i, left + i, right + i, n, perFrame);
         else
-            processBlockMono (quality, gains, left + i, n, perFrame);
-        for (int f = 0; f < n / perFrame && frames < BlockScratch::primed; ++f, ++frames)
+            processBlockMono (quality, gains + i, left + i, n, perFrame);
+        for (int f = 0; f < n / perFrame && primedFrames < BlockScratch::primed; ++f, ++primedFrames)
         {
             const int j = i + (f + 1) * perFrame - 1;
-            s.primeRms[frames] = frameLevels.rmsLevel[f];
-            s.primePeak[frames] = frameLevels.peakLevel[f];
-            s.primePeakRight[frames] = stereo ? std::abs (right[j]) : 0.0;
+            s.primeRms[primedFrames] = frameLevels.rmsLevel[f];
+            s.primePeak[primedFrames] = frameLevels.peakLevel[f];
+            s.primePeakRight[primedFrames] = stereo ? std::abs (right[j]) : 0.0;
         }
     }
 
+    settings = wanted;
+    changeLeft = changing;
+    changesAtOnce = atOnce;
+}
+
+void LevelDetector::settlePriming (bool stereo)
+{
+    const int frames = primedFrames;
+    primedFrames = 0;
+    BlockScratch& s = *scratch;
+    Instance& in = running;
+    const Core core = coreOf (in, stereo);
+
     // A slow smoother (the coefficient form, without Inertia) on plain keys settles where the
     // drift over their levels sums to zero, over the newer half of the frames (the older one lets
-    // the RMS level's own filters settle). A fast attack has settled over the keys already.
-    const int count = std::min ((frames + 1) / 2, BlockScratch::n), first = frames - count;
+    // the RMS level's own filters settle), every stride-th of them up to the newest so that at
+    // most settleFrames take part. A fast attack has settled over the keys already.
+    constexpr int settleFrames = 128;
+    const int half = std::min ((frames + 1) / 2, BlockScratch::n);
+    const int stride = (half + settleFrames - 1) / settleFrames;
+    const int count = stride > 0 ? (half + stride - 1) / stride : 0, first = 0;
+    for (int k = 0, from = frames - 1 - (count - 1) * stride; k < count; ++k, from += stride)
+    {
+        s.primeRms[k] = s.primeRms[from];
+        s.primePeak[k] = s.primePeak[from];
+        s.primePeakRight[k] = s.primePeakRight[from];
+    }
     const DetectorSettings& c = in.settings;
     if (! in.fastAttack && c.inertiaMode == 0 && ! c.yinActive && ! c.yangActive && count > 0)
     {
@@ -1522,10 +1541,16 @@ void LevelDetector::prime (bool stereo, int quality, double* left, double* right
                 { return 1.0 - blend (s.releaseRms[k], s.attackRms[k], 0.5 - (s.gainRms[k] - v) * scale); });
         }
     }
+}
 
-    settings = wanted;
-    changeLeft = changing;
-    changesAtOnce = atOnce;
+void LevelDetector::prime (bool stereo, int quality, double* left, double* right, int m, int perFrame)
+{
+    primedFrames = 0;
+    const int chunk = maxBlockSamples / 2 / perFrame * perFrame;
+    double gains[maxBlockSamples];
+    for (int i = 0; i < m; i += chunk)
+        primeRun (stereo, quality, left + i, stereo ? right + i : nullptr, std::min (chunk, m - i), perFrame, gains);
+    settlePriming (stereo);
 }
 
 void LevelDetector::primeMono (int quality, double* keys, int m, int perFrame)

@@ -598,6 +598,12 @@ private:
     // its key path and interpolators; gains gets factorOf(quality) sub-sample gains.
     void detectKeySample (int quality, bool stereo, double* gains, double keyLeft, double keyRight);
     void prime (bool stereo, int quality, double* left, double* right, int m, int perFrame);
+    // The parts of priming, for a caller that spreads it over blocks: m keys (overwritten) run as
+    // priming runs them, their gains out and their frames' levels kept; then the slow smoothers
+    // settle over the frames kept since the last settling.
+    void primeRun (bool stereo, int quality, double* left, double* right, int m, int perFrame, double* gains);
+    void settlePriming (bool stereo);
+    int primedFrames = 0; // frames kept for the settling
 };
 
 // Limits a gain reduction x (dB, negative) toward -maxGainReduction with a knee of width limitKnee.
