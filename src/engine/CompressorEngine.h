@@ -331,7 +331,12 @@ private:
     // n frames' keys at the processing rate (right: null for one lane) while the detector lags:
     // false when it does not; gains gets a gain per processing sample and detector.frameLevels a
     // frame's levels each.
-    bool detectLagging (const double* keyLeft, const double* keyRight, int n, double* gains);
+    inline bool detectLagging (const double* keyLeft, const double* keyRight, int n, double* gains)
+    {
+        lagFrames = 0;
+        return lagQueued != 0 && catchUpDetector (keyLeft, keyRight, n, gains);
+    }
+    bool catchUpDetector (const double* keyLeft, const double* keyRight, int n, double* gains);
     inline void primeIfRestarted (bool mono)
     {
         if (primeKeyPath)

@@ -324,11 +324,8 @@ void CompressorEngine::primeKeyPathFromHistory (bool mono)
     lagStep = perFrame * std::clamp<int32_t> (1 + (primed / perFrame + ramp - 1) / ramp, lagRuns, lagRunsMost);
 }
 
-bool CompressorEngine::detectLagging (const double* keyLeft, const double* keyRight, int n, double* gains)
+bool CompressorEngine::catchUpDetector (const double* keyLeft, const double* keyRight, int n, double* gains)
 {
-    lagFrames = 0;
-    if (lagQueued == 0)
-        return false;
     BlockBuffers& b = *blockBuffers;
     const bool stereo = keyRight != nullptr;
     const int perFrame = runsAtDoubledRate() ? 2 : 1;
