@@ -238,7 +238,8 @@ void CompressorEngine::reset()
         prepare (hostRate);
     }
     transition.reset (latencySamples());
-    primeKeyPath = false;
+    primeKeyPath = primeDetector = false;
+    lagQueued = lagHistory = lagFrames = 0;
 
     latencyRing.clear();
     latencyRingHighRate.clear();
@@ -816,8 +817,10 @@ void CompressorEngine::restartChain()
         resetResamplers (eco);
         primeKeyPath = true;
         primeKeyFilters = stale;
+        primeDetector = rerouted;
     }
     detector.resetQualityResources();
+    lagQueued = lagHistory = 0;
 
     bridgeGainCeiling = bridgeCompressorGain;
     bridgeRestarted = true;

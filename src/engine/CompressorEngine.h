@@ -316,9 +316,29 @@ private:
     // After a restart that cleared the key path: its up-samplers (and its filters, when they were
     // cleared too) run over the history before the next frame, so that the detector finds the
     // signal going on rather than silence while the path refills (the history holds the new
-    // lanes by then).
-    bool primeKeyPath = false, primeKeyFilters = false;
+    // lanes by then). After a new routing the detector runs over the history's keys too and its
+    // smoothers start where the new keys hold them.
+    bool primeKeyPath = false, primeKeyFilters = false, primeDetector = false;
     void primeKeyPathFromHistory (bool mono);
+    // The detector's run over the history's keys is spread over the frames after the restart:
+    // their keys queue behind the history's, and each frame runs up to lagStep processing samples
+    // of the queue (its own last) until the queue is empty; the history's settle the smoothers
+    // once run. Meanwhile a frame's gain and levels are those of the last sample run by its end
+    // (the warm-up does not play them).
+    int32_t lagQueued = 0; // processing samples queued (BlockBuffers::primeLeft/Right)
+    int32_t lagHistory = 0; // of them, the history's
+    int32_t lagStep = 0;
+    int lagFrames = 0; // leading frames of the last run whose own keys were still queued
+    static constexpr int lagRuns = 2, lagRunsMost = 16; // frames of keys a frame runs, its own included
+    // n frames' keys at the processing rate (right: null for one lane) while the detector lags:
+    // false when it does not; gains gets a gain per processing sample and detector.frameLevels a
+    // frame's levels each.
+    inline bool detectLagging (const double* keyLeft, const double* keyRight, int n, double* gains)
+    {
+        lagFrames = 0;
+        return lagQueued != 0 && catchUpDetector (keyLeft, keyRight, n, gains);
+    }
+    bool catchUpDetector (const double* keyLeft, const double* keyRight, int n, double* gains);
     inline void primeIfRestarted (bool mono)
     {
         if (primeKeyPath)
@@ -522,7 +542,11 @@ private:
     // i: the frame's place from the next frame on (the block path's frames of one segment)
     void outputMono (double d, double w, double* sample, double* companion, int i);
     void updateMeters (double peakGain, double rmsGain, double peakLevel, double rmsLevel);
-    void updateMetersFromDetector();
+    // The meters (and while switching the bridge) from the detector's last frame.
+    void updateMetersFromDetector (bool lagged);
+    void trackBridgeFromDetector (bool lagged);
+    // The gain-change signal of a processing-rate frame under gain g, after the lookahead.
+    void gainChangeStereo (double* left, double* right, double g);
 
     // Scratch of the block path, one processing-rate block per signal.
     struct BlockBuffers
@@ -535,6 +559,13 @@ private:
         alignas (32) double dl[maxBlockFrames], dr[maxBlockFrames];
         alignas (32) double hl[maxBlockFrames], hr[maxBlockFrames]; // gain-change signal at the host rate
         alignas (32) double ml[maxBlockFrames], mr[maxBlockFrames]; // mixed signal
+        // the history's keys before the key path, primed after a new routing (processing rate)
+        static constexpr int primed = std::max (2 * Transition::historySize, Transition::keyHistorySize) + n;
+        alignas (32) double primeLeft[primed], primeRight[primed];
+        // a lagging detector's run over one block: gains and each frame's levels
+        static constexpr int lagged = lagRunsMost * n;
+        alignas (32) double lagGains[lagged];
+        double lagPeakPath[lagged], lagRmsPath[lagged], lagPeakLevel[lagged], lagRmsLevel[lagged];
     };
     void outputStereoBlock (const double* dl,
                             const double* dr,

@@ -227,23 +227,35 @@ void CompressorEngine::upKeyMono (const double* key, int n)
 // After a restart that cleared the key path: the history (the dry lanes, and the external key's
 // while it keys) runs through the up-samplers in use and, when they were cleared too, the key
 // filters, block by block from its oldest frame, so that the detector finds the signal going on.
+// After a new routing the detector instead primes from those keys through its running key path
+// (new keys: its levels and smoothers stood for the old ones); where the chain runs at the host
+// rate an external key primes from its longer history, up to 6 ms (1,023 frames).
 void CompressorEngine::primeKeyPathFromHistory (bool mono)
 {
     primeKeyPath = false;
+    const bool withDetector = primeDetector && primeKeyFilters;
+    primeDetector = false;
     const bool doubled = runsAtDoubledRate();
     if (! doubled && ! primeKeyFilters)
         return;
     BlockBuffers& b = *blockBuffers;
     const DryHistory& dry = transition.dryHistory();
-    const DryHistory& key = transition.keyHistory();
-    for (int32_t age = Transition::historySize - 2; age >= 0;)
+    const KeyHistory& key = transition.keyHistory();
+    const bool fromDry = doubled || ! externalKey || ! withDetector;
+    const int32_t span = fromDry ? Transition::historySize - 1
+                                 : std::clamp<int32_t> ((int32_t) (0.006 * hostRate),
+                                                        Transition::historySize - 1,
+                                                        Transition::keyHistorySize - 1);
+    int primed = 0;
+    for (int32_t age = span - 1; age >= 0;)
     {
         const int n = (int) std::min<int32_t> (maxBlockFrames, age + 1);
-        for (int i = 0; i < n; ++i)
-        {
-            b.dl[i] = dry.leftAt (age - i);
-            b.dr[i] = dry.rightAt (age - i);
-        }
+        if (fromDry)
+            for (int i = 0; i < n; ++i)
+            {
+                b.dl[i] = dry.leftAt (age - i);
+                b.dr[i] = dry.rightAt (age - i);
+            }
         if (externalKey)
             for (int i = 0; i < n; ++i)
             {
@@ -280,6 +292,15 @@ void CompressorEngine::primeKeyPathFromHistory (bool mono)
         }
         if (! primeKeyFilters)
             continue;
+        if (withDetector)
+        {
+            // kept as they come: the detector's priming runs them through its key path
+            std::copy (kl, kl + m, b.primeLeft + primed);
+            if (! mono)
+                std::copy (kr, kr + m, b.primeRight + primed);
+            primed += m;
+            continue;
+        }
         if (mono)
         {
             std::copy (kl, kl + m, b.g);
@@ -293,6 +314,71 @@ void CompressorEngine::primeKeyPathFromHistory (bool mono)
         }
         detector.primeKeyMidSideBlock (b.wl, b.wr, m);
     }
+    if (! withDetector || primed == 0)
+        return;
+    // the detector runs them over the next frames, caught up within the warm-up's ramp
+    const int perFrame = doubled ? 2 : 1;
+    const int32_t ramp = std::max<int32_t> (1, transition.rampFrames());
+    detector.primedFrames = 0;
+    lagQueued = lagHistory = primed;
+    lagStep = perFrame * std::clamp<int32_t> (1 + (primed / perFrame + ramp - 1) / ramp, lagRuns, lagRunsMost);
+}
+
+bool CompressorEngine::catchUpDetector (const double* keyLeft, const double* keyRight, int n, double* gains)
+{
+    BlockBuffers& b = *blockBuffers;
+    const bool stereo = keyRight != nullptr;
+    const int perFrame = runsAtDoubledRate() ? 2 : 1;
+    const int m = n * perFrame;
+    const int32_t queued = lagQueued;
+    std::copy (keyLeft, keyLeft + m, b.primeLeft + queued);
+    if (stereo)
+        std::copy (keyRight, keyRight + m, b.primeRight + queued);
+    // the end of what has run by the end of frame i
+    const auto end = [&] (int i) { return std::min<int32_t> (lagStep * (i + 1), queued + (i + 1) * perFrame); };
+    const int32_t total = end (n - 1);
+    LevelDetector::FrameLevels& levels = detector.frameLevels;
+    for (int32_t at = 0; at < total;)
+    {
+        const bool history = at < lagHistory;
+        int32_t len = std::min<int32_t> (total - at, LevelDetector::maxBlockSamples / 2 / perFrame * perFrame);
+        if (history)
+            len = std::min (len, lagHistory - at);
+        double* l = b.primeLeft + at;
+        double* r = stereo ? b.primeRight + at : nullptr;
+        if (history)
+            detector.primeRun (stereo, quality, l, r, len, perFrame, b.lagGains + at);
+        else if (stereo)
+            detector.processBlockStereo (quality, b.lagGains + at, l, r, len, perFrame);
+        else
+            detector.processBlockMono (quality, b.lagGains + at, l, len, perFrame);
+        const int32_t frame = at / perFrame, frames = len / perFrame;
+        std::copy (levels.peakPathGain, levels.peakPathGain + frames, b.lagPeakPath + frame);
+        std::copy (levels.rmsPathGain, levels.rmsPathGain + frames, b.lagRmsPath + frame);
+        std::copy (levels.peakLevel, levels.peakLevel + frames, b.lagPeakLevel + frame);
+        std::copy (levels.rmsLevel, levels.rmsLevel + frames, b.lagRmsLevel + frame);
+        at += len;
+        if (history && at == lagHistory)
+            detector.settlePriming (stereo);
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        const int32_t e = end (i), f = e / perFrame - 1;
+        for (int k = 0; k < perFrame; ++k)
+            gains[i * perFrame + k] = b.lagGains[e - perFrame + k];
+        levels.peakPathGain[i] = b.lagPeakPath[f];
+        levels.rmsPathGain[i] = b.lagRmsPath[f];
+        levels.peakLevel[i] = b.lagPeakLevel[f];
+        levels.rmsLevel[i] = b.lagRmsLevel[f];
+        if (e < queued + (i + 1) * perFrame)
+            lagFrames = i + 1;
+    }
+    lagHistory = std::max<int32_t> (0, lagHistory - total);
+    lagQueued = queued + m - total;
+    std::copy (b.primeLeft + total, b.primeLeft + total + lagQueued, b.primeLeft);
+    if (stereo)
+        std::copy (b.primeRight + total, b.primeRight + total + lagQueued, b.primeRight);
+    return true;
 }
 
 void CompressorEngine::processBlockStereo (double* left,
@@ -355,7 +441,8 @@ void CompressorEngine::stereoSegment (double* left, double* right, const double*
     }
 
     // the detector, from the stereo key path on
-    detector.processBlockStereo (quality, b.g, b.kl, b.kr, m, doubled ? 2 : 1);
+    if (! detectLagging (b.kl, b.kr, n, b.g))
+        detector.processBlockStereo (quality, b.g, b.kl, b.kr, m, doubled ? 2 : 1);
 
     // lookahead and the gain-change signal
     if (doubled)
@@ -503,7 +590,7 @@ void CompressorEngine::outputStereoBlock (const double* dl,
             const double oL = outputRule::processed<false> (v, ml[i], wl[i]);
             const double oR = outputRule::processed<false> (v, mr[i], wr[i]);
             double dL = dl[i], dR = dr[i], bL = 0.0, bR = 0.0;
-            if (switching())
+            if (switching() && i >= lagFrames)
                 trackBridgeGain (levels.peakPathGain[i], levels.rmsPathGain[i]);
             const FrameRamps r = stepRamps (v, gliding, i, n - 1 - i, dL, dR, bL, bR);
             left[i] = outputRule::output (oL, dL, bL, r);
@@ -714,7 +801,8 @@ void CompressorEngine::monoSegment (double* sample,
         std::copy (externalKey ? key : sample, (externalKey ? key : sample) + n, b.kl);
     }
 
-    detector.processBlockMono (quality, b.g, b.kl, m, doubled ? 2 : 1);
+    if (! detectLagging (b.kl, nullptr, n, b.g))
+        detector.processBlockMono (quality, b.g, b.kl, m, doubled ? 2 : 1);
 
     const auto& levels = detector.frameLevels;
     const bool bridging = switching(); // a switch starts only between segments
@@ -752,7 +840,7 @@ void CompressorEngine::monoSegment (double* sample,
             double c = chainCompanion ? carried : companion[i];
             transition.push (d, c, bridging);
             latencyRing.step (d, c);
-            if (bridging)
+            if (bridging && i >= lagFrames)
                 trackBridgeGain (levels.peakPathGain[i], levels.rmsPathGain[i]);
             outputMono (d, b.hl[i], &sample[i], &c, i);
             updateMeters (levels.peakPathGain[i], levels.rmsPathGain[i], levels.peakLevel[i], levels.rmsLevel[i]);
@@ -782,7 +870,7 @@ void CompressorEngine::monoSegment (double* sample,
         }
         if (fdrActive || glide.moving())
             applyFdrMonoAt (w, g, i);
-        if (bridging)
+        if (bridging && i >= lagFrames)
             trackBridgeGain (levels.peakPathGain[i], levels.rmsPathGain[i]);
         outputMono (d, w, &sample[i], &c, i);
         updateMeters (levels.peakPathGain[i], levels.rmsPathGain[i], levels.peakLevel[i], levels.rmsLevel[i]);

@@ -52,11 +52,25 @@ namespace
 void CompressorEngine::processStereoKey (double* left, double* right, double* gainOut, double keyLeft, double keyRight)
 {
     stereoDetectorStep (detector, quality, gainOut, keyLeft, keyRight);
-    const double g = *gainOut;
+    gainChangeStereo (left, right, *gainOut);
+}
+
+void CompressorEngine::gainChangeStereo (double* left, double* right, double g)
+{
     if (quality != 3)
         lookaheadRing.step (*left, *right);
     *left = g * *left - *left;
     *right = g * *right - *right;
+}
+
+void CompressorEngine::trackBridgeFromDetector (bool lagged)
+{
+    if (! switching() || lagFrames > 0)
+        return;
+    if (lagged)
+        trackBridgeGain (detector.frameLevels.peakPathGain[0], detector.frameLevels.rmsPathGain[0]);
+    else
+        trackBridgeGain (detector.running.peakPathGain, detector.running.rmsPathGain);
 }
 
 void CompressorEngine::processStereo (double* left, double* right, double* gainOut, double keyLeft, double keyRight)
@@ -67,15 +81,19 @@ void CompressorEngine::processStereo (double* left, double* right, double* gainO
     if (externalKey)
         transition.pushKey (keyLeft, keyRight);
     double wL = L, wR = R;
-    processStereoKey (&wL, &wR, gainOut, externalKey ? keyLeft : L, externalKey ? keyRight : R);
+    const double kL = externalKey ? keyLeft : L, kR = externalKey ? keyRight : R;
+    const bool lagged = detectLagging (&kL, &kR, 1, gainOut);
+    if (lagged)
+        gainChangeStereo (&wL, &wR, *gainOut);
+    else
+        processStereoKey (&wL, &wR, gainOut, kL, kR);
     double dL = L, dR = R;
     if (quality != 3)
         lookaheadRing.step (dL, dR);
     applyFdrStereoAt (&wL, &wR, *gainOut, 0);
-    if (switching())
-        trackBridgeGain (detector.running.peakPathGain, detector.running.rmsPathGain);
+    trackBridgeFromDetector (lagged);
     outputStereo (dL, dR, wL, wR, left, right);
-    updateMetersFromDetector();
+    updateMetersFromDetector (lagged);
     finishFrames (1);
 }
 
@@ -87,7 +105,9 @@ void CompressorEngine::processMono (double* sample, double* companion, double* g
     if (externalKey)
         transition.pushKey (key, key);
     const double k = externalKey ? key : x;
-    monoDetectorStep (detector, quality, gainOut, k);
+    const bool lagged = detectLagging (&k, nullptr, 1, gainOut);
+    if (! lagged)
+        monoDetectorStep (detector, quality, gainOut, k);
     const double g = *gainOut;
     double w, d;
     if (quality != 3)
@@ -104,10 +124,9 @@ void CompressorEngine::processMono (double* sample, double* companion, double* g
         d = x;
     }
     applyFdrMonoAt (w, g, 0);
-    if (switching())
-        trackBridgeGain (detector.running.peakPathGain, detector.running.rmsPathGain);
+    trackBridgeFromDetector (lagged);
     outputMono (d, w, sample, companion, 0);
-    updateMetersFromDetector();
+    updateMetersFromDetector (lagged);
     finishFrames (1);
 }
 
@@ -163,8 +182,19 @@ void CompressorEngine::processStereoOversampled (double* left,
     }
 
     double g0, g1;
-    processStereoKey (&w0[0], &w0[1], &g0, k0[0], k0[1]);
-    processStereoKey (&w1[0], &w1[1], &g1, k1[0], k1[1]);
+    const double kLs[2] = { k0[0], k1[0] }, kRs[2] = { k0[1], k1[1] };
+    double gs[2];
+    const bool lagged = detectLagging (kLs, kRs, 1, gs);
+    if (lagged)
+    {
+        gainChangeStereo (&w0[0], &w0[1], g0 = gs[0]);
+        gainChangeStereo (&w1[0], &w1[1], g1 = gs[1]);
+    }
+    else
+    {
+        processStereoKey (&w0[0], &w0[1], &g0, k0[0], k0[1]);
+        processStereoKey (&w1[0], &w1[1], &g1, k1[0], k1[1]);
+    }
     *gainOut = g1;
     applyFdrStereoAt (&w0[0], &w0[1], g0, 0);
     applyFdrStereoAt (&w1[0], &w1[1], g1, 0);
@@ -184,10 +214,9 @@ void CompressorEngine::processStereoOversampled (double* left,
 
     double dL = L, dR = R;
     latencyRing.step (dL, dR);
-    if (switching())
-        trackBridgeGain (detector.running.peakPathGain, detector.running.rmsPathGain);
+    trackBridgeFromDetector (lagged);
     outputStereo (dL, dR, w[0], w[1], left, right);
-    updateMetersFromDetector();
+    updateMetersFromDetector (lagged);
     finishFrames (1);
 }
 
@@ -216,9 +245,11 @@ void CompressorEngine::processMonoOversampled (double* sample, double* companion
 
     double g[2], w[2];
     const double xs[2] = { x0, x1 }, ks[2] = { k0, k1 };
+    const bool lagged = detectLagging (ks, nullptr, 1, g);
     for (int i = 0; i < 2; ++i)
     {
-        monoDetectorStep (detector, quality, &g[i], ks[i]);
+        if (! lagged)
+            monoDetectorStep (detector, quality, &g[i], ks[i]);
         double a = xs[i], zero = 0.0;
         lookaheadRing.step (a, zero);
         w[i] = g[i] * a - a;
@@ -231,10 +262,9 @@ void CompressorEngine::processMonoOversampled (double* sample, double* companion
     (eco ? ecoDownLeftZeroRun : monoDownZeroRun) = 0; // the block path recounts from here
     double d = x;
     latencyRing.step (d, *companion);
-    if (switching())
-        trackBridgeGain (detector.running.peakPathGain, detector.running.rmsPathGain);
+    trackBridgeFromDetector (lagged);
     outputMono (d, wd, sample, companion, 0);
-    updateMetersFromDetector();
+    updateMetersFromDetector (lagged);
     finishFrames (1);
 }
 
@@ -269,8 +299,14 @@ void CompressorEngine::outputStereo (double dL, double dR, double wL, double wR,
     *right = outputRule::output (oR, dR, bR, r);
 }
 
-void CompressorEngine::updateMetersFromDetector()
+void CompressorEngine::updateMetersFromDetector (bool lagged)
 {
+    if (lagged)
+    {
+        const auto& levels = detector.frameLevels;
+        updateMeters (levels.peakPathGain[0], levels.rmsPathGain[0], levels.peakLevel[0], levels.rmsLevel[0]);
+        return;
+    }
     updateMeters (detector.running.peakPathGain,
                   detector.running.rmsPathGain,
                   detector.running.peakLevel,

@@ -236,6 +236,8 @@ struct LevelDetector::BlockScratch
     alignas (32) double rawLeft[maxBlockSamples], rawRight[maxBlockSamples];
     alignas (32) double departingKeyLeft[maxBlockSamples], departingKeyRight[maxBlockSamples];
     alignas (32) double departingSubLeft[n], departingSubRight[n];
+    static constexpr int primed = 1024; // frames
+    alignas (32) double primeRms[primed], primePeak[primed], primePeakRight[primed]; // levels at frames' ends, priming
 };
 
 LevelDetector::LevelDetector() : scratch (std::make_unique<BlockScratch>())
@@ -1398,6 +1400,184 @@ void LevelDetector::processBlockStereo (int quality,
         detectBlock (true, s.g, s.subLeft, s.subRight, factor * m, factor * perFrame);
     }
     decimateGains (quality, gains, s.g, m);
+}
+
+// ---- priming: the block forms on the settings the running instance has, gains dropped; then
+// the slow smoothers where the keys' levels hold them
+
+namespace
+{
+    // Where a smoother that moves weight (k, s) of the way from s towards each gain g[k] settles
+    // over gains that go on alike: the drift over them sums to zero. The drift falls as s rises;
+    // the root between the smallest and the largest gain by regula falsi (Illinois).
+    template <typename Weight>
+    double settlingPoint (const double* g, int n, Weight&& weight)
+    {
+        const auto drift = [&] (double s)
+        {
+            double sum = 0.0;
+            for (int k = 0; k < n; ++k)
+                sum += weight (k, s) * (g[k] - s);
+            return sum;
+        };
+        double lo = g[0], hi = g[0];
+        for (int k = 1; k < n; ++k)
+        {
+            lo = std::min (lo, g[k]);
+            hi = std::max (hi, g[k]);
+        }
+        double dLo = drift (lo), dHi = drift (hi);
+        if (! (dLo > 0.0) || ! (dHi < 0.0))
+            return dLo > 0.0 ? hi : lo;
+        int side = 0;
+        for (int step = 0; step < 24 && hi - lo > 1.0e-4; ++step)
+        {
+            const double s = (lo * dHi - hi * dLo) / (dHi - dLo);
+            const double d = drift (s);
+            if (d > 0.0)
+            {
+                lo = s, dLo = d;
+                if (side == 1)
+                    dHi *= 0.5;
+                side = 1;
+            }
+            else
+            {
+                hi = s, dHi = d;
+                if (side == -1)
+                    dLo *= 0.5;
+                side = -1;
+            }
+            if (d == 0.0)
+                return s;
+        }
+        return (lo * dHi - hi * dLo) / (dHi - dLo);
+    }
+} // namespace
+
+void LevelDetector::primeRun (bool stereo, int quality, double* left, double* right, int m, int perFrame, double* gains)
+{
+    const DetectorSettings wanted = settings;
+    const int32_t changing = changeLeft;
+    const bool atOnce = changesAtOnce;
+    settings = running.settings;
+    changeLeft = 0;
+
+    // the block forms over the keys (the key path's output replaces them); at each frame's end the
+    // RMS level and the path's keys' magnitudes kept
+    BlockScratch& s = *scratch;
+    const int chunk = maxBlockSamples / 2 / perFrame * perFrame;
+    for (int i = 0; i < m; i += chunk)
+    {
+        const int n = std::min (chunk, m - i);
+        if (stereo)
+            processBlockStereo (quality, gains + i, left + i, right + i, n, perFrame);
+        else
+            processBlockMono (quality, gains + i, left + i, n, perFrame);
+        for (int f = 0; f < n / perFrame && primedFrames < BlockScratch::primed; ++f, ++primedFrames)
+        {
+            const int j = i + (f + 1) * perFrame - 1;
+            s.primeRms[primedFrames] = frameLevels.rmsLevel[f];
+            s.primePeak[primedFrames] = frameLevels.peakLevel[f];
+            s.primePeakRight[primedFrames] = stereo ? std::abs (right[j]) : 0.0;
+        }
+    }
+
+    settings = wanted;
+    changeLeft = changing;
+    changesAtOnce = atOnce;
+}
+
+void LevelDetector::settlePriming (bool stereo)
+{
+    const int frames = primedFrames;
+    primedFrames = 0;
+    BlockScratch& s = *scratch;
+    Instance& in = running;
+    const Core core = coreOf (in, stereo);
+
+    // A slow smoother (the coefficient form, without Inertia) on plain keys settles where the
+    // drift over their levels sums to zero, over the newer half of the frames (the older one lets
+    // the RMS level's own filters settle), every stride-th of them up to the newest so that at
+    // most settleFrames take part. A fast attack has settled over the keys already.
+    constexpr int settleFrames = 128;
+    const int half = std::min ((frames + 1) / 2, BlockScratch::n);
+    const int stride = (half + settleFrames - 1) / settleFrames;
+    const int count = stride > 0 ? (half + stride - 1) / stride : 0, first = 0;
+    for (int k = 0, from = frames - 1 - (count - 1) * stride; k < count; ++k, from += stride)
+    {
+        s.primeRms[k] = s.primeRms[from];
+        s.primePeak[k] = s.primePeak[from];
+        s.primePeakRight[k] = s.primePeakRight[from];
+    }
+    const DetectorSettings& c = in.settings;
+    if (! in.fastAttack && c.inertiaMode == 0 && ! c.yinActive && ! c.yangActive && count > 0)
+    {
+        const double pc = c.peakCrest;
+        const double* R = s.primeRms + first;
+        // P: peak levels after the crest's shift, as R
+        const auto settlePeak = [&] (const double* P, double& smoothed, double& pathGain)
+        {
+            for (int k = 0; k < count; ++k)
+            {
+                const PathStep step = peakFeed (in, P[k], P[k] - R[k] + pc, 0.0, true);
+                s.gainLeft[k] = step.g, s.releaseLeft[k] = step.release;
+            }
+            const double at = in.attackCoef, scale = peakCrossfadeScale;
+            smoothed = pathGain =
+                settlingPoint (s.gainLeft,
+                               count,
+                               [&] (int k, double v)
+                               { return 1.0 - blend (s.releaseLeft[k], at, 0.5 - (s.gainLeft[k] - v) * scale); });
+        };
+        if (pc < 16.0)
+        {
+            settlePeak (s.primePeak + first, in.peakSmoothed, in.peakPathGain);
+            if (core == Core::linked)
+            {
+                // the advanced link's right levels from its keys
+                double* right = s.primePeakRight + first;
+                kernels->peakDbs (right, right, count);
+                for (int k = 0; k < count; ++k)
+                    right[k] -= std::max (pc, 0.0);
+                settlePeak (right, in.peakSmoothedRight, in.peakPathGainRight);
+            }
+        }
+        if (pc > -6.0)
+        {
+            for (int k = 0; k < count; ++k)
+            {
+                const PathStep step = rmsFeed (in, R[k]);
+                s.gainRms[k] = step.g, s.releaseRms[k] = step.release, s.attackRms[k] = step.at;
+            }
+            const double scale = rmsCrossfadeScale;
+            in.rmsSmoothed = in.rmsPathGain = settlingPoint (
+                s.gainRms,
+                count,
+                [&] (int k, double v)
+                { return 1.0 - blend (s.releaseRms[k], s.attackRms[k], 0.5 - (s.gainRms[k] - v) * scale); });
+        }
+    }
+}
+
+void LevelDetector::prime (bool stereo, int quality, double* left, double* right, int m, int perFrame)
+{
+    primedFrames = 0;
+    const int chunk = maxBlockSamples / 2 / perFrame * perFrame;
+    double gains[maxBlockSamples];
+    for (int i = 0; i < m; i += chunk)
+        primeRun (stereo, quality, left + i, stereo ? right + i : nullptr, std::min (chunk, m - i), perFrame, gains);
+    settlePriming (stereo);
+}
+
+void LevelDetector::primeMono (int quality, double* keys, int m, int perFrame)
+{
+    prime (false, quality, keys, nullptr, m, perFrame);
+}
+
+void LevelDetector::primeStereo (int quality, double* keyLeft, double* keyRight, int m, int perFrame)
+{
+    prime (true, quality, keyLeft, keyRight, m, perFrame);
 }
 
 } // namespace vnx::engine

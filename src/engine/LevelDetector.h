@@ -365,6 +365,16 @@ struct LevelDetector
     void processBlockMono (int quality, double* gains, double* keys, int m, int perFrame);
     void processBlockStereo (int quality, double* gains, double* keyLeft, double* keyRight, int m, int perFrame);
 
+    // Priming after a restart that feeds the detector new keys (a new routing): m processing-rate
+    // keys (any number, the last ones before the next block; overwritten) run through the running
+    // instance's key path, the quality's interpolator, the running instance's levels and smoothers and the gain decimator as the
+    // block forms above run them, with no gains out. Then slow smoothers (no fast attack, no
+    // Inertia, no Yin or Yang) start where a steady run of the keys holds them: where their drift
+    // over the levels of the newer half of the frames sums to zero. A change of the settings
+    // neither starts nor moves meanwhile.
+    void primeMono (int quality, double* keys, int m, int perFrame);
+    void primeStereo (int quality, double* keyLeft, double* keyRight, int m, int perFrame);
+
 private:
     friend struct CompressorEngine;
     friend struct EngineTestAccess; // tests only
@@ -600,6 +610,13 @@ private:
     // The per-sample variants' detection of one processing-rate key (frame): each instance runs
     // its key path and interpolators; gains gets factorOf(quality) sub-sample gains.
     void detectKeySample (int quality, bool stereo, double* gains, double keyLeft, double keyRight);
+    void prime (bool stereo, int quality, double* left, double* right, int m, int perFrame);
+    // The parts of priming, for a caller that spreads it over blocks: m keys (overwritten) run as
+    // priming runs them, their gains out and their frames' levels kept; then the slow smoothers
+    // settle over the frames kept since the last settling.
+    void primeRun (bool stereo, int quality, double* left, double* right, int m, int perFrame, double* gains);
+    void settlePriming (bool stereo);
+    int primedFrames = 0; // frames kept for the settling
 };
 
 // Limits a gain reduction x (dB, negative) toward -maxGainReduction with a knee of width limitKnee.

@@ -13,15 +13,22 @@
 namespace vnx::engine
 {
 
-// The host-rate input of the last frames, both lanes: the dry signal at any latency while a
-// transition changes it.
-struct DryHistory
+// The host-rate input of the last Size frames (a power of two), both lanes: the dry signal at any
+// latency while a transition changes it, or the external key.
+template <int32_t Size>
+struct LaneHistory
 {
-    static constexpr int32_t size = 256; // above the longest latency plus a block
+    static constexpr int32_t size = Size;
+    static_assert ((Size & (Size - 1)) == 0, "a power of two");
     std::array<double, size> left {}, right {};
     int32_t newest = 0;
 
-    void clear();
+    void clear()
+    {
+        left.fill (0.0);
+        right.fill (0.0);
+        newest = 0;
+    }
     inline void push (double a, double b)
     {
         newest = (newest + 1) & (size - 1);
@@ -32,8 +39,21 @@ struct DryHistory
     inline double leftAt (int32_t age) const { return left[(size_t) ((newest - age) & (size - 1))]; }
     inline double rightAt (int32_t age) const { return right[(size_t) ((newest - age) & (size - 1))]; }
     // Every pair (a, b) becomes (aa a + ab b, ba a + bb b).
-    void remap (double aa, double ab, double ba, double bb);
+    void remap (double aa, double ab, double ba, double bb)
+    {
+        for (size_t i = 0; i < (size_t) size; ++i)
+        {
+            const double a = left[i], b = right[i];
+            left[i] = aa * a + ab * b;
+            right[i] = ba * a + bb * b;
+        }
+    }
 };
+
+// The dry signal's: above the longest latency plus a block.
+using DryHistory = LaneHistory<256>;
+// The external key's: about 5 ms at 192 kHz, for priming the detector after a restart.
+using KeyHistory = LaneHistory<1024>;
 
 // A restart of the engine's chain under a crossfade, for a quality switch and for a new routing of
 // its lanes alike. The output fades to a bridge (the dry signal at the output stage's gain), the
@@ -63,6 +83,7 @@ struct Transition
 
     // ---- the history of the last frames
     static constexpr int32_t historySize = DryHistory::size;
+    static constexpr int32_t keyHistorySize = KeyHistory::size;
     // A frame of the lanes; while bridging (a transition under way when its run of frames began)
     // its part in the band too.
     inline void push (double a, double b, bool bridging)
@@ -83,7 +104,7 @@ struct Transition
     // A frame of the external key's lanes as the key path is handed them.
     inline void pushKey (double a, double b) { key.push (a, b); }
     const DryHistory& dryHistory() const { return history; }
-    const DryHistory& keyHistory() const { return key; }
+    const KeyHistory& keyHistory() const { return key; }
     // Every pair (a, b) of the dry signal and its band part becomes (aa a + ab b, ba a + bb b).
     void remapHistory (double aa, double ab, double ba, double bb)
     {
@@ -359,7 +380,7 @@ private:
 
     DryHistory history; // the dry signal's lanes
     BridgeBand<DryHistory::size> band; // its part in the band, while a bridge may play
-    DryHistory key; // the external key's lanes
+    KeyHistory key; // the external key's lanes
     struct Routing
     {
         int32_t running = routes::stereo;

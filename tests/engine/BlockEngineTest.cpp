@@ -544,7 +544,10 @@ TEST (BlockEngine, QualitySwitchesFollowTheTicks)
 // Restarts on the running quality follow the ticks bit for bit, the restart falling inside a
 // block: one alone, one dropped before it runs, one asked for during a quality switch (the
 // companion joins the bridge over its own ramp), one with a quality switch, one under host
-// bypass, and the dry history remapped at a block start while the bridge plays it.
+// bypass, and the dry history remapped at a block start while the bridge plays it; keyed by the
+// input or by an external key (whose longer history primes the detector at the host rate); the
+// ratio changed while the detector catches up with the history after a restart, and blocks of
+// ragged sizes.
 TEST (BlockEngine, RestartsFollowTheTicks)
 {
     const ScopedFlushToZero ftz;
@@ -561,6 +564,10 @@ TEST (BlockEngine, RestartsFollowTheTicks)
                     break;
                 case 18:
                     EngineTestAccess::remapDryHistory (e, 0.5, 0.5, 0.5, -0.5);
+                    break;
+                case 28: // while the detector catches up after the restart (48 kHz, then 96 kHz)
+                case 44:
+                    e.setRatio (frame / 32 == 28 ? 2.0 : 8.0, frame / 32 == 28 ? 0.5 : 0.875);
                     break;
                 case 50:
                     EngineTestAccess::requestRestart (e);
@@ -590,8 +597,12 @@ TEST (BlockEngine, RestartsFollowTheTicks)
             }
         };
         for (double rate : { 48000.0, 96000.0 })
-            for (const Setting* s :
-                 { setting ("compressing"), setting ("yinYangDeltaMix"), setting ("mono"), setting ("sumDiff") })
+            for (const Setting* s : { setting ("compressing"),
+                                      setting ("yinYangDeltaMix"),
+                                      setting ("mono"),
+                                      setting ("sumDiff"),
+                                      setting ("externalKey"),
+                                      setting ("monoFdrKey") })
             {
                 SCOPED_TRACE (std::string (qualityNames[q]) + " " + std::to_string ((int) rate) + " " + s->name);
                 const Input in (rate);
@@ -600,12 +611,12 @@ TEST (BlockEngine, RestartsFollowTheTicks)
                 const auto expected = runTicks (*oracle, in, s->path, schedule);
                 EXPECT_FALSE (oracle->switchingQuality());
                 EXPECT_FALSE (EngineTestAccess::restartPending (*oracle));
-                for (int size : { 32, 16 })
+                for (const std::vector<int>& sizes : { std::vector<int> { 32 }, { 16 }, { 7, 32, 13 } })
                 {
-                    SCOPED_TRACE (size);
+                    SCOPED_TRACE (sizes.size() == 1 ? std::to_string (sizes[0]) : "ragged");
                     auto block = makeEngine (rate, q, false, *s);
                     block->setHostBypass (false);
-                    const auto actual = runBlocks (*block, in, s->path, { size }, schedule);
+                    const auto actual = runBlocks (*block, in, s->path, sizes, schedule, 32);
                     EXPECT_EQ (firstDifference (expected.a, actual.a), -1);
                     EXPECT_EQ (firstDifference (expected.b, actual.b), -1);
                     EXPECT_EQ (firstDifference (expected.meters, actual.meters), -1);

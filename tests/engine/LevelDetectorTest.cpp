@@ -584,3 +584,92 @@ TEST (LevelDetector, LevelKernelsMatchScalarLevelsAndStdLog)
         }
     }
 }
+
+// Priming after a new routing: a detector whose levels and smoothers stood for other keys (a
+// tone 8 dB quieter; in stereo the new left tone on the right channel) is primed from the last
+// 255 host frames of the new keys (a 150 Hz tone at 0 dBFS and its partner a third of a turn
+// later, 44.1 kHz doubled, Precise) and runs on: from 10 ms on (a restart's warm-up under the
+// bridge lasts longer) its gains stay within 0.5 dB of a detector that ran the new keys all
+// along, for each core, with Peak Crest at 0 and below, under slow attacks.
+TEST (LevelDetector, PrimingFromTheNewKeysStartsWhereASteadyRunStands)
+{
+    constexpr double processingRate = 88200.0;
+    constexpr int block = 64, perFrame = 2, primed = 2 * 255;
+    const int lead = (int) (0.5 * processingRate) / block * block, after = (int) (0.05 * processingRate);
+    const int settle = (int) (0.01 * processingRate);
+    std::vector<double> left ((size_t) (lead + after)), right (left.size()), quiet (left.size());
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        const double w = 2.0 * pi * 150.0 * (double) i / processingRate;
+        left[i] = std::sin (w);
+        right[i] = std::sin (w + 2.0 * pi / 3.0);
+        quiet[i] = 0.4 * left[i];
+    }
+    struct Core
+    {
+        const char* name;
+        bool stereo, linked;
+    };
+    for (const Core core :
+         { Core { "mono", false, false }, Core { "basic", true, false }, Core { "linked", true, true } })
+        for (double crest : { -3.0, 0.0 })
+            for (double attack : { 3.0, 10.0 })
+            {
+                SCOPED_TRACE (std::string (core.name) + ", Peak Crest " + std::to_string (crest) + " dB, Attack "
+                              + std::to_string (attack) + " ms");
+                const auto make = [&]
+                {
+                    auto d = std::make_unique<LevelDetector>();
+                    d->setDetectorRate (processingRate * 4);
+                    applyCurve (*d, Curve { -20.0, 0.0, 4.0 });
+                    internals (*d).peakCrest = crest;
+                    internals (*d).stereoLinkAdvanced = core.linked;
+                    setTimes (*d, attack, 20.0, 40.0);
+                    d->reset();
+                    return d;
+                };
+                // the keys from `from` up to `to` in blocks; the gains in dB
+                const auto run = [&] (LevelDetector& d, std::vector<double> l, std::vector<double> r, int from, int to)
+                {
+                    std::vector<double> db;
+                    double g[block];
+                    for (int i = from; i < to; i += block)
+                    {
+                        const int m = std::min (block, to - i);
+                        if (core.stereo)
+                            d.processBlockStereo (1, g, l.data() + i, r.data() + i, m, perFrame);
+                        else
+                            d.processBlockMono (1, g, l.data() + i, m, perFrame);
+                        for (int k = 0; k < m; ++k)
+                            db.push_back (toDb (g[k]));
+                    }
+                    return db;
+                };
+                auto steady = make();
+                run (*steady, left, right, 0, lead);
+                const auto expected = run (*steady, left, right, lead, lead + after);
+
+                // the largest gap from the steady gains after the settling time, primed or not
+                const auto gap = [&] (bool prime)
+                {
+                    auto d = make();
+                    run (*d, quiet, left, 0, lead);
+                    d->resetQualityResources();
+                    if (prime && core.stereo)
+                        d->primeStereo (1, left.data() + lead - primed, right.data() + lead - primed, primed, perFrame);
+                    else if (prime)
+                        d->primeMono (1, left.data() + lead - primed, primed, perFrame);
+                    const auto actual = run (*d, left, right, lead, lead + after);
+                    double worst = 0.0;
+                    for (size_t k = (size_t) settle; k < actual.size(); ++k)
+                        worst = std::max (worst, std::abs (actual[k] - expected[k]));
+                    return worst;
+                };
+                const double unprimed = gap (false);
+                if (attack > 5.0)
+                {
+                    EXPECT_GT (unprimed, 0.4); // the fixture's detector stands elsewhere
+                }
+                EXPECT_LE (gap (true), 0.5) << "unprimed " << unprimed;
+            }
+}

@@ -347,10 +347,9 @@ TEST (BridgeLevel, AProgramChangeAcrossQualitiesIsNoLouderThanEitherProgram)
 
 // Mode changes keyed by an external side chain (a tone at 0 dBFS, one at -40 dBFS, noise at
 // -12 dBFS RMS; the one-lane modes' sum as loud as each channel, SC Stereo Diff 100 %, so that
-// every mode keys from the same level) at Attack 10 and 0.02 ms: from
+// every mode keys from the same level) at Attack 10 and 0.02 ms, at 44.1, 48 and 192 kHz: from
 // the end of the change's fade on (two ramps, the latency and the warm-up's ramp) the output stays
-// within 0.5 dB of a run that kept the new mode; a 0 dBFS key under Attack 10 ms within 1 dB (the
-// detector's levels settle after the restart).
+// within 0.5 dB of a run that kept the new mode.
 TEST (BridgeLevel, AModeChangeKeyedByAnExternalSideChainEndsAtTheSteadyLevel)
 {
     struct Key
@@ -365,7 +364,7 @@ TEST (BridgeLevel, AModeChangeKeyedByAnExternalSideChainEndsAtTheSteadyLevel)
     };
     constexpr int block = 256;
     double worst = 0.0;
-    for (double rate : { 44100.0, 48000.0 })
+    for (double rate : { 44100.0, 48000.0, 192000.0 })
     {
         const int frames = (int) (0.7 * rate), switchBlock = (int) (0.35 * rate) / block;
         const auto main = bridgeInput (false, rate, frames);
@@ -430,7 +429,7 @@ TEST (BridgeLevel, AModeChangeKeyedByAnExternalSideChainEndsAtTheSteadyLevel)
                     const double gap = m.levelGapDb (render (from, to), render (to, to), fadeEnd);
                     worst = std::max (worst, gap);
                     RecordProperty (name + " gap dB", std::to_string (gap));
-                    EXPECT_LE (gap, key.level == 1.0 && attack[0] == '1' ? 1.0 : 0.5);
+                    EXPECT_LE (gap, 0.5);
                 }
         }
     }

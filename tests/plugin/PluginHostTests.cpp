@@ -1617,6 +1617,8 @@ TEST_P (HostedPlugin, ModeChangesKeyedByTheSideChainEndAtTheSteadyLevel)
     };
     const Row rows[] = {
         { "0 dBFS key, Mono to Stereo, Attack 0.02 ms", "Mono", "Stereo", "0.02", 1.0, false },
+        { "0 dBFS key, Mono to Stereo, Attack 10 ms", "Mono", "Stereo", "10.0", 1.0, false },
+        { "0 dBFS key, Stereo to Mono, Attack 10 ms", "Stereo", "Mono", "10.0", 1.0, false },
         { "-40 dBFS key, Stereo to Mono, Attack 10 ms", "Stereo", "Mono", "10.0", 0.01, false },
         { "noise key, Left to Right, Attack 10 ms", "Left", "Right", "10.0", 0.25, true },
     };
