@@ -640,21 +640,27 @@ void CompressorEngine::applySettings (const Settings& s)
 // x[n - 1] + x[n + 1] = 2 cos(w) x[n], which holds for a sine at any phase, its frequency.
 LevelDetector::PresentKey CompressorEngine::presentKey() const
 {
-    const DryHistory& h = externalKey ? transition.keyHistory() : transition.dryHistory();
     constexpr int32_t frames = DryHistory::size;
     double mid[3] {}, side[3] {}; // sums of x^2, x (x before + x after), and the frames counted
-    const auto part = [&h] (int32_t age, double sign) { return 0.5 * (h.leftAt (age) + sign * h.rightAt (age)); };
-    for (int32_t age = 1; age + 1 < frames; ++age)
+    const auto sum = [&mid, &side] (const auto& h)
     {
-        for (double sign : { 1.0, -1.0 })
+        const auto part = [&h] (int32_t age, double sign) { return 0.5 * (h.leftAt (age) + sign * h.rightAt (age)); };
+        for (int32_t age = 1; age + 1 < frames; ++age)
         {
-            double* const s = sign > 0.0 ? mid : side;
-            const double x = part (age, sign);
-            s[0] += x * x;
-            s[1] += x * (part (age - 1, sign) + part (age + 1, sign));
-            s[2] += 1.0;
+            for (double sign : { 1.0, -1.0 })
+            {
+                double* const s = sign > 0.0 ? mid : side;
+                const double x = part (age, sign);
+                s[0] += x * x;
+                s[1] += x * (part (age - 1, sign) + part (age + 1, sign));
+                s[2] += 1.0;
+            }
         }
-    }
+    };
+    if (externalKey)
+        sum (transition.keyHistory());
+    else
+        sum (transition.dryHistory());
     const auto frequency = [this] (const double* s)
     {
         if (! (s[0] > 0.0))
