@@ -36,33 +36,21 @@ struct FloatFirInterpolator
     void init (const double* kernel);
     void reset();
 
+    // One key, two sub-samples out.
     inline void processMono (double x, double* out, DotProductFloat dot = dotProductFloat)
     {
-        const float v = 2.0f * (float) x;
-        float* r = ringLeft.data();
-        r[position] = v;
-        r[position + tapsPerBranch] = v;
-        out[0] = (double) dot (r + position, evenTaps.data(), tapsPerBranch);
-        out[1] = (double) dot (r + position, oddTaps.data(), tapsPerBranch);
-        position = position == 0 ? tapsPerBranch - 1 : position - 1;
+        processMonoBlock (&x, 1, out, dot);
     }
 
     // out: two (left, right) frames
     inline void processStereo (double left, double right, double* out, DotProductFloat dot = dotProductFloat)
     {
-        const float vl = 2.0f * (float) left;
-        const float vr = 2.0f * (float) right;
-        float* rl = ringLeft.data();
-        float* rr = ringRight.data();
-        rl[position] = vl;
-        rl[position + tapsPerBranch] = vl;
-        rr[position] = vr;
-        rr[position + tapsPerBranch] = vr;
-        out[0] = (double) dot (rl + position, evenTaps.data(), tapsPerBranch);
-        out[1] = (double) dot (rr + position, evenTaps.data(), tapsPerBranch);
-        out[2] = (double) dot (rl + position, oddTaps.data(), tapsPerBranch);
-        out[3] = (double) dot (rr + position, oddTaps.data(), tapsPerBranch);
-        position = position == 0 ? tapsPerBranch - 1 : position - 1;
+        double subL[2], subR[2];
+        processStereoBlock (&left, &right, 1, subL, subR, dot);
+        out[0] = subL[0];
+        out[1] = subR[0];
+        out[2] = subL[1];
+        out[3] = subR[1];
     }
 
     // m keys: processStereo on each, its two frames split into subL and subR (two each).
