@@ -572,6 +572,32 @@ void VantrellLabsEditor::applyPastedState (const juce::String& text)
         remarks.add ("The line breaks of the pasted text leave these values uncertain (please check them): "
                      + parameterNames (pasted.guessedValues) + ".");
 
+    // Each with the texts read: "Ratio read \"1000\", applied 7.0:1".
+    const auto readAs = [&parameterNames] (const std::vector<StateText::Noted>& doubts, bool withApplied)
+    {
+        juce::StringArray parts;
+        for (const auto& d : doubts)
+        {
+            juce::StringArray quoted;
+            for (const auto& text : d.read)
+                quoted.add ("\"" + (text.length() > 32 ? text.substring (0, 32) + "..." : text) + "\"");
+            parts.add (parameterNames (juce::StringArray (d.id))
+                       + (withApplied ? " read " + quoted[0] + ", applied " + d.applied
+                                      : " (" + quoted.joinIntoString (", ") + ")"));
+        }
+        return parts.joinIntoString ("; ");
+    };
+
+    if (const auto twice = pasted.doubtsOf (StateText::Doubt::valueTwice); ! twice.empty())
+        remarks.add ("These parameters kept their own values, as the pasted state gives each more than once, with "
+                     "different values: "
+                     + readAs (twice, false) + ".");
+
+    if (const auto changed = pasted.doubtsOf (StateText::Doubt::valueChanged); ! changed.empty())
+        remarks.add ("These values are out of their range or in a form this plug-in never writes (please check "
+                     "them): "
+                     + readAs (changed, true) + ".");
+
     if (pasted.otherStates > 0 && ! pasted.appliedLessQuoted)
         remarks.add ("The pasted text holds more than one state (" + juce::String (pasted.otherStates + 1)
                      + "): only the first that could be read was applied.");
@@ -586,7 +612,10 @@ void VantrellLabsEditor::applyPastedState (const juce::String& text)
 
     if (! namesPreset)
     {
-        if (pasted.nameUnread)
+        if (const auto names = pasted.doubtsOf (StateText::Doubt::nameTwice); ! names.empty())
+            notice (applied + "it gives its name more than once, differently: \""
+                    + names[0].read.joinIntoString ("\", \"") + "\".");
+        else if (pasted.nameUnread)
             notice (applied + "its name could not be read.");
         else if (! remarks.isEmpty())
             showNotice (pasteTitle, "The pasted state was applied. " + remarks.joinIntoString ("\n"));

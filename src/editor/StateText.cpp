@@ -1368,7 +1368,7 @@ namespace
             for (const auto& name : readable.names)
                 if (e.hasAttribute (name) && ! readable.readsWhole (name, e.getStringAttribute (name)))
                 {
-                    pasted.keptValues.addIfNotAlreadyThere (name);
+                    pasted.note (Doubt::valueUnread, name, juce::StringArray (e.getStringAttribute (name)));
                     e.removeAttribute (name);
                 }
         };
@@ -1377,9 +1377,6 @@ namespace
         for (auto* child : pasted.element->getChildIterator())
             if (child->getTagName().equalsIgnoreCase ("logical"))
                 check (*child);
-
-        for (const auto& name : pasted.keptValues)
-            pasted.guessedValues.removeString (name);
     }
 
     // The letters of an attribute name in lower case: what is left of it when
@@ -1438,7 +1435,7 @@ namespace
                 e.setAttribute (name.fixed, e.getStringAttribute (damaged));
                 e.removeAttribute (damaged);
                 if (name.valueBroken && ! nameAttribute)
-                    pasted.guessedValues.addIfNotAlreadyThere (name.fixed);
+                    pasted.note (Doubt::valueGuessed, name.fixed);
             }
         }
 
@@ -1458,7 +1455,7 @@ namespace
                              [&] (const juce::String& name)
                              { return e.hasAttribute (name) || (logical != nullptr && logical->hasAttribute (name)); });
             if (! holds && ! names.isEmpty())
-                pasted.missingValues.addIfNotAlreadyThere (names[0]);
+                pasted.note (Doubt::valueMissing, names[0]);
         }
 
         if (e.hasAttribute (presetNameAttribute))
@@ -1469,14 +1466,104 @@ namespace
 
         // The name stands before the parameters; the attributes are a linked list.
         constexpr int maxBeforeParameters = 64;
-        for (int i = 0; i < std::min (e.getNumAttributes(), maxBeforeParameters) && ! pasted.nameUnread; ++i)
+        for (int i = 0; i < std::min (e.getNumAttributes(), maxBeforeParameters); ++i)
         {
             const auto name = e.getAttributeName (i);
             if (readable.isParameter (name))
                 break;
             const auto letters = lettersOf (name);
-            pasted.nameUnread =
-                letters.size() <= nameLetters.size() + maxChanges && editDistance (letters, nameLetters) <= maxChanges;
+            if (letters.size() <= nameLetters.size() + maxChanges && editDistance (letters, nameLetters) <= maxChanges)
+            {
+                pasted.note (Doubt::nameUnread, name);
+                break;
+            }
+        }
+    }
+
+    // A number as the writer gives one: an optional minus, digits and at most one point between digits.
+    bool isPlainDecimal (const std::string& text)
+    {
+        const auto from = text.empty() || text[0] != '-' ? 0u : 1u;
+        const auto isDigit = [] (char c) { return c >= '0' && c <= '9'; };
+
+        return text.size() > from && isDigit (text[from]) && isDigit (text.back())
+               && std::count (text.begin(), text.end(), '.') <= 1
+               && std::all_of (text.begin() + (std::ptrdiff_t) from,
+                               text.end(),
+                               [&isDigit] (char c) { return isDigit (c) || c == '.'; });
+    }
+
+    // An attribute given twice (a name a phone autocorrected into another
+    // parameter's ID, "yingParam" into "yangParam"): the parser keeps both and
+    // reads the first. Copies that agree read as one; copies that differ prove
+    // neither, so the instance keeps its own value, and two different names
+    // make no preset. Found on a copy, so the attributes keep their order.
+    void noteTwiceGiven (Pasted& pasted, const ValueCheck& readable)
+    {
+        const auto check = [&pasted] (juce::XmlElement& e, const juce::StringArray& names)
+        {
+            std::unique_ptr<juce::XmlElement> probe;
+
+            for (const auto& name : names)
+            {
+                if (! e.hasAttribute (name))
+                    continue;
+                if (probe == nullptr)
+                    probe = std::make_unique<juce::XmlElement> (e);
+
+                juce::StringArray copies;
+                for (; probe->hasAttribute (name); probe->removeAttribute (name))
+                    copies.add (probe->getStringAttribute (name));
+                if (copies.size() < 2)
+                    continue;
+
+                const bool isName = name == presetNameAttribute;
+                juce::StringArray different;
+                for (const auto& copy : copies)
+                    different.addIfNotAlreadyThere (isName ? cleanPresetName (copy) : copy);
+                if (different.size() == 1)
+                    continue;
+
+                while (e.hasAttribute (name))
+                    e.removeAttribute (name);
+                pasted.note (isName ? Doubt::nameTwice : Doubt::valueTwice, name, isName ? different : copies);
+            }
+        };
+
+        auto names = readable.names;
+        names.add (presetNameAttribute);
+        check (*pasted.element, names);
+
+        for (auto* child : pasted.element->getChildIterator())
+            if (child->getTagName().equalsIgnoreCase ("logical"))
+                check (*child, readable.names);
+    }
+
+    // Values the writer never gives: out of the parameter's range, or in a
+    // form it never writes ("0x10", "24,5", "1e1"). The parser reads them and
+    // the range clamps them; the notice names what was read and what applied.
+    void noteChangedValues (Pasted& pasted, const ValueCheck& readable)
+    {
+        const auto& e = *pasted.element;
+        const juce::XmlElement* logical = nullptr;
+        for (auto* child : e.getChildIterator())
+            if (child->getTagName().equalsIgnoreCase ("logical"))
+            {
+                logical = child;
+                break;
+            }
+
+        for (const auto& name : readable.names)
+        {
+            const auto* holder = e.hasAttribute (name)                                ? &e
+                                 : logical != nullptr && logical->hasAttribute (name) ? logical
+                                                                                      : nullptr;
+            if (holder == nullptr)
+                continue;
+
+            const auto value = holder->getStringAttribute (name);
+            if (const auto applied = readable.applies (name, value); ! applied.proven)
+                pasted.note (Doubt::valueChanged, name, juce::StringArray (value), applied.text);
         }
     }
 
@@ -1538,8 +1625,10 @@ namespace
             {
                 result = std::move (one);
                 hyphenedAtBreaks = namesHyphenedAtBreaks (wrapped, line);
-                result.nameUncertain = values.nameUncertain;
-                result.guessedValues = values.guessed;
+                if (values.nameUncertain)
+                    result.note (Doubt::nameUncertain);
+                for (const auto& name : values.guessed)
+                    result.note (Doubt::valueGuessed, name);
             }
         }
 
@@ -1549,15 +1638,70 @@ namespace
         if (readable)
             noteUnsetValues (result, readable, hyphenedAtBreaks);
 
+        noteTwiceGiven (result, readable);
+
         if (readable)
             keepUnreadValues (result, readable);
 
-        if (result.element->hasAttribute (presetNameAttribute))
-            result.nameCharactersDropped = dropsCharacters (result.element->getStringAttribute (presetNameAttribute));
+        if (readable)
+            noteChangedValues (result, readable);
+
+        if (result.element->hasAttribute (presetNameAttribute)
+            && dropsCharacters (result.element->getStringAttribute (presetNameAttribute)))
+            result.note (Doubt::nameCharactersDropped);
 
         return result;
     }
 } // namespace
+
+void Pasted::note (Doubt kind, const juce::String& id, const juce::StringArray& read, const juce::String& applied)
+{
+    const auto noted = [&id] (Doubt k) { return [k, &id] (const Noted& n) { return n.kind == k && n.id == id; }; };
+
+    if (std::any_of (doubts.begin(), doubts.end(), noted (kind)))
+        return;
+
+    switch (kind)
+    {
+        case Doubt::valueUnread:
+            // A value the instance keeps is no longer a guess.
+            keptValues.addIfNotAlreadyThere (id);
+            guessedValues.removeString (id);
+            doubts.erase (std::remove_if (doubts.begin(), doubts.end(), noted (Doubt::valueGuessed)), doubts.end());
+            break;
+        case Doubt::valueGuessed:
+            if (keptValues.contains (id))
+                return;
+            guessedValues.addIfNotAlreadyThere (id);
+            break;
+        case Doubt::valueMissing:
+            missingValues.addIfNotAlreadyThere (id);
+            break;
+        case Doubt::nameUncertain:
+            nameUncertain = true;
+            break;
+        case Doubt::nameCharactersDropped:
+            nameCharactersDropped = true;
+            break;
+        case Doubt::nameUnread:
+            nameUnread = true;
+            break;
+        case Doubt::valueChanged:
+        case Doubt::valueTwice:
+        case Doubt::nameTwice:
+            break;
+    }
+
+    doubts.push_back ({ kind, id, read, applied });
+}
+
+std::vector<Noted> Pasted::doubtsOf (Doubt kind) const
+{
+    std::vector<Noted> found;
+    std::copy_if (
+        doubts.begin(), doubts.end(), std::back_inserter (found), [kind] (const Noted& n) { return n.kind == kind; });
+    return found;
+}
 
 ValueCheck valueCheckFor (const ParamList& params)
 {
@@ -1603,6 +1747,25 @@ ValueCheck valueCheckFor (const ParamList& params)
         const auto read = std::strtod (number.c_str(), &end);
         return ! number.empty() && ! isBlank (number.front()) && end == number.c_str() + number.size()
                && std::isfinite (read);
+    };
+    check.applies = [find] (const juce::String& name, const juce::String& value)
+    {
+        const auto* p = find (name);
+        double v = 0.0;
+
+        if (p == nullptr || (p->getFlags() & Parameter::notRecalled) != 0 || ! p->parseValue (value, v))
+            return ValueCheck::Applied {};
+
+        const auto applied = juce::jlimit (p->getLimitedMinimum(), p->getLimitedMaximum(), v);
+
+        // The writer's text, or the number applied as a plain decimal ("-20" for "-20.0").
+        const auto text = value.toStdString();
+        const bool plain = isPlainDecimal (text);
+        const auto read = plain ? std::strtod (text.c_str(), nullptr) : 0.0;
+        const bool proven = value.equalsIgnoreCase (p->getTextForValue (applied))
+                            || (plain && read == applied && p->roundToDecimals (read) == read);
+
+        return ValueCheck::Applied { proven, p->getTextWithUnitForValue (applied) };
     };
     return check;
 }

@@ -26,6 +26,30 @@ constexpr int maxPastedBytes = (int) OutsideText::pastedText.maxBytes;
 /** Elements may nest this deep (the state element and its "logical" child). */
 constexpr int maxNesting = OutsideText::pastedText.maxNesting;
 
+/** Each kind of thing a pasted text may leave unproven. */
+enum class Doubt
+{
+    valueUnread, // a value that does not read whole: the instance keeps its own
+    valueMissing, // a parameter every state holds is missing or under a damaged name: kept
+    valueGuessed, // line breaks in a value that more than one reading reads: the likelier stands
+    valueChanged, // out of the range or in a form the writer never gives: applied as read and clamped
+    valueTwice, // a parameter given twice with different values: the instance keeps its own
+    nameUncertain, // line breaks in the name: the likelier reading stands
+    nameCharactersDropped, // characters a preset name cannot hold: left out
+    nameUnread, // no name attribute, but a damaged one: no preset is made
+    nameTwice // two different names: no preset is made
+};
+
+/** One doubt: the parameter (ID as pasted) or name it is about, the texts read
+    and the text of what was applied. */
+struct Noted
+{
+    Doubt kind;
+    juce::String id;
+    juce::StringArray read;
+    juce::String applied;
+};
+
 /** A pasted text read into a state element, or why it was refused, and what
     the reading could not prove. */
 struct Pasted
@@ -49,6 +73,22 @@ struct Pasted
     int otherStates = 0;
     /** The state applied is not the first that reads but a later one quoted less: a reply's own. */
     bool appliedLessQuoted = false;
+    /** Everything the text does not prove, each once, in the order found. */
+    std::vector<Noted> doubts;
+
+    /** The one way a doubt enters: recorded (and in the lists above), so that
+        the notice names it. A value kept drops its guess; nothing else is
+        applied in silence. */
+    void note (Doubt kind,
+               const juce::String& id = {},
+               const juce::StringArray& read = {},
+               const juce::String& applied = {});
+
+    /** True when the text proved every value and the name it holds: the paste may be silent. */
+    bool proves() const { return doubts.empty(); }
+
+    /** The doubts of one kind. */
+    std::vector<Noted> doubtsOf (Doubt kind) const;
 };
 
 /** Which attributes a parameter reads, and whether it reads a value whole. */
@@ -62,6 +102,19 @@ struct ValueCheck
     /** True when the parameter named name reads value completely: one of its
         texts, or a number with nothing before or after it. */
     std::function<bool (const juce::String& name, const juce::String& value)> readsWhole;
+
+    /** What a paste applies from a value that reads whole. */
+    struct Applied
+    {
+        /** The text is the writer's for the value applied (letter case aside), or
+            that very value as a plain decimal number. */
+        bool proven = true;
+        /** The value applied, with its unit. */
+        juce::String text;
+    };
+    /** The parameter named name applied from value: the parser's reading,
+        clamped to the range. A parameter a paste does not recall is proven. */
+    std::function<Applied (const juce::String& name, const juce::String& value)> applies;
 
     bool isParameter (const juce::String& name) const { return names.contains (name); }
     explicit operator bool() const { return readsWhole != nullptr; }
@@ -86,7 +139,10 @@ ValueCheck valueCheckFor (const ParamList& params);
     not prove is named in nameUncertain or guessedValues. Parameter
     values that do not read whole are taken out (keptValues); the parameters
     of readable.held that the element lacks are named in missingValues, and a
-    damaged name attribute in nameUnread. More than one different state in the
+    damaged name attribute in nameUnread. An attribute given more than once
+    with different values is taken out (the name's: no preset); a value out of
+    its parameter's range or in a form the writer never gives is applied as
+    read and clamped. Each of these is noted in doubts. More than one different state in the
     text: the one quoted least (in a reply the newest) that reads is returned,
     among equals the first. */
 Pasted read (const juce::String& text, const juce::String& productName, const ValueCheck& readable = {});

@@ -589,7 +589,11 @@ Remarks remarksOf (const StateText::Pasted& pasted)
     auto values = pasted.keptValues;
     values.addArray (pasted.guessedValues);
     values.addArray (pasted.missingValues);
-    return { pasted.nameUncertain || pasted.nameCharactersDropped || pasted.nameUnread,
+    for (const auto kind : { StateText::Doubt::valueChanged, StateText::Doubt::valueTwice })
+        for (const auto& d : pasted.doubtsOf (kind))
+            values.add (d.id);
+    return { pasted.nameUncertain || pasted.nameCharactersDropped || pasted.nameUnread
+                 || ! pasted.doubtsOf (StateText::Doubt::nameTwice).empty(),
              values,
              pasted.otherStates > 0 };
 }
@@ -1458,5 +1462,255 @@ TEST_F (PasteTextMail, ReportedMailDamagesPasteTheCodeOrSayWhatItCouldNotRead)
         }
         for (const auto* part : r.notice)
             EXPECT_TRUE (prompts.asked[0].message.contains (part)) << prompts.asked[0].message;
+    }
+}
+
+namespace
+{
+/** code with the attribute name="from" given as name="to" instead; empty when code lacks it. */
+juce::String withValue (const juce::String& code, const char* name, const char* from, const char* to)
+{
+    const auto was = " " + juce::String (name) + "=\"" + from + "\"";
+    return code.contains (was) ? code.replace (was, " " + juce::String (name) + "=\"" + to + "\"") : juce::String();
+}
+} // namespace
+
+// Hand edits of one value: out of the range this plug-in writes or in a form it
+// never writes. Each is applied as the parser reads it and clamps it, and the
+// notice names the parameter with the text read and the value applied; the same
+// number written otherwise in plain decimals ("-38") is proof and pastes silently.
+TEST_F (PasteTextMail, AHandEditedValueIsNamedWithWhatWasReadAndWhatWasApplied)
+{
+    // Every parameter kind: decibel, ratio, time, boolean, discrete, frequency.
+    const auto sent = stateTextWith ("-38.0");
+    const auto state = withValue (sent, "yingParam", "Off", "On");
+    ASSERT_TRUE (state.isNotEmpty()) << sent;
+    const auto code = SharePresetOverlay::buildShareCode (state, "Mine");
+
+    struct Row
+    {
+        const char* name;
+        const char* sent; // the value as the code holds it
+        const char* edited; // the damage: the value as pasted
+        const char* applied; // the value as the state then holds it
+        const char* notice; // what the notice says of it; nullptr: none
+    };
+
+    const Row rows[] = {
+        { "thresholdParam", "-38.0", "-200.0", "-50.0", "Threshold read \"-200.0\", applied -50.0 dB" },
+        { "thresholdParam", "-38.0", "24.0", "0.0", "Threshold read \"24.0\", applied 0.0 dB" },
+        { "thresholdParam", "-38.0", "-0x10", "-16.0", "Threshold read \"-0x10\", applied -16.0 dB" },
+        { "thresholdParam", "-38.0", "-24,5", "-24.5", "Threshold read \"-24,5\", applied -24.5 dB" },
+        { "thresholdParam", "-38.0", "-3.8e1", "-38.0", "Threshold read \"-3.8e1\", applied -38.0 dB" },
+        { "thresholdParam", "-38.0", "-38.04", "-38.0", "Threshold read \"-38.04\", applied -38.0 dB" },
+        { "peakCrestParam", "3.0", "-7.0", "Peak", "Peak Crest read \"-7.0\", applied Peak" },
+        { "outGainParam", "0.0", "+6.0", "6.0", "Out Gain read \"+6.0\", applied 6.0 dB" },
+        { "makeUpParam", "2.5", "2,5", "2.5", "Makeup read \"2,5\", applied 2.5 dB" },
+        { "ratioParam", "3.0", "1000", "7.0", "Ratio read \"1000\", applied 7.0:1" },
+        { "ratioParam", "3.0", "0.5", "1.1", "Ratio read \"0.5\", applied 1.1:1" },
+        { "ratioParam", "3.0", "0x4", "4.0", "Ratio read \"0x4\", applied 4.0:1" },
+        { "attackParam", "3.0", "3000", "250", "Attack read \"3000\", applied 250 ms" },
+        { "attackParam", "3.0", "0.001", "0.02", "Attack read \"0.001\", applied 0.02 ms" },
+        { "attackParam", "3.0", "2,5", "2.5", "Attack read \"2,5\", applied 2.5 ms" },
+        { "releasePeakParam", "80", "5000", "2000", "Release Peak read \"5000\", applied 2.0 sec" },
+        { "yingParam", "On", "2", "On", "Yin Active read \"2\", applied On" },
+        { "yingParam", "On", "0.5", "On", "Yin Active read \"0.5\", applied On" },
+        { "yangParam", "Off", "-1", "Off", "Yang Active read \"-1\", applied Off" },
+        { "fdrTypeParam", "Shelf B", "7", "EL Curve", "FDR Type read \"7\", applied EL Curve" },
+        { "fdrTypeParam", "Shelf B", "1.5", "Bell A", "FDR Type read \"1.5\", applied Bell A" },
+        { "fdrTypeParam", "Shelf B", "0x1", "Shelf B", "FDR Type read \"0x1\", applied Shelf B" },
+        { "keyHPFrequencyParam", "150", "20000", "500", "SC HP Freq read \"20000\", applied 500 Hz" },
+        { "keyHPFrequencyParam", "150", "10", "25", "SC HP Freq read \"10\", applied 25 Hz" },
+        { "keyHPFrequencyParam", "150", "0x96", "150", "SC HP Freq read \"0x96\", applied 150 Hz" },
+        { "keyHPFrequencyParam", "150", "150,5", "151", "SC HP Freq read \"150,5\", applied 151 Hz" },
+        // The same value in plain decimals, a text's case changed: proof, no notice.
+        { "thresholdParam", "-38.0", "-38", "-38.0", nullptr },
+        { "thresholdParam", "-38.0", "-38.00", "-38.0", nullptr },
+        { "ratioParam", "3.0", "3", "3.0", nullptr },
+        { "fdrTypeParam", "Shelf B", "2", "Bell A", nullptr },
+        { "fdrTypeParam", "Shelf B", "shelf b", "Shelf B", nullptr },
+        { "yingParam", "On", "1", "On", nullptr },
+        { "keyStereoBalanceParam", "Center", "0.0", "Center", nullptr },
+    };
+
+    int silent = 0, named = 0;
+
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (juce::String (r.name) + "=\"" + r.edited + "\"");
+        const auto text = withValue (code, r.name, r.sent, r.edited);
+        ASSERT_TRUE (text.contains (juce::String (r.name) + "=\"" + r.edited + "\"")) << code;
+
+        prompts.asked.clear();
+        const auto expected = pasteIntoNewInstance (withValue (code, r.name, r.sent, r.applied));
+        ASSERT_TRUE (prompts.asked.empty()) << prompts.asked.front().message;
+        const auto pasted = pasteIntoNewInstance (text);
+
+        EXPECT_EQ (pasted.first, expected.first);
+        EXPECT_EQ (pasted.second, juce::StringArray ("Mine"));
+
+        if (r.notice == nullptr)
+        {
+            EXPECT_TRUE (prompts.asked.empty()) << prompts.asked.front().message;
+            continue;
+        }
+
+        const bool noticed = prompts.asked.size() == 1u && prompts.asked[0].message.contains (r.notice);
+        ++(noticed ? named : silent);
+        EXPECT_TRUE (noticed) << (prompts.asked.empty() ? juce::String ("no notice") : prompts.asked[0].message);
+    }
+
+    std::cout << "[ hand edits ] " << silent << " of " << silent + named << " pasted without naming the value\n";
+    EXPECT_EQ (silent, 0);
+    EXPECT_EQ (named, 26);
+}
+
+// An attribute name autocorrected into another parameter's ID gives that ID
+// twice. Copies that differ prove neither: the instance keeps its own value and
+// the notice names it with both texts, and, as before, the parameter whose
+// attribute was lost. Copies that agree prove their value.
+TEST_F (PasteTextMail, AnAttributeGivenTwiceIsNamedAndNeitherCopyWins)
+{
+    auto state = stateTextWith ("-38.0");
+    state = withValue (state, "yingParam", "Off", "On");
+    ASSERT_TRUE (state.isNotEmpty());
+    const auto code = SharePresetOverlay::buildShareCode (state, "Mine");
+
+    struct Row
+    {
+        const char* what;
+        juce::String text;
+        const char* shows; // the damage, in the text pasted
+        const char* dropped; // attributes whose values the instance keeps, blank-separated
+        const char* preset; // the user preset made, nullptr: none
+        std::vector<const char*> notice; // texts of the notice
+    };
+
+    const Row rows[] = {
+        { "yingParam autocorrected to yangParam",
+          code.replace (" yingParam=", " yangParam="),
+          "yangParam=\"On\" yangParam=\"Off\"",
+          "yingParam yangParam",
+          "Mine",
+          { "lacks them (or their names in it are damaged): Yin Active.",
+            "gives each more than once, with different values: Yang Active (\"On\", \"Off\")." } },
+        { "maxGRParam autocorrected to maxGROnParam",
+          code.replace (" maxGRParam=", " maxGROnParam="),
+          "maxGROnParam=\"12.0\" maxGROnParam=\"Off\"",
+          "maxGRParam maxGROnParam",
+          "Mine",
+          { "lacks them (or their names in it are damaged): Max GR.",
+            "with different values: Max GR Enabled (\"12.0\", \"Off\")." } },
+        { "yangParam autocorrected to yingParam, one copy unreadable",
+          code.replace (" yangParam=\"Off\"", " yingParam=\"Of\""),
+          "yingParam=\"On\" yingParam=\"Of\"",
+          "yingParam yangParam",
+          "Mine",
+          { "lacks them", "Yang Active", "with different values: Yin Active (\"On\", \"Of\")." } },
+        { "a value given twice in a row, the second edited by hand",
+          code.replace (" ratioParam=\"3.0\"", " ratioParam=\"3.0\" ratioParam=\"4.0\""),
+          "ratioParam=\"3.0\" ratioParam=\"4.0\"",
+          "ratioParam",
+          "Mine",
+          { "with different values: Ratio (\"3.0\", \"4.0\")." } },
+        { "two equal copies: the value is proven, only the lost one is named",
+          code.replace (" yingParam=\"On\"", " yangParam=\"Off\""),
+          "yangParam=\"Off\" yangParam=\"Off\"",
+          "yingParam",
+          "Mine",
+          { "lacks them (or their names in it are damaged): Yin Active." } },
+        { "the name given twice, differently",
+          code.replace ("_preset_name=\"Mine\"", "_preset_name=\"Mine\" _preset_name=\"Mind\""),
+          "_preset_name=\"Mine\" _preset_name=\"Mind\"",
+          "",
+          nullptr,
+          { "The pasted state was applied, but no user preset was made: it gives its name more than once, "
+            "differently: \"Mine\", \"Mind\"." } },
+    };
+
+    int silent = 0;
+
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.what);
+        ASSERT_TRUE (r.text.contains (r.shows)) << r.text;
+
+        auto element = juce::parseXML (code);
+        for (const auto& name : juce::StringArray::fromTokens (r.dropped, false))
+            element->removeAttribute (name);
+        if (r.preset == nullptr)
+            element->removeAttribute (StateText::presetNameAttribute);
+        prompts.asked.clear();
+        const auto expected = pasteIntoNewInstance (StateText::write (*element));
+        prompts.asked.clear();
+        const auto pasted = pasteIntoNewInstance (r.text);
+
+        EXPECT_EQ (pasted.first, expected.first);
+        EXPECT_EQ (pasted.second.joinIntoString ("|"), juce::String (r.preset == nullptr ? "" : r.preset));
+
+        if (prompts.asked.size() != 1u)
+        {
+            ADD_FAILURE() << prompts.asked.size() << " notices";
+            continue;
+        }
+        bool all = true;
+        for (const auto* part : r.notice)
+        {
+            all = all && prompts.asked[0].message.contains (part);
+            EXPECT_TRUE (prompts.asked[0].message.contains (part)) << prompts.asked[0].message;
+        }
+        silent += all ? 0 : 1;
+    }
+
+    std::cout << "[ attributes given twice ] " << silent << " of " << std::size (rows)
+              << " pasted without naming every parameter they could not prove\n";
+}
+
+// What this plug-in writes proves itself: every factory preset's share code and
+// random states paste exactly and without a notice.
+TEST_F (PasteTextMail, StatesThePlugInWritesPasteExactlyAndSilently)
+{
+    VantrellLabsBrevastoCEAudioProcessor source;
+    edtest::TestEditor from (source);
+    auto& manager = source.getPresetManager();
+    const auto& params = manager.getParamManager();
+    const auto readable = StateText::valueCheckFor (params);
+
+    std::vector<juce::String> codes;
+    for (int slot = 0; slot < params.numFactory; ++slot)
+    {
+        manager.selectPreset (slot);
+        codes.push_back (SharePresetOverlay::buildShareCode (from.makeStateText(), "Factory " + juce::String (slot)));
+    }
+
+    std::mt19937 rng (52);
+    for (const auto& code : randomShareCodes (rng, 2000, false))
+        codes.push_back (code);
+
+    for (size_t k = 0; k < codes.size(); ++k)
+    {
+        const auto pasted = StateText::read (codes[k], product, readable);
+        ASSERT_NE (pasted.element, nullptr) << codes[k];
+        EXPECT_TRUE (pasted.proves()) << codes[k] << "\n" << pasted.doubts.front().id;
+        if (! pasted.proves())
+            break;
+    }
+
+    // Through the editor: the same state, no notice.
+    for (size_t k = 0; k < codes.size(); k += 97)
+    {
+        SCOPED_TRACE (codes[k]);
+        prompts.asked.clear();
+        const auto pasted = pasteIntoNewInstance (codes[k]);
+        EXPECT_TRUE (prompts.asked.empty()) << prompts.asked.front().message;
+
+        const auto sent = juce::parseXML (codes[k]), got = juce::parseXML (pasted.first);
+        for (int i = 0; i < params.size(); ++i)
+        {
+            if (const auto& p = params.getParam (i); (p.getFlags() & Parameter::notRecalled) == 0)
+            {
+                EXPECT_EQ (got->getStringAttribute (p.getId()), sent->getStringAttribute (p.getId())) << p.getId();
+            }
+        }
     }
 }
