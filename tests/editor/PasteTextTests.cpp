@@ -698,7 +698,9 @@ enum class Damage
     rewrappedReply, // a quoted reply wrapped again: the quoted lines' continuations lost their "> "
     pdfHyphens, // a hard cut copied from a PDF or print view: a hyphen where a cut split a word
     attributeRemoved, // a parameter's attribute deleted while editing the mail
-    nameAttributeDamaged // the name's attribute without its underscores, as chat Markdown leaves it
+    nameAttributeDamaged, // the name's attribute without its underscores, as chat Markdown leaves it
+    handEdited, // a value edited by hand: out of its range or in a form this plug-in never writes
+    autocorrectedId // an attribute's name autocorrected into another parameter's ID, which then comes twice
 };
 
 const char* const damageNames[] = { "HTML blank runs",
@@ -716,7 +718,9 @@ const char* const damageNames[] = { "HTML blank runs",
 
                                     "hyphens at hard cuts (PDF copy)",
                                     "an attribute removed",
-                                    "the name's attribute damaged" };
+                                    "the name's attribute damaged",
+                                    "a value edited by hand",
+                                    "an attribute's name autocorrected into another ID" };
 
 /** text as a PDF or print view copies it: a hyphen before each break that splits a word. */
 std::string withPdfHyphens (const std::string& text, const std::string& newLine)
@@ -753,6 +757,26 @@ juce::String withoutOneAttribute (const juce::String& code, std::mt19937& rng)
     const auto [from, to] = attributes[rng() % attributes.size()];
     bytes.erase (from, to - from);
     return juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
+}
+
+/** The code with one parameter's value edited by hand, out of the parameter's
+    range or into a form this plug-in never writes ("3,0", "0x10", "+3.0", "3.0e0"). */
+juce::String withHandEditedValue (const juce::String& code, const ParamList& params, std::mt19937& rng)
+{
+    const auto& p = params.getParam ((int) (rng() % (unsigned) params.size()));
+    const auto name = " " + p.getId() + "=\"";
+    if (! code.contains (name))
+        return code;
+
+    const auto value = code.fromFirstOccurrenceOf (name, false, false).upToFirstOccurrenceOf ("\"", false, false);
+    const auto span = p.getMaximum() - p.getMinimum();
+    const juce::String edits[] = { juce::String (p.getMaximum() + span, 1),
+                                   juce::String (p.getMinimum() - span, 1),
+                                   value.contains (".") ? value.replace (".", ",") : value + ",5",
+                                   "0x" + juce::String::toHexString (1 + (int) (rng() % 16)),
+                                   "+" + value,
+                                   value + "e0" };
+    return code.replace (name + value + "\"", name + edits[rng() % std::size (edits)] + "\"");
 }
 
 /** A run of n blanks as an HTML mail writes it: the special blank and a blank in turn. */
@@ -904,6 +928,15 @@ TEST_F (PasteTextMail, EveryLayoutAndWidthPastesTheCodesValuesAndItsNameOrANotic
     const char* const prefixes[] = { "> ", ">> ", "> > ", ">" };
     const char* const specialBlanks[] = { "\xc2\xa0", "\xe2\x80\x89", "\xe2\x80\xaf" };
     const char* const markdownNames[] = { "presetname", "preset_name", "_presetname" };
+    const std::pair<const char*, const char*> autocorrected[] = {
+        { "yingParam", "yangParam" },
+        { "yangParam", "yingParam" },
+        { "maxGRParam", "maxGROnParam" },
+        { "releasePeakParam", "releaseRMSParam" },
+        { "dryMixParam", "dryMixModeParam" },
+        { "fdrActiveParam", "fdrVisibleParam" },
+        { "keyStereoLinkParam", "keyStereoDiffParam" },
+    };
     const char* const around[] = {
         "On Tue, 15 Dec 2026 at 10:12, John Smith <john@example.com> wrote:\n\n",
         "---------- Forwarded message ---------\nFrom: John Smith <john@example.com>\nDate: Tue, 15 Dec 2026\n"
@@ -938,6 +971,13 @@ TEST_F (PasteTextMail, EveryLayoutAndWidthPastesTheCodesValuesAndItsNameOrANotic
                     if (damage == Damage::nameAttributeDamaged)
                         sentCode = code.replace (juce::String (StateText::presetNameAttribute) + "=",
                                                  juce::String (markdownNames[sample % 3]) + "=");
+                    if (damage == Damage::handEdited)
+                        sentCode = withHandEditedValue (code, params, rng);
+                    if (damage == Damage::autocorrectedId)
+                    {
+                        const auto& [from, to] = autocorrected[rng() % std::size (autocorrected)];
+                        sentCode = code.replace (juce::String (" ") + from + "=", juce::String (" ") + to + "=");
+                    }
                     auto text = wrapped (shareMail (sentCode), how, lineWidth, newLine, "").toStdString();
 
                     switch (damage)
@@ -992,6 +1032,8 @@ TEST_F (PasteTextMail, EveryLayoutAndWidthPastesTheCodesValuesAndItsNameOrANotic
                         case Damage::trimmedEdges:
                         case Damage::attributeRemoved:
                         case Damage::nameAttributeDamaged:
+                        case Damage::handEdited:
+                        case Damage::autocorrectedId:
                             break;
                     }
 
@@ -1651,6 +1693,7 @@ TEST_F (PasteTextMail, AnAttributeGivenTwiceIsNamedAndNeitherCopyWins)
         if (prompts.asked.size() != 1u)
         {
             ADD_FAILURE() << prompts.asked.size() << " notices";
+            ++silent;
             continue;
         }
         bool all = true;
@@ -1662,6 +1705,7 @@ TEST_F (PasteTextMail, AnAttributeGivenTwiceIsNamedAndNeitherCopyWins)
         silent += all ? 0 : 1;
     }
 
+    EXPECT_EQ (silent, 0);
     std::cout << "[ attributes given twice ] " << silent << " of " << std::size (rows)
               << " pasted without naming every parameter they could not prove\n";
 }
