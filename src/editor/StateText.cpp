@@ -28,6 +28,7 @@ juce::String write (const juce::XmlElement& element)
 namespace
 {
     constexpr size_t maxStates = 16; // state elements read out of one text; the rest count as others
+    constexpr int maxCopies = 4; // copies of one attribute a damaged state may give
 
     bool isBlank (char c) { return c == ' ' || c == '\t'; }
     bool isLineBreak (char c) { return c == '\r' || c == '\n'; }
@@ -1497,46 +1498,54 @@ namespace
     // parameter's ID, "yingParam" into "yangParam"): the parser keeps both and
     // reads the first. Copies that agree read as one; copies that differ prove
     // neither, so the instance keeps its own value, and two different names
-    // make no preset. Found on a copy, so the attributes keep their order.
+    // make no preset. The copies are found on a copy of the element, taken
+    // apart from its front (each removal finds its attribute first), so the
+    // attributes keep their order and the walk stays linear.
     void noteTwiceGiven (Pasted& pasted, const ValueCheck& readable)
     {
-        const auto check = [&pasted] (juce::XmlElement& e, const juce::StringArray& names)
+        const auto check = [&pasted] (juce::XmlElement& e, const std::set<juce::String>& names)
         {
-            std::unique_ptr<juce::XmlElement> probe;
+            std::map<juce::String, juce::StringArray> copies;
+            juce::XmlElement probe (e);
 
-            for (const auto& name : names)
+            for (auto name = probe.getAttributeName (0); name.isNotEmpty(); name = probe.getAttributeName (0))
             {
-                if (! e.hasAttribute (name))
-                    continue;
-                if (probe == nullptr)
-                    probe = std::make_unique<juce::XmlElement> (e);
+                if (names.count (name) > 0)
+                    copies[name].add (probe.getAttributeValue (0));
+                probe.removeAttribute (name);
+            }
 
-                juce::StringArray copies;
-                for (; probe->hasAttribute (name); probe->removeAttribute (name))
-                    copies.add (probe->getStringAttribute (name));
-                if (copies.size() < 2)
-                    continue;
-
+            for (const auto& [name, values] : copies)
+            {
                 const bool isName = name == presetNameAttribute;
                 juce::StringArray different;
-                for (const auto& copy : copies)
-                    different.addIfNotAlreadyThere (isName ? cleanPresetName (copy) : copy);
-                if (different.size() == 1)
+                for (const auto& value : values)
+                    different.addIfNotAlreadyThere (isName ? cleanPresetName (value) : value);
+                if (different.size() < 2)
                     continue;
 
+                pasted.note (isName ? Doubt::nameTwice : Doubt::valueTwice, name, isName ? different : values);
+                if (pasted.element == nullptr)
+                    return;
                 while (e.hasAttribute (name))
                     e.removeAttribute (name);
-                pasted.note (isName ? Doubt::nameTwice : Doubt::valueTwice, name, isName ? different : copies);
             }
         };
 
-        auto names = readable.names;
-        names.add (presetNameAttribute);
+        std::set<juce::String> names (readable.names.begin(), readable.names.end());
+        names.insert (presetNameAttribute);
         check (*pasted.element, names);
+        if (pasted.element == nullptr)
+            return;
 
+        // The reader takes the values of the first "logical" child only.
+        names.erase (presetNameAttribute);
         for (auto* child : pasted.element->getChildIterator())
             if (child->getTagName().equalsIgnoreCase ("logical"))
-                check (*child, readable.names);
+            {
+                check (*child, names);
+                break;
+            }
     }
 
     // Values the writer never gives: out of the parameter's range, or in a
@@ -1639,6 +1648,8 @@ namespace
             noteUnsetValues (result, readable, hyphenedAtBreaks);
 
         noteTwiceGiven (result, readable);
+        if (result.element == nullptr)
+            return result;
 
         if (readable)
             keepUnreadValues (result, readable);
@@ -1686,9 +1697,17 @@ void Pasted::note (Doubt kind, const juce::String& id, const juce::StringArray& 
         case Doubt::nameUnread:
             nameUnread = true;
             break;
-        case Doubt::valueChanged:
         case Doubt::valueTwice:
         case Doubt::nameTwice:
+            // More copies than damage makes: not a state this plug-in wrote.
+            if (read.size() > maxCopies)
+            {
+                error = notStateText + " It gives " + id + " " + juce::String (read.size()) + " times.";
+                element.reset();
+                return;
+            }
+            break;
+        case Doubt::valueChanged:
             break;
     }
 

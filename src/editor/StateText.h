@@ -76,9 +76,11 @@ struct Pasted
     /** Everything the text does not prove, each once, in the order found. */
     std::vector<Noted> doubts;
 
-    /** The one way a doubt enters: recorded (and in the lists above), so that
-        the notice names it. A value kept drops its guess; nothing else is
-        applied in silence. */
+    /** The one way a doubt enters, and where it is decided: recorded (and in
+        the lists above) for the notice to name, or, for an attribute given
+        more often than damage gives one, the paste refused (element null,
+        error set). A value kept drops its guess. Nothing noted is applied in
+        silence. */
     void note (Doubt kind,
                const juce::String& id = {},
                const juce::StringArray& read = {},

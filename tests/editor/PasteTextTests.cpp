@@ -1705,6 +1705,17 @@ TEST_F (PasteTextMail, AnAttributeGivenTwiceIsNamedAndNeitherCopyWins)
         silent += all ? 0 : 1;
     }
 
+    // More copies than damage gives: refused, nothing changed.
+    prompts.asked.clear();
+    const auto many = pasteIntoNewInstance (code.replace (
+        " ratioParam=\"3.0\"",
+        " ratioParam=\"1.5\" ratioParam=\"2.0\" ratioParam=\"3.0\" ratioParam=\"4.0\" ratioParam=\"5.0\""));
+    ASSERT_EQ (prompts.asked.size(), 1u);
+    EXPECT_EQ (
+        prompts.asked[0].message,
+        "The pasted text is not a state text of this plug-in. It gives ratioParam 5 times.\nNothing was changed.");
+    EXPECT_TRUE (many.second.isEmpty());
+
     EXPECT_EQ (silent, 0);
     std::cout << "[ attributes given twice ] " << silent << " of " << std::size (rows)
               << " pasted without naming every parameter they could not prove\n";
