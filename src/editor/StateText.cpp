@@ -1,6 +1,7 @@
 #include "editor/StateText.h"
 
 #include "overlays/PresetDialogs.h"
+#include "params/NumberText.h"
 #include "params/OutsideText.h"
 #include "params/ParamList.h"
 #include "params/StateRecord.h"
@@ -1761,11 +1762,9 @@ ValueCheck valueCheckFor (const ParamList& params)
         if (p->getTextForValue (v).equalsIgnoreCase (value))
             return true;
 
-        const auto number = value.replaceCharacter (',', '.').toStdString();
-        char* end = nullptr;
-        const auto read = std::strtod (number.c_str(), &end);
-        return ! number.empty() && ! isBlank (number.front()) && end == number.c_str() + number.size()
-               && std::isfinite (read);
+        // In the "C" locale, as the writer writes, whatever the process's is.
+        double number = 0.0;
+        return NumberText::readWhole (value.replaceCharacter (',', '.'), number);
     };
     check.applies = [find] (const juce::String& name, const juce::String& value)
     {
@@ -1778,9 +1777,8 @@ ValueCheck valueCheckFor (const ParamList& params)
         const auto applied = juce::jlimit (p->getLimitedMinimum(), p->getLimitedMaximum(), v);
 
         // The writer's text, or the number applied as a plain decimal ("-20" for "-20.0").
-        const auto text = value.toStdString();
-        const bool plain = isPlainDecimal (text);
-        const auto read = plain ? std::strtod (text.c_str(), nullptr) : 0.0;
+        double read = 0.0;
+        const bool plain = isPlainDecimal (value.toStdString()) && NumberText::read (value, read);
         const bool proven = value.equalsIgnoreCase (p->getTextForValue (applied))
                             || (plain && read == applied && p->roundToDecimals (read) == read);
 

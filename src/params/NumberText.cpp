@@ -1,5 +1,6 @@
 #include "params/NumberText.h"
 
+#include <cctype>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -76,6 +77,24 @@ bool read (const juce::String& text, double& result)
     double v = 0.0;
 
     if (! readRaw (text, v) || ! std::isfinite (v))
+        return false;
+
+    result = v;
+    return true;
+}
+
+bool readWhole (const juce::String& text, double& result)
+{
+    const auto utf8 = text.toStdString();
+    const char* start = utf8.c_str();
+    char* end = nullptr;
+
+    if (utf8.empty() || std::isspace ((unsigned char) utf8.front()))
+        return false;
+
+    const double v = strtod_l (start, &end, cLocale());
+
+    if (end != start + utf8.size() || ! std::isfinite (v))
         return false;
 
     result = v;

@@ -21,6 +21,10 @@ juce::String formatExact (double value);
 // ("nan", "inf", "1e999"). Does not touch "," (callers replace it first).
 bool read (const juce::String& text, double& result);
 
+// The whole text as one number: read as by read, with no white space before
+// it and nothing after it. Fails for NaN and infinite results too.
+bool readWhole (const juce::String& text, double& result);
+
 // True when the text starts with something the number reader takes as a
 // number, but whose value is NaN or infinite.
 bool readsNonFinite (const juce::String& text);

@@ -19,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <random>
 #include <tuple>
@@ -1768,4 +1771,45 @@ TEST_F (PasteTextMail, StatesThePlugInWritesPasteExactlyAndSilently)
             }
         }
     }
+}
+
+// The reader reads numbers as the writer writes them, whatever the process
+// locale: under a decimal comma a share code still proves every value.
+TEST (PasteText, ASharedStateReadsTheSameUnderADecimalCommaLocale)
+{
+    const auto folder =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("pastelocale", "", false);
+    ASSERT_TRUE (folder.createDirectory());
+    const auto locale = folder.getChildFile ("de_DE.UTF-8");
+    juce::ChildProcess localedef;
+    if (localedef.start (juce::StringArray { "localedef", "-i", "de_DE", "-f", "UTF-8", locale.getFullPathName() }))
+        localedef.waitForProcessToFinish (60000);
+    if (! locale.isDirectory())
+    {
+        folder.deleteRecursively();
+        GTEST_SKIP() << "no decimal-comma locale can be made here";
+    }
+
+    VantrellLabsBrevastoCEAudioProcessor p;
+    const auto readable = StateText::valueCheckFor (p.getPresetManager().getParamManager());
+    juce::XmlElement element (StateText::tagFor (product));
+    p.getPresetManager().writeCurrentState (element);
+    const auto code = StateText::write (element);
+    ASSERT_TRUE (code.contains ("thresholdParam=\"0.0\"")) << code;
+
+    const std::string previous = std::setlocale (LC_ALL, nullptr);
+    setenv ("LOCPATH", folder.getFullPathName().toRawUTF8(), 1);
+    const bool set = std::setlocale (LC_ALL, "de_DE.UTF-8") != nullptr;
+    char buffer[8];
+    std::snprintf (buffer, sizeof (buffer), "%.1f", 1.5);
+    const auto pasted = StateText::read (code, product, readable);
+    std::setlocale (LC_ALL, previous.c_str());
+    unsetenv ("LOCPATH");
+    folder.deleteRecursively();
+
+    ASSERT_TRUE (set);
+    ASSERT_STREQ (buffer, "1,5") << "the locale was not in force";
+    ASSERT_NE (pasted.element, nullptr) << pasted.error;
+    EXPECT_EQ (pasted.keptValues.joinIntoString (" "), "");
+    EXPECT_TRUE (pasted.proves());
 }
