@@ -1803,6 +1803,11 @@ TEST (PasteText, ASharedStateReadsTheSameUnderADecimalCommaLocale)
     char buffer[8];
     std::snprintf (buffer, sizeof (buffer), "%.1f", 1.5);
     const auto pasted = StateText::read (code, product, readable);
+    // The same number in other decimals, and another number: proof, and a value named.
+    const auto sameNumber =
+        StateText::read (code.replace ("thresholdParam=\"0.0\"", "thresholdParam=\"-0.00\""), product, readable);
+    const auto edited =
+        StateText::read (code.replace ("thresholdParam=\"0.0\"", "thresholdParam=\"-0.04\""), product, readable);
     std::setlocale (LC_ALL, previous.c_str());
     unsetenv ("LOCPATH");
     folder.deleteRecursively();
@@ -1812,4 +1817,8 @@ TEST (PasteText, ASharedStateReadsTheSameUnderADecimalCommaLocale)
     ASSERT_NE (pasted.element, nullptr) << pasted.error;
     EXPECT_EQ (pasted.keptValues.joinIntoString (" "), "");
     EXPECT_TRUE (pasted.proves());
+    EXPECT_TRUE (sameNumber.proves()) << sameNumber.keptValues.joinIntoString (" ");
+    ASSERT_EQ (edited.doubts.size(), 1u) << edited.keptValues.joinIntoString (" ");
+    EXPECT_EQ (edited.doubts[0].kind, StateText::Doubt::valueChanged);
+    EXPECT_EQ (edited.doubts[0].applied, "0.0 dB");
 }
