@@ -1554,6 +1554,9 @@ namespace
     // the range clamps them; the notice names what was read and what applied.
     void noteChangedValues (Pasted& pasted, const ValueCheck& readable)
     {
+        if (readable.applies == nullptr)
+            return;
+
         const auto& e = *pasted.element;
         const juce::XmlElement* logical = nullptr;
         for (auto* child : e.getChildIterator())

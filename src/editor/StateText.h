@@ -142,11 +142,11 @@ ValueCheck valueCheckFor (const ParamList& params);
     values that do not read whole are taken out (keptValues); the parameters
     of readable.held that the element lacks are named in missingValues, and a
     damaged name attribute in nameUnread. An attribute given more than once
-    with different values is taken out (the name's: no preset); a value out of
-    its parameter's range or in a form the writer never gives is applied as
-    read and clamped. Each of these is noted in doubts. More than one different state in the
-    text: the one quoted least (in a reply the newest) that reads is returned,
-    among equals the first. */
+    with different values is taken out (the name's: no preset is made); a
+    value out of its parameter's range or in a form the writer never gives is
+    applied as read and clamped. Each of these is noted in doubts. More than
+    one different state in the text: the one quoted least (in a reply the
+    newest) that reads is returned, among equals the first. */
 Pasted read (const juce::String& text, const juce::String& productName, const ValueCheck& readable = {});
 
 /** A preset name from a pasted text: only the typed-name characters, at most
