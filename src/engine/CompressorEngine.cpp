@@ -1,7 +1,7 @@
 #include "engine/CompressorEngine.h"
+#include "engine/Check.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <complex>
 
@@ -781,7 +781,7 @@ int CompressorEngine::routeSegment (int frames)
 {
     steerRoute();
     const int n = transition.routeSegment (frames);
-    assert (n > 0 || frames <= 0); // the caller's segment loop moves on
+    VNX_CHECK (n > 0 || frames <= 0, "a route segment moves the caller's segment loop on");
     return n;
 }
 

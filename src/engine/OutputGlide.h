@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/LinearRamp.h"
+#include "engine/OutputRule.h"
 
 #include <array>
 
@@ -73,11 +74,12 @@ struct OutputGlide
         const auto t = [this] (int c) { return to[(size_t) c]; };
         if (k != makeup || to[delta] == 1.0 || to[wetMode] == 0.0)
             return product (f (k) * f (outGain), t (k) * t (outGain));
-        // Dry Wet: the processed part's gain is makeup times the wet share
-        const double wet = 1.0 - stageValue (dryWet, share);
+        // Dry Wet: the processed part's gain as the output rule gives it, over the wet share
+        const double wet = outputRule::wetGain (1.0, stageValue (dryWet, share));
         if (! (wet > 0.0))
             return value (k, share);
-        return product (f (makeup) * f (outGain) * (1.0 - f (dryWet)), t (makeup) * t (outGain) * (1.0 - t (dryWet)))
+        return product (outputRule::wetGain (f (makeup) * f (outGain), f (dryWet)),
+                        outputRule::wetGain (t (makeup) * t (outGain), t (dryWet)))
                / wet;
     }
     void advance (int frames)
