@@ -271,10 +271,16 @@ TEST (GainComputerChanges, UnderAFastAttackCrossfadeLikeTheIdealRamp)
                 const double ratio = largestSecondDifference (out, from, to) / yardstick;
                 const double peakDb = toDb (peakOf (out, from, to) / louder);
                 RecordProperty (name + " over the ideal crossfade", std::to_string (ratio));
+                const double landed = landingDb (out, keptSecond, rate);
                 RecordProperty (name + " peak over the louder dB", std::to_string (peakDb));
-                std::cout << name << ": " << ratio << "x the ideal crossfade, peak " << peakDb << " dB\n";
+                std::cout << name << ": " << ratio << "x the ideal crossfade, peak " << peakDb << " dB, landed "
+                          << landed << " dB\n";
                 EXPECT_LE (ratio, 2.0);
                 EXPECT_LE (peakDb, 0.05);
+                if (! landsLate (row.name))
+                {
+                    EXPECT_LE (landed, landedDb);
+                }
             }
         }
     }
@@ -527,12 +533,18 @@ TEST (GainComputerChanges, EveryDetectorSettingCrossfades)
             };
             const auto name = std::to_string ((int) rate) + " Hz " + row.field;
             SCOPED_TRACE (name);
-            const auto [ratio, peakDb] = measure (renderSetting (rate, row, at, false));
+            const auto out = renderSetting (rate, row, at, false);
+            const auto [ratio, peakDb] = measure (out);
             const auto [atOnceRatio, atOncePeakDb] = measure (renderSetting (rate, row, at, true));
+            const double landed = landingDb (out, keptSecond, rate, 2);
             std::cout << name << ": " << ratio << "x the ideal crossfade (at once " << atOnceRatio << "x), peak "
-                      << peakDb << " dB (at once " << atOncePeakDb << " dB)\n";
+                      << peakDb << " dB (at once " << atOncePeakDb << " dB), landed " << landed << " dB\n";
             EXPECT_LE (ratio, 2.5);
             EXPECT_LE (peakDb, 0.05);
+            if (! landsLate (row.field))
+            {
+                EXPECT_LE (landed, landedDb);
+            }
             if (row.stepsAtOnce)
             {
                 EXPECT_GT (atOnceRatio, 2.5);

@@ -827,8 +827,10 @@ TEST_P (HostedPlugin, GainComputerChangesUnderAFastAttackCrossfadeLikeTheIdealRa
                             juce::String (r.overIdeal).toStdString());
             RecordProperty ((name + " peak over the louder dB").toStdString(),
                             juce::String (r.peakOverLouderDb).toStdString());
-            std::cout << name << ": " << r.overIdeal << "x the ideal crossfade, peak " << r.peakOverLouderDb << " dB\n";
+            std::cout << name << ": " << r.overIdeal << "x the ideal crossfade, peak " << r.peakOverLouderDb
+                      << " dB, landed " << r.landedDb << " dB\n";
             EXPECT_LE (r.overIdeal, 2.0);
+            EXPECT_LE (r.landedDb, vnx::engine::test::landedDb);
             EXPECT_LE (r.peakOverLouderDb, 0.05);
         }
     }
@@ -895,8 +897,12 @@ TEST_P (HostedPlugin, KeyPathChangesUnderAFastAttackCrossfadeLikeTheIdealRamp)
             const auto r = yardstick.measure (render (row, yardstick.change), render (row, -1), render (row, 0));
             RecordProperty ((name + " over the ideal crossfade").toStdString(),
                             juce::String (r.overIdeal).toStdString());
-            std::cout << name << ": " << r.overIdeal << "x the ideal crossfade\n";
+            std::cout << name << ": " << r.overIdeal << "x the ideal crossfade, landed " << r.landedDb << " dB\n";
             EXPECT_LE (r.overIdeal, 2.5);
+            if (! vnx::engine::test::landsLate (row.name))
+            {
+                EXPECT_LE (r.landedDb, vnx::engine::test::landedDb);
+            }
         }
     }
 }
