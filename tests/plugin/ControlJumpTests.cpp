@@ -22,7 +22,10 @@ struct JumpRow
     std::function<void (Processor&)> base = [] (Processor&) {};
 };
 
-void setPosition (Processor& p, int i, float position) { p.getParam (i).setNormalised (true, Parameter::allConsumers, position); }
+void setPosition (Processor& p, int i, float position)
+{
+    p.getParam (i).setNormalised (true, Parameter::allConsumers, position);
+}
 
 const JumpRow jumpRows[] = {
     { thresholdParam },
@@ -165,14 +168,17 @@ JumpResult measureJump (const juce::AudioBuffer<float>& out,
         r.overLouderDb = std::max (r.overLouderDb, lo[k] - std::max (la[k], lb[k]));
         r.underLowerDb = std::max (r.underLowerDb, std::min ({ la[k], lb[k], li[k] }) - lo[k]);
     }
-    const int from = change - jumpBlock, to = juce::jmin (out.getNumSamples(), change + latency + ramp + (int) (0.05 * rate));
+    const int from = change - jumpBlock,
+              to = juce::jmin (out.getNumSamples(), change + latency + ramp + (int) (0.05 * rate));
     for (int ch = 0; ch < 2; ++ch)
     {
         double d2 = 0.0, d2Ideal = 0.0;
         for (int i = from + 1; i + 1 < to; ++i)
         {
-            const auto diff = [&] (const juce::AudioBuffer<float>& x)
-            { return std::abs ((double) x.getSample (ch, i + 1) - 2.0 * x.getSample (ch, i) + x.getSample (ch, i - 1)); };
+            const auto diff = [&] (const juce::AudioBuffer<float>& x) {
+                return std::abs ((double) x.getSample (ch, i + 1) - 2.0 * x.getSample (ch, i)
+                                 + x.getSample (ch, i - 1));
+            };
             d2 = std::max (d2, diff (out));
             d2Ideal = std::max (d2Ideal, diff (ideal));
         }
@@ -204,7 +210,8 @@ TEST (ControlJumps, EveryControlAcrossItsWholeRangeStaysInTheBand)
     const int change = (int) (0.3 * rate) / jumpBlock * jumpBlock;
     const int frames = change + (int) (1.0 * rate) / jumpBlock * jumpBlock;
     Processor names;
-    const JumpSignal signals[] = { { "sine", jumpSine (rate, frames) }, { "pink noise", jumpPinkNoise (rate, frames) } };
+    const JumpSignal signals[] = { { "sine", jumpSine (rate, frames) },
+                                   { "pink noise", jumpPinkNoise (rate, frames) } };
     for (const auto& signal : signals)
         for (const char* attack : { "0.02", "10.0" })
             for (const auto& row : jumpRows)
@@ -240,8 +247,8 @@ TEST (ControlJumps, EveryControlAcrossItsWholeRangeStaysInTheBand)
                         }
                         return audio;
                     };
-                    const auto name = juce::String (signal.name) + ", Attack " + attack + " ms: "
-                                      + names.getParameters()[row.param]->getName (64) + " "
+                    const auto name = juce::String (signal.name) + ", Attack " + attack
+                                      + " ms: " + names.getParameters()[row.param]->getName (64) + " "
                                       + names.getParam (row.param).getTextWithUnitForNormalised (from) + " to "
                                       + names.getParam (row.param).getTextWithUnitForNormalised (to);
                     SCOPED_TRACE (name);
@@ -253,7 +260,8 @@ TEST (ControlJumps, EveryControlAcrossItsWholeRangeStaysInTheBand)
                               << r.landedDb << " dB\n";
                     testing::Test::RecordProperty (name.toStdString(),
                                                    (juce::String (r.overLouderDb) + " " + juce::String (r.underLowerDb)
-                                                    + " " + juce::String (r.overIdeal) + " " + juce::String (r.landedDb))
+                                                    + " " + juce::String (r.overIdeal) + " "
+                                                    + juce::String (r.landedDb))
                                                        .toStdString());
                     if (vnx::engine::test::leavesTheBand (name.toStdString()))
                         continue;

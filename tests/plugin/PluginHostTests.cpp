@@ -612,7 +612,8 @@ TEST_P (HostedPlugin, ModeChangesCrossfadeWithoutAClick)
 // Every control that shapes the output through either wrapper, changed at a block start over a
 // compressed sine and changed back 300 ms later, at 48 and 96 kHz: no click, nothing above the
 // louder of the two settings' steady peaks, and one crossfade after either change (and the
-// down-sampler's span) the output is that of a run that kept the new setting.
+// down-sampler's span, or the latency, after which delta listening's crossfade starts) the output
+// is that of a run that kept the new setting.
 TEST_P (HostedPlugin, OutputControlsChangeWithoutAClick)
 {
     using plugintest::ControlChange;
@@ -655,7 +656,12 @@ TEST_P (HostedPlugin, OutputControlsChangeWithoutAClick)
             const auto audio = render (row, ControlChange::Run::changing);
 
             const auto r = c.measure (audio, keptFirst, keptSecond);
-            const auto settled = c.settledError (audio, keptFirst, keptSecond, c.ramp + ControlChange::downSampling);
+            // delta listening's crossfade starts with the input that met the change
+            const auto settled =
+                c.settledError (audio,
+                                keptFirst,
+                                keptSecond,
+                                c.ramp + juce::jmax (ControlChange::downSampling, plugin->getLatencySamples()));
             RecordProperty ((name + " second difference ratio").toStdString(),
                             juce::String (r.secondDifferenceRatio).toStdString());
             EXPECT_LE (r.secondDifferenceRatio, 10.0);
