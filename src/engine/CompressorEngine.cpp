@@ -1,7 +1,7 @@
 #include "engine/CompressorEngine.h"
+#include "engine/Check.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <complex>
 
@@ -221,8 +221,9 @@ bool CompressorEngine::prepare (double h)
     glide.resize (rampFrames);
     if (processingRate != oldProcessingRate)
         glide.endBand(); // the old band was designed for the old rate
-    // the output stage meets a change of the gain computer this many frames after the detector
-    glide.setLag (gainToOutputFrames(), gainToFdrFrames());
+    // the output stage meets a change of the gain computer this many frames after the detector;
+    // delta listening's crossfade starts with the input that met the change
+    glide.setLag (gainToOutputFrames(), gainToFdrFrames(), std::max (gainToOutputFrames(), latencyOf (quality)));
     bridgeSmoother.design (h);
     detector.setChangeRamp (rampFrames * (int32_t) std::lround (detectorRate / h)); // the gain computer's changes
     return true;
@@ -628,9 +629,10 @@ void CompressorEngine::applySettings (const Settings& s)
     if (detector.settings != detectorBefore && controlsMoved())
     {
         // the compressed signal's gain at the output: makeup, output gain, the wet share
-        const auto wet = [] (const OutputGlide::Values& v) {
-            return v[OutputGlide::makeup] * v[OutputGlide::outGain]
-                   * (1.0 - v[OutputGlide::wetMode] * v[OutputGlide::dryWet]);
+        const auto wet = [] (const OutputGlide::Values& v)
+        {
+            return outputRule::wetGain (v[OutputGlide::makeup] * v[OutputGlide::outGain],
+                                        v[OutputGlide::wetMode] * v[OutputGlide::dryWet]);
         };
         detector.primeNextChange (wet (outputAfter) / wet (outputBefore), presentKey());
     }
@@ -781,7 +783,7 @@ int CompressorEngine::routeSegment (int frames)
 {
     steerRoute();
     const int n = transition.routeSegment (frames);
-    assert (n > 0 || frames <= 0); // the caller's segment loop moves on
+    VNX_CHECK (n > 0 || frames <= 0, "a route segment moves the caller's segment loop on");
     return n;
 }
 

@@ -424,10 +424,13 @@ private:
     inline OutputFrame glideFrame (int i) const
     {
         const double s = glide.stageShareAt (i);
-        return { glide.stageValue (OutputGlide::makeup, s),  glide.value (OutputGlide::outGain, s),
-                 glide.stageValue (OutputGlide::dryMix, s),  glide.stageValue (OutputGlide::dryWet, s),
-                 glide.value (OutputGlide::bypassedGain, s), glide.value (OutputGlide::wetMode, s),
-                 glide.value (OutputGlide::delta, s) };
+        return { glide.stageValue (OutputGlide::makeup, s),
+                 glide.value (OutputGlide::outGain, s),
+                 glide.stageValue (OutputGlide::dryMix, s),
+                 glide.stageValue (OutputGlide::dryWet, s),
+                 glide.value (OutputGlide::bypassedGain, s),
+                 glide.value (OutputGlide::wetMode, s),
+                 glide.value (OutputGlide::delta, glide.deltaShareAt (i)) };
     }
     // The controls at rest.
     inline OutputFrame restingFrame() const

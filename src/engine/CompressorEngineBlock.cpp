@@ -2,11 +2,11 @@
 // to 32 host frames. Every element's arithmetic and every state's order of updates is that of the
 // ticks, so the results are identical; only independent work is reordered.
 #include "engine/CompressorEngine.h"
+#include "engine/Check.h"
 
 #include "engine/FirKernels.h"
 
 #include <algorithm>
-#include <cassert>
 
 namespace vnx::engine
 {
@@ -387,7 +387,7 @@ void CompressorEngine::processBlockStereo (double* left,
                                            const double* keyRight,
                                            int n)
 {
-    assert (n >= 0 && n <= maxBlockFrames);
+    VNX_CHECK (n >= 0 && n <= maxBlockFrames, "a block holds 0 to maxBlockFrames frames");
     // a quality switch restarts the chain between two frames: the block is split there
     while (n > 0)
     {
@@ -749,7 +749,7 @@ void CompressorEngine::processBlockMono (double* sample,
                                          bool chainCompanion,
                                          const double* keyOther)
 {
-    assert (n >= 0 && n <= maxBlockFrames);
+    VNX_CHECK (n >= 0 && n <= maxBlockFrames, "a block holds 0 to maxBlockFrames frames");
     // a quality switch restarts the chain between two frames: the block is split there
     while (n > 0)
     {

@@ -1,7 +1,7 @@
+#include "engine/Check.h"
 #include "engine/LevelDetectorCore.h"
 
 #include <algorithm>
-#include <cassert>
 
 namespace vnx::engine
 {
@@ -146,14 +146,14 @@ namespace
     template <typename T>
     void copyBlock (AlignedBlock<T>& to, const AlignedBlock<T>& from)
     {
-        assert (to.size() == from.size());
+        VNX_CHECK (to.size() == from.size(), "interpolator states of one size");
         std::copy (from.data(), from.data() + std::min (to.size(), from.size()), to.data());
     }
 
     template <typename History>
     void copyHistory (History& to, const History& from)
     {
-        assert (to.length == from.length);
+        VNX_CHECK (to.length == from.length, "interpolator histories of one length");
         copyBlock (to.block, from.block);
         to.position = from.position;
     }
@@ -161,7 +161,7 @@ namespace
     template <typename Section>
     void copySections (std::vector<Section>& to, const std::vector<Section>& from)
     {
-        assert (to.size() == from.size());
+        VNX_CHECK (to.size() == from.size(), "interpolator states of one size");
         std::copy (from.begin(), from.begin() + (std::ptrdiff_t) std::min (to.size(), from.size()), to.begin());
     }
 } // namespace
@@ -553,10 +553,10 @@ void LevelDetector::idleBlock (Instance& in,
         gains[i] = 1.0;
     in.peakPathGain = in.peakPathGainRight = in.rmsPathGain = 0.0;
     // the frame ends' levels (and a partial frame's last) through the level kernels in one call each
-    constexpr int maxEnds = 64;
+    constexpr int maxEnds = maxBlockSamples; // whole frames, or fewer and a partial one
     double peakIn[maxEnds], meanIn[maxEnds], peakOut[maxEnds], rmsOut[maxEnds];
     int count = 0;
-    for (int i = stride - 1; i < n && count < maxEnds - 1; i += stride, ++count)
+    for (int i = stride - 1; i < n; i += stride, ++count)
     {
         peakIn[count] = peaks[i];
         meanIn[count] = meanSquares[i];
@@ -1064,7 +1064,7 @@ void LevelDetector::changingBlock (int quality,
         factor * m,
         [&] (Instance& in, int set, int start, int count)
         {
-            assert (start % factor == 0 && count % factor == 0);
+            VNX_CHECK (start % factor == 0 && count % factor == 0, "level runs of whole keys");
             const int j = start / factor, mj = count / factor;
             double* kl = set == 0 ? keyLeft + j : s.departingKeyLeft;
             double* kr = ! stereo ? nullptr : (set == 0 ? keyRight + j : s.departingKeyRight);
@@ -1229,6 +1229,7 @@ void LevelDetector::upMono (KeyInterpolators& up, int quality, const double* key
 
 void LevelDetector::processBlockMono (int quality, double* gains, double* keys, int m, int perFrame)
 {
+    VNX_CHECK (m >= 0 && m <= maxBlockSamples && perFrame > 0, "a block holds 0 to maxBlockSamples keys");
     BlockScratch& s = *scratch;
     const int factor = factorOf (quality);
     if (changeLeft != 0 || running.settings != settings)
@@ -1389,6 +1390,7 @@ void LevelDetector::processBlockStereo (int quality,
                                         int m,
                                         int perFrame)
 {
+    VNX_CHECK (m >= 0 && m <= maxBlockSamples && perFrame > 0, "a block holds 0 to maxBlockSamples keys");
     BlockScratch& s = *scratch;
     const int factor = factorOf (quality);
     if (changeLeft != 0 || running.settings != settings)
@@ -1466,7 +1468,7 @@ void LevelDetector::primeRun (bool stereo, int quality, double* left, double* ri
     // the block forms over the keys (the key path's output replaces them); at each frame's end the
     // RMS level and the path's keys' magnitudes kept
     BlockScratch& s = *scratch;
-    const int chunk = maxBlockSamples / 2 / perFrame * perFrame;
+    const int chunk = primeChunk (perFrame);
     for (int i = 0; i < m; i += chunk)
     {
         const int n = std::min (chunk, m - i);
@@ -1563,7 +1565,7 @@ void LevelDetector::settlePriming (bool stereo)
 void LevelDetector::prime (bool stereo, int quality, double* left, double* right, int m, int perFrame)
 {
     primedFrames = 0;
-    const int chunk = maxBlockSamples / 2 / perFrame * perFrame;
+    const int chunk = primeChunk (perFrame);
     double gains[maxBlockSamples];
     for (int i = 0; i < m; i += chunk)
         primeRun (stereo, quality, left + i, stereo ? right + i : nullptr, std::min (chunk, m - i), perFrame, gains);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Check.h"
 #include "engine/FilterSections.h"
 #include "engine/FirKernels.h"
 #include "engine/KeyPath.h"
@@ -603,6 +604,13 @@ private:
     // priming runs them, their gains out and their frames' levels kept; then the slow smoothers
     // settle over the frames kept since the last settling.
     void primeRun (bool stereo, int quality, double* left, double* right, int m, int perFrame, double* gains);
+    // The keys priming runs through the block forms at a time: whole frames, half a block's worth
+    // (a frame of more than that alone).
+    static int primeChunk (int perFrame)
+    {
+        VNX_CHECK (perFrame > 0 && perFrame <= maxBlockSamples, "a frame fits a block");
+        return std::max (maxBlockSamples / 2 / perFrame, 1) * perFrame;
+    }
     void settlePriming (bool stereo);
     int primedFrames = 0; // frames kept for the settling
 };

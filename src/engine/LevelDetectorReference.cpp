@@ -1,8 +1,7 @@
 // The detector's per-sample quality variants, the reference of its block path; only tests and
 // benchmarks link them (library vnx_engine_reference).
+#include "engine/Check.h"
 #include "engine/LevelDetectorCore.h"
-
-#include <cassert>
 
 namespace vnx::engine
 {
@@ -122,8 +121,7 @@ void LevelDetector::detectKeySample (int quality, bool stereo, double* gains, do
         factor,
         [&] (Instance& in, int set, int start, int count)
         {
-            assert (start == 0 && count == factor);
-            (void) start;
+            VNX_CHECK (start == 0 && count == factor, "one key's sub-samples at a time");
             double* sub = keys[set];
             double l = keyLeft, rr = keyRight;
             if (keyPathOn && stereo)

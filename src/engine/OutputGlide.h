@@ -1,7 +1,9 @@
 #pragma once
 
 #include "engine/LinearRamp.h"
+#include "engine/OutputRule.h"
 
+#include <algorithm>
 #include <array>
 
 namespace vnx::engine
@@ -13,7 +15,9 @@ namespace vnx::engine
 // it, all along one ramp counted in host frames. The FDR acts after the gain decimator and before
 // the down-sampler, the others at the output stage: they follow the ramp `fdrLag` and `lag` frames
 // late (the decimator's delay, and the down-sampler's on top), so that all meet a change of the
-// compressor's gain made with them.
+// compressor's gain made with them. Delta listening's share follows it `deltaLag` frames late, the
+// whole latency: its two outputs partly cancel, so its crossfade starts with the input that met
+// the change, as one between the two outputs does (earlier, it dips deeper than that).
 // While the output gain moves together with the makeup or the dry signal's gain (the mode's and
 // delta listening's shares at rest), those move as their products with the output gain do, so that
 // the output moves in a straight line from the old controls' output to the new ones'.
@@ -36,14 +40,16 @@ struct OutputGlide
 
     Values from {}, to {};
     bool scaled = false; // the gains glide as products with the output gain
-    LinearRamp ramp; // its position runs on to length + lag, where every control stands on its target
+    LinearRamp ramp; // its position runs on to length + span, where every control stands on its target
     int32_t lag = 0;
     int32_t fdrLag = 0; // the FDR's: the gain decimator's delay (at most lag)
+    int32_t deltaLag = 0; // delta listening's: the latency (at least lag)
+    int32_t span = 0; // the larger lag
     // A change of the FDR's band crossfades the old band's output to the new one's over a ramp of
     // its own, on the FDR's lag; its position runs on to length + fdrLag.
     int32_t bandPosition = 0;
 
-    bool moving() const { return ramp.position < ramp.length + lag || bandMoving(); }
+    bool moving() const { return ramp.position < ramp.length + span || bandMoving(); }
     bool bandMoving() const { return bandPosition < ramp.length + fdrLag; }
     // The new band's share in the i-th frame from the next one on.
     inline double bandShareAt (int i) const { return shareOf (bandPosition + 1 + i - fdrLag); }
@@ -53,8 +59,9 @@ struct OutputGlide
     void endBand() { bandPosition = ramp.length + fdrLag; }
     // The FDR's share of the targets in the i-th frame from the next one on, exactly 1 at the end.
     inline double shareAt (int i) const { return shareOf (ramp.position + 1 + i - fdrLag); }
-    // The output stage's share in that frame.
+    // The output stage's share in that frame, and delta listening's.
     inline double stageShareAt (int i) const { return shareOf (ramp.position + 1 + i - lag); }
+    inline double deltaShareAt (int i) const { return shareOf (ramp.position + 1 + i - deltaLag); }
     inline double value (int k, double share) const
     {
         return from[(size_t) k] == to[(size_t) k] ? to[(size_t) k]
@@ -73,22 +80,23 @@ struct OutputGlide
         const auto t = [this] (int c) { return to[(size_t) c]; };
         if (k != makeup || to[delta] == 1.0 || to[wetMode] == 0.0)
             return product (f (k) * f (outGain), t (k) * t (outGain));
-        // Dry Wet: the processed part's gain is makeup times the wet share
-        const double wet = 1.0 - stageValue (dryWet, share);
+        // Dry Wet: the processed part's gain as the output rule gives it, over the wet share
+        const double wet = outputRule::wetGain (1.0, stageValue (dryWet, share));
         if (! (wet > 0.0))
             return value (k, share);
-        return product (f (makeup) * f (outGain) * (1.0 - f (dryWet)), t (makeup) * t (outGain) * (1.0 - t (dryWet)))
+        return product (outputRule::wetGain (f (makeup) * f (outGain), f (dryWet)),
+                        outputRule::wetGain (t (makeup) * t (outGain), t (dryWet)))
                / wet;
     }
     void advance (int frames)
     {
-        ramp.position = std::min (ramp.position + frames, ramp.length + lag);
+        ramp.position = std::min (ramp.position + frames, ramp.length + span);
         bandPosition = std::min (bandPosition + frames, ramp.length + fdrLag);
     }
     // A new length; a glide at its end stays there.
     void resize (int32_t frames)
     {
-        ramp.position = ramp.position < ramp.length + lag ? std::min (ramp.position, frames + lag) : frames + lag;
+        ramp.position = ramp.position < ramp.length + span ? std::min (ramp.position, frames + span) : frames + span;
         bandPosition = bandMoving() ? std::min (bandPosition, frames + fdrLag) : frames + fdrLag;
         ramp.length = frames;
     }
@@ -96,7 +104,7 @@ struct OutputGlide
     {
         from = to = targets;
         scaled = false;
-        ramp.position = ramp.length + lag;
+        ramp.position = ramp.length + span;
         endBand();
     }
     // A control whose output plays no part takes its target at once.
@@ -113,19 +121,21 @@ struct OutputGlide
         to = targets;
         scaled = scales();
     }
-    // A new lag; a glide under way goes on from where each control stands.
-    void setLag (int32_t frames, int32_t fdrFrames)
+    // New lags; a glide under way goes on from where each control stands.
+    void setLag (int32_t frames, int32_t fdrFrames, int32_t deltaFrames)
     {
-        if (frames == lag && fdrFrames == fdrLag)
+        if (frames == lag && fdrFrames == fdrLag && deltaFrames == deltaLag)
             return;
-        if (ramp.position < ramp.length + lag)
+        if (ramp.position < ramp.length + span)
             restartFromHere();
         else
-            ramp.position = ramp.length + frames;
+            ramp.position = ramp.length + std::max (frames, deltaFrames);
         if (! bandMoving())
             bandPosition = ramp.length + fdrFrames;
         lag = frames;
         fdrLag = fdrFrames;
+        deltaLag = deltaFrames;
+        span = std::max (frames, deltaFrames);
     }
 
 private:
@@ -141,6 +151,7 @@ private:
         Values here;
         for (int k = 0; k < count; ++k)
             here[(size_t) k] = k == fdrOn || k == fdrShape ? value (k, fdr) : stageValue (k, stage);
+        here[delta] = value (delta, shareOf (ramp.position - deltaLag));
         from = here;
         ramp.position = 0;
     }

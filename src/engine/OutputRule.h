@@ -30,6 +30,10 @@ struct FrameRamps
 // multiplication (Mono = true: the mono ticks').
 namespace outputRule
 {
+    // The gain of the compressed sample in the Dry Wet mode: the makeup (or a gain it is part of)
+    // times the processed share.
+    inline double wetGain (double makeup, double dryWet) { return (1.0 - dryWet) * makeup; }
+
     // The mix of the compressed sample c and the dry one d: the Dry Mix mix crossfaded to the Dry
     // Wet one.
     template <bool Mono>
@@ -40,7 +44,7 @@ namespace outputRule
             return dryMixed;
         if constexpr (Mono)
             return LinearRamp::mix (dryMixed, c * (1.0 - v.dryWet) * v.makeup + v.dryWet * d, v.wetMode);
-        const double wet = (1.0 - v.dryWet) * v.makeup;
+        const double wet = wetGain (v.makeup, v.dryWet);
         return LinearRamp::mix (dryMixed, c * wet + v.dryWet * d, v.wetMode);
     }
 

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <random>
 #include <string>
 #include <xmmintrin.h>
@@ -270,10 +271,16 @@ TEST (GainComputerChanges, UnderAFastAttackCrossfadeLikeTheIdealRamp)
                 const double ratio = largestSecondDifference (out, from, to) / yardstick;
                 const double peakDb = toDb (peakOf (out, from, to) / louder);
                 RecordProperty (name + " over the ideal crossfade", std::to_string (ratio));
+                const double landed = landingDb (out, keptSecond, rate);
                 RecordProperty (name + " peak over the louder dB", std::to_string (peakDb));
-                std::cout << name << ": " << ratio << "x the ideal crossfade, peak " << peakDb << " dB\n";
+                std::cout << name << ": " << ratio << "x the ideal crossfade, peak " << peakDb << " dB, landed "
+                          << landed << " dB\n";
                 EXPECT_LE (ratio, 2.0);
                 EXPECT_LE (peakDb, 0.05);
+                if (! landsLate (row.name))
+                {
+                    EXPECT_LE (landed, landedDb);
+                }
             }
         }
     }
@@ -438,7 +445,12 @@ const SettingRow settingRows[] = {
 
 // 220 Hz at -6 dBFS with the right channel a radian ahead and 6 dB lower, in blocks of 32; the
 // row's second setting from frame `at` on (never when negative), at once when `atOnce`.
-std::vector<double> renderSetting (double rate, const SettingRow& row, long at, bool atOnce, int32_t* latency = nullptr)
+std::vector<double> renderSetting (double rate,
+                                   const SettingRow& row,
+                                   long at,
+                                   bool atOnce,
+                                   int32_t* latency = nullptr,
+                                   double seconds = settleSeconds + afterSeconds)
 {
     CompressorEngine e;
     e.prepare (rate);
@@ -450,7 +462,7 @@ std::vector<double> renderSetting (double rate, const SettingRow& row, long at, 
         internals (e).detector.changeLength = 0;
     if (latency != nullptr)
         *latency = e.latencySamples();
-    const size_t n = (size_t) ((settleSeconds + afterSeconds) * rate);
+    const size_t n = (size_t) (seconds * rate);
     auto left = sine (220.0, rate, n, 0.5), right = sine (220.0, rate, n, 0.25, 1.0);
     for (size_t start = 0; start < n; start += 32)
     {
@@ -521,15 +533,186 @@ TEST (GainComputerChanges, EveryDetectorSettingCrossfades)
             };
             const auto name = std::to_string ((int) rate) + " Hz " + row.field;
             SCOPED_TRACE (name);
-            const auto [ratio, peakDb] = measure (renderSetting (rate, row, at, false));
+            const auto out = renderSetting (rate, row, at, false);
+            const auto [ratio, peakDb] = measure (out);
             const auto [atOnceRatio, atOncePeakDb] = measure (renderSetting (rate, row, at, true));
+            const double landed = landingDb (out, keptSecond, rate, 2);
             std::cout << name << ": " << ratio << "x the ideal crossfade (at once " << atOnceRatio << "x), peak "
-                      << peakDb << " dB (at once " << atOncePeakDb << " dB)\n";
+                      << peakDb << " dB (at once " << atOncePeakDb << " dB), landed " << landed << " dB\n";
             EXPECT_LE (ratio, 2.5);
             EXPECT_LE (peakDb, 0.05);
+            if (! landsLate (row.field))
+            {
+                EXPECT_LE (landed, landedDb);
+            }
             if (row.stepsAtOnce)
             {
                 EXPECT_GT (atOnceRatio, 2.5);
+            }
+        }
+    }
+}
+
+namespace
+{
+// An engine set as renderSetting sets it, run in blocks of 32 up to frame `until` on the same
+// signal, with the row's second setting from frame `at` on (never when negative).
+std::unique_ptr<CompressorEngine> runSetting (double rate, const SettingRow& row, long at, long until)
+{
+    auto e = std::make_unique<CompressorEngine>();
+    e->prepare (rate);
+    auto& settings = internals (*e).detector.settings;
+    fastSettings (settings);
+    row.first (settings);
+    e->reset();
+    auto left = sine (220.0, rate, (size_t) until, 0.5), right = sine (220.0, rate, (size_t) until, 0.25, 1.0);
+    for (long start = 0; start < until; start += 32)
+    {
+        if (start == at)
+            row.second (settings);
+        e->processBlockStereo (
+            left.data() + start, right.data() + start, nullptr, nullptr, (int) std::min<long> (32, until - start));
+    }
+    return e;
+}
+
+// The key path's output for a block of stereo noise, from the filters' states where they stand.
+std::vector<double> keyPathOutput (const CompressorEngine& e)
+{
+    const auto& in = internals (e).detector.running;
+    KeyPath key = in.key;
+    Noise noise;
+    double l[KeyPath::maxBlockSamples], r[KeyPath::maxBlockSamples];
+    for (int i = 0; i < KeyPath::maxBlockSamples; ++i)
+        l[i] = noise.next(), r[i] = 0.5 * noise.next();
+    key.stereoBlock (l, r, KeyPath::maxBlockSamples, in.settings.keyMix());
+    std::vector<double> out (l, l + KeyPath::maxBlockSamples);
+    out.insert (out.end(), r, r + KeyPath::maxBlockSamples);
+    return out;
+}
+
+// The levels the smoothers read, before Peak Crest's shift: RMS and peak level (dB).
+std::pair<double, double> unshiftedLevels (const CompressorEngine& e)
+{
+    const auto& in = internals (e).detector.running;
+    const double pc = in.settings.peakCrest;
+    const double r = pc < 0.0 ? in.rmsLevel - pc : in.rmsLevel;
+    return { r, r + in.crestFactor };
+}
+
+// RMS of a minus b over the RMS of b, in dB, over [from, to) of both channels.
+double differenceDb (const std::vector<double>& a, const std::vector<double>& b, size_t from, size_t to)
+{
+    double d = 0.0, s = 0.0;
+    const size_t half = a.size() / 2;
+    for (size_t offset : { (size_t) 0, half })
+        for (size_t i = offset + from; i < offset + to; ++i)
+        {
+            d += (a[i] - b[i]) * (a[i] - b[i]);
+            s += b[i] * b[i];
+        }
+    return 10.0 * std::log10 (d / s + 1.0e-300);
+}
+} // namespace
+
+namespace
+{
+// Where the crossfade's row does not show what the class test looks at: the fixture for it.
+const SettingRow classRows[] = {
+    // key channels as loud as each other, a slower attack: the larger magnitude of the two is
+    // louder than either
+    { "stereoLinkAdvanced",
+      [] (DetectorSettings& s)
+      {
+          s.attackTime = 10.0 * msToStored;
+          s.keyStereoDiff = 1.0;
+          s.keyBalanceLeft = 0.5;
+      },
+      [] (DetectorSettings& s) { s.stereoLinkAdvanced = true; } },
+    // the two key channels differ
+    { "keyBalanceLeft",
+      [] (DetectorSettings& s)
+      {
+          s.keyStereoDiff = 1.0;
+          s.keyBalanceLeft = 0.0;
+      },
+      [] (DetectorSettings& s) { s.keyBalanceLeft = 1.0; } },
+    // raised: lowered it lands later than any of these (the old filters' states ring out)
+    { "keyHighPassFrequency",
+      [] (DetectorSettings& s)
+      {
+          s.keyHighPassSlopeGain = 2.0;
+          s.keyHighPassFrequency = 25.0;
+      },
+      [] (DetectorSettings& s) { s.keyHighPassFrequency = 500.0; } },
+};
+} // namespace
+
+// What each setting's class says it shapes, and that its change lands. After a change of one
+// field (its row above) the output ends where an engine that started with the new value stands,
+// though it stands elsewhere with the old one. The class is what the change does to the same
+// keys: a `key` setting changes the key path's output, the levels and the gains; a `levels`
+// setting the levels and the gains but not the key path; a `gains` setting only the gains. And
+// over the crossfade the departing instance (which shares the running one's levels unless the
+// classes say they differ) runs exactly as an engine that kept the old value.
+TEST (GainComputerChanges, EverySettingLandsAndShapesWhatItsClassSays)
+{
+    const ScopedFlushToZero ftz;
+    using Shapes = DetectorSettings::Shapes;
+    struct Class
+    {
+        const char* field;
+        Shapes shapes;
+    };
+#define VNX_SETTING_CLASS(type, name, initial, shapes) Class { #name, DetectorSettings::shapes },
+    const Class classes[] = { VNX_DETECTOR_SETTINGS (VNX_SETTING_CLASS) };
+#undef VNX_SETTING_CLASS
+    constexpr double rate = 48000.0;
+    const long at = (long) (settleSeconds * rate) / 32 * 32;
+    constexpr double seconds = settleSeconds + 0.6; // Inv Inertia's slow stages take 420 ms
+    const long end = (long) (seconds * rate);
+    const long ramp = std::lround (CompressorEngine::bypassRampSeconds * rate);
+    for (const auto& c : classes)
+    {
+        const auto named = [&] (const SettingRow& r) { return std::string (r.field) == c.field; };
+        auto row = std::find_if (std::begin (classRows), std::end (classRows), named);
+        if (row == std::end (classRows))
+            row = std::find_if (std::begin (settingRows), std::end (settingRows), named);
+        ASSERT_NE (row, std::end (settingRows)) << c.field;
+        SCOPED_TRACE (c.field);
+
+        // landing: over the last 50 ms, within -50 dB of the fresh engine, and 20 dB nearer to it
+        // than the old value's output
+        int32_t latency = 0;
+        const auto kept = renderSetting (rate, *row, -1, false, &latency, seconds);
+        const auto fresh = renderSetting (rate, *row, 0, false, nullptr, seconds);
+        const auto changed = renderSetting (rate, *row, at, false, nullptr, seconds);
+        const size_t from = (size_t) (end - (long) (0.05 * rate)), to = (size_t) end;
+        const double landed = differenceDb (changed, fresh, from, to), apart = differenceDb (kept, fresh, from, to);
+        std::cout << c.field << ": " << landed << " dB from the fresh engine's output (the old value's " << apart
+                  << " dB)\n";
+        EXPECT_LT (landed, std::min (-50.0, apart - 20.0));
+
+        // the class: what the new value changes for the same keys, 2 ms into the crossfade and
+        // 20 ms after it
+        for (long after : { (long) (0.002 * rate) / 32 * 32, ramp + (long) (0.02 * rate) })
+        {
+            SCOPED_TRACE (std::to_string (after) + " frames after the change");
+            const auto old = runSetting (rate, *row, -1, at + after);
+            const auto now = runSetting (rate, *row, at, at + after);
+            const bool keyMoves = keyPathOutput (*old) != keyPathOutput (*now);
+            const bool levelsMove = unshiftedLevels (*old) != unshiftedLevels (*now);
+            EXPECT_EQ (keyMoves, c.shapes == DetectorSettings::key);
+            EXPECT_EQ (levelsMove, c.shapes != DetectorSettings::gains);
+            const auto& departing = internals (*now).detector.departing;
+            const auto& running = internals (*old).detector.running;
+            if (after < ramp)
+            {
+                ASSERT_GT (internals (*now).detector.changeLeft, 0);
+                EXPECT_EQ (departing.peakPathGain, running.peakPathGain);
+                EXPECT_EQ (departing.rmsPathGain, running.rmsPathGain);
+                EXPECT_EQ (departing.peakSmoothed, running.peakSmoothed);
+                EXPECT_EQ (departing.rmsSmoothed, running.rmsSmoothed);
             }
         }
     }

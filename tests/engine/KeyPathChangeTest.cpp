@@ -205,9 +205,14 @@ TEST (KeyPathChanges, UnderAFastAttackCrossfadeLikeTheIdealRamp)
                 SCOPED_TRACE (name);
                 const auto out = render (rate, row, at, sizes);
                 const double ratio = largestSecondDifference (out, from, to) / yardstick;
+                const double landed = landingDb (out, keptSecond, rate, 2);
                 RecordProperty (name + " over the ideal crossfade", std::to_string (ratio));
-                std::cout << name << ": " << ratio << "x the ideal crossfade\n";
+                std::cout << name << ": " << ratio << "x the ideal crossfade, landed " << landed << " dB\n";
                 EXPECT_LE (ratio, 2.5);
+                if (! landsLate (row.name))
+                {
+                    EXPECT_LE (landed, landedDb);
+                }
             }
         }
     }

@@ -590,11 +590,14 @@ TEST (LevelDetector, LevelKernelsMatchScalarLevelsAndStdLog)
 // 255 host frames of the new keys (a 150 Hz tone at 0 dBFS and its partner a third of a turn
 // later, 44.1 kHz doubled, Precise) and runs on: from 10 ms on (a restart's warm-up under the
 // bridge lasts longer) its gains stay within 0.5 dB of a detector that ran the new keys all
-// along, for each core, with Peak Crest at 0 and below, under slow attacks.
-TEST (LevelDetector, PrimingFromTheNewKeysStartsWhereASteadyRunStands)
+// along, for each core, with Peak Crest at 0 and below, under slow attacks; with two keys per
+// frame, and with frames longer than half a block.
+namespace
+{
+void primingStartsWhereASteadyRunStands (int perFrame)
 {
     constexpr double processingRate = 88200.0;
-    constexpr int block = 64, perFrame = 2, primed = 2 * 255;
+    const int block = LevelDetector::maxBlockSamples / perFrame * perFrame, primed = 255 * perFrame;
     const int lead = (int) (0.5 * processingRate) / block * block, after = (int) (0.05 * processingRate);
     const int settle = (int) (0.01 * processingRate);
     std::vector<double> left ((size_t) (lead + after)), right (left.size()), quiet (left.size());
@@ -632,7 +635,7 @@ TEST (LevelDetector, PrimingFromTheNewKeysStartsWhereASteadyRunStands)
                 const auto run = [&] (LevelDetector& d, std::vector<double> l, std::vector<double> r, int from, int to)
                 {
                     std::vector<double> db;
-                    double g[block];
+                    double g[LevelDetector::maxBlockSamples];
                     for (int i = from; i < to; i += block)
                     {
                         const int m = std::min (block, to - i);
@@ -668,8 +671,104 @@ TEST (LevelDetector, PrimingFromTheNewKeysStartsWhereASteadyRunStands)
                 const double unprimed = gap (false);
                 if (attack > 5.0)
                 {
-                    EXPECT_GT (unprimed, 0.4); // the fixture's detector stands elsewhere
+                    // the fixture's detector stands elsewhere (blocks of 48 end elsewhere)
+                    EXPECT_GT (unprimed, perFrame == 2 ? 0.4 : 0.35);
                 }
                 EXPECT_LE (gap (true), 0.5) << "unprimed " << unprimed;
             }
+}
+
+} // namespace
+
+TEST (LevelDetector, PrimingFromTheNewKeysStartsWhereASteadyRunStands)
+{
+    for (int perFrame : { 2, 48 })
+    {
+        SCOPED_TRACE (std::to_string (perFrame) + " keys per frame");
+        primingStartsWhereASteadyRunStands (perFrame);
+    }
+}
+
+// The block forms take up to maxBlockSamples keys: one call over 64 keys gives the gains and every
+// whole frame's meter levels of two calls over 32, for each quality and core, one and two keys per
+// frame, under compression, in an idle stretch (levels below the threshold) and with a change of
+// the settings under way.
+TEST (LevelDetector, OneBlockOfSixtyFourKeysIsTwoOfThirtyTwo)
+{
+    constexpr int m = LevelDetector::maxBlockSamples;
+    const auto loud = sine (150.0, 88200.0, 4096), right = sine (210.0, 88200.0, 4096, 0.7);
+    struct Signal
+    {
+        const char* name;
+        double gain;
+        bool change;
+    };
+    for (int q = 0; q < 4; ++q)
+        for (const char* core : { "mono", "basic", "linked" })
+            for (int perFrame : { 1, 2 })
+                for (const Signal signal : { Signal { "loud", 1.0, false },
+                                             Signal { "idle", 0.001, false },
+                                             Signal { "changing", 1.0, true } })
+                {
+                    SCOPED_TRACE (std::string (qualityNames[q]) + " " + core + " " + std::to_string (perFrame)
+                                  + " per frame, " + signal.name);
+                    const bool stereo = std::string (core) != "mono";
+                    Rig whole (q, stereo, 88200.0), halves (q, stereo, 88200.0);
+                    for (Rig* rig : { &whole, &halves })
+                    {
+                        applyCurve (rig->d, { -20.0, 0.0, 4.0 });
+                        internals (rig->d).stereoLinkAdvanced = std::string (core) == "linked";
+                        setTimes (rig->d, 1.0, 20.0, 40.0);
+                        rig->d.reset();
+                    }
+                    std::vector<double> l (loud.size()), r (loud.size());
+                    for (size_t i = 0; i < l.size(); ++i)
+                        l[i] = signal.gain * loud[i], r[i] = signal.gain * right[i];
+                    // the same keys into both, in blocks of 32 and then in blocks of 64 or 32
+                    const auto run = [&] (LevelDetector& d, int at, int n, double* gains)
+                    {
+                        std::vector<double> kl (l.begin() + at, l.begin() + at + n),
+                            kr (r.begin() + at, r.begin() + at + n);
+                        if (stereo)
+                            d.processBlockStereo (q, gains, kl.data(), kr.data(), n, perFrame);
+                        else
+                            d.processBlockMono (q, gains, kl.data(), n, perFrame);
+                    };
+                    double scratch[m];
+                    for (int at = 0; at < 2048; at += 32)
+                    {
+                        run (whole.d, at, 32, scratch);
+                        run (halves.d, at, 32, scratch);
+                    }
+                    for (int at = 2048; at + m <= 4096; at += m)
+                    {
+                        if (signal.change && at == 2048 + 4 * m)
+                            for (Rig* rig : { &whole, &halves })
+                                internals (rig->d).kneeStart = -30.0;
+                        double a[m], b[m];
+                        run (whole.d, at, m, a);
+                        const auto levels = internals (whole.d).frameLevels;
+                        run (halves.d, at, m / 2, b);
+                        auto expected = internals (halves.d).frameLevels;
+                        run (halves.d, at + m / 2, m / 2, b + m / 2);
+                        const auto& second = internals (halves.d).frameLevels;
+                        const int framesPerHalf = m / 2 / perFrame;
+                        for (int f = 0; f < framesPerHalf; ++f)
+                        {
+                            expected.peakPathGain[framesPerHalf + f] = second.peakPathGain[f];
+                            expected.rmsPathGain[framesPerHalf + f] = second.rmsPathGain[f];
+                            expected.peakLevel[framesPerHalf + f] = second.peakLevel[f];
+                            expected.rmsLevel[framesPerHalf + f] = second.rmsLevel[f];
+                        }
+                        for (int i = 0; i < m; ++i)
+                            ASSERT_EQ (a[i], b[i]) << "key " << at + i;
+                        for (int f = 0; f < m / perFrame; ++f)
+                        {
+                            ASSERT_EQ (levels.peakPathGain[f], expected.peakPathGain[f]) << "frame " << f;
+                            ASSERT_EQ (levels.rmsPathGain[f], expected.rmsPathGain[f]) << "frame " << f;
+                            ASSERT_EQ (levels.peakLevel[f], expected.peakLevel[f]) << "frame " << f;
+                            ASSERT_EQ (levels.rmsLevel[f], expected.rmsLevel[f]) << "frame " << f;
+                        }
+                    }
+                }
 }

@@ -612,7 +612,8 @@ TEST_P (HostedPlugin, ModeChangesCrossfadeWithoutAClick)
 // Every control that shapes the output through either wrapper, changed at a block start over a
 // compressed sine and changed back 300 ms later, at 48 and 96 kHz: no click, nothing above the
 // louder of the two settings' steady peaks, and one crossfade after either change (and the
-// down-sampler's span) the output is that of a run that kept the new setting.
+// down-sampler's span, or the latency, after which delta listening's crossfade starts) the output
+// is that of a run that kept the new setting.
 TEST_P (HostedPlugin, OutputControlsChangeWithoutAClick)
 {
     using plugintest::ControlChange;
@@ -655,7 +656,12 @@ TEST_P (HostedPlugin, OutputControlsChangeWithoutAClick)
             const auto audio = render (row, ControlChange::Run::changing);
 
             const auto r = c.measure (audio, keptFirst, keptSecond);
-            const auto settled = c.settledError (audio, keptFirst, keptSecond, c.ramp + ControlChange::downSampling);
+            // delta listening's crossfade starts with the input that met the change
+            const auto settled =
+                c.settledError (audio,
+                                keptFirst,
+                                keptSecond,
+                                c.ramp + juce::jmax (ControlChange::downSampling, plugin->getLatencySamples()));
             RecordProperty ((name + " second difference ratio").toStdString(),
                             juce::String (r.secondDifferenceRatio).toStdString());
             EXPECT_LE (r.secondDifferenceRatio, 10.0);
@@ -827,8 +833,10 @@ TEST_P (HostedPlugin, GainComputerChangesUnderAFastAttackCrossfadeLikeTheIdealRa
                             juce::String (r.overIdeal).toStdString());
             RecordProperty ((name + " peak over the louder dB").toStdString(),
                             juce::String (r.peakOverLouderDb).toStdString());
-            std::cout << name << ": " << r.overIdeal << "x the ideal crossfade, peak " << r.peakOverLouderDb << " dB\n";
+            std::cout << name << ": " << r.overIdeal << "x the ideal crossfade, peak " << r.peakOverLouderDb
+                      << " dB, landed " << r.landedDb << " dB\n";
             EXPECT_LE (r.overIdeal, 2.0);
+            EXPECT_LE (r.landedDb, vnx::engine::test::landedDb);
             EXPECT_LE (r.peakOverLouderDb, 0.05);
         }
     }
@@ -895,8 +903,12 @@ TEST_P (HostedPlugin, KeyPathChangesUnderAFastAttackCrossfadeLikeTheIdealRamp)
             const auto r = yardstick.measure (render (row, yardstick.change), render (row, -1), render (row, 0));
             RecordProperty ((name + " over the ideal crossfade").toStdString(),
                             juce::String (r.overIdeal).toStdString());
-            std::cout << name << ": " << r.overIdeal << "x the ideal crossfade\n";
+            std::cout << name << ": " << r.overIdeal << "x the ideal crossfade, landed " << r.landedDb << " dB\n";
             EXPECT_LE (r.overIdeal, 2.5);
+            if (! vnx::engine::test::landsLate (row.name))
+            {
+                EXPECT_LE (r.landedDb, vnx::engine::test::landedDb);
+            }
         }
     }
 }

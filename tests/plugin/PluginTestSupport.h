@@ -23,6 +23,8 @@ inline testing::Environment* const juceTestEnvironment = testing::AddGlobalTestE
 
 #include "processor/VantrellLabsBrevastoCEAudioProcessor.h"
 
+#include "engine/TestSignals.h"
+
 #include <cmath>
 #include <vector>
 
@@ -653,9 +655,11 @@ struct IdealCrossfade
     struct Result
     {
         double overIdeal = 0.0, peakOverLouderDb = -100.0;
+        double landedDb = 0.0; // vnx::engine::test::landedDb when the change has landed
     };
     // The output's largest second difference over the ideal crossfade's, and its peak over the
-    // louder kept run's, on either channel.
+    // louder kept run's, on either channel; and over the run's last stretch, how near the output
+    // stands to the run that kept the second setting.
     Result measure (const juce::AudioBuffer<float>& output,
                     const juce::AudioBuffer<float>& keptFirst,
                     const juce::AudioBuffer<float>& keptSecond) const
@@ -676,6 +680,12 @@ struct IdealCrossfade
             r.overIdeal = juce::jmax (r.overIdeal, largestSecondDifference (out) / largestSecondDifference (ideal));
             r.peakOverLouderDb = juce::jmax (r.peakOverLouderDb, 20.0 * std::log10 (peak / louder));
         }
+        vnx::engine::test::Landing landing;
+        const int end = output.getNumSamples();
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = end - (int) (vnx::engine::test::landingSeconds * rate); i < end; ++i)
+                landing.add (output.getSample (ch, i), keptSecond.getSample (ch, i));
+        r.landedDb = landing.db();
         return r;
     }
 

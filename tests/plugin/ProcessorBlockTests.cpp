@@ -593,14 +593,17 @@ juce::AudioBuffer<float> runControlChange (const ControlChange& c,
 // changed back 300 ms later, at the host rate and doubled, stereo and one-channel (Sum, where delta
 // listening also fades the side signal): no click, nothing above the louder of the two settings'
 // steady peaks, and one crossfade after either change (and the down-sampler's span, which the
-// frequency-dependent ratio's changes pass through) the output is that of an instance that kept
-// the new setting.
+// frequency-dependent ratio's changes pass through, or the latency, after which delta listening's
+// crossfade starts) the output is that of an instance that kept the new setting.
 TEST (ProcessorBlocks, OutputControlsChangeWithoutAClick)
 {
     for (double rate : { 48000.0, 96000.0 })
         for (const auto& chain : controlChains)
         {
             const ControlChange c (rate);
+            // delta listening's crossfade starts with the input that met the change
+            const int latency =
+                Prepared (stereoNone, rate, ControlChange::block, chain.quality, chain.mode).p->getLatencySamples();
             for (const auto& row : ControlChange::rows())
             {
                 const auto name = juce::String (rate) + " Hz " + chain.quality + " " + chain.mode + " " + row.name;
@@ -610,8 +613,8 @@ TEST (ProcessorBlocks, OutputControlsChangeWithoutAClick)
                 const auto audio = runControlChange (c, row, ControlChange::Run::changing, chain);
 
                 const auto r = c.measure (audio, keptFirst, keptSecond);
-                const auto settled =
-                    c.settledError (audio, keptFirst, keptSecond, c.ramp + ControlChange::downSampling);
+                const auto settled = c.settledError (
+                    audio, keptFirst, keptSecond, c.ramp + juce::jmax (ControlChange::downSampling, latency));
                 testing::Test::RecordProperty ((name + " second difference ratio").toStdString(),
                                                juce::String (r.secondDifferenceRatio).toStdString());
                 testing::Test::RecordProperty ((name + " peak over steady").toStdString(),
@@ -999,8 +1002,12 @@ TEST (ProcessorBlocks, GainComputerChangesUnderAFastAttackCrossfadeLikeTheIdealR
                 testing::Test::RecordProperty ((name + " peak over the louder dB").toStdString(),
                                                juce::String (r.peakOverLouderDb).toStdString());
                 std::cout << name << ": " << r.overIdeal << "x the ideal crossfade, peak " << r.peakOverLouderDb
-                          << " dB\n";
+                          << " dB, landed " << r.landedDb << " dB\n";
                 EXPECT_LE (r.overIdeal, 2.0);
+                if (! vnx::engine::test::landsLate (row.name))
+                {
+                    EXPECT_LE (r.landedDb, vnx::engine::test::landedDb);
+                }
                 // a program also moves the output controls, whose glides meet the new reduction
                 EXPECT_LE (r.peakOverLouderDb, 0.05);
                 // a control, a program and a state reach the engine at the change whatever the
