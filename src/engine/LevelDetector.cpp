@@ -238,6 +238,12 @@ struct LevelDetector::BlockScratch
     alignas (32) double departingSubLeft[n], departingSubRight[n];
     static constexpr int primed = 1024; // frames
     alignas (32) double primeRms[primed], primePeak[primed], primePeakRight[primed]; // levels at frames' ends, priming
+    // the keys as they came, and a run over them from rest: its keys, sub-samples, levels and gains,
+    // and the levels at each key's last sub-sample
+    alignas (32) double keyRingLeft[keyRingSize], keyRingRight[keyRingSize];
+    alignas (32) double recentLeft[maxBlockSamples], recentRight[maxBlockSamples];
+    alignas (32) double recentSubLeft[n], recentSubRight[n], recentPl[n], recentPr[n], recentR[n], recentGains[n];
+    alignas (32) double keyPeak[keyRingSize], keyPeakRight[keyRingSize], keyRms[keyRingSize];
 };
 
 LevelDetector::LevelDetector() : scratch (std::make_unique<BlockScratch>())
@@ -354,6 +360,7 @@ void LevelDetector::reset()
     changeLeft = 0;
     changesAtOnce = true;
     primeChange = false;
+    keyRingCount = 0;
 
     in.meanSquareAverager.clearState();
     in.bandSplitLow.clearState();
@@ -393,6 +400,9 @@ void LevelDetector::beginChange()
 {
     const bool prime = primeChange && ! changesAtOnce;
     primeChange = false;
+    const bool anew = ! changesAtOnce && replacesDetection (running.settings, prime) && canPrimeFromKeys();
+    const bool redesigned = running.settings.keyHighPassFrequency != settings.keyHighPassFrequency
+                            || running.settings.keyHighPassSlopeGain != settings.keyHighPassSlopeGain;
     if (! changesAtOnce && (changeLength > 0 || prime))
     {
         departing = running;
@@ -401,7 +411,9 @@ void LevelDetector::beginChange()
         changeLead = prime && primeOutputRatio > 1.0 ? primeWaited : 0;
     }
     takeSettings();
-    if (prime)
+    if (anew)
+        primeFromRecentKeys (running, redesigned);
+    else if (prime)
         primeSmoothers (departing);
 }
 
@@ -447,6 +459,91 @@ void LevelDetector::clearKeyPath()
 {
     running.key.clearState();
     departing.key.clearState();
+    keyRingCount = 0;
+}
+
+void LevelDetector::pushKeys (const double* left, const double* right, int m)
+{
+    const bool stereo = right != nullptr;
+    if (stereo != keyRingStereo)
+    {
+        keyRingStereo = stereo;
+        keyRingCount = 0;
+    }
+    BlockScratch& s = *scratch;
+    for (int done = 0; done < m;)
+    {
+        const int n = std::min (m - done, (int) (keyRingSize - keyRingNext));
+        std::copy (left + done, left + done + n, s.keyRingLeft + keyRingNext);
+        if (stereo)
+            std::copy (right + done, right + done + n, s.keyRingRight + keyRingNext);
+        keyRingNext = (keyRingNext + n) & (keyRingSize - 1);
+        done += n;
+    }
+    keyRingCount = std::min (keyRingCount + m, keyRingSize);
+}
+
+// The running instance on its new settings from rest over the keys held (the key path too, from
+// a copy of it, whose states it takes when its design is new), then its slow smoothers settled.
+// The levels the meters read stay those of the frames run so far.
+void LevelDetector::primeFromRecentKeys (Instance& in, bool newKeyPath)
+{
+    BlockScratch& s = *scratch;
+    const bool stereo = keyRingStereo;
+    const int quality = keysQuality, factor = factorOf (quality);
+    const Core core = coreOf (in, stereo);
+    const FrameLevels shown = frameLevels;
+
+    primingKey = in.key;
+    primingKey.clearState();
+    in.up.reset();
+    in.meanSquareAverager.clearState();
+    in.bandSplitLow.clearState();
+    in.bandSplitHigh.clearState();
+    in.quadraturePair.clearState();
+    in.stereoQuadraturePair[0].clearState();
+    in.stereoQuadraturePair[1].clearState();
+    in.peakSmoothed = in.peakSmoothedRight = in.rmsSmoothed = 0.0;
+    in.peakPathGain = in.peakPathGainRight = -60.0;
+    in.rmsPathGain = 0.0;
+    in.peakFilter.section.clearState();
+    in.peakFilterRight.section.clearState();
+    in.rmsFilter.section.clearState();
+
+    const Levels levels { s.recentPl, s.recentPr, s.recentR };
+    int at = (keyRingNext - keyRingCount) & (keyRingSize - 1), count = 0;
+    while (count < keyRingCount)
+    {
+        const int n = std::min ({ maxBlockSamples, keyRingCount - count, (int) (keyRingSize - at) });
+        double* const kl = s.recentLeft;
+        double* const kr = stereo ? s.recentRight : nullptr;
+        std::copy (s.keyRingLeft + at, s.keyRingLeft + at + n, kl);
+        if (stereo)
+            std::copy (s.keyRingRight + at, s.keyRingRight + at + n, kr);
+        if (keyPathOn && stereo)
+            primingKey.stereoBlock (kl, kr, n, in.settings.keyMix());
+        else if (keyPathOn)
+            primingKey.monoBlock (kl, n);
+        if (stereo)
+            upStereo (in.up, quality, kl, kr, n, s.recentSubLeft, s.recentSubRight);
+        else
+            upMono (in.up, quality, kl, n, s.recentSubLeft);
+        blockLevels (in, core, levels, s.recentSubLeft, kr != nullptr ? s.recentSubRight : nullptr, factor * n);
+        for (int j = 0; j < n; ++j)
+        {
+            const int last = factor * j + factor - 1;
+            s.keyPeak[count + j] = s.recentPl[last];
+            s.keyPeakRight[count + j] = core == Core::linked ? s.recentPr[last] : 0.0;
+            s.keyRms[count + j] = s.recentR[last];
+        }
+        smooth (in, core, s.recentGains, levels, factor * n, factor, 0);
+        count += n;
+        at = (at + n) & (keyRingSize - 1);
+    }
+    if (keyPathOn && newKeyPath)
+        in.key = primingKey;
+    settleOnLevels (in, core, count);
+    frameLevels = shown;
 }
 
 void LevelDetector::resetQualityResources()
@@ -1082,6 +1179,8 @@ void LevelDetector::changingBlock (int quality,
             else
                 upMono (in.up, quality, kl, mj, sl);
             blockLevels (in, coreOf (in, stereo), at (sets[set], start), sl, stereo ? sr : nullptr, count);
+            if (set == 0)
+                pushKeys (s.rawLeft + j, stereo ? s.rawRight + j : nullptr, mj);
         },
         [&] (Instance& in, int set, double* out, int start, int count)
         { smooth (in, coreOf (in, stereo), out + start, at (sets[set], start), count, stride, start / stride); },
@@ -1231,10 +1330,13 @@ void LevelDetector::processBlockMono (int quality, double* gains, double* keys, 
 {
     BlockScratch& s = *scratch;
     const int factor = factorOf (quality);
+    keysQuality = quality;
+    keysStereo = false;
     if (changeLeft != 0 || running.settings != settings)
         changingBlock (quality, false, s.g, keys, nullptr, m, perFrame);
     else
     {
+        pushKeys (keys, nullptr, m);
         keyBlock (running, keys, nullptr, m);
         upMono (running.up, quality, keys, m, s.subLeft);
         detectBlock (false, s.g, s.subLeft, nullptr, factor * m, factor * perFrame);
@@ -1391,10 +1493,13 @@ void LevelDetector::processBlockStereo (int quality,
 {
     BlockScratch& s = *scratch;
     const int factor = factorOf (quality);
+    keysQuality = quality;
+    keysStereo = true;
     if (changeLeft != 0 || running.settings != settings)
         changingBlock (quality, true, s.g, keyLeft, keyRight, m, perFrame);
     else
     {
+        pushKeys (keyLeft, keyRight, m);
         keyBlock (running, keyLeft, keyRight, m);
         upStereo (running.up, quality, keyLeft, keyRight, m, s.subLeft, s.subRight);
         detectBlock (true, s.g, s.subLeft, s.subRight, factor * m, factor * perFrame);
@@ -1557,6 +1662,66 @@ void LevelDetector::settlePriming (bool stereo)
                 [&] (int k, double v)
                 { return 1.0 - blend (s.releaseRms[k], s.attackRms[k], 0.5 - (s.gainRms[k] - v) * scale); });
         }
+    }
+}
+
+void LevelDetector::settleOnLevels (Instance& in, Core core, int count)
+{
+    BlockScratch& s = *scratch;
+    constexpr int points = 128;
+    const int half = (count + 1) / 2;
+    const int stride = (half + points - 1) / points;
+    const int n = stride > 0 ? (half + stride - 1) / stride : 0;
+    if (n == 0)
+        return;
+    const int first = count - 1 - (n - 1) * stride;
+    const DetectorSettings& c = in.settings;
+    const double pc = c.peakCrest;
+    // the feeds of the samples; the weight a step moves by toward its gain from v
+    const auto settle = [&] (const double* g, const double* release, const double* attack, double scale)
+    {
+        const bool fast = in.fastAttack;
+        return settlingPoint (g,
+                              n,
+                              [&] (int k, double v)
+                              {
+                                  const double b = blend (release[k], attack[k], 0.5 - (g[k] - v) * scale);
+                                  if (! fast)
+                                      return 1.0 - b;
+                                  if (b >= 0.5)
+                                      return 1.0;
+                                  const double t = std::tan (pi * b);
+                                  return 2.0 * t / (1.0 + t);
+                              });
+    };
+    if (pc < 16.0 && ! in.fastAttack && (core != Core::mono || c.inertiaMode == 0))
+    {
+        const auto peakPath = [&] (const double* peaks, double& smoothed, double& pathGain, CutoffSmoother& filter)
+        {
+            for (int k = 0; k < n; ++k)
+            {
+                const int i = first + k * stride;
+                const double p = peaks[i], r = s.keyRms[i];
+                const PathStep step = peakFeed (in, pc < 0.0 ? p : p - pc, p - r, 0.0, true);
+                s.gainLeft[k] = step.g, s.releaseLeft[k] = step.release, s.attackLeft[k] = step.at;
+            }
+            smoothed = pathGain = settle (s.gainLeft, s.releaseLeft, s.attackLeft, peakCrossfadeScale);
+            filter.takeOver (smoothed);
+        };
+        peakPath (s.keyPeak, in.peakSmoothed, in.peakPathGain, in.peakFilter);
+        if (core == Core::linked)
+            peakPath (s.keyPeakRight, in.peakSmoothedRight, in.peakPathGainRight, in.peakFilterRight);
+    }
+    if (pc > -6.0)
+    {
+        for (int k = 0; k < n; ++k)
+        {
+            const double r = s.keyRms[first + k * stride];
+            const PathStep step = rmsFeed (in, pc < 0.0 ? r + pc : r);
+            s.gainRms[k] = step.g, s.releaseRms[k] = step.release, s.attackRms[k] = step.at;
+        }
+        in.rmsSmoothed = in.rmsPathGain = settle (s.gainRms, s.releaseRms, s.attackRms, rmsCrossfadeScale);
+        in.rmsFilter.takeOver (in.rmsSmoothed);
     }
 }
 

@@ -460,6 +460,7 @@ private:
     // the gains of its settings for the present level (the previous settings' last levels, or the
     // level the new key path gives the present key when that is higher).
     void primeSmoothers (const Instance& previous);
+
     // The present key's mean square after an instance's key path.
     double keyPower (const Instance& in) const;
     void beginChange();
@@ -480,6 +481,30 @@ private:
         double* pr; // the right channel's peak levels (the advanced link)
         double* r; // RMS levels
     };
+
+    // ---- the keys of the last keyRingSize processing samples as they came (before the key path),
+    // newest last, for a change that replaces the detection: the running instance runs over them
+    // from rest on its new settings (key path, interpolators, levels, smoothers; no gains out), and
+    // slow smoothers then stand where a steady run of the keys holds them.
+    static constexpr int32_t keyRingSize = 1024;
+    int32_t keyRingNext = 0; // where the next key goes
+    int32_t keyRingCount = 0; // keys held
+    bool keyRingStereo = false;
+    int32_t keysQuality = 1; // of the keys the variants take now
+    bool keysStereo = false;
+    KeyPath primingKey; // the new key path's run over the keys, from rest
+    void pushKeys (const double* left, const double* right, int m);
+    // A change that starts the detection anew: a program, another key path or levels, another Peak Crest.
+    bool replacesDetection (const DetectorSettings& from, bool program) const
+    {
+        return program || ! from.sameLevels (settings) || from.peakCrest != settings.peakCrest;
+    }
+    bool canPrimeFromKeys() const { return keyRingCount > 0 && keyRingStereo == keysStereo; }
+    void primeFromRecentKeys (Instance& in, bool newKeyPath);
+    // The smoothers of an instance where the drift over the levels of the newer half of `count`
+    // samples (raw peak, right peak and RMS levels in dB) sums to zero: the RMS path's always, the
+    // peak paths' unless fast (the run has settled them) or controlled by their own smoother.
+    void settleOnLevels (Instance& in, Core core, int count);
     // m processing-rate keys (overwritten) of a block while the settings change: gains holds the
     // sub-sample gains.
     void
