@@ -243,7 +243,7 @@ struct LevelDetector::BlockScratch
     alignas (32) double keyRingLeft[keyRingSize], keyRingRight[keyRingSize];
     alignas (32) double recentLeft[maxBlockSamples], recentRight[maxBlockSamples];
     alignas (32) double recentSubLeft[n], recentSubRight[n], recentPl[n], recentPr[n], recentR[n], recentGains[n];
-    alignas (32) double keyPeak[keyRingSize], keyPeakRight[keyRingSize], keyRms[keyRingSize];
+    alignas (32) double keyPeak[detectedKeys], keyPeakRight[detectedKeys], keyRms[detectedKeys];
 };
 
 LevelDetector::LevelDetector() : scratch (std::make_unique<BlockScratch>())
@@ -315,12 +315,12 @@ void LevelDetector::setChangeRamp (int32_t subSamples)
 void LevelDetector::updateTimeConstants()
 {
     const bool prime = primeChange && ! changesAtOnce && running.settings != settings;
+    const bool redesigned = running.settings.keyHighPassFrequency != settings.keyHighPassFrequency
+                            || running.settings.keyHighPassSlopeGain != settings.keyHighPassSlopeGain;
     primeChange = false;
-    if (prime)
-        departing = running;
     takeSettings();
-    if (prime)
-        primeSmoothers (departing);
+    if (prime && canPrimeFromKeys())
+        primeFromRecentKeys (running, redesigned);
     changeLeft = 0;
 }
 
@@ -413,46 +413,6 @@ void LevelDetector::beginChange()
     takeSettings();
     if (anew)
         primeFromRecentKeys (running, redesigned);
-    else if (prime)
-        primeSmoothers (departing);
-}
-
-// The present level as the quadrature pair measures it: the RMS level before the Peak Crest shift
-// (the old key's, or the new key path's for the key's last frames when that is higher), and the
-// envelope's peak (the mean square's 0.354 taken off), which a sine's peaks reach.
-void LevelDetector::primeSmoothers (const Instance& previous)
-{
-    constexpr double envelopeOverRms = 4.509683168; // -10 log10 0.354
-    // the level the new key path gives the present key (the quadrature pair's measure of a steady
-    // sine: 0.354 of twice its mean square), when the old key's level is lower
-    const double r = std::max (previous.rmsLevel - std::min (previous.settings.peakCrest, 0.0),
-                               10.0 * std::log10 (0.708 * keyPower (running) + 1.0e-30));
-    const double p = r + envelopeOverRms;
-    if (! (r > -80.0))
-        return;
-    Instance& in = running;
-    const double pc = in.settings.peakCrest;
-    const double P = pc < 0.0 ? p : p - pc, R = pc < 0.0 ? r + pc : r;
-    const double peak = peakFeed (in, P, p - r, 0.0, true).g, rms = rmsFeed (in, R).g;
-    if (pc < 16.0 && peak < in.peakSmoothed)
-        in.peakFilter.takeOver (in.peakSmoothed = in.peakPathGain = peak);
-    if (pc < 16.0 && peak < in.peakSmoothedRight)
-        in.peakFilterRight.takeOver (in.peakSmoothedRight = in.peakPathGainRight = peak);
-    if (pc > -6.0 && rms < in.rmsSmoothed)
-        in.rmsFilter.takeOver (in.rmsSmoothed = in.rmsPathGain = rms);
-}
-
-double LevelDetector::keyPower (const Instance& in) const
-{
-    const PresentKey& k = primeKey;
-    const DetectorSettings& c = in.settings;
-    if (! keyPathOn)
-        return k.midPower + k.sidePower;
-    const double mid = k.midPower * std::norm (in.key.mid.responseAt (k.midFrequency / keyRate));
-    const double side = k.sidePower * std::norm (in.key.side.responseAt (k.sideFrequency / keyRate)) * c.keyStereoDiff
-                        * c.keyStereoDiff;
-    const double balance = std::max (std::abs (c.keyBalanceLeft), std::abs (c.keyBalanceRight));
-    return (mid + side) * balance * balance;
 }
 
 void LevelDetector::clearKeyPath()
@@ -511,10 +471,14 @@ void LevelDetector::primeFromRecentKeys (Instance& in, bool newKeyPath)
     in.rmsFilter.section.clearState();
 
     const Levels levels { s.recentPl, s.recentPr, s.recentR };
+    // the key path over every key held (its slowest sections settle), the detection over the newest
+    const int detectFrom = keyRingCount - std::min<int> (keyRingCount, detectedKeys);
     int at = (keyRingNext - keyRingCount) & (keyRingSize - 1), count = 0;
     while (count < keyRingCount)
     {
-        const int n = std::min ({ maxBlockSamples, keyRingCount - count, (int) (keyRingSize - at) });
+        int n = std::min ({ maxBlockSamples, keyRingCount - count, (int) (keyRingSize - at) });
+        if (count < detectFrom)
+            n = std::min (n, detectFrom - count);
         double* const kl = s.recentLeft;
         double* const kr = stereo ? s.recentRight : nullptr;
         std::copy (s.keyRingLeft + at, s.keyRingLeft + at + n, kl);
@@ -524,17 +488,23 @@ void LevelDetector::primeFromRecentKeys (Instance& in, bool newKeyPath)
             primingKey.stereoBlock (kl, kr, n, in.settings.keyMix());
         else if (keyPathOn)
             primingKey.monoBlock (kl, n);
+        if (count < detectFrom)
+        {
+            count += n;
+            at = (at + n) & (keyRingSize - 1);
+            continue;
+        }
         if (stereo)
             upStereo (in.up, quality, kl, kr, n, s.recentSubLeft, s.recentSubRight);
         else
             upMono (in.up, quality, kl, n, s.recentSubLeft);
         blockLevels (in, core, levels, s.recentSubLeft, kr != nullptr ? s.recentSubRight : nullptr, factor * n);
-        for (int j = 0; j < n; ++j)
+        for (int j = 0, k = count - detectFrom; j < n; ++j, ++k)
         {
             const int last = factor * j + factor - 1;
-            s.keyPeak[count + j] = s.recentPl[last];
-            s.keyPeakRight[count + j] = core == Core::linked ? s.recentPr[last] : 0.0;
-            s.keyRms[count + j] = s.recentR[last];
+            s.keyPeak[k] = s.recentPl[last];
+            s.keyPeakRight[k] = core == Core::linked ? s.recentPr[last] : 0.0;
+            s.keyRms[k] = s.recentR[last];
         }
         smooth (in, core, s.recentGains, levels, factor * n, factor, 0);
         count += n;
@@ -542,7 +512,7 @@ void LevelDetector::primeFromRecentKeys (Instance& in, bool newKeyPath)
     }
     if (keyPathOn && newKeyPath)
         in.key = primingKey;
-    settleOnLevels (in, core, count);
+    settleOnLevels (in, core, count - detectFrom);
     frameLevels = shown;
 }
 

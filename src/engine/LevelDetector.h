@@ -289,22 +289,13 @@ struct LevelDetector
     // samples, overwritten.
     void primeKeyMidSideBlock (double* mid, double* side, int n) { running.key.primeMidSideBlock (mid, side, n); }
     void primeKeyMonoBlock (double* x, int n) { running.key.primeMonoBlock (x, n); }
-    // The key as it has just been: the mean squares of its mid and side signals and the frequency
-    // (Hz) each moves at (a sine's own).
-    struct PresentKey
-    {
-        double midPower = 0.0, midFrequency = 0.0;
-        double sidePower = 0.0, sideFrequency = 0.0;
-    };
     // The next change of the settings comes with the output controls' (a program), which scale the
-    // compressed signal by outputRatio over their ramp: its smoothers start no shallower than a
-    // steady run of the new settings would stand for the present level (the old key's, or the new
-    // key path's for the present key when higher), and its crossfade weighs the two instances'
-    // gains so that their product with the gliding controls moves from the old output to the new
-    // one as a crossfade of the two would.
+    // compressed signal by outputRatio over their ramp: the new detection starts from the recent
+    // keys, and its crossfade weighs the two instances' gains so that their product with the
+    // gliding controls moves from the old output to the new one as a crossfade of the two would.
     // When it has to wait for a crossfade under way while the controls glide up, the gains
     // meanwhile undo the glide, and its own crossfade weighs in how far the glide has gone.
-    void primeNextChange (double outputRatio, const PresentKey& present)
+    void primeNextChange (double outputRatio)
     {
         if (! primeChange)
         {
@@ -312,7 +303,6 @@ struct LevelDetector
             primeWaited = 0;
         }
         primeChange = true;
-        primeKey = present;
         if (outputRatio > 0.0 && std::isfinite (outputRatio)) // the controls' moves before it add up
             primeOutputRatio *= outputRatio;
     }
@@ -448,7 +438,6 @@ private:
     bool changesAtOnce = true; // nothing detected since the last reset
     bool primeChange = false;
     double primeOutputRatio = 1.0;
-    PresentKey primeKey;
     double changeOutputRatio = 1.0; // of the crossfade under way
     int32_t primeWaited = 0; // sub-samples a primed change has waited for a crossfade to end
     int32_t changeLead = 0; // of the crossfade under way: sub-samples its controls' glide began before it
@@ -456,13 +445,6 @@ private:
     void deriveTimeConstants (Instance& in) const;
     void takeSettings();
     static int factorOf (int quality) { return quality == 2 ? 8 : (quality == 1 || quality == 3 ? 4 : 2); }
-    // The smoothers of the running instance, which has just taken new settings, no shallower than
-    // the gains of its settings for the present level (the previous settings' last levels, or the
-    // level the new key path gives the present key when that is higher).
-    void primeSmoothers (const Instance& previous);
-
-    // The present key's mean square after an instance's key path.
-    double keyPower (const Instance& in) const;
     void beginChange();
     enum class Core
     {
@@ -484,9 +466,11 @@ private:
 
     // ---- the keys of the last keyRingSize processing samples as they came (before the key path),
     // newest last, for a change that replaces the detection: the running instance runs over them
-    // from rest on its new settings (key path, interpolators, levels, smoothers; no gains out), and
-    // slow smoothers then stand where a steady run of the keys holds them.
-    static constexpr int32_t keyRingSize = 1024;
+    // from rest on its new settings (its key path over all of them, interpolators, levels and
+    // smoothers over the newest detectedKeys; no gains out), and slow smoothers then stand where a
+    // steady run of the keys holds them.
+    static constexpr int32_t keyRingSize = 4096;
+    static constexpr int32_t detectedKeys = 1024; // of them, the newest the detection runs over
     int32_t keyRingNext = 0; // where the next key goes
     int32_t keyRingCount = 0; // keys held
     bool keyRingStereo = false;
