@@ -472,7 +472,9 @@ void LevelDetector::primeFromRecentKeys (Instance& in, bool newKeyPath)
 
     const Levels levels { s.recentPl, s.recentPr, s.recentR };
     // the key path over every key held (its slowest sections settle), the detection over the newest
-    const int detectFrom = keyRingCount - std::min<int> (keyRingCount, detectedKeys);
+    const int detected =
+        std::clamp ((int) std::lround (detectedSeconds * keyRate), maxBlockSamples, (int) detectedKeys);
+    const int detectFrom = keyRingCount - std::min<int> (keyRingCount, detected);
     int at = (keyRingNext - keyRingCount) & (keyRingSize - 1), count = 0;
     while (count < keyRingCount)
     {

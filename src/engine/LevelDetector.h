@@ -467,10 +467,11 @@ private:
     // ---- the keys of the last keyRingSize processing samples as they came (before the key path),
     // newest last, for a change that replaces the detection: the running instance runs over them
     // from rest on its new settings (its key path over all of them, interpolators, levels and
-    // smoothers over the newest detectedKeys; no gains out), and slow smoothers then stand where a
-    // steady run of the keys holds them.
+    // smoothers over the newest detectedSeconds; no gains out), and slow smoothers then stand where
+    // a steady run of the keys holds them.
     static constexpr int32_t keyRingSize = 4096;
-    static constexpr int32_t detectedKeys = 1024; // of them, the newest the detection runs over
+    static constexpr int32_t detectedKeys = 1024; // of them, the most the detection runs over
+    static constexpr double detectedSeconds = 0.0055; // the span the detection runs over, when held
     int32_t keyRingNext = 0; // where the next key goes
     int32_t keyRingCount = 0; // keys held
     bool keyRingStereo = false;
