@@ -634,48 +634,8 @@ void CompressorEngine::applySettings (const Settings& s)
             return outputRule::wetGain (v[OutputGlide::makeup] * v[OutputGlide::outGain],
                                         v[OutputGlide::wetMode] * v[OutputGlide::dryWet]);
         };
-        detector.primeNextChange (wet (outputAfter) / wet (outputBefore), presentKey());
+        detector.primeNextChange (wet (outputAfter) / wet (outputBefore));
     }
-}
-
-// The key's last frames (the external key's while it keys): each part's mean square and, from
-// x[n - 1] + x[n + 1] = 2 cos(w) x[n], which holds for a sine at any phase, its frequency.
-LevelDetector::PresentKey CompressorEngine::presentKey() const
-{
-    constexpr int32_t frames = DryHistory::size;
-    double mid[3] {}, side[3] {}; // sums of x^2, x (x before + x after), and the frames counted
-    const auto sum = [&mid, &side] (const auto& h)
-    {
-        const auto part = [&h] (int32_t age, double sign) { return 0.5 * (h.leftAt (age) + sign * h.rightAt (age)); };
-        for (int32_t age = 1; age + 1 < frames; ++age)
-        {
-            for (double sign : { 1.0, -1.0 })
-            {
-                double* const s = sign > 0.0 ? mid : side;
-                const double x = part (age, sign);
-                s[0] += x * x;
-                s[1] += x * (part (age - 1, sign) + part (age + 1, sign));
-                s[2] += 1.0;
-            }
-        }
-    };
-    if (externalKey)
-        sum (transition.keyHistory());
-    else
-        sum (transition.dryHistory());
-    const auto frequency = [this] (const double* s)
-    {
-        if (! (s[0] > 0.0))
-            return 0.0;
-        const double c = std::clamp (s[1] / (2.0 * s[0]), -1.0, 1.0);
-        return std::acos (c) * hostRate / (2.0 * pi);
-    };
-    LevelDetector::PresentKey k;
-    k.midPower = mid[0] / mid[2];
-    k.midFrequency = frequency (mid);
-    k.sidePower = side[0] / side[2];
-    k.sideFrequency = frequency (side);
-    return k;
 }
 
 void CompressorEngine::applyEach (const Settings& s)

@@ -311,8 +311,6 @@ private:
     double bridgeGainCeiling = 1.0;
     bool bridgeRestarted = false;
     BridgeGainSmoother bridgeSmoother;
-    // The key as the history shows it, for a program change's priming.
-    LevelDetector::PresentKey presentKey() const;
     // After a restart that cleared the key path: its up-samplers (and its filters, when they were
     // cleared too) run over the history before the next frame, so that the detector finds the
     // signal going on rather than silence while the path refills (the history holds the new

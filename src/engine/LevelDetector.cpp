@@ -238,6 +238,12 @@ struct LevelDetector::BlockScratch
     alignas (32) double departingSubLeft[n], departingSubRight[n];
     static constexpr int primed = 1024; // frames
     alignas (32) double primeRms[primed], primePeak[primed], primePeakRight[primed]; // levels at frames' ends, priming
+    // the keys as they came, and a run over them from rest: its keys, sub-samples, levels and gains,
+    // and the levels at each key's last sub-sample
+    alignas (32) double keyRingLeft[keyRingSize], keyRingRight[keyRingSize];
+    alignas (32) double recentLeft[maxBlockSamples], recentRight[maxBlockSamples];
+    alignas (32) double recentSubLeft[n], recentSubRight[n], recentPl[n], recentPr[n], recentR[n], recentGains[n];
+    alignas (32) double keyPeak[detectedKeys], keyPeakRight[detectedKeys], keyRms[detectedKeys];
 };
 
 LevelDetector::LevelDetector() : scratch (std::make_unique<BlockScratch>())
@@ -309,12 +315,12 @@ void LevelDetector::setChangeRamp (int32_t subSamples)
 void LevelDetector::updateTimeConstants()
 {
     const bool prime = primeChange && ! changesAtOnce && running.settings != settings;
+    const bool redesigned = running.settings.keyHighPassFrequency != settings.keyHighPassFrequency
+                            || running.settings.keyHighPassSlopeGain != settings.keyHighPassSlopeGain;
     primeChange = false;
-    if (prime)
-        departing = running;
     takeSettings();
-    if (prime)
-        primeSmoothers (departing);
+    if (prime && canPrimeFromKeys())
+        primeFromRecentKeys (running, redesigned);
     changeLeft = 0;
 }
 
@@ -354,6 +360,7 @@ void LevelDetector::reset()
     changeLeft = 0;
     changesAtOnce = true;
     primeChange = false;
+    keyRingCount = 0;
 
     in.meanSquareAverager.clearState();
     in.bandSplitLow.clearState();
@@ -393,6 +400,9 @@ void LevelDetector::beginChange()
 {
     const bool prime = primeChange && ! changesAtOnce;
     primeChange = false;
+    const bool anew = ! changesAtOnce && replacesDetection (running.settings, prime) && canPrimeFromKeys();
+    const bool redesigned = running.settings.keyHighPassFrequency != settings.keyHighPassFrequency
+                            || running.settings.keyHighPassSlopeGain != settings.keyHighPassSlopeGain;
     if (! changesAtOnce && (changeLength > 0 || prime))
     {
         departing = running;
@@ -401,52 +411,111 @@ void LevelDetector::beginChange()
         changeLead = prime && primeOutputRatio > 1.0 ? primeWaited : 0;
     }
     takeSettings();
-    if (prime)
-        primeSmoothers (departing);
-}
-
-// The present level as the quadrature pair measures it: the RMS level before the Peak Crest shift
-// (the old key's, or the new key path's for the key's last frames when that is higher), and the
-// envelope's peak (the mean square's 0.354 taken off), which a sine's peaks reach.
-void LevelDetector::primeSmoothers (const Instance& previous)
-{
-    constexpr double envelopeOverRms = 4.509683168; // -10 log10 0.354
-    // the level the new key path gives the present key (the quadrature pair's measure of a steady
-    // sine: 0.354 of twice its mean square), when the old key's level is lower
-    const double r = std::max (previous.rmsLevel - std::min (previous.settings.peakCrest, 0.0),
-                               10.0 * std::log10 (0.708 * keyPower (running) + 1.0e-30));
-    const double p = r + envelopeOverRms;
-    if (! (r > -80.0))
-        return;
-    Instance& in = running;
-    const double pc = in.settings.peakCrest;
-    const double P = pc < 0.0 ? p : p - pc, R = pc < 0.0 ? r + pc : r;
-    const double peak = peakFeed (in, P, p - r, 0.0, true).g, rms = rmsFeed (in, R).g;
-    if (pc < 16.0 && peak < in.peakSmoothed)
-        in.peakFilter.takeOver (in.peakSmoothed = in.peakPathGain = peak);
-    if (pc < 16.0 && peak < in.peakSmoothedRight)
-        in.peakFilterRight.takeOver (in.peakSmoothedRight = in.peakPathGainRight = peak);
-    if (pc > -6.0 && rms < in.rmsSmoothed)
-        in.rmsFilter.takeOver (in.rmsSmoothed = in.rmsPathGain = rms);
-}
-
-double LevelDetector::keyPower (const Instance& in) const
-{
-    const PresentKey& k = primeKey;
-    const DetectorSettings& c = in.settings;
-    if (! keyPathOn)
-        return k.midPower + k.sidePower;
-    const double mid = k.midPower * std::norm (in.key.mid.responseAt (k.midFrequency / keyRate));
-    const double side = k.sidePower * std::norm (in.key.side.responseAt (k.sideFrequency / keyRate)) * c.keyStereoDiff
-                        * c.keyStereoDiff;
-    const double balance = std::max (std::abs (c.keyBalanceLeft), std::abs (c.keyBalanceRight));
-    return (mid + side) * balance * balance;
+    if (anew)
+        primeFromRecentKeys (running, redesigned);
 }
 
 void LevelDetector::clearKeyPath()
 {
     running.key.clearState();
     departing.key.clearState();
+    keyRingCount = 0;
+}
+
+void LevelDetector::pushKeys (const double* left, const double* right, int m)
+{
+    const bool stereo = right != nullptr;
+    if (stereo != keyRingStereo)
+    {
+        keyRingStereo = stereo;
+        keyRingCount = 0;
+    }
+    BlockScratch& s = *scratch;
+    for (int done = 0; done < m;)
+    {
+        const int n = std::min (m - done, (int) (keyRingSize - keyRingNext));
+        std::copy (left + done, left + done + n, s.keyRingLeft + keyRingNext);
+        if (stereo)
+            std::copy (right + done, right + done + n, s.keyRingRight + keyRingNext);
+        keyRingNext = (keyRingNext + n) & (keyRingSize - 1);
+        done += n;
+    }
+    keyRingCount = std::min (keyRingCount + m, keyRingSize);
+}
+
+// The running instance on its new settings from rest over the keys held (the key path too, from
+// a copy of it, whose states it takes when its design is new), then its slow smoothers settled.
+// The levels the meters read stay those of the frames run so far.
+void LevelDetector::primeFromRecentKeys (Instance& in, bool newKeyPath)
+{
+    BlockScratch& s = *scratch;
+    const bool stereo = keyRingStereo;
+    const int quality = keysQuality, factor = factorOf (quality);
+    const Core core = coreOf (in, stereo);
+    const FrameLevels shown = frameLevels;
+
+    primingKey = in.key;
+    primingKey.clearState();
+    in.up.reset();
+    in.meanSquareAverager.clearState();
+    in.bandSplitLow.clearState();
+    in.bandSplitHigh.clearState();
+    in.quadraturePair.clearState();
+    in.stereoQuadraturePair[0].clearState();
+    in.stereoQuadraturePair[1].clearState();
+    in.peakSmoothed = in.peakSmoothedRight = in.rmsSmoothed = 0.0;
+    in.peakPathGain = in.peakPathGainRight = -60.0;
+    in.rmsPathGain = 0.0;
+    in.peakFilter.section.clearState();
+    in.peakFilterRight.section.clearState();
+    in.rmsFilter.section.clearState();
+
+    const Levels levels { s.recentPl, s.recentPr, s.recentR };
+    // the key path over every key held (its slowest sections settle), the detection over the newest
+    const int detected =
+        std::clamp ((int) std::lround (detectedSeconds * keyRate), maxBlockSamples, (int) detectedKeys);
+    const int detectFrom = keyRingCount - std::min<int> (keyRingCount, detected);
+    int at = (keyRingNext - keyRingCount) & (keyRingSize - 1), count = 0;
+    while (count < keyRingCount)
+    {
+        int n = std::min ({ maxBlockSamples, keyRingCount - count, (int) (keyRingSize - at) });
+        if (count < detectFrom)
+            n = std::min (n, detectFrom - count);
+        double* const kl = s.recentLeft;
+        double* const kr = stereo ? s.recentRight : nullptr;
+        std::copy (s.keyRingLeft + at, s.keyRingLeft + at + n, kl);
+        if (stereo)
+            std::copy (s.keyRingRight + at, s.keyRingRight + at + n, kr);
+        if (keyPathOn && stereo)
+            primingKey.stereoBlock (kl, kr, n, in.settings.keyMix());
+        else if (keyPathOn)
+            primingKey.monoBlock (kl, n);
+        if (count < detectFrom)
+        {
+            count += n;
+            at = (at + n) & (keyRingSize - 1);
+            continue;
+        }
+        if (stereo)
+            upStereo (in.up, quality, kl, kr, n, s.recentSubLeft, s.recentSubRight);
+        else
+            upMono (in.up, quality, kl, n, s.recentSubLeft);
+        blockLevels (in, core, levels, s.recentSubLeft, kr != nullptr ? s.recentSubRight : nullptr, factor * n);
+        for (int j = 0, k = count - detectFrom; j < n; ++j, ++k)
+        {
+            const int last = factor * j + factor - 1;
+            s.keyPeak[k] = s.recentPl[last];
+            s.keyPeakRight[k] = core == Core::linked ? s.recentPr[last] : 0.0;
+            s.keyRms[k] = s.recentR[last];
+        }
+        smooth (in, core, s.recentGains, levels, factor * n, factor, 0);
+        count += n;
+        at = (at + n) & (keyRingSize - 1);
+    }
+    if (keyPathOn && newKeyPath)
+        in.key = primingKey;
+    settleOnLevels (in, core, count - detectFrom);
+    frameLevels = shown;
 }
 
 void LevelDetector::resetQualityResources()
@@ -1082,6 +1151,8 @@ void LevelDetector::changingBlock (int quality,
             else
                 upMono (in.up, quality, kl, mj, sl);
             blockLevels (in, coreOf (in, stereo), at (sets[set], start), sl, stereo ? sr : nullptr, count);
+            if (set == 0)
+                pushKeys (s.rawLeft + j, stereo ? s.rawRight + j : nullptr, mj);
         },
         [&] (Instance& in, int set, double* out, int start, int count)
         { smooth (in, coreOf (in, stereo), out + start, at (sets[set], start), count, stride, start / stride); },
@@ -1232,10 +1303,13 @@ void LevelDetector::processBlockMono (int quality, double* gains, double* keys, 
     VNX_CHECK (m >= 0 && m <= maxBlockSamples && perFrame > 0, "a block holds 0 to maxBlockSamples keys");
     BlockScratch& s = *scratch;
     const int factor = factorOf (quality);
+    keysQuality = quality;
+    keysStereo = false;
     if (changeLeft != 0 || running.settings != settings)
         changingBlock (quality, false, s.g, keys, nullptr, m, perFrame);
     else
     {
+        pushKeys (keys, nullptr, m);
         keyBlock (running, keys, nullptr, m);
         upMono (running.up, quality, keys, m, s.subLeft);
         detectBlock (false, s.g, s.subLeft, nullptr, factor * m, factor * perFrame);
@@ -1393,10 +1467,13 @@ void LevelDetector::processBlockStereo (int quality,
     VNX_CHECK (m >= 0 && m <= maxBlockSamples && perFrame > 0, "a block holds 0 to maxBlockSamples keys");
     BlockScratch& s = *scratch;
     const int factor = factorOf (quality);
+    keysQuality = quality;
+    keysStereo = true;
     if (changeLeft != 0 || running.settings != settings)
         changingBlock (quality, true, s.g, keyLeft, keyRight, m, perFrame);
     else
     {
+        pushKeys (keyLeft, keyRight, m);
         keyBlock (running, keyLeft, keyRight, m);
         upStereo (running.up, quality, keyLeft, keyRight, m, s.subLeft, s.subRight);
         detectBlock (true, s.g, s.subLeft, s.subRight, factor * m, factor * perFrame);
@@ -1559,6 +1636,66 @@ void LevelDetector::settlePriming (bool stereo)
                 [&] (int k, double v)
                 { return 1.0 - blend (s.releaseRms[k], s.attackRms[k], 0.5 - (s.gainRms[k] - v) * scale); });
         }
+    }
+}
+
+void LevelDetector::settleOnLevels (Instance& in, Core core, int count)
+{
+    BlockScratch& s = *scratch;
+    constexpr int points = 128;
+    const int half = (count + 1) / 2;
+    const int stride = (half + points - 1) / points;
+    const int n = stride > 0 ? (half + stride - 1) / stride : 0;
+    if (n == 0)
+        return;
+    const int first = count - 1 - (n - 1) * stride;
+    const DetectorSettings& c = in.settings;
+    const double pc = c.peakCrest;
+    // the feeds of the samples; the weight a step moves by toward its gain from v
+    const auto settle = [&] (const double* g, const double* release, const double* attack, double scale)
+    {
+        const bool fast = in.fastAttack;
+        return settlingPoint (g,
+                              n,
+                              [&] (int k, double v)
+                              {
+                                  const double b = blend (release[k], attack[k], 0.5 - (g[k] - v) * scale);
+                                  if (! fast)
+                                      return 1.0 - b;
+                                  if (b >= 0.5)
+                                      return 1.0;
+                                  const double t = std::tan (pi * b);
+                                  return 2.0 * t / (1.0 + t);
+                              });
+    };
+    if (pc < 16.0 && ! in.fastAttack && (core != Core::mono || c.inertiaMode == 0))
+    {
+        const auto peakPath = [&] (const double* peaks, double& smoothed, double& pathGain, CutoffSmoother& filter)
+        {
+            for (int k = 0; k < n; ++k)
+            {
+                const int i = first + k * stride;
+                const double p = peaks[i], r = s.keyRms[i];
+                const PathStep step = peakFeed (in, pc < 0.0 ? p : p - pc, p - r, 0.0, true);
+                s.gainLeft[k] = step.g, s.releaseLeft[k] = step.release, s.attackLeft[k] = step.at;
+            }
+            smoothed = pathGain = settle (s.gainLeft, s.releaseLeft, s.attackLeft, peakCrossfadeScale);
+            filter.takeOver (smoothed);
+        };
+        peakPath (s.keyPeak, in.peakSmoothed, in.peakPathGain, in.peakFilter);
+        if (core == Core::linked)
+            peakPath (s.keyPeakRight, in.peakSmoothedRight, in.peakPathGainRight, in.peakFilterRight);
+    }
+    if (pc > -6.0)
+    {
+        for (int k = 0; k < n; ++k)
+        {
+            const double r = s.keyRms[first + k * stride];
+            const PathStep step = rmsFeed (in, pc < 0.0 ? r + pc : r);
+            s.gainRms[k] = step.g, s.releaseRms[k] = step.release, s.attackRms[k] = step.at;
+        }
+        in.rmsSmoothed = in.rmsPathGain = settle (s.gainRms, s.releaseRms, s.attackRms, rmsCrossfadeScale);
+        in.rmsFilter.takeOver (in.rmsSmoothed);
     }
 }
 

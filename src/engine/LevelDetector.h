@@ -290,22 +290,13 @@ struct LevelDetector
     // samples, overwritten.
     void primeKeyMidSideBlock (double* mid, double* side, int n) { running.key.primeMidSideBlock (mid, side, n); }
     void primeKeyMonoBlock (double* x, int n) { running.key.primeMonoBlock (x, n); }
-    // The key as it has just been: the mean squares of its mid and side signals and the frequency
-    // (Hz) each moves at (a sine's own).
-    struct PresentKey
-    {
-        double midPower = 0.0, midFrequency = 0.0;
-        double sidePower = 0.0, sideFrequency = 0.0;
-    };
     // The next change of the settings comes with the output controls' (a program), which scale the
-    // compressed signal by outputRatio over their ramp: its smoothers start no shallower than a
-    // steady run of the new settings would stand for the present level (the old key's, or the new
-    // key path's for the present key when higher), and its crossfade weighs the two instances'
-    // gains so that their product with the gliding controls moves from the old output to the new
-    // one as a crossfade of the two would.
+    // compressed signal by outputRatio over their ramp: the new detection starts from the recent
+    // keys, and its crossfade weighs the two instances' gains so that their product with the
+    // gliding controls moves from the old output to the new one as a crossfade of the two would.
     // When it has to wait for a crossfade under way while the controls glide up, the gains
     // meanwhile undo the glide, and its own crossfade weighs in how far the glide has gone.
-    void primeNextChange (double outputRatio, const PresentKey& present)
+    void primeNextChange (double outputRatio)
     {
         if (! primeChange)
         {
@@ -313,7 +304,6 @@ struct LevelDetector
             primeWaited = 0;
         }
         primeChange = true;
-        primeKey = present;
         if (outputRatio > 0.0 && std::isfinite (outputRatio)) // the controls' moves before it add up
             primeOutputRatio *= outputRatio;
     }
@@ -449,7 +439,6 @@ private:
     bool changesAtOnce = true; // nothing detected since the last reset
     bool primeChange = false;
     double primeOutputRatio = 1.0;
-    PresentKey primeKey;
     double changeOutputRatio = 1.0; // of the crossfade under way
     int32_t primeWaited = 0; // sub-samples a primed change has waited for a crossfade to end
     int32_t changeLead = 0; // of the crossfade under way: sub-samples its controls' glide began before it
@@ -457,12 +446,6 @@ private:
     void deriveTimeConstants (Instance& in) const;
     void takeSettings();
     static int factorOf (int quality) { return quality == 2 ? 8 : (quality == 1 || quality == 3 ? 4 : 2); }
-    // The smoothers of the running instance, which has just taken new settings, no shallower than
-    // the gains of its settings for the present level (the previous settings' last levels, or the
-    // level the new key path gives the present key when that is higher).
-    void primeSmoothers (const Instance& previous);
-    // The present key's mean square after an instance's key path.
-    double keyPower (const Instance& in) const;
     void beginChange();
     enum class Core
     {
@@ -481,6 +464,33 @@ private:
         double* pr; // the right channel's peak levels (the advanced link)
         double* r; // RMS levels
     };
+
+    // ---- the keys of the last keyRingSize processing samples as they came (before the key path),
+    // newest last, for a change that replaces the detection: the running instance runs over them
+    // from rest on its new settings (its key path over all of them, interpolators, levels and
+    // smoothers over the newest detectedSeconds; no gains out), and slow smoothers then stand where
+    // a steady run of the keys holds them.
+    static constexpr int32_t keyRingSize = 4096;
+    static constexpr int32_t detectedKeys = 1024; // of them, the most the detection runs over
+    static constexpr double detectedSeconds = 0.0055; // the span the detection runs over, when held
+    int32_t keyRingNext = 0; // where the next key goes
+    int32_t keyRingCount = 0; // keys held
+    bool keyRingStereo = false;
+    int32_t keysQuality = 1; // of the keys the variants take now
+    bool keysStereo = false;
+    KeyPath primingKey; // the new key path's run over the keys, from rest
+    void pushKeys (const double* left, const double* right, int m);
+    // A change that starts the detection anew: a program, another key path or levels, another Peak Crest.
+    bool replacesDetection (const DetectorSettings& from, bool program) const
+    {
+        return program || ! from.sameLevels (settings) || from.peakCrest != settings.peakCrest;
+    }
+    bool canPrimeFromKeys() const { return keyRingCount > 0 && keyRingStereo == keysStereo; }
+    void primeFromRecentKeys (Instance& in, bool newKeyPath);
+    // The smoothers of an instance where the drift over the levels of the newer half of `count`
+    // samples (raw peak, right peak and RMS levels in dB) sums to zero: the RMS path's always, the
+    // peak paths' unless fast (the run has settled them) or controlled by their own smoother.
+    void settleOnLevels (Instance& in, Core core, int count);
     // m processing-rate keys (overwritten) of a block while the settings change: gains holds the
     // sub-sample gains.
     void

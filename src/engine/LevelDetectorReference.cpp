@@ -113,6 +113,8 @@ void LevelDetector::detectStereo (double* gains, const double* frames, int n)
 void LevelDetector::detectKeySample (int quality, bool stereo, double* gains, double keyLeft, double keyRight)
 {
     const int factor = factorOf (quality);
+    keysQuality = quality;
+    keysStereo = stereo;
     double keys[2][16] = {}, pl[2][8], pr[2][8], r[2][8], departingGains[8];
     const Levels sets[2] = { { pl[0], pr[0], r[0] }, { pl[1], pr[1], r[1] } };
     runChanging (
@@ -167,6 +169,8 @@ void LevelDetector::detectKeySample (int quality, bool stereo, double* gains, do
                     break;
             }
             sampleLevels (in, coreOf (in, stereo), sets[set], sub, count);
+            if (set == 0)
+                pushKeys (&keyLeft, stereo ? &keyRight : nullptr, 1);
         },
         [&] (Instance& in, int set, double* out, int start, int count)
         {

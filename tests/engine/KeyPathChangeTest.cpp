@@ -120,7 +120,8 @@ std::vector<double> render (double rate,
                             long at,
                             const std::vector<int>& sizes,
                             bool secondFromStart = false,
-                            int32_t* latency = nullptr)
+                            int32_t* latency = nullptr,
+                            double after = afterSeconds)
 {
     CompressorEngine e;
     e.prepare (rate);
@@ -130,7 +131,7 @@ std::vector<double> render (double rate,
     e.reset();
     if (latency != nullptr)
         *latency = e.latencySamples();
-    const size_t n = (size_t) ((settleSeconds + afterSeconds) * rate);
+    const size_t n = (size_t) ((settleSeconds + after) * rate);
     auto left = sine (220.0, rate, n, 0.5);
     auto right = sine (220.0, rate, n, 0.5, 2.0);
     size_t start = 0;
@@ -280,5 +281,138 @@ TEST (KeyPathChanges, TheDepartingDetectionPlaysForTheRampOnly)
         EXPECT_FALSE (std::equal (faded.l.begin() + at, faded.l.begin() + settled, atOnce.l.begin() + at));
         EXPECT_TRUE (std::equal (faded.l.begin() + settled, faded.l.end(), atOnce.l.begin() + settled));
         EXPECT_TRUE (std::equal (faded.r.begin() + settled, faded.r.end(), atOnce.r.begin() + settled));
+    }
+}
+
+namespace
+{
+// From the change on, the output's level (the RMS of both channels over 5 ms, every millisecond)
+// against the two steady outputs and an ideal 10 ms crossfade between them from the change plus
+// the latency: the largest excess over the louder and shortfall under the quieter (or under the
+// ideal where it dips below both), in dB.
+struct Band
+{
+    double over = -100.0, under = -100.0;
+    Band (const std::vector<double>& out,
+          const std::vector<double>& a,
+          const std::vector<double>& b,
+          double rate,
+          size_t at,
+          size_t latency)
+    {
+        const size_t half = out.size() / 2;
+        const size_t window = (size_t) std::lround (0.005 * rate), hop = (size_t) std::lround (0.001 * rate);
+        const double ramp = std::round (CompressorEngine::bypassRampSeconds * rate);
+        for (size_t start = at; start + window <= half; start += hop)
+        {
+            double so = 0.0, sa = 0.0, sb = 0.0, si = 0.0;
+            for (size_t offset : { (size_t) 0, half })
+                for (size_t i = start; i < start + window; ++i)
+                {
+                    const double s = std::clamp (((double) i - (double) (at + latency)) / ramp, 0.0, 1.0);
+                    const double x = a[offset + i], y = b[offset + i], o = out[offset + i], ideal = x + (y - x) * s;
+                    so += o * o, sa += x * x, sb += y * y, si += ideal * ideal;
+                }
+            const auto db = [] (double p, double q) { return 10.0 * std::log10 ((p + 1.0e-20) / (q + 1.0e-20)); };
+            over = std::max (over, db (so, std::max (sa, sb)));
+            under = std::max (under, db (std::min ({ sa, sb, si }), so));
+        }
+    }
+};
+
+const Change defaultSlope250 = [] (CompressorEngine& e) { e.setKeyHighPass (250.0, 3.0); };
+const Change defaultSlope30 = [] (CompressorEngine& e) { e.setKeyHighPass (30.0, 3.0); };
+const Change peak = [] (CompressorEngine& e) { e.setPeakCrest (-6.0); };
+const Change rms = [] (CompressorEngine& e) { e.setPeakCrest (16.0); };
+const Change attack10 = [] (CompressorEngine& e) { e.setAttack (10.0); };
+
+// Jumps of the key path's and the levels' settings across their ranges.
+const Row jumps[] = {
+    { "SC HP Freq 500 to 25 Hz", false, then (fastBase, hp500), { hp25 } },
+    { "SC HP Freq 25 to 500 Hz", false, then (fastBase, hp25), { hp500 } },
+    { "SC HP Freq 150 to 25 Hz",
+      false,
+      then (fastBase, [] (CompressorEngine& e) { e.setKeyHighPass (150.0, slopeGain (6.0)); }),
+      { hp25 } },
+    { "SC HP Freq 250 to 30 Hz at the default slope", false, then (fastBase, defaultSlope250), { defaultSlope30 } },
+    { "SC HP Freq 500 to 25 Hz, one channel", true, then (fastBase, hp500), { hp25 } },
+    { "SC HP Slope Flat to 24 dB",
+      false,
+      then (fastBase, [] (CompressorEngine& e) { e.setKeyHighPass (90.0, 1.0); }),
+      { [] (CompressorEngine& e) { e.setKeyHighPass (90.0, slopeGain (24.0)); } } },
+    { "SC HP Slope 24 dB to Flat",
+      false,
+      then (fastBase, [] (CompressorEngine& e) { e.setKeyHighPass (90.0, slopeGain (24.0)); }),
+      { [] (CompressorEngine& e) { e.setKeyHighPass (90.0, 1.0); } } },
+    { "SC HP Slope 18 dB to Flat",
+      false,
+      then (fastBase, [] (CompressorEngine& e) { e.setKeyHighPass (90.0, slopeGain (18.0)); }),
+      { [] (CompressorEngine& e) { e.setKeyHighPass (90.0, 1.0); } } },
+    { "SC HP Freq, Slope and Diff at once",
+      false,
+      then (fastBase,
+            [] (CompressorEngine& e)
+            {
+                e.setKeyHighPass (500.0, slopeGain (18.0));
+                e.setKeyStereoDiff (0.0);
+            }),
+      { [] (CompressorEngine& e)
+        {
+            e.setKeyHighPass (25.0, 1.0);
+            e.setKeyStereoDiff (1.0);
+        } } },
+    { "Peak Crest Peak to RMS at Attack 10 ms", false, then (then (fastBase, attack10), peak), { rms } },
+    { "Peak Crest RMS to Peak at Attack 10 ms", false, then (then (fastBase, attack10), rms), { peak } },
+    { "Peak Crest Peak to RMS", false, then (fastBase, peak), { rms } },
+    { "Peak Crest RMS to Peak", false, then (fastBase, rms), { peak } },
+};
+} // namespace
+
+// Each jump at 44.1, 48 and 192 kHz in blocks of 32 and of random sizes (the same output): from the
+// change on the output's level stays within the band of the two steady outputs (at most 0.5 dB
+// over the louder, at most 1 dB under the quieter), and its second difference within 2.5 times
+// that of the ideal 10 ms crossfade between them: the new detection starts where a steady run of
+// it stands.
+TEST (KeyPathChanges, JumpsLandBetweenTheTwoSteadyOutputs)
+{
+    const ScopedFlushToZero ftz;
+    constexpr double after = 0.4;
+    for (double rate : { 44100.0, 48000.0, 192000.0 })
+    {
+        const long at = (long) (settleSeconds * rate) / 32 * 32;
+        const int ramp = (int) std::lround (CompressorEngine::bypassRampSeconds * rate);
+        for (const auto& row : jumps)
+        {
+            int32_t latency = 0;
+            const auto a = render (rate, row, -1, { 32 }, false, &latency, after);
+            const auto b = render (rate, row, -1, { 32 }, true, nullptr, after);
+            const size_t half = a.size() / 2;
+            std::vector<double> ideal (a.size());
+            for (size_t i = 0; i < ideal.size(); ++i)
+            {
+                const double s = std::clamp (((double) (i % half) - (double) (at + latency)) / ramp, 0.0, 1.0);
+                ideal[i] = a[i] + (b[i] - a[i]) * s;
+            }
+            const size_t from = (size_t) at - 32,
+                         to = (size_t) at + (size_t) latency + (size_t) ramp + (size_t) (0.03 * rate);
+            const double yardstick = largestSecondDifference (ideal, from, to);
+            for (const auto& sizes : { std::vector<int> { 32 }, randomSizes (3) })
+            {
+                const auto name = std::to_string ((int) rate) + " Hz " + row.name + " blocks "
+                                  + (sizes.size() == 1 ? "32" : "random");
+                SCOPED_TRACE (name);
+                const auto out = render (rate, row, at, sizes, false, nullptr, after);
+                const Band band (out, a, b, rate, (size_t) at, (size_t) latency);
+                const double ratio = largestSecondDifference (out, from, to) / yardstick;
+                std::cout << name << ": over " << band.over << " dB, under " << band.under << " dB, " << ratio
+                          << "x the ideal crossfade\n";
+                RecordProperty (name + " over the louder dB", std::to_string (band.over));
+                RecordProperty (name + " under the quieter dB", std::to_string (band.under));
+                RecordProperty (name + " over the ideal crossfade", std::to_string (ratio));
+                EXPECT_LE (band.over, 0.5);
+                EXPECT_LE (band.under, 1.0);
+                EXPECT_LE (ratio, 2.5);
+            }
+        }
     }
 }

@@ -608,3 +608,237 @@ TEST_P (ProgramChanges, NeverPassAboveTheLouderProgram)
 
 INSTANTIATE_TEST_SUITE_P (Rates, ProgramChanges, testing::Values (44100.0, 48000.0, 192000.0));
 } // namespace
+
+namespace
+{
+// The output's level (the RMS of both channels over 5 ms, every millisecond) from the change on
+// against the two steady outputs and an ideal 10 ms crossfade between them (from the change plus
+// the latency): its largest excess over the louder, and its largest shortfall under the quieter
+// or, where the ideal crossfade dips below both, under the ideal.
+struct LevelBand
+{
+    double overLouderDb = -100.0, underQuieterDb = -100.0;
+    double underAtMs = 0.0; // where the largest shortfall is, after the change
+
+    LevelBand (const juce::AudioBuffer<float>& out,
+               const juce::AudioBuffer<float>& a,
+               const juce::AudioBuffer<float>& b,
+               double rate,
+               int at,
+               int latency,
+               double seconds)
+    {
+        const int window = (int) std::lround (0.005 * rate), hop = (int) std::lround (0.001 * rate);
+        const double ramp = std::round (0.01 * rate);
+        const int to = juce::jmin (out.getNumSamples(), at + latency + (int) (seconds * rate));
+        for (int start = at; start + window <= to; start += hop)
+        {
+            double so = 0.0, sa = 0.0, sb = 0.0, si = 0.0;
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = start; i < start + window; ++i)
+                {
+                    const double x = a.getSample (ch, i), y = b.getSample (ch, i), o = out.getSample (ch, i);
+                    const double s = juce::jlimit (0.0, 1.0, (i - at - latency) / ramp);
+                    const double ideal = x + (y - x) * s;
+                    so += o * o, sa += x * x, sb += y * y, si += ideal * ideal;
+                }
+            const auto db = [] (double p, double q) { return 10.0 * std::log10 ((p + 1.0e-20) / (q + 1.0e-20)); };
+            overLouderDb = juce::jmax (overLouderDb, db (so, juce::jmax (sa, sb)));
+            const double under = db (juce::jmin (sa, sb, si), so);
+            if (under > underQuieterDb)
+            {
+                underQuieterDb = under;
+                underAtMs = 1000.0 * (start + window - at) / rate;
+            }
+        }
+    }
+};
+
+// Every factory program's name, "Default" first.
+std::vector<juce::String> factoryPrograms()
+{
+    Processor p;
+    std::vector<juce::String> names;
+    for (int i = 0; i < 18; ++i)
+        names.push_back (p.getProgramName (i));
+    return names;
+}
+} // namespace
+
+// Every ordered pair of the 18 factory programs at 48 kHz (at 44.1 and 192 kHz the reported pairs,
+// a few more and their reverses), by program change and by state load, on a sine and on pink
+// noise, in blocks of 256: from the change on the output's level stays within the band of the two
+// programs' steady outputs (at most 0.5 dB over the louder, at most 1 dB under the quieter or the
+// ideal crossfade's own dip), and its second difference within 2.5 times that of an ideal 10 ms
+// crossfade between them. Pairs whose frequency-dependent ratio changes its band under a deep
+// reduction ("Creative - Drama", Bell B +100 %, into or out of; into "Mastering - Warm" from
+// another band) and "Drum Bus - Smasher" to "Default" (the output controls' glide and the gains'
+// crossfade meet a few frames apart at a halved output) move in the output stage: they are held
+// to what they reach now.
+TEST_P (ProgramChanges, LandBetweenTheTwoPrograms)
+{
+    const double rate = GetParam();
+    const auto names = factoryPrograms();
+    std::vector<std::pair<juce::String, juce::String>> pairs {
+        { "Creative - Drama", "Default" },
+        { "Creative - Drama", "Vocal Bus - Tight" },
+        { "Creative - Drama", "Mastering - Upward inertia" },
+        { "Default", "Creative - Drama" },
+        { "Creative - Pump up", "Default" },
+        { "Creative - Pump up", "Drum Bus - Smasher" },
+    };
+    if (rate == 48000.0)
+    {
+        for (const auto& a : names)
+            for (const auto& b : names)
+                if (a != b && std::find (pairs.begin(), pairs.end(), std::make_pair (a, b)) == pairs.end())
+                    pairs.emplace_back (a, b);
+    }
+    else
+    {
+        pairs.insert (pairs.end(),
+                      { { "Creative - Limiter", "Drum Bus - Smasher" },
+                        { "Mastering - Juicy", "Creative - Pump up" },
+                        { "Vocal Bus - Tight", "Mastering - Upward inertia" },
+                        { "Drum Bus - Ger:Bra 2014", "Default" } });
+        const auto some = pairs;
+        for (const auto& [a, b] : some)
+            if (std::find (some.begin(), some.end(), std::make_pair (b, a)) == some.end())
+                pairs.emplace_back (b, a);
+    }
+    const auto outputStage = [] (const juce::String& a, const juce::String& b)
+    {
+        return a == "Creative - Drama" || b == "Creative - Drama"
+               || (b == "Mastering - Warm" && (a == "Drum Bus - Deep Control" || a == "Vocal Bus - Sibilance control"))
+               || (a == "Drum Bus - Smasher" && b == "Default");
+    };
+    int latency = 0;
+    {
+        Processor p;
+        EXPECT_TRUE (p.setBusesLayout (makeLayout (Set::stereo(), Set::disabled())));
+        p.setRateAndBufferSizeDetails (rate, 512);
+        p.prepareToPlay (rate, 512);
+        latency = p.getLatencySamples();
+    }
+    const int at = (int) (0.3 * rate) / 256 * 256;
+    double worstOver = -100.0, worstUnder = -100.0, worstRatio = 0.0;
+    int dips = 0, rows = 0;
+    for (bool pink : { false, true })
+    {
+        const auto input = bridgeInput (pink, rate, at + (int) (0.45 * rate));
+        const ProgramRun run { rate, input, at };
+        std::map<juce::String, juce::AudioBuffer<float>> kept;
+        for (const auto& [a, b] : pairs)
+            for (const auto& name : { a, b })
+                if (kept.count (name) == 0)
+                    kept[name] = run.render (name.toRawUTF8(), name.toRawUTF8(), false, { 256 });
+        for (const auto& [first, second] : pairs)
+            for (bool byState : { false, true })
+            {
+                const auto name = juce::String (rate) + " Hz " + (pink ? "pink noise " : "sine ") + first + " to "
+                                  + second + (byState ? " by state load" : " by program change");
+                SCOPED_TRACE (name);
+                const auto out = run.render (first.toRawUTF8(), second.toRawUTF8(), byState, { 256 });
+                const LevelBand band (out, kept[first], kept[second], rate, at, latency, 0.4);
+                const ProgramMeasure r (out, kept[first], kept[second], rate, at, latency);
+                std::cout << name << ": over " << band.overLouderDb << " dB, under " << band.underQuieterDb << " dB at "
+                          << band.underAtMs << " ms, " << r.overIdeal << "x\n";
+                RecordProperty ((name + " over the louder dB").toStdString(),
+                                juce::String (band.overLouderDb).toStdString());
+                RecordProperty ((name + " under the quieter dB").toStdString(),
+                                juce::String (band.underQuieterDb).toStdString());
+                RecordProperty ((name + " over the ideal crossfade").toStdString(),
+                                juce::String (r.overIdeal).toStdString());
+                ++rows;
+                if (outputStage (first, second))
+                {
+                    EXPECT_LE (band.overLouderDb, 3.5);
+                    EXPECT_LE (band.underQuieterDb, 7.5);
+                    EXPECT_LE (r.overIdeal, 3.5);
+                    continue;
+                }
+                worstOver = juce::jmax (worstOver, band.overLouderDb);
+                worstUnder = juce::jmax (worstUnder, band.underQuieterDb);
+                worstRatio = juce::jmax (worstRatio, r.overIdeal);
+                dips += band.underQuieterDb > 1.0 ? 1 : 0;
+                EXPECT_LE (band.overLouderDb, 0.5);
+                EXPECT_LE (band.underQuieterDb, 1.0);
+                EXPECT_LE (r.overIdeal, 2.5);
+            }
+    }
+    std::cout << rate << " Hz: " << rows << " rows; outside the output stage's: " << dips
+              << " dip more than 1 dB, worst over " << worstOver << " dB, under " << worstUnder << " dB, " << worstRatio
+              << "x\n";
+}
+
+// SC HP Freq lowered and raised under Attack 0.02 ms (Threshold -20 dB, Ratio 4, Precise), by the
+// control and by a state load that differs only there, at 44.1, 48 and 192 kHz: from the change
+// on the output's level stays within the band of the two settings' steady outputs and its second
+// difference within 2.5 times that of an ideal 10 ms crossfade between them.
+TEST (BridgeLevel, AKeyHighPassChangeByControlOrStateLoadLandsBetweenItsSteadyOutputs)
+{
+    constexpr int block = 256;
+    const Texts base { { thresholdParam, "-20.0" }, { ratioParam, "4.0" }, { attackParam, "0.02" } };
+    const std::pair<const char*, const char*> changes[] = { { "500", "25" }, { "250", "30" }, { "25", "500" } };
+    for (double rate : { 44100.0, 48000.0, 192000.0 })
+    {
+        const int at = (int) (0.3 * rate) / block * block;
+        const auto input = bridgeInput (false, rate, at + (int) (0.45 * rate));
+        const auto make = [&] (const char* frequency)
+        {
+            auto p = std::make_unique<Processor>();
+            EXPECT_TRUE (p->setBusesLayout (makeLayout (Set::stereo(), Set::disabled())));
+            setTransparent (*p);
+            for (const auto& [param, text] : base)
+                setText (*p, param, text);
+            setText (*p, keyHPFrequencyParam, frequency);
+            return p;
+        };
+        // the first frequency from the start, the second from `at` on by the control or by a state
+        const auto render = [&] (const char* first, const char* second, bool byState)
+        {
+            juce::MemoryBlock state;
+            make (second)->getStateInformation (state);
+            auto p = make (first);
+            p->setRateAndBufferSizeDetails (rate, block);
+            p->prepareToPlay (rate, block);
+            auto audio = input;
+            juce::MidiBuffer midi;
+            for (int start = 0; start < audio.getNumSamples(); start += block)
+            {
+                if (start == at && first != second)
+                {
+                    if (byState)
+                        p->setStateInformation (state.getData(), (int) state.getSize());
+                    else
+                        setText (*p, keyHPFrequencyParam, second);
+                }
+                juce::AudioBuffer<float> view (
+                    audio.getArrayOfWritePointers(), 2, start, juce::jmin (block, audio.getNumSamples() - start));
+                p->processBlock (view, midi);
+            }
+            return std::make_pair (audio, p->getLatencySamples());
+        };
+        for (const auto& [first, second] : changes)
+        {
+            const auto [a, latency] = render (first, first, false);
+            const auto b = render (second, second, false).first;
+            for (bool byState : { false, true })
+            {
+                const auto name = juce::String (rate) + " Hz SC HP Freq " + first + " to " + second + " Hz"
+                                  + (byState ? " by state load" : " by the control");
+                SCOPED_TRACE (name);
+                const auto out = render (first, second, byState).first;
+                const LevelBand band (out, a, b, rate, at, latency, 0.4);
+                const ProgramMeasure r (out, a, b, rate, at, latency);
+                std::cout << name << ": over " << band.overLouderDb << " dB, under " << band.underQuieterDb << " dB, "
+                          << r.overIdeal << "x\n";
+                RecordProperty ((name + " under the quieter dB").toStdString(),
+                                juce::String (band.underQuieterDb).toStdString());
+                EXPECT_LE (band.overLouderDb, 0.5);
+                EXPECT_LE (band.underQuieterDb, 1.0);
+                EXPECT_LE (r.overIdeal, 2.5);
+            }
+        }
+    }
+}
