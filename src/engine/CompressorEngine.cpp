@@ -585,6 +585,7 @@ void CompressorEngine::setFdr (bool active, int32_t type, double frequencyHz, do
     {
         const double shape = glide.fdrNow (OutputGlide::fdrShape);
         departingFdr = { fdrSections, fdrSectionCount, glide.fdrNow (on), 1.0 - std::abs (shape), shape < 0.0 };
+        transition.departBand ({ departingFdr.on, departingFdr.exponent, departingFdr.negativeAmount });
     }
     fdrActive = current.fdrActive = active;
     current.fdrType = type;

@@ -459,7 +459,9 @@ private:
             r.companionShare = f.bridgeShare * f.companionShare;
             const auto g = bridgeFdr (gliding, i);
             r.bridgeGain = bridgeGain (v, g.dry);
-            if (g.band != 0.0)
+            if (f.bandShare != 1.0)
+                fadeBridgeBand (v, f, age, g, r, bL, bR);
+            else if (g.band != 0.0)
             {
                 r.bandGain = (bridgeGain (v, 1.0) - bridgeGain (v, 0.0)) * g.band;
                 transition.bandPart (f, age, bL, bR);
@@ -469,6 +471,32 @@ private:
         r.heldGain = v.bypassedGain;
         r.hostShare = hostRamp.step (hostBypass);
         return r;
+    }
+
+    // A bridge's frame while it crossfades from a departing band (at its gains then) to the new
+    // one (at g): the dry gain crossfades, and both bands' parts make one band part at unit gain.
+    inline void fadeBridgeBand (const OutputFrame& v,
+                                const Transition::Frame& f,
+                                int32_t age,
+                                const BridgeGains& g,
+                                FrameRamps& r,
+                                double& bL,
+                                double& bR) const
+    {
+        const auto& d = transition.departingBandGains();
+        const auto old = fdrBridgeGains (bridgeCompressorGain, d.on, d.exponent, d.negativeAmount);
+        const double s = f.bandShare;
+        r.bridgeGain = LinearRamp::mix (bridgeGain (v, old.dry), r.bridgeGain, s);
+        const double unit = bridgeGain (v, 1.0) - bridgeGain (v, 0.0);
+        const double oldGain = unit * old.band * (1.0 - s), newGain = unit * g.band * s;
+        double oL = 0.0, oR = 0.0, nL = 0.0, nR = 0.0;
+        if (oldGain != 0.0)
+            transition.departingBandPart (f, age, oL, oR);
+        if (newGain != 0.0)
+            transition.bandPart (f, age, nL, nR);
+        bL = oL * oldGain + nL * newGain;
+        bR = oR * oldGain + nR * newGain;
+        r.bandGain = oldGain != 0.0 || newGain != 0.0 ? 1.0 : 0.0;
     }
 
     // The frequency-dependent ratio on a processing-rate pair of the i-th frame from the next one
