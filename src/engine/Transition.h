@@ -134,8 +134,9 @@ struct Transition
     void designBand (int32_t type, double frequencyHz, double rate, double designRate)
     {
         band.design (type, frequencyHz, rate, designRate);
-        if (active() && bandFading())
+        if (bandDeparted)
             band.restart (history);
+        bandDeparted = false;
     }
     // Before another band is designed while a bridge plays (the ratio was `departing` with the
     // band in force): the bridge crossfades from the old band's part at the old gains to the new
@@ -148,6 +149,7 @@ struct Transition
         departingGains = departing;
         bandFade.resize (bridge.length);
         bandFade.settle (false);
+        bandDeparted = true;
     }
     bool bandFading() const { return ! bandFade.resting (true); }
     const BandGains& departingBandGains() const { return departingGains; }
@@ -433,6 +435,7 @@ private:
     BridgeBand<DryHistory::size> departingBand; // the band's before a change, while the bridge leaves it
     BandGains departingGains;
     LinearRamp bandFade { 1, 1 }; // at its end: no departing band
+    bool bandDeparted = false; // the next design filters the history anew
     KeyHistory key; // the external key's lanes
     struct Routing
     {

@@ -608,3 +608,165 @@ TEST_P (ProgramChanges, NeverPassAboveTheLouderProgram)
 
 INSTANTIATE_TEST_SUITE_P (Rates, ProgramChanges, testing::Values (44100.0, 48000.0, 192000.0));
 } // namespace
+
+namespace
+{
+// Two events within 50 ms: a Mode or Quality change on "Mastering - Juicy", then "Creative -
+// Limiter" (which sets Stereo and Insane again) by program change or state load, N blocks of 256
+// later. The output's largest second difference against an ideal 10 ms crossfade between the two
+// programs' steady outputs at the program change, and its 5 ms level against the band of every
+// steady output the events pass through.
+struct TwoEvents
+{
+    double rate;
+    int at; // the first event's frame
+    const juce::AudioBuffer<float>& input;
+
+    juce::AudioBuffer<float> render (const char* program,
+                                     const Texts& first,
+                                     int gapBlocks,
+                                     const char* second,
+                                     bool byState,
+                                     const std::vector<int>& sizes = { 256 }) const
+    {
+        const auto state = second != nullptr ? ProgramRun::stateOf (second) : juce::MemoryBlock();
+        auto p = std::make_unique<Processor>();
+        EXPECT_TRUE (p->setBusesLayout (makeLayout (Set::stereo(), Set::disabled())));
+        p->setCurrentProgram (programIndex (*p, program));
+        p->setRateAndBufferSizeDetails (rate, 256);
+        p->prepareToPlay (rate, 256);
+        auto audio = input;
+        juce::MidiBuffer midi;
+        const int then = at + gapBlocks * 256;
+        int start = 0;
+        for (size_t k = 0; start < audio.getNumSamples(); ++k)
+        {
+            int len = juce::jmin (sizes[k % sizes.size()], audio.getNumSamples() - start);
+            for (int e : { at, then })
+                if (start < e)
+                    len = juce::jmin (len, e - start);
+            if (start == at)
+                for (const auto& [param, text] : first)
+                    setText (*p, param, text);
+            if (start == then && second != nullptr)
+            {
+                if (byState)
+                    p->setStateInformation (state.getData(), (int) state.getSize());
+                else
+                    p->setCurrentProgram (programIndex (*p, second));
+            }
+            juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, start, len);
+            p->processBlock (view, midi);
+            start += len;
+        }
+        return audio;
+    }
+};
+} // namespace
+
+// "Mastering - Juicy" with a Mode or Quality change, then "Creative - Limiter" N blocks later by
+// program change and by state load (both with the FDR on, at other bands and amounts of opposite
+// sign), on a sine at 44.1, 48 and 192 kHz: no step sharper than 2.5 times an ideal 10 ms crossfade
+// between the two programs, the level (5 ms RMS) within the band of the steady outputs the events
+// pass through, and ragged blocks bit-identical to 256-frame ones.
+TEST (BridgeLevel, AProgramChangeDuringAModeOrQualityChangeJoinsIt)
+{
+    std::mt19937 rng (5);
+    std::vector<int> ragged (61);
+    for (auto& size : ragged)
+        size = 1 + (int) (rng() % 300);
+    const std::pair<const char*, Texts> events[] = { { "Mode Mono", { { modeParam, "Mono" } } },
+                                                     { "Quality Live", { { qualityParam, "Live" } } },
+                                                     { "Quality Eco", { { qualityParam, "Eco" } } } };
+    double worstStep = 0.0, worstOver = -100.0, worstUnder = -100.0;
+    for (double rate : { 44100.0, 48000.0, 192000.0 })
+    {
+        const int at = (int) (0.3 * rate) / 256 * 256;
+        const auto input = bridgeInput (false, rate, at + (int) (0.25 * rate));
+        const TwoEvents run { rate, at, input };
+        const int latency = rate < 70000.0 ? 184 : 8;
+        const auto a = run.render ("Mastering - Juicy", {}, 0, nullptr, false);
+        const auto b = run.render ("Creative - Limiter", {}, 0, nullptr, false);
+        std::vector<int> gaps { 1, 2, 3, 4, 5, 6 };
+        if (rate == 192000.0)
+            gaps.push_back ((int) (0.016 * rate) / 256);
+        for (const auto& [eventName, event] : events)
+        {
+            // the steady outputs the events pass through
+            const auto aEvent = run.render ("Mastering - Juicy", event, 0, nullptr, false);
+            const auto bEvent = run.render ("Creative - Limiter", event, 0, nullptr, false);
+            for (int gap : gaps)
+                for (bool byState : { false, true })
+                {
+                    const auto name = juce::String (rate) + " Hz, " + eventName + ", the program " + juce::String (gap)
+                                      + " blocks later" + (byState ? " by state load" : " by program change");
+                    SCOPED_TRACE (name);
+                    const int then = at + gap * 256;
+                    const auto out = run.render ("Mastering - Juicy", event, gap, "Creative - Limiter", byState);
+                    // the steepest of the ideal crossfades between the steady outputs: at the first
+                    // event, and at the program from either output the first event leads to
+                    const SteadyYardstick m { rate, at };
+                    std::vector<juce::AudioBuffer<float>> ideals;
+                    for (const auto* x : { &a, &aEvent })
+                        for (const auto* y : { &b, &bEvent })
+                            ideals.push_back (m.crossfade (*x, *y, then + latency));
+                    ideals.push_back (m.crossfade (a, aEvent, at + latency));
+                    double ideal = 0.0;
+                    for (const auto& y : ideals)
+                        ideal = juce::jmax (ideal, m.secondDifference (y));
+                    const double overIdeal = m.secondDifference (out) / ideal;
+                    // the level against the band, in 5 ms windows from the first event on
+                    const int window = (int) (0.005 * rate);
+                    const auto level = [window] (const juce::AudioBuffer<float>& x, int start)
+                    {
+                        double sum = 0.0;
+                        for (int ch = 0; ch < 2; ++ch)
+                            for (int i = start; i < start + window; ++i)
+                                sum += (double) x.getSample (ch, i) * x.getSample (ch, i);
+                        return 10.0 * std::log10 (sum / (2.0 * window) + 1.0e-20);
+                    };
+                    // where the outputs differ in time or phase an ideal crossfade dips itself
+                    double dip = 100.0;
+                    for (const auto& x : ideals)
+                        for (int start = at; start + window <= out.getNumSamples(); start += window / 2)
+                            dip = juce::jmin (dip, level (x, start));
+                    double over = -100.0, under = -100.0;
+                    for (int start = at; start + window <= out.getNumSamples(); start += window / 2)
+                    {
+                        const double steady[] = {
+                            level (a, start), level (b, start), level (aEvent, start), level (bEvent, start)
+                        };
+                        const double quieter =
+                            juce::jmin (dip, *std::min_element (std::begin (steady), std::end (steady)));
+                        const double y = level (out, start);
+                        over = juce::jmax (over, y - *std::max_element (std::begin (steady), std::end (steady)));
+                        under = juce::jmax (under, quieter - y);
+                    }
+                    worstStep = juce::jmax (worstStep, overIdeal);
+                    worstOver = juce::jmax (worstOver, over);
+                    worstUnder = juce::jmax (worstUnder, under);
+                    testing::Test::RecordProperty ((name + " over the ideal crossfade").toStdString(),
+                                                   juce::String (overIdeal).toStdString());
+                    std::cout << name << ": " << overIdeal << "x the ideal crossfade, " << over
+                              << " dB over the louder steady output, " << under << " dB under the quieter\n";
+                    EXPECT_LE (overIdeal, 2.5);
+                    EXPECT_LE (over, 0.5);
+                    // a switch to Live right before the program: the bridge's delay crossfade dips
+                    // 1.06 dB under the quieter output at most
+                    EXPECT_LE (under, std::string (eventName) == "Quality Live" && gap == 1 ? 1.1 : 1.0);
+                    if (gap == 2 && ! byState)
+                    {
+                        const auto blocks =
+                            run.render ("Mastering - Juicy", event, gap, "Creative - Limiter", false, ragged);
+                        int differing = 0;
+                        for (int ch = 0; ch < 2; ++ch)
+                            for (int i = 0; i < out.getNumSamples(); ++i)
+                                differing += out.getSample (ch, i) != blocks.getSample (ch, i) ? 1 : 0;
+                        EXPECT_EQ (differing, 0) << "ragged blocks";
+                    }
+                }
+        }
+    }
+    std::cout << "two events: worst " << worstStep << "x the ideal crossfade, " << worstOver << " dB over, "
+              << worstUnder << " dB under\n";
+}
