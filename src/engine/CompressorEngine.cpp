@@ -795,6 +795,9 @@ void CompressorEngine::restartChain()
     const int32_t old = quality;
     const double oldProcessingRate = processingRate;
     const bool rerouted = transition.rerouting();
+    // a new routing primes anew from the history; another quality carries the detector's state
+    if (! rerouted && lagQueued != 0)
+        finishCatchUp();
     if (transition.nextQuality() >= 0)
     {
         quality = transition.nextQuality();

@@ -339,6 +339,10 @@ private:
         return lagQueued != 0 && catchUpDetector (keyLeft, keyRight, n, gains);
     }
     bool catchUpDetector (const double* keyLeft, const double* keyRight, int n, double* gains);
+    bool lagStereo = false; // the queued keys are stereo frames
+    // Before a restart for another quality: the detector runs the rest of its queue at once, so
+    // that its levels and smoothers stand where the catch-up would have left them.
+    void finishCatchUp();
     inline void primeIfRestarted (bool mono)
     {
         if (primeKeyPath)

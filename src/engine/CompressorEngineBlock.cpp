@@ -320,6 +320,7 @@ void CompressorEngine::primeKeyPathFromHistory (bool mono)
     const int perFrame = doubled ? 2 : 1;
     const int32_t ramp = std::max<int32_t> (1, transition.rampFrames());
     detector.primedFrames = 0;
+    lagStereo = ! mono;
     lagQueued = lagHistory = primed;
     lagStep = perFrame * std::clamp<int32_t> (1 + (primed / perFrame + ramp - 1) / ramp, lagRuns, lagRunsMost);
 }
@@ -379,6 +380,31 @@ bool CompressorEngine::catchUpDetector (const double* keyLeft, const double* key
     if (stereo)
         std::copy (b.primeRight + total, b.primeRight + total + lagQueued, b.primeRight);
     return true;
+}
+
+void CompressorEngine::finishCatchUp()
+{
+    BlockBuffers& b = *blockBuffers;
+    const int perFrame = runsAtDoubledRate() ? 2 : 1;
+    for (int32_t at = 0; at < lagQueued;)
+    {
+        const bool history = at < lagHistory;
+        int32_t len = std::min<int32_t> (lagQueued - at, LevelDetector::maxBlockSamples / 2 / perFrame * perFrame);
+        if (history)
+            len = std::min (len, lagHistory - at);
+        double* l = b.primeLeft + at;
+        double* r = lagStereo ? b.primeRight + at : nullptr;
+        if (history)
+            detector.primeRun (lagStereo, quality, l, r, len, perFrame, b.g);
+        else if (lagStereo)
+            detector.processBlockStereo (quality, b.g, l, r, len, perFrame);
+        else
+            detector.processBlockMono (quality, b.g, l, len, perFrame);
+        at += len;
+        if (history && at == lagHistory)
+            detector.settlePriming (lagStereo);
+    }
+    lagQueued = lagHistory = 0;
 }
 
 void CompressorEngine::processBlockStereo (double* left,

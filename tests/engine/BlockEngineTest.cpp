@@ -546,7 +546,7 @@ TEST (BlockEngine, QualitySwitchesFollowTheTicks)
 // companion joins the bridge over its own ramp), one with a quality switch, one under host
 // bypass, and the dry history remapped at a block start while the bridge plays it; keyed by the
 // input or by an external key (whose longer history primes the detector at the host rate); the
-// ratio changed while the detector catches up with the history after a restart, the FDR's band
+// ratio and the quality changed while the detector catches up with the history after a restart, the FDR's band
 // changed while a bridge plays, and blocks of ragged sizes.
 TEST (BlockEngine, RestartsFollowTheTicks)
 {
@@ -571,6 +571,12 @@ TEST (BlockEngine, RestartsFollowTheTicks)
                 case 28: // while the detector catches up after the restart (48 kHz, then 96 kHz)
                 case 44:
                     e.setRatio (frame / 32 == 28 ? 2.0 : 8.0, frame / 32 == 28 ? 0.5 : 0.875);
+                    break;
+                case 29: // another quality while it catches up (48 kHz), and back (96 kHz)
+                    e.setQuality ((q + 2) % 4);
+                    break;
+                case 42:
+                    e.setQuality (q);
                     break;
                 case 50:
                     EngineTestAccess::requestRestart (e);

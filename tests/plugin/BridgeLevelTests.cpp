@@ -71,7 +71,9 @@ struct BridgeRun
                                      const std::vector<std::pair<int, Texts>>& changes = {}) const
     {
         auto p = std::make_unique<Processor>();
-        EXPECT_TRUE (p->setBusesLayout (makeLayout (Set::stereo(), Set::disabled())));
+        // four channels: the last two are a side chain
+        const bool keyed = input.getNumChannels() == 4;
+        EXPECT_TRUE (p->setBusesLayout (makeLayout (Set::stereo(), keyed ? Set::stereo() : Set::disabled())));
         setTransparent (*p);
         setText (*p, thresholdParam, "-20.0");
         setText (*p, ratioParam, "4.0");
@@ -88,8 +90,10 @@ struct BridgeRun
                 if (at == b)
                     for (const auto& [param, text] : set)
                         setText (*p, param, text);
-            juce::AudioBuffer<float> view (
-                audio.getArrayOfWritePointers(), 2, b * block, juce::jmin (block, audio.getNumSamples() - b * block));
+            juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(),
+                                           audio.getNumChannels(),
+                                           b * block,
+                                           juce::jmin (block, audio.getNumSamples() - b * block));
             p->processBlock (view, midi);
         }
         return audio;
@@ -769,4 +773,65 @@ TEST (BridgeLevel, AProgramChangeDuringAModeOrQualityChangeJoinsIt)
     }
     std::cout << "two events: worst " << worstStep << "x the ideal crossfade, " << worstOver << " dB over, "
               << worstUnder << " dB under\n";
+}
+
+// A Quality change while the detector catches up after a Mode change (about 12 ms after it, the
+// restart's keys still queued), Stereo to Mono and Mono to Stereo, to Eco and to Live, at 48 and
+// 192 kHz, keyed by a sine, by pink noise and by a loud external key, with slow releases: from the
+// end of the Quality change's fade on the output stays within 0.5 dB (0.6 dB with the external
+// key, where the Mode change alone ends 0.4 dB off) of a run that made the same Quality change
+// with the new Mode in force from the start.
+TEST (BridgeLevel, AQualityChangeDuringAModeChangesCatchUpEndsAtTheSteadyLevel)
+{
+    double worst = 0.0;
+    for (double rate : { 48000.0, 192000.0 })
+    {
+        const BridgeRun run { rate };
+        const int switchBlock = (int) (0.3 * rate) / BridgeRun::block;
+        const int qualityBlock = switchBlock + (int) (0.0125 * rate) / BridgeRun::block;
+        const SteadyYardstick m { rate, qualityBlock * BridgeRun::block };
+        const int fadeEnd = m.from + 3 * (int) std::lround (0.01 * rate) + 184;
+        for (int keying : { 0, 1, 2 }) // the input, pink noise, a loud external key
+        {
+            const bool pink = keying == 1, external = keying == 2;
+            auto input = bridgeInput (pink, rate, fadeEnd + (int) (0.2 * rate));
+            if (external)
+            {
+                // 150 Hz at 0 dBFS, the channels a third of a turn apart
+                juce::AudioBuffer<float> keyed (4, input.getNumSamples());
+                for (int i = 0; i < input.getNumSamples(); ++i)
+                {
+                    const double w = 2.0 * juce::MathConstants<double>::pi * 150.0 * i / rate;
+                    keyed.setSample (0, i, input.getSample (0, i));
+                    keyed.setSample (1, i, input.getSample (1, i));
+                    keyed.setSample (2, i, (float) std::sin (w));
+                    keyed.setSample (3, i, (float) std::sin (w + 2.0 * juce::MathConstants<double>::pi / 3.0));
+                }
+                input = keyed;
+            }
+            for (const auto& [from, to] : { std::pair { "Stereo", "Mono" }, std::pair { "Mono", "Stereo" } })
+                for (const char* quality : { "Eco", "Live" })
+                {
+                    const auto name = juce::String (rate) + " Hz "
+                                      + (external ? "external key " : (pink ? "pink noise " : "sine ")) + from + " to "
+                                      + to + ", then " + quality;
+                    SCOPED_TRACE (name);
+                    Texts slow = { { releasePeakParam, "100.0" }, { releaseRMSParam, "300.0" } };
+                    if (external)
+                        slow = slow + Texts { { sidechainModeParam, "EXT SC" }, { keyStereoDiffParam, "100.0" } };
+                    const auto out = run.render (
+                        input,
+                        Texts { { modeParam, from } } + slow,
+                        { { switchBlock, { { modeParam, to } } }, { qualityBlock, { { qualityParam, quality } } } });
+                    const auto steady = run.render (
+                        input, Texts { { modeParam, to } } + slow, { { qualityBlock, { { qualityParam, quality } } } });
+                    const double gap = m.levelGapDb (out, steady, fadeEnd);
+                    worst = juce::jmax (worst, gap);
+                    testing::Test::RecordProperty ((name + " gap dB").toStdString(), juce::String (gap).toStdString());
+                    std::cout << name << ": " << gap << " dB from the steady level\n";
+                    EXPECT_LE (gap, external ? 0.6 : 0.5);
+                }
+        }
+    }
+    std::cout << "worst gap after a Quality change during a Mode change's catch-up: " << worst << " dB\n";
 }
