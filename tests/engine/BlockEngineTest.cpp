@@ -546,8 +546,8 @@ TEST (BlockEngine, QualitySwitchesFollowTheTicks)
 // companion joins the bridge over its own ramp), one with a quality switch, one under host
 // bypass, and the dry history remapped at a block start while the bridge plays it; keyed by the
 // input or by an external key (whose longer history primes the detector at the host rate); the
-// ratio and the quality changed while the detector catches up with the history after a restart, the FDR's band
-// changed while a bridge plays, and blocks of ragged sizes.
+// ratio and the quality changed while the detector catches up with the history after a restart,
+// the FDR's band changed while a bridge plays, and blocks of ragged sizes.
 TEST (BlockEngine, RestartsFollowTheTicks)
 {
     const ScopedFlushToZero ftz;
