@@ -246,6 +246,14 @@ private:
 
     // ---- state
     LevelDetector detector;
+    // A change of the detector's settings as written (the detector takes them at its next sample).
+    template <typename Change>
+    void changeDetector (Change&& change)
+    {
+        DetectorSettings s = detector.writtenSettings();
+        change (s);
+        detector.writeSettings (s);
+    }
     // The key high-pass as set, for display (the detector's instances run their own).
     ShelfCascade keyCurve;
     void designKeyCurve();
@@ -331,7 +339,7 @@ private:
     int lagFrames = 0; // leading frames of the last run whose own keys were still queued
     static constexpr int lagRuns = 2, lagRunsMost = 16; // frames of keys a frame runs, its own included
     // n frames' keys at the processing rate (right: null for one lane) while the detector lags:
-    // false when it does not; gains gets a gain per processing sample and detector.frameLevels a
+    // false when it does not; gains gets a gain per processing sample and the detector's frame levels a
     // frame's levels each.
     inline bool detectLagging (const double* keyLeft, const double* keyRight, int n, double* gains)
     {
