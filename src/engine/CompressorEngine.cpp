@@ -772,10 +772,27 @@ bool CompressorEngine::setQuality (int32_t q)
     return true;
 }
 
+double CompressorEngine::companionWeight() const
+{
+    const int32_t route = transition.routesNow().running;
+    if (route != routes::sum && route != routes::diff && route != routes::left && route != routes::right)
+        return 0.0;
+    const auto& h = transition.dryHistory();
+    double main = 0.0, companion = 0.0;
+    for (int32_t age = 0; age < DryHistory::size; ++age)
+    {
+        main += h.leftAt (age) * h.leftAt (age);
+        companion += h.rightAt (age) * h.rightAt (age);
+    }
+    return main + companion > 0.0 ? companion / (main + companion) : 0.0;
+}
+
 bool CompressorEngine::requestRestart()
 {
     if (transition.startsAtOnce())
         return false;
+    if (! transition.rerouting())
+        bridgeWeight = bridgeWeightFrom = companionWeight();
     if (! transition.active())
         startBridge();
     transition.requestReroute();
@@ -850,6 +867,11 @@ void CompressorEngine::restartChain()
     bridgeRestarted = true;
     // new lanes: the history in the waiting routing's, and the output's fade from the old one
     transition.restarted (latencySamples(), sidechainChannels);
+    if (rerouted)
+    {
+        bridgeWeightFrom = bridgeWeight;
+        bridgeWeight = companionWeight();
+    }
 }
 
 void CompressorEngine::resetResamplers (bool eco)

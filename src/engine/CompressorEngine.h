@@ -408,6 +408,27 @@ private:
         return fdrBridgeGains (
             bridgeCompressorGain, glide.value (OutputGlide::fdrOn, s), 1.0 - std::abs (shape), shape < 0.0);
     }
+    // While the companion lane joins a restart's bridge: in a one-lane routing it passes at unity
+    // outside the bridge, so the bridge's one gain on both lanes is the one that keeps the power of
+    // the two lanes (weighted by their share of the history's power) where the main lane's gain b
+    // and the companion's unity put it. A new routing's weight takes over over the routing's fade.
+    double bridgeWeight = 0.0, bridgeWeightFrom = 0.0; // the companion's share of the lanes' power
+    double companionWeight() const;
+    inline double withCompanion (const OutputFrame& v, double b, double joined, int i) const
+    {
+        const auto routes = transition.routesNow();
+        double w = bridgeWeight;
+        if (routes.fadingFrom >= 0)
+        {
+            const int32_t p = std::min (routes.position + 1 + i, routes.length);
+            w = LinearRamp::mix (bridgeWeightFrom, bridgeWeight, (double) p / (double) routes.length);
+        }
+        w *= joined;
+        const double companion = 1.0 - v.delta; // the companion's own gain outside the bridge
+        const double t = std::sqrt (b * b * (1.0 - w) + companion * companion * w);
+        return b < 0.0 ? -t : t;
+    }
+
     // A transition's first frame: the band part from the history so far.
     void startBridge()
     {
@@ -471,6 +492,8 @@ private:
             r.companionShare = f.bridgeShare * f.companionShare;
             const auto g = bridgeFdr (gliding, i);
             r.bridgeGain = bridgeGain (v, g.dry);
+            if (f.companionShare != 0.0 && (bridgeWeight != 0.0 || bridgeWeightFrom != 0.0))
+                r.bridgeGain = withCompanion (v, r.bridgeGain, f.companionShare, i);
             if (f.bandShare != 1.0)
                 fadeBridgeBand (v, f, age, g, r, bL, bR);
             else if (g.band != 0.0)
