@@ -411,7 +411,7 @@ private:
     // While the companion lane joins a restart's bridge: in a one-lane routing it passes at unity
     // outside the bridge, so the bridge's one gain on both lanes is the one that keeps the power of
     // the two lanes (weighted by their share of the history's power) where the main lane's gain b
-    // and the companion's unity put it. A new routing's weight takes over over the routing's fade.
+    // and the companion's unity put it. A new routing's weight takes over during the routing's fade.
     double bridgeWeight = 0.0, bridgeWeightFrom = 0.0; // the companion's share of the lanes' power
     double companionWeight() const;
     inline double withCompanion (const OutputFrame& v, double b, double joined, int i) const
@@ -492,8 +492,6 @@ private:
             r.companionShare = f.bridgeShare * f.companionShare;
             const auto g = bridgeFdr (gliding, i);
             r.bridgeGain = bridgeGain (v, g.dry);
-            if (f.companionShare != 0.0 && (bridgeWeight != 0.0 || bridgeWeightFrom != 0.0))
-                r.bridgeGain = withCompanion (v, r.bridgeGain, f.companionShare, i);
             if (f.bandShare != 1.0)
                 fadeBridgeBand (v, f, age, g, r, bL, bR);
             else if (g.band != 0.0)
@@ -501,6 +499,8 @@ private:
                 r.bandGain = (bridgeGain (v, 1.0) - bridgeGain (v, 0.0)) * g.band;
                 transition.bandPart (f, age, bL, bR);
             }
+            if (f.companionShare != 0.0 && (bridgeWeight != 0.0 || bridgeWeightFrom != 0.0))
+                r.bridgeGain = withCompanion (v, r.bridgeGain, f.companionShare, i);
         }
         r.bypassShare = bypassRamp.step (bypass);
         r.heldGain = v.bypassedGain;
