@@ -446,11 +446,14 @@ void CompressorEngine::updateMeters (double peakGain, double rmsGain, double pea
 
 void CompressorEngine::updateGainComputer()
 {
-    auto& d = detector.settings;
-    d.gainSlope = slope - 1.0;
-    d.knee = kneeDb;
-    d.limitKnee = std::max (std::min (d.maxGainReduction, kneeDb), 0.05);
-    d.kneeStart = thresholdDb - kneeDb;
+    changeDetector (
+        [this] (DetectorSettings& d)
+        {
+            d.gainSlope = slope - 1.0;
+            d.knee = kneeDb;
+            d.limitKnee = std::max (std::min (d.maxGainReduction, kneeDb), 0.05);
+            d.kneeStart = thresholdDb - kneeDb;
+        });
 }
 
 void CompressorEngine::setThreshold (double db)
@@ -476,57 +479,68 @@ void CompressorEngine::setRatio (double ratioValue, double slopeValue)
 
 void CompressorEngine::setMaxGainReduction (double db)
 {
-    auto& d = detector.settings;
-    d.maxGainReduction = current.maxGainReductionDb = db;
-    d.limitKnee = std::max (std::min (db, d.knee), 0.05);
+    current.maxGainReductionDb = db;
+    changeDetector (
+        [db] (DetectorSettings& d)
+        {
+            d.maxGainReduction = db;
+            d.limitKnee = std::max (std::min (db, d.knee), 0.05);
+        });
 }
 
 void CompressorEngine::setAttack (double ms)
 {
     current.attackMs = ms;
-    detector.settings.attackTime = ms / timeUnitMs;
+    changeDetector ([ms] (DetectorSettings& d) { d.attackTime = ms / timeUnitMs; });
 }
 
 void CompressorEngine::setReleasePeak (double ms)
 {
     current.releasePeakMs = ms;
-    detector.settings.releasePeakTime = ms / timeUnitMs;
+    changeDetector ([ms] (DetectorSettings& d) { d.releasePeakTime = ms / timeUnitMs; });
 }
 
 void CompressorEngine::setReleaseRms (double ms)
 {
     current.releaseRmsMs = ms;
-    detector.settings.releaseRmsTime = ms / timeUnitMs;
+    changeDetector ([ms] (DetectorSettings& d) { d.releaseRmsTime = ms / timeUnitMs; });
 }
 
 void CompressorEngine::setKeyHighPass (double frequencyHz, double slopeGain)
 {
     current.keyHPFrequency = frequencyHz;
     current.keyHPSlopeGain = slopeGain;
-    auto& d = detector.settings;
-    d.keyHighPassFrequency = (double) (float) frequencyHz;
-    d.keyHighPassSlopeGain = slopeGain;
+    changeDetector (
+        [=] (DetectorSettings& d)
+        {
+            d.keyHighPassFrequency = (double) (float) frequencyHz;
+            d.keyHighPassSlopeGain = slopeGain;
+        });
     designKeyCurve(); // the curve is sent again after every application
 }
 
 void CompressorEngine::designKeyCurve()
 {
-    const auto& d = detector.settings;
+    const auto& d = detector.writtenSettings();
     keyCurve.design (d.keyHighPassFrequency / processingRate, d.keyHighPassSlopeGain);
 }
 
 void CompressorEngine::setKeyStereoDiff (double amount)
 {
     current.keyStereoDiff = amount;
-    detector.settings.keyStereoDiff = amount;
+    changeDetector ([amount] (DetectorSettings& d) { d.keyStereoDiff = amount; });
 }
 
 void CompressorEngine::setKeyBalance (double n)
 {
     current.keyBalance = n;
     const double d = 2.0 * n;
-    detector.settings.keyBalanceLeft = d < 1.0 ? 1.0 : 2.0 - d;
-    detector.settings.keyBalanceRight = std::min (d, 1.0);
+    changeDetector (
+        [d] (DetectorSettings& s)
+        {
+            s.keyBalanceLeft = d < 1.0 ? 1.0 : 2.0 - d;
+            s.keyBalanceRight = std::min (d, 1.0);
+        });
 }
 
 void CompressorEngine::setBypass (bool on)
@@ -586,6 +600,7 @@ void CompressorEngine::setFdr (bool active, int32_t type, double frequencyHz, do
     {
         const double shape = glide.fdrNow (OutputGlide::fdrShape);
         departingFdr = { fdrSections, fdrSectionCount, glide.fdrNow (on), 1.0 - std::abs (shape), shape < 0.0 };
+        transition.departBand ({ departingFdr.on, departingFdr.exponent, departingFdr.negativeAmount });
     }
     fdrActive = current.fdrActive = active;
     current.fdrType = type;
@@ -611,7 +626,7 @@ void CompressorEngine::setFdr (bool active, int32_t type, double frequencyHz, do
 void CompressorEngine::applySettings (const Settings& s)
 {
     // a program: the detector's settings and the output controls change together
-    const DetectorSettings detectorBefore = detector.settings;
+    const DetectorSettings detectorBefore = detector.writtenSettings();
     const auto outputBefore = glideTargets();
     applyEach (s);
     const auto outputAfter = glideTargets();
@@ -626,7 +641,7 @@ void CompressorEngine::applySettings (const Settings& s)
                 return true;
         return false;
     };
-    if (detector.settings != detectorBefore && controlsMoved())
+    if (detector.writtenSettings() != detectorBefore && controlsMoved())
     {
         // the compressed signal's gain at the output: makeup, output gain, the wet share
         const auto wet = [] (const OutputGlide::Values& v)
@@ -719,10 +734,27 @@ bool CompressorEngine::setQuality (int32_t q)
     return true;
 }
 
+double CompressorEngine::companionWeight() const
+{
+    const int32_t route = transition.routesNow().running;
+    if (route != routes::sum && route != routes::diff && route != routes::left && route != routes::right)
+        return 0.0;
+    const auto& h = transition.dryHistory();
+    double main = 0.0, companion = 0.0;
+    for (int32_t age = 0; age < DryHistory::size; ++age)
+    {
+        main += h.leftAt (age) * h.leftAt (age);
+        companion += h.rightAt (age) * h.rightAt (age);
+    }
+    return main + companion > 0.0 ? companion / (main + companion) : 0.0;
+}
+
 bool CompressorEngine::requestRestart()
 {
     if (transition.startsAtOnce())
         return false;
+    if (! transition.rerouting())
+        bridgeWeight = bridgeWeightFrom = companionWeight();
     if (! transition.active())
         startBridge();
     transition.requestReroute();
@@ -756,6 +788,9 @@ void CompressorEngine::restartChain()
     const int32_t old = quality;
     const double oldProcessingRate = processingRate;
     const bool rerouted = transition.rerouting();
+    // a new routing primes anew from the history; another quality carries the detector's state
+    if (! rerouted && lagQueued != 0)
+        finishCatchUp();
     if (transition.nextQuality() >= 0)
     {
         quality = transition.nextQuality();
@@ -794,6 +829,11 @@ void CompressorEngine::restartChain()
     bridgeRestarted = true;
     // new lanes: the history in the waiting routing's, and the output's fade from the old one
     transition.restarted (latencySamples(), sidechainChannels);
+    if (rerouted)
+    {
+        bridgeWeightFrom = bridgeWeight;
+        bridgeWeight = companionWeight();
+    }
 }
 
 void CompressorEngine::resetResamplers (bool eco)
@@ -819,18 +859,36 @@ void CompressorEngine::resetResamplers (bool eco)
     }
 }
 
-void CompressorEngine::setPeakCrest (double db) { detector.settings.peakCrest = current.peakCrestDb = db; }
+void CompressorEngine::setPeakCrest (double db)
+{
+    current.peakCrestDb = db;
+    changeDetector ([db] (DetectorSettings& d) { d.peakCrest = db; });
+}
 void CompressorEngine::setMaxGainReductionOn (bool on)
 {
-    detector.settings.maxGainReductionOn = current.maxGainReductionOn = on;
+    current.maxGainReductionOn = on;
+    changeDetector ([on] (DetectorSettings& d) { d.maxGainReductionOn = on; });
 }
-void CompressorEngine::setInertia (int32_t mode) { detector.settings.inertiaMode = current.inertia = mode; }
+void CompressorEngine::setInertia (int32_t mode)
+{
+    current.inertia = mode;
+    changeDetector ([mode] (DetectorSettings& d) { d.inertiaMode = mode; });
+}
 void CompressorEngine::setStereoLinkAdvanced (bool on)
 {
-    detector.settings.stereoLinkAdvanced = current.stereoLinkAdvanced = on;
+    current.stereoLinkAdvanced = on;
+    changeDetector ([on] (DetectorSettings& d) { d.stereoLinkAdvanced = on; });
 }
-void CompressorEngine::setYin (bool on) { detector.settings.yinActive = current.yin = on; }
-void CompressorEngine::setYang (bool on) { detector.settings.yangActive = current.yang = on; }
+void CompressorEngine::setYin (bool on)
+{
+    current.yin = on;
+    changeDetector ([on] (DetectorSettings& d) { d.yinActive = on; });
+}
+void CompressorEngine::setYang (bool on)
+{
+    current.yang = on;
+    changeDetector ([on] (DetectorSettings& d) { d.yangActive = on; });
+}
 
 // ---- meters and curves
 

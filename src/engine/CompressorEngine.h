@@ -246,6 +246,14 @@ private:
 
     // ---- state
     LevelDetector detector;
+    // A change of the detector's settings as written (the detector takes them at its next sample).
+    template <typename Change>
+    void changeDetector (Change&& change)
+    {
+        DetectorSettings s = detector.writtenSettings();
+        change (s);
+        detector.writeSettings (s);
+    }
     // The key high-pass as set, for display (the detector's instances run their own).
     ShelfCascade keyCurve;
     void designKeyCurve();
@@ -329,7 +337,7 @@ private:
     int lagFrames = 0; // leading frames of the last run whose own keys were still queued
     static constexpr int lagRuns = 2, lagRunsMost = 16; // frames of keys a frame runs, its own included
     // n frames' keys at the processing rate (right: null for one lane) while the detector lags:
-    // false when it does not; gains gets a gain per processing sample and detector.frameLevels a
+    // false when it does not; gains gets a gain per processing sample and the detector's frame levels a
     // frame's levels each.
     inline bool detectLagging (const double* keyLeft, const double* keyRight, int n, double* gains)
     {
@@ -337,6 +345,10 @@ private:
         return lagQueued != 0 && catchUpDetector (keyLeft, keyRight, n, gains);
     }
     bool catchUpDetector (const double* keyLeft, const double* keyRight, int n, double* gains);
+    bool lagStereo = false; // the queued keys are stereo frames
+    // Before a restart for another quality: the detector runs the rest of its queue at once, so
+    // that its levels and smoothers stand where the catch-up would have left them.
+    void finishCatchUp();
     inline void primeIfRestarted (bool mono)
     {
         if (primeKeyPath)
@@ -394,6 +406,27 @@ private:
         return fdrBridgeGains (
             bridgeCompressorGain, glide.value (OutputGlide::fdrOn, s), 1.0 - std::abs (shape), shape < 0.0);
     }
+    // While the companion lane joins a restart's bridge: in a one-lane routing it passes at unity
+    // outside the bridge, so the bridge's one gain on both lanes is the one that keeps the power of
+    // the two lanes (weighted by their share of the history's power) where the main lane's gain b
+    // and the companion's unity put it. A new routing's weight takes over during the routing's fade.
+    double bridgeWeight = 0.0, bridgeWeightFrom = 0.0; // the companion's share of the lanes' power
+    double companionWeight() const;
+    inline double withCompanion (const OutputFrame& v, double b, double joined, int i) const
+    {
+        const auto routes = transition.routesNow();
+        double w = bridgeWeight;
+        if (routes.fadingFrom >= 0)
+        {
+            const int32_t p = std::min (routes.position + 1 + i, routes.length);
+            w = LinearRamp::mix (bridgeWeightFrom, bridgeWeight, (double) p / (double) routes.length);
+        }
+        w *= joined;
+        const double companion = 1.0 - v.delta; // the companion's own gain outside the bridge
+        const double t = std::sqrt (b * b * (1.0 - w) + companion * companion * w);
+        return b < 0.0 ? -t : t;
+    }
+
     // A transition's first frame: the band part from the history so far.
     void startBridge()
     {
@@ -460,16 +493,46 @@ private:
             r.companionShare = f.bridgeShare * f.companionShare;
             const auto g = bridgeFdr (gliding, i);
             r.bridgeGain = bridgeGain (v, g.dry);
-            if (g.band != 0.0)
+            if (f.bandShare != 1.0)
+                fadeBridgeBand (v, f, age, g, r, bL, bR);
+            else if (g.band != 0.0)
             {
                 r.bandGain = (bridgeGain (v, 1.0) - bridgeGain (v, 0.0)) * g.band;
                 transition.bandPart (f, age, bL, bR);
             }
+            if (f.companionShare != 0.0 && (bridgeWeight != 0.0 || bridgeWeightFrom != 0.0))
+                r.bridgeGain = withCompanion (v, r.bridgeGain, f.companionShare, i);
         }
         r.bypassShare = bypassRamp.step (bypass);
         r.heldGain = v.bypassedGain;
         r.hostShare = hostRamp.step (hostBypass);
         return r;
+    }
+
+    // A bridge's frame while it crossfades from a departing band (at its gains then) to the new
+    // one (at g): the dry gain crossfades, and both bands' parts make one band part at unit gain.
+    inline void fadeBridgeBand (const OutputFrame& v,
+                                const Transition::Frame& f,
+                                int32_t age,
+                                const BridgeGains& g,
+                                FrameRamps& r,
+                                double& bL,
+                                double& bR) const
+    {
+        const auto& d = transition.departingBandGains();
+        const auto old = fdrBridgeGains (bridgeCompressorGain, d.on, d.exponent, d.negativeAmount);
+        const double s = f.bandShare;
+        r.bridgeGain = LinearRamp::mix (bridgeGain (v, old.dry), r.bridgeGain, s);
+        const double unit = bridgeGain (v, 1.0) - bridgeGain (v, 0.0);
+        const double oldGain = unit * old.band * (1.0 - s), newGain = unit * g.band * s;
+        double oL = 0.0, oR = 0.0, nL = 0.0, nR = 0.0;
+        if (oldGain != 0.0)
+            transition.departingBandPart (f, age, oL, oR);
+        if (newGain != 0.0)
+            transition.bandPart (f, age, nL, nR);
+        bL = oL * oldGain + nL * newGain;
+        bR = oR * oldGain + nR * newGain;
+        r.bandGain = oldGain != 0.0 || newGain != 0.0 ? 1.0 : 0.0;
     }
 
     // The frequency-dependent ratio on a processing-rate pair of the i-th frame from the next one

@@ -319,7 +319,8 @@ void CompressorEngine::primeKeyPathFromHistory (bool mono)
     // the detector runs them over the next frames, caught up within the warm-up's ramp
     const int perFrame = doubled ? 2 : 1;
     const int32_t ramp = std::max<int32_t> (1, transition.rampFrames());
-    detector.primedFrames = 0;
+    detector.beginPrimingRuns();
+    lagStereo = ! mono;
     lagQueued = lagHistory = primed;
     lagStep = perFrame * std::clamp<int32_t> (1 + (primed / perFrame + ramp - 1) / ramp, lagRuns, lagRunsMost);
 }
@@ -337,7 +338,7 @@ bool CompressorEngine::catchUpDetector (const double* keyLeft, const double* key
     // the end of what has run by the end of frame i
     const auto end = [&] (int i) { return std::min<int32_t> (lagStep * (i + 1), queued + (i + 1) * perFrame); };
     const int32_t total = end (n - 1);
-    LevelDetector::FrameLevels& levels = detector.frameLevels;
+    const LevelDetector::FrameLevels& levels = detector.levelsOfFrames();
     for (int32_t at = 0; at < total;)
     {
         const bool history = at < lagHistory;
@@ -347,7 +348,7 @@ bool CompressorEngine::catchUpDetector (const double* keyLeft, const double* key
         double* l = b.primeLeft + at;
         double* r = stereo ? b.primeRight + at : nullptr;
         if (history)
-            detector.primeRun (stereo, quality, l, r, len, perFrame, b.lagGains + at);
+            detector.runPriming (quality, l, r, len, perFrame, b.lagGains + at);
         else if (stereo)
             detector.processBlockStereo (quality, b.lagGains + at, l, r, len, perFrame);
         else
@@ -359,17 +360,14 @@ bool CompressorEngine::catchUpDetector (const double* keyLeft, const double* key
         std::copy (levels.rmsLevel, levels.rmsLevel + frames, b.lagRmsLevel + frame);
         at += len;
         if (history && at == lagHistory)
-            detector.settlePriming (stereo);
+            detector.settlePrimingRuns (stereo);
     }
     for (int i = 0; i < n; ++i)
     {
         const int32_t e = end (i), f = e / perFrame - 1;
         for (int k = 0; k < perFrame; ++k)
             gains[i * perFrame + k] = b.lagGains[e - perFrame + k];
-        levels.peakPathGain[i] = b.lagPeakPath[f];
-        levels.rmsPathGain[i] = b.lagRmsPath[f];
-        levels.peakLevel[i] = b.lagPeakLevel[f];
-        levels.rmsLevel[i] = b.lagRmsLevel[f];
+        detector.holdFrameLevels (i, { b.lagPeakPath[f], b.lagRmsPath[f], b.lagPeakLevel[f], b.lagRmsLevel[f] });
         if (e < queued + (i + 1) * perFrame)
             lagFrames = i + 1;
     }
@@ -379,6 +377,31 @@ bool CompressorEngine::catchUpDetector (const double* keyLeft, const double* key
     if (stereo)
         std::copy (b.primeRight + total, b.primeRight + total + lagQueued, b.primeRight);
     return true;
+}
+
+void CompressorEngine::finishCatchUp()
+{
+    BlockBuffers& b = *blockBuffers;
+    const int perFrame = runsAtDoubledRate() ? 2 : 1;
+    for (int32_t at = 0; at < lagQueued;)
+    {
+        const bool history = at < lagHistory;
+        int32_t len = std::min<int32_t> (lagQueued - at, LevelDetector::maxBlockSamples / 2 / perFrame * perFrame);
+        if (history)
+            len = std::min (len, lagHistory - at);
+        double* l = b.primeLeft + at;
+        double* r = lagStereo ? b.primeRight + at : nullptr;
+        if (history)
+            detector.runPriming (quality, l, r, len, perFrame, b.g);
+        else if (lagStereo)
+            detector.processBlockStereo (quality, b.g, l, r, len, perFrame);
+        else
+            detector.processBlockMono (quality, b.g, l, len, perFrame);
+        at += len;
+        if (history && at == lagHistory)
+            detector.settlePrimingRuns (lagStereo);
+    }
+    lagQueued = lagHistory = 0;
 }
 
 void CompressorEngine::processBlockStereo (double* left,
@@ -583,7 +606,7 @@ void CompressorEngine::outputStereoBlock (const double* dl,
     if (gliding || ! bypassRamp.resting (bypass) || ! hostRamp.resting (hostBypass) || switching())
     {
         // a ramp or a glide moves: the output rule frame by frame
-        const auto& levels = detector.frameLevels;
+        const auto& levels = detector.levelsOfFrames();
         for (int i = 0; i < n; ++i)
         {
             const OutputFrame v = gliding ? glideFrame (i) : restingFrame();
@@ -635,7 +658,7 @@ void CompressorEngine::outputStereoBlock (const double* dl,
 
     loudnessBlock (dl, dr, ml, mr, n);
 
-    const auto& levels = detector.frameLevels;
+    const auto& levels = detector.levelsOfFrames();
     for (int i = 0; i < n; ++i)
     {
         if (fdrActive)
@@ -804,7 +827,7 @@ void CompressorEngine::monoSegment (double* sample,
     if (! detectLagging (b.kl, nullptr, n, b.g))
         detector.processBlockMono (quality, b.g, b.kl, m, doubled ? 2 : 1);
 
-    const auto& levels = detector.frameLevels;
+    const auto& levels = detector.levelsOfFrames();
     const bool bridging = switching(); // a switch starts only between segments
     double carried = companion[0];
     if (doubled)

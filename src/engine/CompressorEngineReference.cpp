@@ -68,9 +68,13 @@ void CompressorEngine::trackBridgeFromDetector (bool lagged)
     if (! switching() || lagFrames > 0)
         return;
     if (lagged)
-        trackBridgeGain (detector.frameLevels.peakPathGain[0], detector.frameLevels.rmsPathGain[0]);
-    else
-        trackBridgeGain (detector.running.peakPathGain, detector.running.rmsPathGain);
+    {
+        const auto& levels = detector.levelsOfFrames();
+        trackBridgeGain (levels.peakPathGain[0], levels.rmsPathGain[0]);
+        return;
+    }
+    const auto last = detector.lastLevels();
+    trackBridgeGain (last.peakPathGain, last.rmsPathGain);
 }
 
 void CompressorEngine::processStereo (double* left, double* right, double* gainOut, double keyLeft, double keyRight)
@@ -303,14 +307,12 @@ void CompressorEngine::updateMetersFromDetector (bool lagged)
 {
     if (lagged)
     {
-        const auto& levels = detector.frameLevels;
+        const auto& levels = detector.levelsOfFrames();
         updateMeters (levels.peakPathGain[0], levels.rmsPathGain[0], levels.peakLevel[0], levels.rmsLevel[0]);
         return;
     }
-    updateMeters (detector.running.peakPathGain,
-                  detector.running.rmsPathGain,
-                  detector.running.peakLevel,
-                  detector.running.rmsLevel);
+    const auto last = detector.lastLevels();
+    updateMeters (last.peakPathGain, last.rmsPathGain, last.peakLevel, last.rmsLevel);
 }
 
 } // namespace vnx::engine

@@ -354,8 +354,46 @@ struct LevelDetector
     void primeMono (int quality, double* keys, int m, int perFrame);
     void primeStereo (int quality, double* keyLeft, double* keyRight, int m, int perFrame);
 
+    // ---- priming spread over a caller's blocks (a catch-up after a restart), in parts
+    // The settling reads the frames run from here on.
+    void beginPrimingRuns() { primedFrames = 0; }
+    // m keys (overwritten) run as primeMono/primeStereo run them (right: null for one channel): m
+    // gains out, each frame's levels in levelsOfFrames().
+    void runPriming (int quality, double* left, double* right, int m, int perFrame, double* gains)
+    {
+        primeRun (right != nullptr, quality, left, right, m, perFrame, gains);
+    }
+    // The slow smoothers settle where the frames run since the last settling (or
+    // beginPrimingRuns()) hold them.
+    void settlePrimingRuns (bool stereo) { settlePriming (stereo); }
+
+    // ---- the settings as parameter application writes them; the running instance takes them at
+    // its next sub-sample
+    const DetectorSettings& writtenSettings() const { return settings; }
+    void writeSettings (const DetectorSettings& s) { settings = s; }
+
+    // ---- levels for meters and displays (dB)
+    struct SampleLevels
+    {
+        double peakPathGain, rmsPathGain, peakLevel, rmsLevel;
+    };
+    // The running instance's after its last sub-sample.
+    SampleLevels lastLevels() const
+    {
+        return { running.peakPathGain, running.rmsPathGain, running.peakLevel, running.rmsLevel };
+    }
+    // Those after each host frame of the last block or priming run.
+    const FrameLevels& levelsOfFrames() const { return frameLevels; }
+    // A frame's levels as a caller holds them (a frame whose own keys have not run yet).
+    void holdFrameLevels (int frame, const SampleLevels& l)
+    {
+        frameLevels.peakPathGain[frame] = l.peakPathGain;
+        frameLevels.rmsPathGain[frame] = l.rmsPathGain;
+        frameLevels.peakLevel[frame] = l.peakLevel;
+        frameLevels.rmsLevel[frame] = l.rmsLevel;
+    }
+
 private:
-    friend struct CompressorEngine;
     friend struct EngineTestAccess; // tests only
 
     // The settings as written; the running instance takes them at its next sub-sample.

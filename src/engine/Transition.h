@@ -78,7 +78,15 @@ struct Transition
     struct Frame
     {
         double bridgeShare = 0.0, delayShare = 0.0, companionShare = 0.0;
+        double bandShare = 1.0; // the new band's, while the bridge crossfades from a departing one
         int32_t from = 0, to = 0;
+    };
+    // The frequency-dependent ratio's state as the bridge plays it: its share of the output, its
+    // exponent and the sign of its amount.
+    struct BandGains
+    {
+        double on = 0.0, exponent = 1.0;
+        bool negativeAmount = false;
     };
 
     // ---- the history of the last frames
@@ -90,7 +98,11 @@ struct Transition
     {
         history.push (a, b);
         if (bridging)
+        {
             band.push (a, b);
+            if (bandFading())
+                departingBand.push (a, b);
+        }
     }
     // n frames of the lanes at once.
     void push (const double* a, const double* b, int n, bool bridging)
@@ -98,8 +110,13 @@ struct Transition
         for (int i = 0; i < n; ++i)
             history.push (a[i], b[i]);
         if (bridging)
+        {
             for (int i = 0; i < n; ++i)
                 band.push (a[i], b[i]);
+            if (bandFading())
+                for (int i = 0; i < n; ++i)
+                    departingBand.push (a[i], b[i]);
+        }
     }
     // A frame of the external key's lanes as the key path is handed them.
     inline void pushKey (double a, double b) { key.push (a, b); }
@@ -110,19 +127,44 @@ struct Transition
     {
         history.remap (aa, ab, ba, bb);
         band.remap (aa, ab, ba, bb);
+        if (bandFading())
+            departingBand.remap (aa, ab, ba, bb);
     }
     // The band at a rate as designed at another (see BridgeBand).
     void designBand (int32_t type, double frequencyHz, double rate, double designRate)
     {
         band.design (type, frequencyHz, rate, designRate);
+        if (bandDeparted)
+            band.restart (history);
+        bandDeparted = false;
     }
-    // A bridge's first frame: the band part of the history so far.
-    void startBand() { band.restart (history); }
-    // The band part of the dry pair of a frame, as dry() gives the pair.
-    inline void bandPart (const Frame& f, int32_t age, double& a, double& b) const
+    // Before another band is designed while a bridge plays (the ratio was `departing` with the
+    // band in force): the bridge crossfades from the old band's part at the old gains to the new
+    // one's over a ramp; the new band is filtered over the whole history.
+    void departBand (const BandGains& departing)
     {
-        a = LinearRamp::mix (band.leftAt (age + f.from), band.leftAt (age + f.to), f.delayShare);
-        b = LinearRamp::mix (band.rightAt (age + f.from), band.rightAt (age + f.to), f.delayShare);
+        if (! active())
+            return;
+        departingBand = band;
+        departingGains = departing;
+        bandFade.resize (bridge.length);
+        bandFade.settle (false);
+        bandDeparted = true;
+    }
+    bool bandFading() const { return ! bandFade.resting (true); }
+    const BandGains& departingBandGains() const { return departingGains; }
+    // A bridge's first frame: the band part of the history so far.
+    void startBand()
+    {
+        band.restart (history);
+        bandFade.settle (true);
+    }
+    // The band part of the dry pair of a frame, as dry() gives the pair.
+    inline void bandPart (const Frame& f, int32_t age, double& a, double& b) const { partOf (band, f, age, a, b); }
+    // The same of the departing band while the bridge crossfades from it.
+    inline void departingBandPart (const Frame& f, int32_t age, double& a, double& b) const
+    {
+        partOf (departingBand, f, age, a, b);
     }
 
     Phase phase() const { return current; }
@@ -228,6 +270,7 @@ struct Transition
         delayFrom = delayTo = latency;
         history.clear();
         key.clear();
+        bandFade.settle (true);
         fresh = true;
         current = Phase::idle;
         routing.running = routing.wanted;
@@ -307,6 +350,8 @@ struct Transition
         f.to = delayTo;
         f.bridgeShare = bridge.step (current != Phase::toOutput);
         f.companionShare = companion.step (companionJoins);
+        if (bandFading())
+            f.bandShare = bandFade.step (true);
         if (current == Phase::warmUp && --warmUpLeft == 0)
             current = Phase::toOutput;
         if (delayFrom != delayTo)
@@ -330,6 +375,13 @@ struct Transition
     }
 
 private:
+    static inline void
+        partOf (const BridgeBand<DryHistory::size>& part, const Frame& f, int32_t age, double& a, double& b)
+    {
+        a = LinearRamp::mix (part.leftAt (age + f.from), part.leftAt (age + f.to), f.delayShare);
+        b = LinearRamp::mix (part.rightAt (age + f.from), part.rightAt (age + f.to), f.delayShare);
+    }
+
     // The pairs of the history in the waiting routing's lanes; it runs the lanes from there.
     void takeRoute (int32_t sidechainChannels)
     {
@@ -380,6 +432,10 @@ private:
 
     DryHistory history; // the dry signal's lanes
     BridgeBand<DryHistory::size> band; // its part in the band, while a bridge may play
+    BridgeBand<DryHistory::size> departingBand; // the band's before a change, while the bridge leaves it
+    BandGains departingGains;
+    LinearRamp bandFade { 1, 1 }; // at its end: no departing band
+    bool bandDeparted = false; // the next design filters the history anew
     KeyHistory key; // the external key's lanes
     struct Routing
     {

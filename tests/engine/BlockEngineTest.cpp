@@ -546,8 +546,8 @@ TEST (BlockEngine, QualitySwitchesFollowTheTicks)
 // companion joins the bridge over its own ramp), one with a quality switch, one under host
 // bypass, and the dry history remapped at a block start while the bridge plays it; keyed by the
 // input or by an external key (whose longer history primes the detector at the host rate); the
-// ratio changed while the detector catches up with the history after a restart, and blocks of
-// ragged sizes.
+// ratio and the quality changed while the detector catches up with the history after a restart,
+// the FDR's band changed while a bridge plays, and blocks of ragged sizes.
 TEST (BlockEngine, RestartsFollowTheTicks)
 {
     const ScopedFlushToZero ftz;
@@ -562,12 +562,21 @@ TEST (BlockEngine, RestartsFollowTheTicks)
                 case 10:
                     EngineTestAccess::requestRestart (e);
                     break;
+                case 12: // the FDR's band while the bridge plays (a program)
+                    e.setFdr (true, 3, 1500.0, -0.69);
+                    break;
                 case 18:
                     EngineTestAccess::remapDryHistory (e, 0.5, 0.5, 0.5, -0.5);
                     break;
                 case 28: // while the detector catches up after the restart (48 kHz, then 96 kHz)
                 case 44:
                     e.setRatio (frame / 32 == 28 ? 2.0 : 8.0, frame / 32 == 28 ? 0.5 : 0.875);
+                    break;
+                case 29: // another quality while it catches up (48 kHz), and back (96 kHz)
+                    e.setQuality ((q + 2) % 4);
+                    break;
+                case 42:
+                    e.setQuality (q);
                     break;
                 case 50:
                     EngineTestAccess::requestRestart (e);
@@ -580,6 +589,9 @@ TEST (BlockEngine, RestartsFollowTheTicks)
                     break;
                 case 82:
                     EngineTestAccess::requestRestart (e);
+                    break;
+                case 86: // and during a quality switch's warm-up
+                    e.setFdr (true, 2, 800.0, 1.0);
                     break;
                 case 130:
                     e.setQuality (q);

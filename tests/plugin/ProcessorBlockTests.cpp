@@ -457,9 +457,9 @@ TEST (ProcessorBlocks, ModeChangesCrossfadeWithoutAClick)
 }
 
 // Mode changes (one while another waits for the engine, one back before the restart, one during
-// the fade, one with a Quality switch under way), the frequency-dependent ratio's controls before
-// and during their bridges and host bypass across them give the same output bit for bit through
-// blocks of 1, 7, 256 and random sizes, each change at the same frame.
+// the fade, one with a Quality switch under way), the frequency-dependent ratio's controls (its
+// band too) before and during their bridges and host bypass across them give the same output bit
+// for bit through blocks of 1, 7, 256 and random sizes, each change at the same frame.
 TEST (ProcessorBlocks, ModeChangesGiveTheSameOutputForAnyBlockSchedule)
 {
     const double rate = 48000.0;
@@ -469,14 +469,14 @@ TEST (ProcessorBlocks, ModeChangesGiveTheSameOutputForAnyBlockSchedule)
         const char* text;
     };
     const Change changes[] = {
-        { 9000, modeParam, "Mono" },     { 9100, modeParam, "Diff" },      { 14000, modeParam, "Left" },
-        { 14300, modeParam, "Right" },   { 20000, qualityParam, "Live" },  { 20000, modeParam, "Sum" },
-        { 26000, qualityParam, "Eco" },  { 26200, modeParam, "Stereo" },   { 32000, modeParam, "Mono" },
-        { 32050, modeParam, "Stereo" },  { 38000, bypassParam, "On" },     { 38100, modeParam, "Right" },
-        { 42000, bypassParam, "Off" },   { 48000, modeParam, "Left" },     { 53000, modeParam, "Mono" },
-        { 4000, fdrActiveParam, "On" },  { 4000, fdrAmountParam, "-60" },  { 6000, fdrAmountParam, "-100" },
-        { 9250, fdrAmountParam, "-20" }, { 20300, fdrActiveParam, "Off" }, { 26400, fdrActiveParam, "On" },
-        { 32100, ratioParam, "7.0" },
+        { 9000, modeParam, "Mono" },     { 9100, modeParam, "Diff" },          { 14000, modeParam, "Left" },
+        { 14300, modeParam, "Right" },   { 20000, qualityParam, "Live" },      { 20000, modeParam, "Sum" },
+        { 26000, qualityParam, "Eco" },  { 26200, modeParam, "Stereo" },       { 32000, modeParam, "Mono" },
+        { 32050, modeParam, "Stereo" },  { 38000, bypassParam, "On" },         { 38100, modeParam, "Right" },
+        { 42000, bypassParam, "Off" },   { 48000, modeParam, "Left" },         { 53000, modeParam, "Mono" },
+        { 4000, fdrActiveParam, "On" },  { 4000, fdrAmountParam, "-60" },      { 6000, fdrAmountParam, "-100" },
+        { 9250, fdrAmountParam, "-20" }, { 20300, fdrActiveParam, "Off" },     { 26400, fdrActiveParam, "On" },
+        { 32100, ratioParam, "7.0" },    { 14100, fdrFrequencyParam, "1500" }, { 20100, fdrTypeParam, "Bell A" },
     };
     const int total = 60000, hostFrom = 52000, hostTo = 56000;
 
