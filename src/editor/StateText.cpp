@@ -6,6 +6,7 @@
 #include "params/StateRecord.h"
 
 #include <algorithm>
+#include <array>
 #include <bitset>
 #include <cctype>
 #include <cmath>
@@ -1078,6 +1079,68 @@ namespace
     // Stage 4: read each value: a parameter's the reading nearest the likely
     // one that it reads whole; the name's and other values' the likely one.
 
+    // The characters a typed preset name may hold, by code.
+    constexpr auto nameCharacters = []
+    {
+        std::array<bool, 128> set {};
+        for (const auto* c = TypedNames::allowedCharacters; *c != 0; ++c)
+            set[(size_t) (unsigned char) *c] = true;
+        return set;
+    }();
+
+    bool isNameCharacter (juce::juce_wchar c) { return c >= 0 && c < 128 && nameCharacters[(size_t) c]; }
+
+    // A reference the parser reads without an error: a named one it knows, or a short number.
+    bool readsAsOneCharacter (std::string_view ref)
+    {
+        for (const auto* known : { "&amp;", "&quot;", "&apos;", "&lt;", "&gt;" })
+            if (ref == known)
+                return true;
+
+        const bool hex = ref.size() > 3 && (ref[2] == 'x' || ref[2] == 'X');
+        const auto digits = ref.size() < 4 ? std::string_view() : ref.substr (hex ? 3 : 2, ref.size() - (hex ? 4 : 3));
+        return ref.size() >= 4 && ref[1] == '#' && ref.back() == ';' && ! digits.empty()
+               && digits.size() <= (hex ? 8u : 12u)
+               && std::all_of (digits.begin(),
+                               digits.end(),
+                               [hex] (char c) {
+                                   return hex ? std::isxdigit ((unsigned char) c) != 0
+                                              : std::isdigit ((unsigned char) c) != 0;
+                               });
+    }
+
+    // The bytes of a value that the preset name read from it depends on, into
+    // buffer: outside references only the characters a name may hold, and
+    // those up to the name's length; the references whole, after that length
+    // only those that may not read. From a double quote on (a value in
+    // single quotes) the rest is kept as it is.
+    const std::string& nameBytesOf (const std::string& t, std::string& buffer)
+    {
+        const auto quote = std::min (t.find ('"'), t.size());
+        buffer.clear();
+        size_t held = 0;
+
+        for (size_t i = 0; i < quote; ++i)
+        {
+            if (t[i] == '&')
+            {
+                const auto end = std::min ({ t.find (';', i), quote - 1 });
+                const auto ref = std::string_view (t).substr (i, end + 1 - i);
+                if (held < (size_t) TypedNames::maxLength || ! readsAsOneCharacter (ref))
+                    buffer += ref;
+                i = end;
+            }
+            else if (isNameCharacter ((unsigned char) t[i]) && held < (size_t) TypedNames::maxLength)
+            {
+                buffer += t[i];
+                ++held;
+            }
+        }
+
+        buffer.append (t, quote);
+        return buffer;
+    }
+
     // The name as a preset gets it from the likely reading and each single other reading.
     bool nameLeftOpen (const BrokenValue& v, const std::vector<Reading>& readings)
     {
@@ -1095,10 +1158,12 @@ namespace
         if (open.size() > maxOpen)
             return true;
 
-        std::string buffer;
-        const auto nameOf = [&buffer] (const std::string& t)
+        std::string buffer, kept;
+        const auto nameOf = [&kept] (const std::string& t)
         {
-            auto element = juce::parseXML ("<n v=\"" + juce::String::fromUTF8 (t.data(), (int) t.size()) + "\"/>");
+            const auto& bytes = nameBytesOf (t, kept);
+            auto element =
+                juce::parseXML ("<n v=\"" + juce::String::fromUTF8 (bytes.data(), (int) bytes.size()) + "\"/>");
             return element == nullptr ? juce::String() : cleanPresetName (element->getStringAttribute ("v"));
         };
         const auto likely = nameOf (textOf (v, inserts, buffer));
@@ -1482,8 +1547,10 @@ namespace
 
     bool dropsCharacters (const juce::String& rawName)
     {
-        const auto kept = rawName.retainCharacters (TypedNames::allowedCharacters);
-        return kept != rawName || kept.trim().length() > TypedNames::maxLength;
+        for (auto c = rawName.getCharPointer(); ! c.isEmpty();)
+            if (! isNameCharacter (c.getAndAdvance()))
+                return true;
+        return rawName.trim().length() > TypedNames::maxLength;
     }
 
     // One state element's span through the stages.
@@ -1676,6 +1743,10 @@ Pasted read (const juce::String& text, const juce::String& productName, const Va
 
 juce::String cleanPresetName (const juce::String& raw)
 {
-    return raw.retainCharacters (TypedNames::allowedCharacters).substring (0, TypedNames::maxLength).trim();
+    juce::String name;
+    for (auto c = raw.getCharPointer(); ! c.isEmpty() && name.length() < TypedNames::maxLength;)
+        if (const auto ch = c.getAndAdvance(); isNameCharacter (ch))
+            name += ch;
+    return name.trim();
 }
 } // namespace StateText
