@@ -34,6 +34,8 @@ struct Pasted
     juce::String error;
     /** Line breaks in the preset name could be read as another name: the likelier reading stands. */
     bool nameUncertain = false;
+    /** The text passed through HTML, which joins runs of blanks: a single blank in the name may have been more. */
+    bool nameBlanksMayBeJoined = false;
     /** The name held characters a preset name cannot hold; they are left out. */
     bool nameCharactersDropped = false;
     /** Parameter attributes whose values cannot be read whole: taken out, the instance keeps its own. */
@@ -83,7 +85,10 @@ ValueCheck valueCheckFor (const ParamList& params);
     reading it reads whole, elsewhere what the lines' lengths prove); a hyphen
     that ends a line where XML holds none (between '=' and a value's quote,
     before the tag's end) is a copy's and read as nothing; what the lines do
-    not prove is named in nameUncertain or guessedValues. Parameter
+    not prove is named in nameUncertain or guessedValues (in the name also a
+    capital after a break where line starts may have been made capitals, and
+    a blank a mail server may have put in with a break); a single blank in
+    the name of a text that passed through HTML in nameBlanksMayBeJoined. Parameter
     values that do not read whole are taken out (keptValues); the parameters
     of readable.held that the element lacks are named in missingValues, and a
     damaged name attribute in nameUnread. More than one different state in the

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <iostream>
 #include <random>
 #include <tuple>
@@ -589,7 +590,7 @@ Remarks remarksOf (const StateText::Pasted& pasted)
     auto values = pasted.keptValues;
     values.addArray (pasted.guessedValues);
     values.addArray (pasted.missingValues);
-    return { pasted.nameUncertain || pasted.nameCharactersDropped || pasted.nameUnread,
+    return { pasted.nameUncertain || pasted.nameBlanksMayBeJoined || pasted.nameCharactersDropped || pasted.nameUnread,
              values,
              pasted.otherStates > 0 };
 }
@@ -714,10 +715,12 @@ const char* const damageNames[] = { "HTML blank runs",
                                     "an attribute removed",
                                     "the name's attribute damaged" };
 
-/** text as a PDF or print view copies it: a hyphen before each break that splits a word. */
-std::string withPdfHyphens (const std::string& text, const std::string& newLine)
+/** text as a PDF or print view copies it: a hyphen before each break that
+    splits a word (with lettersOnly, only one between two letters). */
+std::string withPdfHyphens (const std::string& text, const std::string& newLine, bool lettersOnly = false)
 {
-    const auto isWordChar = [] (char c) { return c != ' ' && c != '\r' && c != '\n'; };
+    const auto isWordChar = [lettersOnly] (char c)
+    { return lettersOnly ? std::isalpha ((unsigned char) c) != 0 : c != ' ' && c != '\r' && c != '\n'; };
     std::string r;
     for (size_t i = 0; i < text.size();)
     {
@@ -733,6 +736,42 @@ std::string withPdfHyphens (const std::string& text, const std::string& newLine)
         i = after;
     }
     return r;
+}
+
+/** text as a phone's editor leaves it: the first letter of every line a capital. */
+std::string withLineStartCapitals (const std::string& text)
+{
+    std::string r = text;
+    for (size_t at = 0; at < r.size(); at = r.find ('\n', at) + 1)
+    {
+        const auto first = r.find_first_not_of (" \r", at);
+        if (first < r.size() && r[first] != '\n')
+            r[first] = (char) std::toupper ((unsigned char) r[first]);
+        if (r.find ('\n', at) == std::string::npos)
+            break;
+    }
+    return r;
+}
+
+/** text as an HTML view shows it when written without no-break blanks: each run of blanks one blank. */
+std::string withJoinedBlanks (const std::string& text)
+{
+    std::string r;
+    for (const char c : text)
+        if (c != ' ' || r.empty() || r.back() != ' ')
+            r += c;
+    return r;
+}
+
+/** text with a line break and a blank that a mail server put in after the
+    first run of blanks of the preset name, at its first blank. */
+std::string withServerBreakInNameRun (const std::string& text, const std::string& newLine)
+{
+    const auto name = text.find (StateText::presetNameAttribute);
+    const auto run = text.find ("  ", name);
+    if (name == std::string::npos || run == std::string::npos || run > text.find ('"', name + 14))
+        return text;
+    return text.substr (0, run + 1) + newLine + " " + text.substr (run + 1);
 }
 
 /** The code without one of its parameters' attributes (the blank before it included). */
@@ -1192,6 +1231,10 @@ TEST_F (PasteTextMail, ReportedMailDamagesPasteTheCodeOrSayWhatItCouldNotRead)
                             .replace (" keyHP", "\nkeyHP")
                             .replace (" attack", "\nattack");
 
+    const auto twoBlanks = share ("Mix  From Tape");
+    const auto drums = share ("Drums (Room) +3, Bus-2");
+    const auto phone = share ("pAHh wCWKcY");
+
     struct Row
     {
         const char* what;
@@ -1415,6 +1458,47 @@ TEST_F (PasteTextMail, ReportedMailDamagesPasteTheCodeOrSayWhatItCouldNotRead)
           "ratioParam attackParam",
           "Warm Bus Two Lead Vocals",
           { "lacks them", ": Ratio, Attack." } },
+        { "a phone's capital at the start of a line inside the name",
+          utf8 (withLineStartCapitals (shareMail (phone.replace ("pAHh wCWKcY", "pAHh\nwCWKcY")).toStdString())),
+          "\"pAHh\nWCWKcY\"",
+          phone,
+          nullptr,
+          "pAHh WCWKcY",
+          { "leave the name \"pAHh WCWKcY\" uncertain" } },
+        { "a capital at the start of a line inside the name where line starts keep their case",
+          mail (share ("pAHh WCWKcY"), Wrap::words, 36),
+          "\"pAHh\nWCWKcY\"",
+          share ("pAHh WCWKcY"),
+          nullptr,
+          "pAHh WCWKcY" },
+        { "an HTML view that joined the name's runs of blanks, a no-break blank in the greeting",
+          utf8 ("Hi\xc2\xa0Mia,\n\n" + withJoinedBlanks (shareMail (runs).toStdString())),
+          "_preset_name=\"Mix From Tape\"",
+          runs,
+          nullptr,
+          "Mix From Tape",
+          { "runs of blanks", "\"Mix From Tape\" uncertain" } },
+        { "an HTML view that joined every run of blanks and line break",
+          utf8 (withJoinedBlanks (shareMail (runs).replace ("\n", " ").toStdString())),
+          "-------- copy code below this line -------- <VNXBrevastoCE _preset_name=\"Mix From Tape\"",
+          runs,
+          nullptr,
+          "Mix From Tape",
+          { "runs of blanks", "\"Mix From Tape\" uncertain" } },
+        { "a mail server's break and blank inside a run of blanks of the name",
+          utf8 (withServerBreakInNameRun (shareMail (twoBlanks).toStdString(), "\r\n")),
+          "_preset_name=\"Mix \r\n  From",
+          twoBlanks,
+          nullptr,
+          "Mix From Tape",
+          { "leave the name \"Mix From Tape\" uncertain" } },
+        { "a PDF copy: a hard cut between a letter and a bracket inside the name, no hyphen there",
+          utf8 (withPdfHyphens (mail (drums, Wrap::cutStripped, 40).toStdString(), "\n", true)),
+          "Drums (Room\n) +3, Bus-2\"",
+          drums,
+          nullptr,
+          "Drums (Room ) +3, Bus-2",
+          { "leave the name \"Drums (Room ) +3, Bus-2\" uncertain" } },
         { "the name's underscores taken by chat Markdown",
           warm.replace ("_preset_name=", "presetname="),
           "<VNXBrevastoCE presetname=\"Warm Bus",
