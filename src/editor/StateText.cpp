@@ -835,6 +835,7 @@ namespace
         bool clientKeepsBlanks = false; // breaks between attributes left their blank in the text
         bool longWordsStartLines = false; // a word longer than a line starts the line after a short one
         bool uneven = false; // a line ends short where the next word would have fitted: widths are not in characters
+        bool hyphensWiden = false; // every full line ends with a hyphen at its break: a copy's, one longer than a cut
     };
 
     // The breaks whose reading is fixed show the client's layout: a hard cut
@@ -891,6 +892,10 @@ namespace
         // A client that wraps words may also break after a hyphen, taking no blank.
         if (b.afterHyphen && e.layout != Layout::hardCut && r.insert <= 1)
             r = { r.insert, 1 - r.insert, true };
+
+        // A line one short of lines that a copy's hyphen made one longer may be a cut where no hyphen went.
+        if (e.hyphensWiden && ! b.full && b.shortfall == 1 && b.run() == 0 && ! b.afterHyphen)
+            r = { r.insert, r.insert == 0 ? 1u : 0u, true };
 
         // Lines trimmed at both ends: a blank lost at the start of a line looks like one lost at the end.
         if (const auto least = b.trimmedLeast; least >= 0 && (least < b.trimmedMost || (long) r.insert != least))
@@ -972,6 +977,12 @@ namespace
         }
 
         e.clientKeepsBlanks = kept > 0 && taken == 0;
+        const auto full = std::count_if (breaks.begin(), breaks.end(), [] (const Break& b) { return b.full; });
+        e.hyphensWiden = full > 0
+                         && full
+                                == std::count_if (breaks.begin(),
+                                                  breaks.end(),
+                                                  [] (const Break& b) { return b.full && b.afterHyphen; });
 
         for (size_t k = 0; k + 1 < breaks.size(); ++k)
         {

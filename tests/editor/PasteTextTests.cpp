@@ -662,7 +662,8 @@ Outcome judge (const StateText::Pasted& sent,
         const bool same = attribute == StateText::presetNameAttribute
                               ? StateText::cleanPresetName (pasted.element->getStringAttribute (attribute))
                                     == StateText::cleanPresetName (sent.element->getAttributeValue (i))
-                              : pasted.element->getStringAttribute (attribute) == sent.element->getAttributeValue (i);
+                              : pasted.element->getStringAttribute (attribute).equalsIgnoreCase (
+                                  sent.element->getAttributeValue (i)); // a parameter reads its texts so
 
         if (same)
             continue;
@@ -695,7 +696,11 @@ enum class Damage
     rewrappedReply, // a quoted reply wrapped again: the quoted lines' continuations lost their "> "
     pdfHyphens, // a hard cut copied from a PDF or print view: a hyphen where a cut split a word
     attributeRemoved, // a parameter's attribute deleted while editing the mail
-    nameAttributeDamaged // the name's attribute without its underscores, as chat Markdown leaves it
+    nameAttributeDamaged, // the name's attribute without its underscores, as chat Markdown leaves it
+    lineStartCapitals, // a phone's editor: the first letter of every line a capital
+    htmlJoinedBlanks, // names with runs of blanks shown by HTML written without no-break blanks
+    serverBreakInRun, // a mail server's line break and blank inside a run of blanks of the name
+    pdfLetterHyphens // a PDF copy's hard cut with a hyphen only where a cut split two letters
 };
 
 const char* const damageNames[] = { "HTML blank runs",
@@ -713,7 +718,11 @@ const char* const damageNames[] = { "HTML blank runs",
 
                                     "hyphens at hard cuts (PDF copy)",
                                     "an attribute removed",
-                                    "the name's attribute damaged" };
+                                    "the name's attribute damaged",
+                                    "capitals at line starts (phone)",
+                                    "HTML joined the name's blank runs",
+                                    "a mail server's break and blank in a blank run",
+                                    "hyphens only between letters at hard cuts (PDF copy)" };
 
 /** text as a PDF or print view copies it: a hyphen before each break that
     splits a word (with lettersOnly, only one between two letters). */
@@ -751,6 +760,22 @@ std::string withLineStartCapitals (const std::string& text)
             break;
     }
     return r;
+}
+
+/** The attributes of code whose names start a line of text with a capital, blank-separated. */
+std::string capitalisedAttributes (const juce::String& code, const std::string& text)
+{
+    std::string names;
+    const auto element = juce::parseXML (code);
+    for (int i = 0; i < element->getNumAttributes(); ++i)
+    {
+        auto capital = element->getAttributeName (i).toStdString();
+        capital[0] = (char) std::toupper ((unsigned char) capital[0]);
+        if (capital != element->getAttributeName (i).toStdString()
+            && text.find ("\n" + capital + "=") != std::string::npos)
+            names += (names.empty() ? "" : " ") + element->getAttributeName (i).toStdString();
+    }
+    return names;
 }
 
 /** text as an HTML view shows it when written without no-break blanks: each run of blanks one blank. */
@@ -916,7 +941,7 @@ TEST_F (PasteTextMail, EveryLayoutAndWidthPastesTheCodesValuesAndItsNameOrANotic
     // The layouts a damage comes in: some come with their own only.
     const auto comesIn = [] (Damage damage, Wrap how)
     {
-        if (damage == Damage::pdfHyphens)
+        if (damage == Damage::pdfHyphens || damage == Damage::pdfLetterHyphens)
             return how == Wrap::cutStripped;
         const std::pair<Damage, Wrap> own[] = { { Damage::unevenLines, Wrap::pixels },
                                                 { Damage::hyphenBreaks, Wrap::wordsAndHyphens },
@@ -963,7 +988,9 @@ TEST_F (PasteTextMail, EveryLayoutAndWidthPastesTheCodesValuesAndItsNameOrANotic
                 {
                     const auto lineWidth = how == Wrap::cut ? 1 << 20 : width; // one line: never cut
                     const auto* newLine = sample % 2 == 0 ? "\n" : "\r\n";
-                    const auto& pick = damage == Damage::htmlBlanks                                       ? runCodes
+                    const bool runs = damage == Damage::htmlBlanks || damage == Damage::htmlJoinedBlanks
+                                      || damage == Damage::serverBreakInRun;
+                    const auto& pick = runs                                                               ? runCodes
                                        : damage == Damage::hyphenBreaks || damage == Damage::trimmedEdges ? hyphenCodes
                                                                                                           : codes;
                     const auto& code = pick[next++ % pick.size()];
@@ -1020,6 +1047,21 @@ TEST_F (PasteTextMail, EveryLayoutAndWidthPastesTheCodesValuesAndItsNameOrANotic
                             break;
                         case Damage::pdfHyphens:
                             text = withPdfHyphens (text, newLine);
+                            break;
+                        case Damage::pdfLetterHyphens:
+                            text = withPdfHyphens (text, newLine, true);
+                            break;
+                        case Damage::lineStartCapitals:
+                            text = withLineStartCapitals (text);
+                            break;
+                        case Damage::htmlJoinedBlanks:
+                            // A view that runs the lines together shows it; else a no-break blank elsewhere.
+                            text = how == Wrap::cut && sample % 2 == 0
+                                       ? withJoinedBlanks (juce::String (text).replace (newLine, " ").toStdString())
+                                       : "Hi\xc2\xa0Mia," + std::string (newLine) + withJoinedBlanks (text);
+                            break;
+                        case Damage::serverBreakInRun:
+                            text = withServerBreakInNameRun (text, newLine);
                             break;
                         case Damage::invisibleInValue:
                         case Damage::unevenLines:
@@ -1232,8 +1274,13 @@ TEST_F (PasteTextMail, ReportedMailDamagesPasteTheCodeOrSayWhatItCouldNotRead)
                             .replace (" attack", "\nattack");
 
     const auto twoBlanks = share ("Mix  From Tape");
-    const auto drums = share ("Drums (Room) +3, Bus-2");
+    // A state whose lines read as a hard cut.
+    std::mt19937 rng (39);
+    const auto drums =
+        SharePresetOverlay::buildShareCode (randomShareCodes (rng, 16, false)[15], "Drums (Room) +3, Bus-2");
     const auto phone = share ("pAHh wCWKcY");
+    const auto phoneText = withLineStartCapitals (mail (phone, Wrap::words, 34).toStdString());
+    const auto phoneLost = capitalisedAttributes (phone, phoneText);
 
     struct Row
     {
@@ -1458,11 +1505,11 @@ TEST_F (PasteTextMail, ReportedMailDamagesPasteTheCodeOrSayWhatItCouldNotRead)
           "ratioParam attackParam",
           "Warm Bus Two Lead Vocals",
           { "lacks them", ": Ratio, Attack." } },
-        { "a phone's capital at the start of a line inside the name",
-          utf8 (withLineStartCapitals (shareMail (phone.replace ("pAHh wCWKcY", "pAHh\nwCWKcY")).toStdString())),
+        { "a phone's capitals at line starts, one inside the name",
+          utf8 (phoneText),
           "\"pAHh\nWCWKcY\"",
           phone,
-          nullptr,
+          phoneLost.c_str(),
           "pAHh WCWKcY",
           { "leave the name \"pAHh WCWKcY\" uncertain" } },
         { "a capital at the start of a line inside the name where line starts keep their case",
@@ -1493,7 +1540,7 @@ TEST_F (PasteTextMail, ReportedMailDamagesPasteTheCodeOrSayWhatItCouldNotRead)
           "Mix From Tape",
           { "leave the name \"Mix From Tape\" uncertain" } },
         { "a PDF copy: a hard cut between a letter and a bracket inside the name, no hyphen there",
-          utf8 (withPdfHyphens (mail (drums, Wrap::cutStripped, 40).toStdString(), "\n", true)),
+          utf8 (withPdfHyphens (mail (drums, Wrap::cut, 40).toStdString(), "\n", true)),
           "Drums (Room\n) +3, Bus-2\"",
           drums,
           nullptr,
