@@ -8,8 +8,10 @@
 // lines, doubled breaks, reply quoting, addresses around the code, a second
 // code, breaks after hyphens, hard cuts trimmed at both ends, bottom- and
 // top-posted replies, quoted replies wrapped again, a PDF copy's hyphens, a
-// deleted attribute and a name attribute without its underscores: nothing
-// changes in silence, and a reply's own code is the one applied.
+// deleted attribute, a name attribute without its underscores, a phone's
+// capitals at line starts, HTML that joined runs of blanks and a mail
+// server's break and blank: nothing changes in silence, and a reply's own
+// code is the one applied.
 
 #include "editor/ProductEditorSupport.h"
 #include "editor/StateText.h"
