@@ -556,7 +556,7 @@ void VantrellLabsEditor::applyPastedState (const juce::String& text)
             remarks.add ("The line breaks of the pasted text leave the name \"" + name
                          + "\" uncertain: please check it.");
         if (pasted.nameBlanksMayBeJoined)
-            remarks.add ("The pasted text passed through HTML, which joins runs of blanks: that leaves the name \""
+            remarks.add ("The pasted text passed through HTML, which joins runs of blanks, and that leaves the name \""
                          + name + "\" uncertain: please check it.");
         if (pasted.nameCharactersDropped)
             remarks.add ("The pasted name held characters a preset name cannot have: it was read as \"" + name + "\".");
