@@ -1706,6 +1706,7 @@ namespace
 
         return result;
     }
+
     // Signs that the text passed through HTML: the blanks it writes for runs
     // of blanks, its own marks, or the share mail's lines run together.
     bool showsHtml (const juce::String& text, const std::string& bytes)

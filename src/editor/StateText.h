@@ -88,10 +88,10 @@ ValueCheck valueCheckFor (const ParamList& params);
     not prove is named in nameUncertain or guessedValues (in the name also a
     capital after a break where line starts may have been made capitals, and
     a blank a mail server may have put in with a break); a single blank in
-    the name of a text that passed through HTML in nameBlanksMayBeJoined. Parameter
-    values that do not read whole are taken out (keptValues); the parameters
-    of readable.held that the element lacks are named in missingValues, and a
-    damaged name attribute in nameUnread. More than one different state in the
+    the name of a text that passed through HTML in nameBlanksMayBeJoined.
+    Parameter values that do not read whole are taken out (keptValues); the
+    parameters of readable.held that the element lacks are named in
+    missingValues, and a damaged name attribute in nameUnread. More than one different state in the
     text: the one quoted least (in a reply the newest) that reads is returned,
     among equals the first. */
 Pasted read (const juce::String& text, const juce::String& productName, const ValueCheck& readable = {});
