@@ -2,8 +2,9 @@
 // client wraps it, and the worst texts under the 64 KiB cap (a value cut at
 // every one or two columns, many short broken attributes, a tag name broken after
 // every character, thousands of attributes on lines of their own, a PDF copy's
-// hyphens at breaks inside the tag's syntax). "ms" is the time of
-// one read with the editor's value check.
+// hyphens at breaks inside the tag's syntax, names of dots or of capitals and
+// blank runs broken at 64 places). "ms" is the time of one read with the
+// editor's value check.
 #include "editor/StateText.h"
 #include "processor/VantrellLabsBrevastoCEAudioProcessor.h"
 
@@ -71,6 +72,26 @@ std::string brokenAttributes (int kind)
     return text + "/>";
 }
 
+/** states state elements, each named by fill broken at breaks places, filling the cap. */
+std::string dottedNames (int states, int breaks, const std::string& fill = ".")
+{
+    const auto state = (size_t) (65000 / states) - 64;
+    const auto name = state / (size_t) breaks;
+    std::string text;
+    for (int s = 0; s < states; ++s)
+    {
+        text += "<VNXBrevastoCE _preset_name=\"";
+        for (int b = 0; b < breaks; ++b)
+        {
+            for (size_t n = 0; n < name; n += fill.size())
+                text += fill;
+            text += b + 1 < breaks ? "\n" : "";
+        }
+        text += "\" thresholdParam=\"-" + std::to_string (s) + ".0\"/>\n";
+    }
+    return text;
+}
+
 std::string pasteText (int which)
 {
     switch (which)
@@ -133,6 +154,12 @@ std::string pasteText (int which)
                 text += " a=-\n\"1\"";
             return text + "/-\n>";
         }
+        case 13: // a name of 64 KiB of '.' broken at 64 places
+            return dottedNames (1, 64);
+        case 14: // 16 states, each with such a name broken at 64 places
+            return dottedNames (16, 64);
+        case 15: // a name of capitals and blank runs broken at 64 places, every break in a run
+            return dottedNames (1, 64, "A  ");
         default:
             return brokenAttributes (which - 3);
     }
@@ -150,7 +177,10 @@ const char* const textNames[] = { "share mail wrapped at 76",
                                   "the same inside a share mail",
                                   "9000 attributes, a line break after each",
                                   "quoted states wrapped again, none with an end",
-                                  "a PDF copy's hyphen at a break after every '='" };
+                                  "a PDF copy's hyphen at a break after every '='",
+                                  "a name of '.' broken at 64 places",
+                                  "16 states, their names of '.' broken at 64 places",
+                                  "a name of capitals and blank runs broken at 64 places" };
 
 void readPastedText (benchmark::State& state)
 {
@@ -177,7 +207,7 @@ void readPastedText (benchmark::State& state)
     state.counters["slowest_ms"] = slowest;
 }
 
-BENCHMARK (readPastedText)->DenseRange (0, 12)->Unit (benchmark::kMillisecond)->MinTime (0.5);
+BENCHMARK (readPastedText)->DenseRange (0, 15)->Unit (benchmark::kMillisecond)->MinTime (0.5);
 } // namespace
 
 BENCHMARK_MAIN();

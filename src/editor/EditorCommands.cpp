@@ -555,6 +555,9 @@ void VantrellLabsEditor::applyPastedState (const juce::String& text)
         if (pasted.nameUncertain)
             remarks.add ("The line breaks of the pasted text leave the name \"" + name
                          + "\" uncertain: please check it.");
+        if (pasted.nameBlanksMayBeJoined)
+            remarks.add ("The pasted text passed through HTML, which joins runs of blanks, and that leaves the name \""
+                         + name + "\" uncertain: please check it.");
         if (pasted.nameCharactersDropped)
             remarks.add ("The pasted name held characters a preset name cannot have: it was read as \"" + name + "\".");
     }
@@ -638,7 +641,7 @@ void VantrellLabsEditor::applyPastedState (const juce::String& text)
         else if (! remarks.isEmpty())
         {
             // The notice names the preset as read.
-            if (! pasted.nameUncertain && ! pasted.nameCharactersDropped)
+            if (! pasted.nameUncertain && ! pasted.nameBlanksMayBeJoined && ! pasted.nameCharactersDropped)
                 remarks.insert (0, "Its name is \"" + name + "\".");
             showNotice (pasteTitle,
                         "The pasted state was applied and saved as a user preset. " + remarks.joinIntoString ("\n"));

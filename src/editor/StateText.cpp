@@ -7,6 +7,7 @@
 #include "params/StateRecord.h"
 
 #include <algorithm>
+#include <array>
 #include <bitset>
 #include <cctype>
 #include <cmath>
@@ -454,6 +455,8 @@ namespace
         std::vector<Break> breaks; // breaks[k] between lines k and k + 1
         std::vector<BrokenValue> values; // the values that hold breaks
         bool flowed = false;
+        std::vector<size_t> indentTaken; // the blanks taken off each line's start as indentation
+        bool indentProven = false; // more than one line shows the indentation
         size_t width = 0, rawWidth = 0;
         size_t readingsLeft = 4096; // the mixed readings that values may still try: bounds the time
     };
@@ -502,8 +505,16 @@ namespace
         for (size_t l = 0; l < n; ++l)
             w.rawLength.push_back (charCount (w.lines[l]) + (l == 0 ? firstColumn : 0));
 
+        w.indentTaken.assign (n, 0);
         for (size_t l = 1; l < n; ++l)
-            w.lines[l].erase (0, std::min ({ indent, leadingBlanks (w.lines[l]), w.lines[l].size() }));
+        {
+            w.indentTaken[l] = std::min ({ indent, leadingBlanks (w.lines[l]), w.lines[l].size() });
+            w.lines[l].erase (0, w.indentTaken[l]);
+        }
+        w.indentProven = std::count_if (w.lines.begin() + 1,
+                                        w.lines.end(),
+                                        [] (const std::string& line) { return leadingBlanks (line) < line.size(); })
+                         > 1;
 
         // format=flowed: every line ends with the blank it broke at, and a line
         // that starts with a blank got one more (space-stuffing).
@@ -826,6 +837,7 @@ namespace
         bool clientKeepsBlanks = false; // breaks between attributes left their blank in the text
         bool longWordsStartLines = false; // a word longer than a line starts the line after a short one
         bool uneven = false; // a line ends short where the next word would have fitted: widths are not in characters
+        bool hyphensWiden = false; // every full line ends with a hyphen at its break: a copy's, one longer than a cut
     };
 
     // The breaks whose reading is fixed show the client's layout: a hard cut
@@ -882,6 +894,10 @@ namespace
         // A client that wraps words may also break after a hyphen, taking no blank.
         if (b.afterHyphen && e.layout != Layout::hardCut && r.insert <= 1)
             r = { r.insert, 1 - r.insert, true };
+
+        // A line one short of lines that a copy's hyphen made one longer may be a cut where no hyphen went.
+        if (e.hyphensWiden && ! b.full && b.shortfall == 1 && b.run() == 0 && ! b.afterHyphen)
+            r = { r.insert, r.insert == 0 ? 1u : 0u, true };
 
         // Lines trimmed at both ends: a blank lost at the start of a line looks like one lost at the end.
         if (const auto least = b.trimmedLeast; least >= 0 && (least < b.trimmedMost || (long) r.insert != least))
@@ -963,6 +979,12 @@ namespace
         }
 
         e.clientKeepsBlanks = kept > 0 && taken == 0;
+        const auto full = std::count_if (breaks.begin(), breaks.end(), [] (const Break& b) { return b.full; });
+        e.hyphensWiden = full > 0
+                         && full
+                                == std::count_if (breaks.begin(),
+                                                  breaks.end(),
+                                                  [] (const Break& b) { return b.full && b.afterHyphen; });
 
         for (size_t k = 0; k + 1 < breaks.size(); ++k)
         {
@@ -1080,16 +1102,144 @@ namespace
     // Stage 4: read each value: a parameter's the reading nearest the likely
     // one that it reads whole; the name's and other values' the likely one.
 
-    // The name as a preset gets it from the likely reading and each single other reading.
-    bool nameLeftOpen (const BrokenValue& v, const std::vector<Reading>& readings)
+    // The characters a typed preset name may hold, by code.
+    constexpr auto nameCharacters = []
+    {
+        std::array<bool, 128> set {};
+        for (const auto* c = TypedNames::allowedCharacters; *c != 0; ++c)
+            set[(size_t) (unsigned char) *c] = true;
+        return set;
+    }();
+
+    bool isNameCharacter (juce::juce_wchar c) { return c >= 0 && c < 128 && nameCharacters[(size_t) c]; }
+
+    // A reference the parser reads without an error: a named one it knows, or a short number.
+    bool readsAsOneCharacter (std::string_view ref)
+    {
+        for (const auto* known : { "&amp;", "&quot;", "&apos;", "&lt;", "&gt;" })
+            if (ref == known)
+                return true;
+
+        const bool hex = ref.size() > 3 && (ref[2] == 'x' || ref[2] == 'X');
+        const auto digits = ref.size() < 4 ? std::string_view() : ref.substr (hex ? 3 : 2, ref.size() - (hex ? 4 : 3));
+        return ref.size() >= 4 && ref[1] == '#' && ref.back() == ';' && ! digits.empty()
+               && digits.size() <= (hex ? 8u : 12u)
+               && std::all_of (digits.begin(),
+                               digits.end(),
+                               [hex] (char c) {
+                                   return hex ? std::isxdigit ((unsigned char) c) != 0
+                                              : std::isdigit ((unsigned char) c) != 0;
+                               });
+    }
+
+    // The bytes of a value that the preset name read from it depends on, into
+    // buffer: outside references only the characters a name may hold, and
+    // those up to the name's length; the references whole, after that length
+    // only those that may not read. From a double quote on (a value in
+    // single quotes) the rest is kept as it is.
+    const std::string& nameBytesOf (const std::string& t, std::string& buffer)
+    {
+        const auto quote = std::min (t.find ('"'), t.size());
+        buffer.clear();
+        size_t held = 0;
+
+        for (size_t i = 0; i < quote; ++i)
+        {
+            if (t[i] == '&')
+            {
+                const auto end = std::min ({ t.find (';', i), quote - 1 });
+                const auto ref = std::string_view (t).substr (i, end + 1 - i);
+                if (held < (size_t) TypedNames::maxLength || ! readsAsOneCharacter (ref))
+                    buffer += ref;
+                i = end;
+            }
+            else if (isNameCharacter ((unsigned char) t[i]) && held < (size_t) TypedNames::maxLength)
+            {
+                buffer += t[i];
+                ++held;
+            }
+        }
+
+        buffer.append (t, quote);
+        return buffer;
+    }
+
+    // Whether a line after a break starts with a small letter: the client kept
+    // the case of line starts (a phone's editor makes each a capital).
+    bool lineStartsKeepCase (const Wrapped& w)
+    {
+        for (size_t l = 1; l < w.lines.size(); ++l)
+            if (const auto first = w.lines[l].find_first_not_of (" \t"); first != std::string::npos)
+                if (const auto c = w.lines[l][first]; c >= 'a' && c <= 'z')
+                    return true;
+        return false;
+    }
+
+    // One other reading of a break in the name: the blanks it stands for with
+    // those around it, and whether the letter after them was a small one.
+    struct NameReading
+    {
+        size_t at = 0; // the break's index in the value
+        size_t blanks = 0;
+        bool small = false;
+    };
+
+    // The name's text with inserts, but read at r.at as r says.
+    const std::string&
+        textOf (const BrokenValue& v, const std::vector<size_t>& inserts, const NameReading& r, std::string& buffer)
+    {
+        buffer = v.parts.front();
+        for (size_t k = 0; k < v.breaks.size(); ++k)
+        {
+            const auto& next = v.parts[k + 1];
+
+            if (k != r.at)
+            {
+                buffer.append (inserts[k], ' ').append (next);
+                continue;
+            }
+
+            buffer.erase (buffer.size() - trailingBlanks (v.parts[k]));
+            const auto after = leadingBlanks (next);
+            buffer.append (r.blanks, ' ');
+            if (after < next.size())
+                buffer += r.small ? (char) std::tolower ((unsigned char) next[after]) : next[after];
+            buffer.append (next, std::min (after + 1, next.size()));
+        }
+        return buffer;
+    }
+
+    // Whether the name as a preset gets it from the likely reading differs
+    // from that of a single other reading: another reading of a break the
+    // lines leave open; a capital after a break, where line starts may have
+    // been made capitals; one blank less where a break starts a line with a
+    // blank inside a run of them (a mail server puts in a break and a blank);
+    // the blanks of a line taken as indentation that no other line shows, read
+    // as the name's.
+    bool nameLeftOpen (const BrokenValue& v, const std::vector<Reading>& readings, const Wrapped& w)
     {
         constexpr size_t maxOpen = 64;
-        std::vector<size_t> inserts, open;
-        for (size_t k = 0; k < readings.size(); ++k)
+        const bool caseKept = lineStartsKeepCase (w);
+        std::vector<size_t> inserts;
+        std::vector<NameReading> open;
+
+        for (size_t k = 0; k < readings.size() && open.size() <= maxOpen; ++k)
         {
             inserts.push_back (readings[k].insert);
+            const auto& next = v.parts[k + 1];
+            const auto before = trailingBlanks (v.parts[k]), after = leadingBlanks (next);
+            const auto read = before + readings[k].insert + after;
+            const auto indent = w.indentProven ? 0 : w.indentTaken[v.breaks[k] + 1];
+            const bool capital = after < next.size() && next[after] >= 'A' && next[after] <= 'Z';
+
             if (readings[k].uncertain)
-                open.push_back (k);
+                open.push_back ({ k, before + readings[k].other + after, false });
+            if (capital && ! caseKept)
+                open.push_back ({ k, read, true });
+            if (after + indent > 0 && before + after + indent >= 2)
+                open.push_back ({ k, before + after + indent - 1, false });
+            if (indent > 0)
+                open.push_back ({ k, read + indent, false });
         }
 
         if (open.empty())
@@ -1097,22 +1247,19 @@ namespace
         if (open.size() > maxOpen)
             return true;
 
-        std::string buffer;
-        const auto nameOf = [&buffer] (const std::string& t)
+        std::string buffer, kept;
+        const auto nameOf = [&kept] (const std::string& t)
         {
-            auto element = juce::parseXML ("<n v=\"" + juce::String::fromUTF8 (t.data(), (int) t.size()) + "\"/>");
+            const auto& bytes = nameBytesOf (t, kept);
+            auto element =
+                juce::parseXML ("<n v=\"" + juce::String::fromUTF8 (bytes.data(), (int) bytes.size()) + "\"/>");
             return element == nullptr ? juce::String() : cleanPresetName (element->getStringAttribute ("v"));
         };
         const auto likely = nameOf (textOf (v, inserts, buffer));
 
-        for (const auto k : open)
-        {
-            inserts[k] = readings[k].other;
-            const auto& t = textOf (v, inserts, buffer);
-            if (wellFormedValue (t) && nameOf (t) != likely)
+        for (const auto& r : open)
+            if (const auto& t = textOf (v, inserts, r, buffer); wellFormedValue (t) && nameOf (t) != likely)
                 return true;
-            inserts[k] = readings[k].insert;
-        }
 
         return false;
     }
@@ -1144,7 +1291,7 @@ namespace
             }
 
             if (isNameAttribute (v.name))
-                result.nameUncertain = result.nameUncertain || nameLeftOpen (v, likely);
+                result.nameUncertain = result.nameUncertain || nameLeftOpen (v, likely, w);
             else if (readable && readable.isParameter (v.name))
             {
                 int readings = 0;
@@ -1582,8 +1729,10 @@ namespace
 
     bool dropsCharacters (const juce::String& rawName)
     {
-        const auto kept = rawName.retainCharacters (TypedNames::allowedCharacters);
-        return kept != rawName || kept.trim().length() > TypedNames::maxLength;
+        for (auto c = rawName.getCharPointer(); ! c.isEmpty();)
+            if (! isNameCharacter (c.getAndAdvance()))
+                return true;
+        return rawName.trim().length() > TypedNames::maxLength;
     }
 
     // One state element's span through the stages.
@@ -1667,6 +1816,58 @@ namespace
 
         return result;
     }
+
+    // Signs that the text passed through HTML: the blanks it writes for runs
+    // of blanks, its own marks, or the share mail's lines run together.
+    bool showsHtml (const juce::String& text, const std::string& bytes)
+    {
+        if (text.getNumBytesAsUTF8() != bytes.size()) // no-break and thin blanks
+            return true;
+
+        const auto holds = [&bytes] (std::string_view lower)
+        {
+            return std::search (bytes.begin(),
+                                bytes.end(),
+                                lower.begin(),
+                                lower.end(),
+                                [] (char c, char l) { return std::tolower ((unsigned char) c) == l; })
+                   != bytes.end();
+        };
+        if (holds ("&nbsp;") || holds ("&#160;") || holds ("&#xa0;") || holds ("<br>") || holds ("<br/>")
+            || holds ("<br />"))
+            return true;
+
+        // The share mail's marker lines, with the code on their line.
+        const std::string below ("copy code below this line --------"), above ("-------- copy code above this line");
+        const auto lineOf = [&bytes] (size_t at)
+        {
+            const auto from = bytes.find_last_of ("\r\n", at);
+            const auto to = bytes.find_first_of ("\r\n", at);
+            return std::string_view (bytes).substr (from == std::string::npos ? 0 : from + 1,
+                                                    (to == std::string::npos ? bytes.size() : to)
+                                                        - (from == std::string::npos ? 0 : from + 1));
+        };
+        const auto markerAlone = [&] (const std::string& marker, bool codeAfter)
+        {
+            const auto at = bytes.find (marker);
+            if (at == std::string::npos)
+                return true;
+            const auto line = lineOf (at);
+            const auto markerAt = (size_t) (bytes.data() + at - line.data());
+            const auto rest = codeAfter ? line.substr (markerAt + marker.size()) : line.substr (0, markerAt);
+            return rest.find_first_not_of (" \t->") == std::string_view::npos; // blanks, quote marks
+        };
+        return ! markerAlone (below, true) || ! markerAlone (above, false);
+    }
+
+    // A blank between two other characters.
+    bool holdsSingleBlank (const juce::String& name)
+    {
+        for (int i = 1; i + 1 < name.length(); ++i)
+            if (name[i] == ' ' && name[i - 1] != ' ' && name[i + 1] != ' ')
+                return true;
+        return false;
+    }
 } // namespace
 
 void Pasted::note (Doubt kind, const juce::String& id, const juce::StringArray& read, const juce::String& applied)
@@ -1694,6 +1895,9 @@ void Pasted::note (Doubt kind, const juce::String& id, const juce::StringArray& 
             break;
         case Doubt::nameUncertain:
             nameUncertain = true;
+            break;
+        case Doubt::nameBlanksJoined:
+            nameBlanksMayBeJoined = true;
             break;
         case Doubt::nameCharactersDropped:
             nameCharactersDropped = true;
@@ -1848,6 +2052,10 @@ Pasted read (const juce::String& text, const juce::String& productName, const Va
 
     result = std::move (*newest);
     result.appliedLessQuoted = newest != first;
+    if (result.element->hasAttribute (presetNameAttribute)
+        && holdsSingleBlank (cleanPresetName (result.element->getStringAttribute (presetNameAttribute)))
+        && showsHtml (text, bytes))
+        result.note (Doubt::nameBlanksJoined);
 
     for (const auto& other : readings)
         if (&other != &*newest
@@ -1859,6 +2067,10 @@ Pasted read (const juce::String& text, const juce::String& productName, const Va
 
 juce::String cleanPresetName (const juce::String& raw)
 {
-    return raw.retainCharacters (TypedNames::allowedCharacters).substring (0, TypedNames::maxLength).trim();
+    juce::String name;
+    for (auto c = raw.getCharPointer(); ! c.isEmpty() && name.length() < TypedNames::maxLength;)
+        if (const auto ch = c.getAndAdvance(); isNameCharacter (ch))
+            name += ch;
+    return name.trim();
 }
 } // namespace StateText

@@ -35,6 +35,7 @@ enum class Doubt
     valueChanged, // out of the range or in a form the writer never gives: applied as read and clamped
     valueTwice, // a parameter given twice with different values: the instance keeps its own
     nameUncertain, // line breaks in the name: the likelier reading stands
+    nameBlanksJoined, // a single blank in the name of a text that passed through HTML
     nameCharactersDropped, // characters a preset name cannot hold: left out
     nameUnread, // no name attribute, but a damaged one: no preset is made
     nameTwice // two different names: no preset is made
@@ -58,6 +59,8 @@ struct Pasted
     juce::String error;
     /** Line breaks in the preset name could be read as another name: the likelier reading stands. */
     bool nameUncertain = false;
+    /** The text passed through HTML, which joins runs of blanks: a single blank in the name may have been more. */
+    bool nameBlanksMayBeJoined = false;
     /** The name held characters a preset name cannot hold; they are left out. */
     bool nameCharactersDropped = false;
     /** Parameter attributes whose values cannot be read whole: taken out, the instance keeps its own. */
@@ -138,15 +141,19 @@ ValueCheck valueCheckFor (const ParamList& params);
     reading it reads whole, elsewhere what the lines' lengths prove); a hyphen
     that ends a line where XML holds none (between '=' and a value's quote,
     before the tag's end) is a copy's and read as nothing; what the lines do
-    not prove is named in nameUncertain or guessedValues. Parameter
-    values that do not read whole are taken out (keptValues); the parameters
-    of readable.held that the element lacks are named in missingValues, and a
-    damaged name attribute in nameUnread. An attribute given more than once
-    with different values is taken out (the name's: no preset is made); a
-    value out of its parameter's range or in a form the writer never gives is
-    applied as read and clamped. Each of these is noted in doubts. More than
-    one different state in the text: the one quoted least (in a reply the
-    newest) that reads is returned, among equals the first. */
+    not prove is named in nameUncertain or guessedValues (in the name also a
+    capital after a break where line starts may have been made capitals, and
+    a blank a mail server may have put in with a break); a single blank in
+    the name of a text that passed through HTML in nameBlanksMayBeJoined.
+    Parameter values that do not read whole are taken out (keptValues); the
+    parameters of readable.held that the element lacks are named in
+    missingValues, and a damaged name attribute in nameUnread. An attribute
+    given more than once with different values is taken out (the name's: no
+    preset is made); a value out of its parameter's range or in a form the
+    writer never gives is applied as read and clamped. Each of these is noted
+    in doubts. More than one different state in the text: the one quoted
+    least (in a reply the newest) that reads is returned, among equals the
+    first. */
 Pasted read (const juce::String& text, const juce::String& productName, const ValueCheck& readable = {});
 
 /** A preset name from a pasted text: only the typed-name characters, at most

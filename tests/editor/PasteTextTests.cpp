@@ -8,8 +8,10 @@
 // lines, doubled breaks, reply quoting, addresses around the code, a second
 // code, breaks after hyphens, hard cuts trimmed at both ends, bottom- and
 // top-posted replies, quoted replies wrapped again, a PDF copy's hyphens, a
-// deleted attribute and a name attribute without its underscores: nothing
-// changes in silence, and a reply's own code is the one applied.
+// deleted attribute, a name attribute without its underscores, a phone's
+// capitals at line starts, HTML that joined runs of blanks and a mail
+// server's break and blank: nothing changes in silence, and a reply's own
+// code is the one applied.
 
 #include "editor/ProductEditorSupport.h"
 #include "editor/StateText.h"
@@ -19,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -595,7 +598,7 @@ Remarks remarksOf (const StateText::Pasted& pasted)
     for (const auto kind : { StateText::Doubt::valueChanged, StateText::Doubt::valueTwice })
         for (const auto& d : pasted.doubtsOf (kind))
             values.add (d.id);
-    return { pasted.nameUncertain || pasted.nameCharactersDropped || pasted.nameUnread
+    return { pasted.nameUncertain || pasted.nameBlanksMayBeJoined || pasted.nameCharactersDropped || pasted.nameUnread
                  || ! pasted.doubtsOf (StateText::Doubt::nameTwice).empty(),
              values,
              pasted.otherStates > 0 };
@@ -668,7 +671,8 @@ Outcome judge (const StateText::Pasted& sent,
         const bool same = attribute == StateText::presetNameAttribute
                               ? StateText::cleanPresetName (pasted.element->getStringAttribute (attribute))
                                     == StateText::cleanPresetName (sent.element->getAttributeValue (i))
-                              : pasted.element->getStringAttribute (attribute) == sent.element->getAttributeValue (i);
+                              : pasted.element->getStringAttribute (attribute).equalsIgnoreCase (
+                                  sent.element->getAttributeValue (i)); // a parameter reads its texts so
 
         if (same)
             continue;
@@ -703,7 +707,11 @@ enum class Damage
     attributeRemoved, // a parameter's attribute deleted while editing the mail
     nameAttributeDamaged, // the name's attribute without its underscores, as chat Markdown leaves it
     handEdited, // a value edited by hand: out of its range or in a form this plug-in never writes
-    autocorrectedId // an attribute's name autocorrected into another parameter's ID, which then comes twice
+    autocorrectedId, // an attribute's name autocorrected into another parameter's ID, which then comes twice
+    lineStartCapitals, // a phone's editor: the first letter of every line a capital
+    htmlJoinedBlanks, // names with runs of blanks shown by HTML written without no-break blanks
+    serverBreakInRun, // a mail server's line break and blank inside a run of blanks of the name
+    pdfLetterHyphens // a PDF copy's hard cut with a hyphen only where a cut split two letters
 };
 
 const char* const damageNames[] = { "HTML blank runs",
@@ -723,12 +731,18 @@ const char* const damageNames[] = { "HTML blank runs",
                                     "an attribute removed",
                                     "the name's attribute damaged",
                                     "a value edited by hand",
-                                    "an attribute's name autocorrected into another ID" };
+                                    "an attribute's name autocorrected into another ID",
+                                    "capitals at line starts (phone)",
+                                    "HTML joined the name's blank runs",
+                                    "a mail server's break and blank in a blank run",
+                                    "hyphens only between letters at hard cuts (PDF copy)" };
 
-/** text as a PDF or print view copies it: a hyphen before each break that splits a word. */
-std::string withPdfHyphens (const std::string& text, const std::string& newLine)
+/** text as a PDF or print view copies it: a hyphen before each break that
+    splits a word (with lettersOnly, only one between two letters). */
+std::string withPdfHyphens (const std::string& text, const std::string& newLine, bool lettersOnly = false)
 {
-    const auto isWordChar = [] (char c) { return c != ' ' && c != '\r' && c != '\n'; };
+    const auto isWordChar = [lettersOnly] (char c)
+    { return lettersOnly ? std::isalpha ((unsigned char) c) != 0 : c != ' ' && c != '\r' && c != '\n'; };
     std::string r;
     for (size_t i = 0; i < text.size();)
     {
@@ -744,6 +758,58 @@ std::string withPdfHyphens (const std::string& text, const std::string& newLine)
         i = after;
     }
     return r;
+}
+
+/** text as a phone's editor leaves it: the first letter of every line a capital. */
+std::string withLineStartCapitals (const std::string& text)
+{
+    std::string r = text;
+    for (size_t at = 0; at < r.size(); at = r.find ('\n', at) + 1)
+    {
+        const auto first = r.find_first_not_of (" \r", at);
+        if (first < r.size() && r[first] != '\n')
+            r[first] = (char) std::toupper ((unsigned char) r[first]);
+        if (r.find ('\n', at) == std::string::npos)
+            break;
+    }
+    return r;
+}
+
+/** The attributes of code whose names start a line of text with a capital, blank-separated. */
+std::string capitalisedAttributes (const juce::String& code, const std::string& text)
+{
+    std::string names;
+    const auto element = juce::parseXML (code);
+    for (int i = 0; i < element->getNumAttributes(); ++i)
+    {
+        auto capital = element->getAttributeName (i).toStdString();
+        capital[0] = (char) std::toupper ((unsigned char) capital[0]);
+        if (capital != element->getAttributeName (i).toStdString()
+            && text.find ("\n" + capital + "=") != std::string::npos)
+            names += (names.empty() ? "" : " ") + element->getAttributeName (i).toStdString();
+    }
+    return names;
+}
+
+/** text as an HTML view shows it when written without no-break blanks: each run of blanks one blank. */
+std::string withJoinedBlanks (const std::string& text)
+{
+    std::string r;
+    for (const char c : text)
+        if (c != ' ' || r.empty() || r.back() != ' ')
+            r += c;
+    return r;
+}
+
+/** text with a line break and a blank that a mail server put in after the
+    first run of blanks of the preset name, at its first blank. */
+std::string withServerBreakInNameRun (const std::string& text, const std::string& newLine)
+{
+    const auto name = text.find (StateText::presetNameAttribute);
+    const auto run = text.find ("  ", name);
+    if (name == std::string::npos || run == std::string::npos || run > text.find ('"', name + 14))
+        return text;
+    return text.substr (0, run + 1) + newLine + " " + text.substr (run + 1);
 }
 
 /** The code without one of its parameters' attributes (the blank before it included). */
@@ -908,7 +974,7 @@ TEST_F (PasteTextMail, EveryLayoutAndWidthPastesTheCodesValuesAndItsNameOrANotic
     // The layouts a damage comes in: some come with their own only.
     const auto comesIn = [] (Damage damage, Wrap how)
     {
-        if (damage == Damage::pdfHyphens)
+        if (damage == Damage::pdfHyphens || damage == Damage::pdfLetterHyphens)
             return how == Wrap::cutStripped;
         const std::pair<Damage, Wrap> own[] = { { Damage::unevenLines, Wrap::pixels },
                                                 { Damage::hyphenBreaks, Wrap::wordsAndHyphens },
@@ -964,7 +1030,9 @@ TEST_F (PasteTextMail, EveryLayoutAndWidthPastesTheCodesValuesAndItsNameOrANotic
                 {
                     const auto lineWidth = how == Wrap::cut ? 1 << 20 : width; // one line: never cut
                     const auto* newLine = sample % 2 == 0 ? "\n" : "\r\n";
-                    const auto& pick = damage == Damage::htmlBlanks                                       ? runCodes
+                    const bool runs = damage == Damage::htmlBlanks || damage == Damage::htmlJoinedBlanks
+                                      || damage == Damage::serverBreakInRun;
+                    const auto& pick = runs                                                               ? runCodes
                                        : damage == Damage::hyphenBreaks || damage == Damage::trimmedEdges ? hyphenCodes
                                                                                                           : codes;
                     const auto& code = pick[next++ % pick.size()];
@@ -1028,6 +1096,21 @@ TEST_F (PasteTextMail, EveryLayoutAndWidthPastesTheCodesValuesAndItsNameOrANotic
                             break;
                         case Damage::pdfHyphens:
                             text = withPdfHyphens (text, newLine);
+                            break;
+                        case Damage::pdfLetterHyphens:
+                            text = withPdfHyphens (text, newLine, true);
+                            break;
+                        case Damage::lineStartCapitals:
+                            text = withLineStartCapitals (text);
+                            break;
+                        case Damage::htmlJoinedBlanks:
+                            // A view that runs the lines together shows it; else a no-break blank elsewhere.
+                            text = how == Wrap::cut && sample % 2 == 0
+                                       ? withJoinedBlanks (juce::String (text).replace (newLine, " ").toStdString())
+                                       : "Hi\xc2\xa0Mia," + std::string (newLine) + withJoinedBlanks (text);
+                            break;
+                        case Damage::serverBreakInRun:
+                            text = withServerBreakInNameRun (text, newLine);
                             break;
                         case Damage::invisibleInValue:
                         case Damage::unevenLines:
@@ -1240,6 +1323,15 @@ TEST_F (PasteTextMail, ReportedMailDamagesPasteTheCodeOrSayWhatItCouldNotRead)
     const auto uneven = warm.replace ("_preset_name=\"Warm", "_preset_name=\"War\nm")
                             .replace (" keyHP", "\nkeyHP")
                             .replace (" attack", "\nattack");
+
+    const auto twoBlanks = share ("Mix  From Tape");
+    // A state whose lines read as a hard cut.
+    std::mt19937 rng (39);
+    const auto drums =
+        SharePresetOverlay::buildShareCode (randomShareCodes (rng, 16, false)[15], "Drums (Room) +3, Bus-2");
+    const auto phone = share ("pAHh wCWKcY");
+    const auto phoneText = withLineStartCapitals (mail (phone, Wrap::words, 34).toStdString());
+    const auto phoneLost = capitalisedAttributes (phone, phoneText);
 
     struct Row
     {
@@ -1464,6 +1556,47 @@ TEST_F (PasteTextMail, ReportedMailDamagesPasteTheCodeOrSayWhatItCouldNotRead)
           "ratioParam attackParam",
           "Warm Bus Two Lead Vocals",
           { "lacks them", ": Ratio, Attack." } },
+        { "a phone's capitals at line starts, one inside the name",
+          utf8 (phoneText),
+          "\"pAHh\nWCWKcY\"",
+          phone,
+          phoneLost.c_str(),
+          "pAHh WCWKcY",
+          { "leave the name \"pAHh WCWKcY\" uncertain" } },
+        { "a capital at the start of a line inside the name where line starts keep their case",
+          mail (share ("pAHh WCWKcY"), Wrap::words, 36),
+          "\"pAHh\nWCWKcY\"",
+          share ("pAHh WCWKcY"),
+          nullptr,
+          "pAHh WCWKcY" },
+        { "an HTML view that joined the name's runs of blanks, a no-break blank in the greeting",
+          utf8 ("Hi\xc2\xa0Mia,\n\n" + withJoinedBlanks (shareMail (runs).toStdString())),
+          "_preset_name=\"Mix From Tape\"",
+          runs,
+          nullptr,
+          "Mix From Tape",
+          { "runs of blanks", "\"Mix From Tape\" uncertain" } },
+        { "an HTML view that joined every run of blanks and line break",
+          utf8 (withJoinedBlanks (shareMail (runs).replace ("\n", " ").toStdString())),
+          "-------- copy code below this line -------- <VNXBrevastoCE _preset_name=\"Mix From Tape\"",
+          runs,
+          nullptr,
+          "Mix From Tape",
+          { "runs of blanks", "\"Mix From Tape\" uncertain" } },
+        { "a mail server's break and blank inside a run of blanks of the name",
+          utf8 (withServerBreakInNameRun (shareMail (twoBlanks).toStdString(), "\r\n")),
+          "_preset_name=\"Mix \r\n  From",
+          twoBlanks,
+          nullptr,
+          "Mix From Tape",
+          { "leave the name \"Mix From Tape\" uncertain" } },
+        { "a PDF copy: a hard cut between a letter and a bracket inside the name, no hyphen there",
+          utf8 (withPdfHyphens (mail (drums, Wrap::cut, 40).toStdString(), "\n", true)),
+          "Drums (Room\n) +3, Bus-2\"",
+          drums,
+          nullptr,
+          "Drums (Room ) +3, Bus-2",
+          { "leave the name \"Drums (Room ) +3, Bus-2\" uncertain" } },
         { "the name's underscores taken by chat Markdown",
           warm.replace ("_preset_name=", "presetname="),
           "<VNXBrevastoCE presetname=\"Warm Bus",
