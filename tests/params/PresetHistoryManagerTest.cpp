@@ -1,6 +1,8 @@
 #include "HistoryFixtures.h"
 
 #include <functional>
+#include <optional>
+#include <random>
 #include <vector>
 
 using namespace HistoryParams;
@@ -1013,6 +1015,362 @@ TEST_F (ManagerTest, HostBypassOutlastsEveryPresetHistoryAndStateStep)
     const juce::ScopedLock sl (m->getLock());
     EXPECT_FALSE (pm().isCurrentPresetModified());
     EXPECT_TRUE (pm().abStatesEqual());
+}
+
+//==============================================================================
+// Random editing sessions
+
+namespace
+{
+// Everything undo and redo give back at one history position: the values, the
+// selection, the A/B states and every stored preset's name.
+struct StepState
+{
+    std::vector<double> values, inactive;
+    int current = 0;
+    bool bActive = false, abLinked = true;
+    juce::StringArray names; // empty for a user slot that holds no preset
+};
+
+// Drives the manager as the editor's commands do, with undo and redo between
+// them, and checks every step against the history position it belongs to.
+struct Session : ManagerTest
+{
+    std::mt19937 rng;
+    // The state of each history position; none where a delete rebuilt the history.
+    std::vector<std::optional<StepState>> states;
+    juce::String failure;
+
+    int pick (int n) { return std::uniform_int_distribution<int> (0, n - 1) (rng); }
+
+    StepState state()
+    {
+        const juce::ScopedLock sl (m->getLock());
+        StepState s;
+        for (int i = 0; i < pm().size(); ++i)
+            s.values.push_back (value (i));
+        s.current = pm().currentIndex;
+        s.bActive = pm().bActive;
+        s.abLinked = pm().abLinked;
+        if (! s.abLinked)
+            s.inactive = (s.bActive ? pm().recordA : pm().recordB).values;
+        for (int i = 0; i < pm().getNumSlots(); ++i)
+        {
+            const auto& r = pm().workingRecords[(size_t) i];
+            s.names.add (pm().isUserSlot (i) && ! r.saved ? juce::String() : r.name);
+        }
+        return s;
+    }
+
+    // Why now differs from an earlier state, empty when it does not. A name may
+    // differ only where another preset holds the earlier one now.
+    static juce::String difference (const StepState& now, const StepState& then)
+    {
+        for (size_t i = 0; i < then.values.size(); ++i)
+            if (now.values[i] != then.values[i])
+                return "value " + juce::String ((int) i) + " " + juce::String (now.values[i], 9) + " not "
+                       + juce::String (then.values[i], 9);
+        if (now.current != then.current)
+            return "current slot " + juce::String (now.current) + " not " + juce::String (then.current);
+        if (now.bActive != then.bActive || now.abLinked != then.abLinked)
+            return "A/B selection";
+        for (size_t i = 0; i < then.inactive.size() && i < now.inactive.size(); ++i)
+            if (now.inactive[i] != then.inactive[i])
+                return "inactive state's value " + juce::String ((int) i) + " " + juce::String (now.inactive[i], 9)
+                       + " not " + juce::String (then.inactive[i], 9);
+        for (int i = 0; i < then.names.size(); ++i)
+        {
+            if (then.names[i].isEmpty() || now.names[i] == then.names[i])
+                continue;
+            bool taken = false;
+            for (int j = 0; j < now.names.size(); ++j)
+                taken = taken || (j != i && now.names[j].equalsIgnoreCase (then.names[i]));
+            if (! taken)
+                return "slot " + juce::String (i) + " named \"" + now.names[i] + "\" not \"" + then.names[i] + "\"";
+        }
+        return {};
+    }
+
+    // Names stay unique, the settings file (read by a new instance) holds every
+    // stored preset under its working name, and the modified mark is true
+    // exactly where the current preset differs from what the file holds.
+    juce::String presetsAgreeWithTheFile()
+    {
+        const juce::ScopedLock sl (m->getLock());
+        // The presets as a new instance reads them.
+        const auto fresh = makeHistoryParams();
+        fresh->loadPresetsFromFile (m->fileName);
+        auto& f = *fresh;
+
+        for (int i = 0; i < pm().getNumSlots(); ++i)
+            for (int j = i + 1; j < pm().getNumSlots(); ++j)
+                if (pm().workingRecords[(size_t) i].name.equalsIgnoreCase (pm().workingRecords[(size_t) j].name))
+                    return "two presets named \"" + pm().workingRecords[(size_t) i].name + "\"";
+
+        for (int i = 0; i < pm().getNumSlots(); ++i)
+        {
+            if (! pm().isUserSlot (i) && i != 0)
+                continue;
+            const auto& here = pm().workingRecords[(size_t) i];
+            const auto& there = f.workingRecords[(size_t) i];
+            if (pm().isUserSlot (i) && here.saved != there.saved)
+                return "slot " + juce::String (i) + (here.saved ? " not in the file" : " in the file");
+            if (there.saved && here.name != there.name)
+                return "slot " + juce::String (i) + " named \"" + here.name + "\", in the file \"" + there.name + "\"";
+        }
+
+        // The file keeps values as their display texts.
+        const auto current = pm().currentIndex;
+        const auto& stored = f.workingRecords[(size_t) current];
+        juce::String differs;
+        if (pm().workingRecords[(size_t) current].name != stored.name)
+            differs << " name";
+        for (int i = 0; i < pm().size(); ++i)
+            if ((param (i).getFlags() & Parameter::notStored) == 0
+                && param (i).getTextForValue (value (i)) != param (i).getTextForValue (stored.valueAt (i)))
+                differs << " " << param (i).getId();
+        if (differs.isNotEmpty() && ! (m->presetModified.load() && pm().isCurrentPresetModified()))
+            return "the current preset differs from the file but is not shown as modified:" + differs;
+        return {};
+    }
+
+    std::pair<int, int> positions()
+    {
+        const juce::ScopedLock sl (m->getLock());
+        return { m->getHistory().numUndoable(), m->getHistory().numRedoable() };
+    }
+
+    // The naming rule of the preset dialogs and the paste.
+    bool nameFree (const juce::String& name) { return ! m->presetNameExists (name, true); }
+
+    bool currentIsStoredUserPreset()
+    {
+        const juce::ScopedLock sl (m->getLock());
+        return pm().isUserSlot (pm().currentIndex) && pm().workingRecords[(size_t) pm().currentIndex].saved;
+    }
+
+    juce::String anyName()
+    {
+        static const char* const names[] = { "Mine", "mine", "Other", "Lead", "X" };
+        return names[pick (5)];
+    }
+
+    void paste (bool named)
+    {
+        juce::XmlElement code ("VNXBrevastoCE");
+        code.setAttribute ("gainParam", juce::String (-pick (50)) + ".0");
+        code.setAttribute ("freqParam", juce::String (100 * (1 + pick (50))));
+        m->pasteStateElement (code);
+        if (const auto name = anyName(); named && nameFree (name))
+            m->createUserPreset (name, false);
+    }
+
+    // One command; its name for the report.
+    const char* command()
+    {
+        static const int editable[] = { gain, crest, type, freq, yin, quality };
+        const auto edit = [&]
+        {
+            const auto i = editable[pick (6)];
+            m->setParameterNormalised (i, (float) pick (11) / 10.0f);
+        };
+
+        switch (pick (20))
+        {
+            case 0:
+            case 1:
+            case 2:
+                edit();
+                return "edit";
+            case 3:
+            {
+                const auto i = editable[pick (6)];
+                m->beginGesture (i);
+                m->setParameterNormalised (i, (float) pick (11) / 10.0f);
+                m->endGesture (i);
+                return "gesture";
+            }
+            case 4:
+            {
+                // The preset box, or the host's program change: a factory slot or a stored user preset.
+                std::vector<int> slots;
+                for (int i = 0; i < pm().getNumSlots(); ++i)
+                    if (! pm().isUserSlot (i) || pm().workingRecords[(size_t) i].saved)
+                        slots.push_back (i);
+                m->selectPreset (slots[(size_t) pick ((int) slots.size())]);
+                return "select preset";
+            }
+            case 5:
+                pick (2) ? m->selectNextPreset() : m->selectPreviousPreset();
+                return "next/previous";
+            case 6:
+                pick (2) ? m->selectStateA() : m->selectStateB();
+                return "A/B switch";
+            case 7:
+                pick (2) ? m->copyAToB() : m->copyBToA();
+                return "A/B copy";
+            case 8:
+                m->revertCurrentPreset();
+                return "revert";
+            case 9:
+                if (const auto name = anyName(); nameFree (name))
+                    m->createUserPreset (name);
+                return "save as new";
+            case 10:
+                paste (false);
+                return "paste";
+            case 11:
+                paste (true);
+                return "named paste";
+            case 12:
+                // The overwrite dialog: a rename to a free name, then the save.
+                if (currentIsStoredUserPreset())
+                {
+                    const auto name = anyName();
+                    const auto slot = m->getCurrentPresetIndex();
+                    if (name != m->getPresetName (slot) && ! nameFree (name))
+                        return "rename refused";
+                    if (name != m->getPresetName (slot))
+                        m->renamePreset (slot, name);
+                    m->saveCurrentPreset();
+                }
+                return "overwrite/rename";
+            case 13:
+                if (! currentIsStoredUserPreset())
+                    return "no delete";
+                m->deleteCurrentUserPreset();
+                return "delete";
+            case 14:
+                m->saveDefaultPreset();
+                return "save default";
+            case 15:
+                m->revertDefaultPreset();
+                return "revert default";
+            case 16:
+            case 17:
+            case 18:
+                return m->undo() ? "undo" : "no undo";
+            default:
+                return m->redo() ? "redo" : "no redo";
+        }
+    }
+
+    // Sessions write the settings file thousands of times: in memory where the
+    // system has such a folder, so that the writes' flushes cost no disk time.
+    Session()
+    {
+        if (const juce::File shm ("/dev/shm"); shm.isDirectory())
+        {
+            folder = shm.getChildFile ("vnx_sessions_" + juce::Uuid().toString());
+            folder.createDirectory();
+            ParamList::setDataFolderOverride (folder);
+        }
+    }
+
+    ~Session() override
+    {
+        m.reset();
+        if (folder != juce::File())
+        {
+            ParamList::setDataFolderOverride (temp.dataFolder());
+            folder.deleteRecursively();
+        }
+    }
+
+    juce::File settingsFile() const
+    {
+        return (folder != juce::File() ? folder : temp.dataFolder())
+            .getChildFile (ConfigStore::productSettingsFileName);
+    }
+
+    juce::File folder;
+
+    // Runs one session; the first step that went wrong, empty when none did.
+    juce::String run (unsigned seed)
+    {
+        settingsFile().deleteFile();
+        ConfigStore::releaseCache();
+        m = makeManager();
+        rng.seed (seed);
+        states.assign (1, state());
+        const int steps = 30 + pick (31);
+
+        for (int n = 0; n < steps; ++n)
+        {
+            // Quick steps merge edits into the newest entry.
+            static const juce::uint32 gaps[] = { 5, 30, 300, 900, 3000 };
+            clock.advance (gaps[pick (5)]);
+
+            const auto [undoable, redoable] = positions();
+            const auto before = state();
+            const juce::String what = command();
+            const auto [nowUndoable, nowRedoable] = positions();
+            const auto now = state();
+            const auto where = "step " + juce::String (n) + " (" + what + "): ";
+
+            if (what == "undo" || what == "redo")
+            {
+                const auto back = what == "undo";
+                if (nowUndoable != undoable + (back ? -1 : 1) || nowRedoable != redoable + (back ? 1 : -1))
+                    return where + "history positions";
+                if (const auto& then = states[(size_t) nowUndoable])
+                    if (const auto d = difference (now, *then); d.isNotEmpty())
+                        return where + d;
+            }
+            else if (what == "delete")
+            {
+                // The history was rebuilt without the deleted preset's entries.
+                states.assign ((size_t) nowUndoable, std::nullopt);
+                states.push_back (now);
+            }
+            else if (nowUndoable == undoable + 1 && nowRedoable == 0)
+            {
+                states.resize ((size_t) undoable + 1);
+                states.push_back (now);
+            }
+            else if (nowUndoable == undoable && nowRedoable == redoable && redoable > 0)
+            {
+                // Nothing recorded and redo kept: nothing that redo brings back may have changed.
+                if (const auto d = difference (now, before); d.isNotEmpty())
+                    return where + "redo kept after a change (" + d + ")";
+                states[(size_t) undoable] = now;
+            }
+            else if (nowUndoable == undoable && nowRedoable == 0)
+            {
+                // A merge into the newest entry, or a step that records nothing.
+                states.resize ((size_t) undoable + 1);
+                states[(size_t) undoable] = now;
+            }
+            else
+            {
+                return where + "history positions";
+            }
+
+            if (const auto d = presetsAgreeWithTheFile(); d.isNotEmpty())
+                return where + d;
+        }
+
+        return {};
+    }
+};
+} // namespace
+
+TEST_F (Session, RandomEditingSessionsGiveBackEveryStep)
+{
+    int failed = 0;
+    juce::StringArray first;
+
+    for (unsigned seed = 1; seed <= 400; ++seed)
+    {
+        if (const auto f = run (seed); f.isNotEmpty())
+        {
+            ++failed;
+            if (first.size() < 8)
+                first.add ("seed " + juce::String (seed) + ", " + f);
+        }
+    }
+
+    EXPECT_EQ (failed, 0) << "of 400 sessions\n" << first.joinIntoString ("\n");
 }
 
 //==============================================================================
