@@ -1017,128 +1017,147 @@ TEST_F (ManagerTest, HostBypassOutlastsEveryPresetHistoryAndStateStep)
     EXPECT_TRUE (pm().abStatesEqual());
 }
 
+// The reported sequences: an undo never gives a preset a name another one
+// holds, a restored name is the one the settings file holds, and an edit that
+// joins an older entry ends the redo chain.
+TEST_F (ManagerTest, ReportedUndoSequencesKeepNamesUniqueStoredAndRedoEnded)
+{
+    // The overwrite dialog: rename, then save.
+    const auto rename = [&] (const juce::String& name)
+    {
+        m->renamePreset (m->getCurrentPresetIndex(), name);
+        m->saveCurrentPreset();
+    };
+    const auto undo = [&] { ASSERT_TRUE (m->undo()); };
+    const juce::String kept ("The preset \"Other\" keeps its name: another preset is named \"Mine\" now.");
+
+    struct Row
+    {
+        const char* what;
+        std::function<void()> steps;
+        const char* name18;
+        const char* name19;
+        bool redoLeft;
+        juce::String notice;
+    };
+    const Row rows[] = {
+        { "paste \"Mine\", rename to \"Other\", paste \"Mine\", undo, undo",
+          [&]
+          {
+              pasteNamed ("Mine", -20.0);
+              rename ("Other");
+              pasteNamed ("Mine", -30.0);
+              undo();
+              undo();
+          },
+          "Other*",
+          "Mine*",
+          true,
+          kept },
+        { "save as \"Mine\", rename to \"Other\", save as \"Mine\", undo, undo",
+          [&]
+          {
+              m->createUserPreset ("Mine");
+              rename ("Other");
+              setLater (gain, -5.0);
+              m->createUserPreset ("Mine");
+              undo();
+              undo();
+              undo();
+          },
+          "Other*",
+          "Mine*",
+          true,
+          kept },
+        { "save as \"User 1\", rename to \"Mine\", undo, paste \"X\"",
+          [&]
+          {
+              m->createUserPreset ("User 1");
+              rename ("Mine");
+              undo();
+              pasteNamed ("X", -20.0);
+          },
+          "User 1*",
+          "X*",
+          false,
+          {} },
+        { "edit, switch to B, undo, edit the same control within a second",
+          [&]
+          {
+              setLater (gain, -10.0);
+              clock.advance (100);
+              m->selectStateB();
+              clock.advance (100);
+              undo();
+              clock.advance (100);
+              set (gain, -20.0);
+          },
+          "-",
+          "-",
+          false,
+          {} },
+        { "save as, edit, rename, undo, edit the same control within a second",
+          [&]
+          {
+              m->createUserPreset ("User 1");
+              setLater (gain, -10.0);
+              clock.advance (100);
+              rename ("Mine");
+              clock.advance (100);
+              undo();
+              clock.advance (100);
+              set (gain, -20.0);
+          },
+          "User 1*",
+          "-",
+          false,
+          {} },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        temp.file (ConfigStore::productSettingsFileName).deleteFile();
+        m = makeManager();
+        row.steps();
+
+        const auto v = view();
+        EXPECT_EQ (v.slots[18], row.name18);
+        EXPECT_EQ (v.slots[19], row.name19);
+        EXPECT_EQ (m->canRedo(), row.redoLeft);
+        EXPECT_EQ (m->getNameNotice(), row.notice);
+        EXPECT_EQ (presetsAgreeWithTheFile (*m, *makeHistoryParams()), "");
+
+        // Redo changes nothing it should not: the edit or the kept name stays.
+        const auto values = snapshot().values;
+        while (m->redo())
+        {
+        }
+        if (! row.redoLeft)
+        {
+            EXPECT_EQ (snapshot().values, values);
+        }
+        EXPECT_EQ (presetsAgreeWithTheFile (*m, *makeHistoryParams()), "");
+
+        // A new instance reads the names the presets had.
+        const auto names = view().slots;
+        m = makeManager();
+        EXPECT_EQ (view().slots, names);
+    }
+}
+
 //==============================================================================
 // Random editing sessions
 
 namespace
 {
-// Everything undo and redo give back at one history position: the values, the
-// selection, the A/B states and every stored preset's name.
-struct StepState
-{
-    std::vector<double> values, inactive;
-    int current = 0;
-    bool bActive = false, abLinked = true;
-    juce::StringArray names; // empty for a user slot that holds no preset
-};
-
 // Drives the manager as the editor's commands do, with undo and redo between
 // them, and checks every step against the history position it belongs to.
 struct Session : ManagerTest
 {
     std::mt19937 rng;
-    // The state of each history position; none where a delete rebuilt the history.
-    std::vector<std::optional<StepState>> states;
-    juce::String failure;
 
     int pick (int n) { return std::uniform_int_distribution<int> (0, n - 1) (rng); }
-
-    StepState state()
-    {
-        const juce::ScopedLock sl (m->getLock());
-        StepState s;
-        for (int i = 0; i < pm().size(); ++i)
-            s.values.push_back (value (i));
-        s.current = pm().currentIndex;
-        s.bActive = pm().bActive;
-        s.abLinked = pm().abLinked;
-        if (! s.abLinked)
-            s.inactive = (s.bActive ? pm().recordA : pm().recordB).values;
-        for (int i = 0; i < pm().getNumSlots(); ++i)
-        {
-            const auto& r = pm().workingRecords[(size_t) i];
-            s.names.add (pm().isUserSlot (i) && ! r.saved ? juce::String() : r.name);
-        }
-        return s;
-    }
-
-    // Why now differs from an earlier state, empty when it does not. A name may
-    // differ only where another preset holds the earlier one now.
-    static juce::String difference (const StepState& now, const StepState& then)
-    {
-        for (size_t i = 0; i < then.values.size(); ++i)
-            if (now.values[i] != then.values[i])
-                return "value " + juce::String ((int) i) + " " + juce::String (now.values[i], 9) + " not "
-                       + juce::String (then.values[i], 9);
-        if (now.current != then.current)
-            return "current slot " + juce::String (now.current) + " not " + juce::String (then.current);
-        if (now.bActive != then.bActive || now.abLinked != then.abLinked)
-            return "A/B selection";
-        for (size_t i = 0; i < then.inactive.size() && i < now.inactive.size(); ++i)
-            if (now.inactive[i] != then.inactive[i])
-                return "inactive state's value " + juce::String ((int) i) + " " + juce::String (now.inactive[i], 9)
-                       + " not " + juce::String (then.inactive[i], 9);
-        for (int i = 0; i < then.names.size(); ++i)
-        {
-            if (then.names[i].isEmpty() || now.names[i] == then.names[i])
-                continue;
-            bool taken = false;
-            for (int j = 0; j < now.names.size(); ++j)
-                taken = taken || (j != i && now.names[j].equalsIgnoreCase (then.names[i]));
-            if (! taken)
-                return "slot " + juce::String (i) + " named \"" + now.names[i] + "\" not \"" + then.names[i] + "\"";
-        }
-        return {};
-    }
-
-    // Names stay unique, the settings file (read by a new instance) holds every
-    // stored preset under its working name, and the modified mark is true
-    // exactly where the current preset differs from what the file holds.
-    juce::String presetsAgreeWithTheFile()
-    {
-        const juce::ScopedLock sl (m->getLock());
-        // The presets as a new instance reads them.
-        const auto fresh = makeHistoryParams();
-        fresh->loadPresetsFromFile (m->fileName);
-        auto& f = *fresh;
-
-        for (int i = 0; i < pm().getNumSlots(); ++i)
-            for (int j = i + 1; j < pm().getNumSlots(); ++j)
-                if (pm().workingRecords[(size_t) i].name.equalsIgnoreCase (pm().workingRecords[(size_t) j].name))
-                    return "two presets named \"" + pm().workingRecords[(size_t) i].name + "\"";
-
-        for (int i = 0; i < pm().getNumSlots(); ++i)
-        {
-            if (! pm().isUserSlot (i) && i != 0)
-                continue;
-            const auto& here = pm().workingRecords[(size_t) i];
-            const auto& there = f.workingRecords[(size_t) i];
-            if (pm().isUserSlot (i) && here.saved != there.saved)
-                return "slot " + juce::String (i) + (here.saved ? " not in the file" : " in the file");
-            if (there.saved && here.name != there.name)
-                return "slot " + juce::String (i) + " named \"" + here.name + "\", in the file \"" + there.name + "\"";
-        }
-
-        // The file keeps values as their display texts.
-        const auto current = pm().currentIndex;
-        const auto& stored = f.workingRecords[(size_t) current];
-        juce::String differs;
-        if (pm().workingRecords[(size_t) current].name != stored.name)
-            differs << " name";
-        for (int i = 0; i < pm().size(); ++i)
-            if ((param (i).getFlags() & Parameter::notStored) == 0
-                && param (i).getTextForValue (value (i)) != param (i).getTextForValue (stored.valueAt (i)))
-                differs << " " << param (i).getId();
-        if (differs.isNotEmpty() && ! (m->presetModified.load() && pm().isCurrentPresetModified()))
-            return "the current preset differs from the file but is not shown as modified:" + differs;
-        return {};
-    }
-
-    std::pair<int, int> positions()
-    {
-        const juce::ScopedLock sl (m->getLock());
-        return { m->getHistory().numUndoable(), m->getHistory().numRedoable() };
-    }
 
     // The naming rule of the preset dialogs and the paste.
     bool nameFree (const juce::String& name) { return ! m->presetNameExists (name, true); }
@@ -1292,61 +1311,25 @@ struct Session : ManagerTest
         ConfigStore::releaseCache();
         m = makeManager();
         rng.seed (seed);
-        states.assign (1, state());
+        SessionModel model (stepState (*m));
         const int steps = 30 + pick (31);
 
         for (int n = 0; n < steps; ++n)
         {
-            // Quick steps merge edits into the newest entry.
+            // Quick steps join edits into the newest entry.
             static const juce::uint32 gaps[] = { 5, 30, 300, 900, 3000 };
             clock.advance (gaps[pick (5)]);
 
-            const auto [undoable, redoable] = positions();
-            const auto before = state();
+            const auto before = historyPositions (*m);
+            const auto was = stepState (*m);
             const juce::String what = command();
-            const auto [nowUndoable, nowRedoable] = positions();
-            const auto now = state();
             const auto where = "step " + juce::String (n) + " (" + what + "): ";
 
-            if (what == "undo" || what == "redo")
-            {
-                const auto back = what == "undo";
-                if (nowUndoable != undoable + (back ? -1 : 1) || nowRedoable != redoable + (back ? 1 : -1))
-                    return where + "history positions";
-                if (const auto& then = states[(size_t) nowUndoable])
-                    if (const auto d = difference (now, *then); d.isNotEmpty())
-                        return where + d;
-            }
-            else if (what == "delete")
-            {
-                // The history was rebuilt without the deleted preset's entries.
-                states.assign ((size_t) nowUndoable, std::nullopt);
-                states.push_back (now);
-            }
-            else if (nowUndoable == undoable + 1 && nowRedoable == 0)
-            {
-                states.resize ((size_t) undoable + 1);
-                states.push_back (now);
-            }
-            else if (nowUndoable == undoable && nowRedoable == redoable && redoable > 0)
-            {
-                // Nothing recorded and redo kept: nothing that redo brings back may have changed.
-                if (const auto d = difference (now, before); d.isNotEmpty())
-                    return where + "redo kept after a change (" + d + ")";
-                states[(size_t) undoable] = now;
-            }
-            else if (nowUndoable == undoable && nowRedoable == 0)
-            {
-                // A merge into the newest entry, or a step that records nothing.
-                states.resize ((size_t) undoable + 1);
-                states[(size_t) undoable] = now;
-            }
-            else
-            {
-                return where + "history positions";
-            }
+            if (const auto d = model.step (what, before, historyPositions (*m), was, stepState (*m)); d.isNotEmpty())
+                return where + d;
 
-            if (const auto d = presetsAgreeWithTheFile(); d.isNotEmpty())
+            // The presets as a new instance reads them from the file.
+            if (const auto d = presetsAgreeWithTheFile (*m, *makeHistoryParams()); d.isNotEmpty())
                 return where + d;
         }
 
