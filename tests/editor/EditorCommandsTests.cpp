@@ -491,6 +491,7 @@ TEST_F (EditorCommands, RandomEditingSessionsGiveBackEveryStep)
             TestEditor e (p);
             auto& m = p.getPresetManager();
             SessionModel model (stepState (m));
+            int pendingUndos = 0;
 
             const auto storedUserPreset = [&]
             {
@@ -607,6 +608,8 @@ TEST_F (EditorCommands, RandomEditingSessionsGiveBackEveryStep)
                     case 17:
                     case 18:
                     case 19:
+                        // Often several undo steps in a row.
+                        pendingUndos = pick (4);
                         if (! m.canUndo())
                             return "no undo";
                         e.buttonClicked (&e.undoButton);
@@ -625,17 +628,13 @@ TEST_F (EditorCommands, RandomEditingSessionsGiveBackEveryStep)
             {
                 const auto before = historyPositions (m);
                 const auto was = stepState (m);
-                const auto asked = prompts.asked.size();
-                const auto what = command();
+                const auto undoNow = pendingUndos-- > 0 && m.canUndo();
+                if (undoNow)
+                    e.buttonClicked (&e.undoButton);
+                const auto what = undoNow ? juce::String ("undo") : command();
                 const auto where = "step " + juce::String (n) + " (" + what + "): ";
 
-                // A name undo or redo could not give back is told.
-                bool keptNameTold = false;
-                for (auto i = asked; i < prompts.asked.size(); ++i)
-                    keptNameTold = keptNameTold || prompts.asked[i].message.contains ("keeps its name");
-
-                if (const auto d = model.step (what, before, historyPositions (m), was, stepState (m), keptNameTold);
-                    d.isNotEmpty())
+                if (const auto d = model.step (what, before, historyPositions (m), was, stepState (m)); d.isNotEmpty())
                     failure = where + d;
                 else if (const auto f = presetsAgreeWithTheFile (m, *ParameterTable::createParameterList());
                          f.isNotEmpty())

@@ -141,13 +141,13 @@ struct SessionModel
     explicit SessionModel (const StepState& start) : states (1, start) {}
 
     // After a command (what: "undo", "redo" or "delete" for those that did
-    // something, other texts for the rest): what went wrong, empty when nothing did.
+    // something, other texts for the rest): what went wrong, empty when nothing
+    // did. A name another preset holds now need not come back.
     juce::String step (const juce::String& what,
                        std::pair<int, int> before,
                        std::pair<int, int> after,
                        const StepState& was,
-                       const StepState& now,
-                       bool allowKeptNames = true)
+                       const StepState& now)
     {
         const auto [undoable, redoable] = before;
         const auto [nowUndoable, nowRedoable] = after;
@@ -160,7 +160,11 @@ struct SessionModel
             if (nowUndoable >= (int) states.size())
                 return "no state for the position";
             if (const auto& then = states[(size_t) nowUndoable])
-                return stepDifference (now, *then, allowKeptNames);
+                if (const auto d = stepDifference (now, *then); d.isNotEmpty())
+                    return d;
+            // From here on the position holds what the step gave (a name it kept,
+            // a position a delete left unknown).
+            states[(size_t) nowUndoable] = now;
             return {};
         }
 

@@ -1156,6 +1156,7 @@ namespace
 struct Session : ManagerTest
 {
     std::mt19937 rng;
+    int pendingUndos = 0;
 
     int pick (int n) { return std::uniform_int_distribution<int> (0, n - 1) (rng); }
 
@@ -1170,8 +1171,8 @@ struct Session : ManagerTest
 
     juce::String anyName()
     {
-        static const char* const names[] = { "Mine", "mine", "Other", "Lead", "X" };
-        return names[pick (5)];
+        static const char* const names[] = { "Mine", "mine", "Other", "X" };
+        return names[pick (4)];
     }
 
     void paste (bool named)
@@ -1194,7 +1195,12 @@ struct Session : ManagerTest
             m->setParameterNormalised (i, (float) pick (11) / 10.0f);
         };
 
-        switch (pick (20))
+        // Renames and new presets weigh more, so that names meet.
+        auto c = pick (24);
+        if (c >= 20)
+            c = c == 22 ? 9 : c == 23 ? 11 : 12;
+
+        switch (c)
         {
             case 0:
             case 1:
@@ -1268,6 +1274,8 @@ struct Session : ManagerTest
             case 16:
             case 17:
             case 18:
+                // Often several undo steps in a row.
+                pendingUndos = pick (4);
                 return m->undo() ? "undo" : "no undo";
             default:
                 return m->redo() ? "redo" : "no redo";
@@ -1311,6 +1319,7 @@ struct Session : ManagerTest
         ConfigStore::releaseCache();
         m = makeManager();
         rng.seed (seed);
+        pendingUndos = 0;
         SessionModel model (stepState (*m));
         const int steps = 30 + pick (31);
 
@@ -1322,7 +1331,7 @@ struct Session : ManagerTest
 
             const auto before = historyPositions (*m);
             const auto was = stepState (*m);
-            const juce::String what = command();
+            const juce::String what = pendingUndos-- > 0 ? (m->undo() ? "undo" : "no undo") : command();
             const auto where = "step " + juce::String (n) + " (" + what + "): ";
 
             if (const auto d = model.step (what, before, historyPositions (*m), was, stepState (*m)); d.isNotEmpty())
