@@ -692,7 +692,6 @@ juce::StringArray PresetHistoryManager::slotNames() const
 void PresetHistoryManager::settleRestoredNames (const juce::StringArray& before)
 {
     auto& pm = *paramManager;
-    nameNotice = {};
 
     for (int slot = 0; slot < before.size() && slot < pm.getNumSlots(); ++slot)
     {
