@@ -37,10 +37,13 @@ void VantrellLabsEditor::buttonClicked (juce::Button* b)
         }
     };
 
-    if (b == &undoButton)
-        afterStep (manager.undo());
-    else if (b == &redoButton)
-        afterStep (manager.redo());
+    if (b == &undoButton || b == &redoButton)
+    {
+        afterStep (b == &undoButton ? manager.undo() : manager.redo());
+
+        if (const auto notice = manager.getNameNotice(); notice.isNotEmpty())
+            showNotice (presetTitle, notice);
+    }
     else if (b == &previousPresetButton)
         afterStep (manager.selectPreviousPreset());
     else if (b == &nextPresetButton)

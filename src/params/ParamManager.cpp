@@ -466,6 +466,40 @@ bool ParamManager::deletePresetInFile (const juce::String& fileName, int slot)
     return true;
 }
 
+bool ParamManager::storeNameInFile (const juce::String& fileName, int slot)
+{
+    if (! isValidSlot (slot) || ! workingRecords[(size_t) slot].saved)
+        return false;
+
+    const juce::ScopedLock pl (ConfigStore::presetFileMutex());
+    const auto file = settingsFileFor (fileName);
+    auto root = SettingsFile::parse (file);
+    auto* presets = presetsOf (root.get());
+    auto* preset = presets != nullptr ? findPreset (*presets, presetNumberForSlot (slot), false) : nullptr;
+
+    if (preset == nullptr)
+        return false;
+
+    const auto& name = workingRecords[(size_t) slot].name;
+
+    if (preset->getStringAttribute (nameAttribute) != name)
+    {
+        preset->setAttribute (nameAttribute, name);
+
+        if (const auto written = SettingsFile::write (*root, file); written.failed())
+        {
+            writeError = written.getErrorMessage();
+            return false;
+        }
+
+        writeError = {};
+        ConfigStore::settingsFileWritten();
+    }
+
+    loadedRecords[(size_t) slot].name = name;
+    return true;
+}
+
 int ParamManager::findFreeUserPresetSlot (const juce::String& fileName) const
 {
     const juce::ScopedLock pl (ConfigStore::presetFileMutex());

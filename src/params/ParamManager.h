@@ -84,6 +84,11 @@ public:
     // file was written; a failure leaves its reason in writeError.
     bool deletePresetInFile (const juce::String& fileName, int slot);
 
+    // Writes the working name of a stored slot into its element of the settings
+    // file (values untouched). True when the file holds that name now; a failed
+    // write leaves its reason in writeError.
+    bool storeNameInFile (const juce::String& fileName, int slot);
+
     // The first user slot the file does not use, numFactory when the file is
     // missing or unreadable, -1 when all are used.
     int findFreeUserPresetSlot (const juce::String& fileName) const;

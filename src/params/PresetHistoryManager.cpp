@@ -212,11 +212,18 @@ void PresetHistoryManager::setParameterNormalised (int index, float normalised)
     auto& p = paramManager->getParam (index);
     const auto before = p.getNormalised();
 
-    if (! gestureActive[(size_t) index] && isUndoable (index) && (std::isnan (before) || before != normalised))
+    const auto moved = std::isnan (before) || before != normalised;
+
+    if (! gestureActive[(size_t) index] && isUndoable (index) && moved)
         if (history.recordParameterChange (index, before, p.getValue()))
             historyChanged = true;
 
-    p.setNormalised (true, Parameter::allConsumers, normalised);
+    // The same position again keeps the exact value it stands for.
+    if (moved)
+        p.setNormalised (true, Parameter::allConsumers, normalised);
+    else
+        p.setValue (true, p.getValue());
+
     abEqual = false;
     presetModified = true;
 }
@@ -628,6 +635,7 @@ void PresetHistoryManager::copyBToA() { copyAB (false); }
 bool PresetHistoryManager::undo()
 {
     const juce::ScopedLock sl (lock);
+    nameNotice = {};
 
     if (! history.canUndo())
         return false;
@@ -635,8 +643,10 @@ bool PresetHistoryManager::undo()
     const auto entry = history.newest();
     HistoryEntry inverse;
     makeInverseEntry (entry, inverse);
+    const auto namesBefore = slotNames();
     applyHistoryEntry (entry);
     followLiveState();
+    settleRestoredNames (namesBefore);
     history.stepBackStoring (std::move (inverse));
 
     refreshMarks();
@@ -647,6 +657,7 @@ bool PresetHistoryManager::undo()
 bool PresetHistoryManager::redo()
 {
     const juce::ScopedLock sl (lock);
+    nameNotice = {};
 
     if (! history.canRedo())
         return false;
@@ -654,13 +665,63 @@ bool PresetHistoryManager::redo()
     const auto entry = history.atCursor();
     HistoryEntry inverse;
     makeInverseEntry (entry, inverse);
+    const auto namesBefore = slotNames();
     applyHistoryEntry (entry);
     followLiveState();
+    settleRestoredNames (namesBefore);
     history.storeAtCursorAndAdvance (std::move (inverse));
 
     refreshMarks();
     historyChanged = true;
     return true;
+}
+
+juce::StringArray PresetHistoryManager::slotNames() const
+{
+    juce::StringArray names;
+
+    for (auto& r : paramManager->workingRecords)
+        names.add (r.name);
+
+    return names;
+}
+
+// A name an undo or redo gives back is kept only when no other preset holds it
+// now (the naming rule of new presets); a stored preset's name goes into the
+// settings file, so that the file and a next instance hold the same name.
+void PresetHistoryManager::settleRestoredNames (const juce::StringArray& before)
+{
+    auto& pm = *paramManager;
+
+    for (int slot = 0; slot < before.size() && slot < pm.getNumSlots(); ++slot)
+    {
+        auto& r = pm.workingRecords[(size_t) slot];
+
+        if (r.name == before[slot])
+            continue;
+
+        bool taken = false;
+
+        for (int other = 0; other < pm.getNumSlots() && ! taken; ++other)
+            taken = other != slot && pm.workingRecords[(size_t) other].name.equalsIgnoreCase (r.name);
+
+        if (taken)
+        {
+            nameNotice =
+                "The preset \"" + before[slot] + "\" keeps its name: another preset is named \"" + r.name + "\" now.";
+            r.name = before[slot];
+            pm.namesChanged = true;
+            continue;
+        }
+
+        pm.storeNameInFile (fileName, slot);
+    }
+}
+
+juce::String PresetHistoryManager::getNameNotice()
+{
+    const juce::ScopedLock sl (lock);
+    return nameNotice;
 }
 
 // After an undo or redo the current slot's record and the A/B states (both while
@@ -739,6 +800,13 @@ void PresetHistoryManager::makeInverseEntry (const HistoryEntry& entry, HistoryE
                 inverse.values = recordValues (b);
                 inverse.extraAttributes =
                     pm.bActive == b ? pm.extraAttributes : (b ? pm.recordB : pm.recordA).extraAttributes;
+
+                // Linking the states overwrites the source when it is not the live one.
+                if (entry.abLinked && pm.bActive == b)
+                {
+                    inverse.sourceValues = recordValues (! b);
+                    inverse.sourceAttributes = (b ? pm.recordA : pm.recordB).extraAttributes;
+                }
             }
             break;
         }
@@ -865,6 +933,21 @@ void PresetHistoryManager::applyHistoryEntry (const HistoryEntry& entry)
                 }
 
                 r.extraAttributes = entry.extraAttributes;
+            }
+
+            if (! entry.sourceValues.empty() && pm.bActive == b)
+            {
+                auto& source = b ? pm.recordA : pm.recordB;
+
+                for (int i = 0; i < source.count; ++i)
+                {
+                    if (i < (int) entry.sourceValues.size())
+                        source.storeValue (i, entry.sourceValues[(size_t) i]);
+
+                    source.present[(size_t) i] = true;
+                }
+
+                source.extraAttributes = entry.sourceAttributes;
             }
             break;
         }

@@ -126,8 +126,13 @@ public:
     //==============================================================================
     // Undo history
 
+    // Undo and redo never give a preset a name another preset holds (it keeps
+    // its own then, and getNameNotice says so); a stored preset's name they give
+    // back is written into the settings file.
     bool undo();
     bool redo();
+    // Why the last undo or redo left a preset's name as it was; empty when it did not.
+    juce::String getNameNotice();
     bool canUndo();
     bool canRedo();
     // Descriptions of the entry undo and redo would apply next; empty when there is none.
@@ -207,6 +212,8 @@ private:
     std::vector<double> recordValues (bool b) const;
     std::vector<double> liveValues() const;
     void setNameOfSlot (int slot, const juce::String& name);
+    juce::StringArray slotNames() const;
+    void settleRestoredNames (const juce::StringArray& before);
 
     std::unique_ptr<ParamManager> paramManager;
     juce::CriticalSection lock;
@@ -216,4 +223,5 @@ private:
     bool hostOrderActive = false;
     std::vector<int> hostOrder;
     std::vector<int> hostIndexOf;
+    juce::String nameNotice;
 };

@@ -117,15 +117,20 @@ bool UndoHistory::recordParameterChange (int index, float present, double real)
     const auto t = now();
     const juce::uint32 dt = t - e.timeMs;
 
+    // A join is a new edit too: what could be redone no longer follows it.
+    const auto join = [this, t] (HistoryEntry& joined)
+    {
+        joined.timeMs = t;
+        end = cursor;
+        return false;
+    };
+
     if (dt <= joinWindowMs)
     {
         if (e.kind == HistoryEntry::parameterValue)
         {
             if (e.paramIndex == index)
-            {
-                e.timeMs = t;
-                return false;
-            }
+                return join (e);
 
             // A quick change of another control: the entry now holds both.
             e.paramValues.clear();
@@ -145,8 +150,7 @@ bool UndoHistory::recordParameterChange (int index, float present, double real)
         if (e.paramValues.emplace (index, present).second && ! std::isnan (real))
             e.paramRealValues[index] = real;
 
-        e.timeMs = t;
-        return false;
+        return join (e);
     }
 
     if (dt <= continueWindowMs)
@@ -155,10 +159,7 @@ bool UndoHistory::recordParameterChange (int index, float present, double real)
             e.kind == HistoryEntry::severalParameters ? e.paramValues.count (index) != 0 : e.paramIndex == index;
 
         if (sameControl)
-        {
-            e.timeMs = t;
-            return false;
-        }
+            return join (e);
     }
 
     pushParameterValue (index, present, real);

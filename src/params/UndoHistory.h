@@ -43,6 +43,11 @@ struct HistoryEntry
     std::optional<StateRecord> record;
     bool bActive = false;
     bool abLinked = false;
+    // Kinds 5 and 6 made by an undo or redo that links the states: the copy's
+    // source state as it was while not live (empty when it was live), which the
+    // linking overwrites.
+    std::vector<double> sourceValues;
+    StateRecord::AttributeMap sourceAttributes;
     std::map<int, float> paramValues;
     // Kind 8: the real values that go with paramValues (where known).
     std::map<int, double> paramRealValues;
@@ -87,8 +92,8 @@ public:
 
     // Records a change of parameter index whose value before the change is
     // present (normalised; real as the real value): a new entry, or a join into
-    // the newest one when the change comes quickly enough after it. True when an
-    // entry was pushed.
+    // the newest one when the change comes quickly enough after it. Either way
+    // the redo entries are dropped. True when an entry was pushed.
     bool recordParameterChange (int index, float present, double real = std::numeric_limits<double>::quiet_NaN());
 
     // Undo and redo steps on the ring (the owner applies the entries).

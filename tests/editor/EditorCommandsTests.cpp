@@ -14,8 +14,12 @@
 #include "platform/PromptRecorder.h"
 #include "overlays/SettingsOverlay.h"
 #include "overlays/SharePresetOverlay.h"
+#include "params/HistorySession.h"
 #include "params/OutsideText.h"
 #include "params/SettingsFile.h"
+#include "processor/ParameterTable.h"
+
+#include <random>
 
 using namespace ParameterTable;
 using edtest::HostRecorder;
@@ -401,6 +405,252 @@ TEST_F (EditorCommands, UndoAndRedoAfterANamedPasteOrAProgramChangeKeepThePreset
         EXPECT_EQ (differences (values (p), after.values), "");
         EXPECT_TRUE (prompts.asked.empty());
     }
+}
+
+// The reported sequence through the editor: a named paste, a rename, the same
+// name pasted again, then undo twice: the first preset keeps its own name, says
+// so, and the settings file holds the names the presets show.
+TEST_F (EditorCommands, UndoOfARenameToATakenNameKeepsTheNameAndSaysSo)
+{
+    // Its dialogs open windows.
+    VNX_SKIP_WITHOUT_DISPLAY();
+
+    Processor source, p;
+    TestEditor from (source), e (p);
+    setText (source, thresholdParam, "-31.0");
+    const auto text = from.makeStateText();
+
+    e.applyPastedState (SharePresetOverlay::buildShareCode (text, "Mine"));
+    auto* rename = new OverwriteUserPresetOverlay ("OVERWRITE USER PRESET", e.presetManager);
+    rename->resultName = "Other";
+    e.openDialog (rename);
+    e.actionListenerCallback ("overwriteUserPresetOverlay_add");
+    e.closeDialog();
+    e.applyPastedState (SharePresetOverlay::buildShareCode (text, "Mine"));
+    ASSERT_EQ (userPresets (p), juce::StringArray ({ "Other", "Mine" }));
+    ASSERT_TRUE (prompts.asked.empty());
+
+    e.buttonClicked (&e.undoButton); // the second paste
+    e.buttonClicked (&e.undoButton); // the rename
+    EXPECT_EQ (userPresets (p), juce::StringArray ({ "Other", "Mine" }));
+    ASSERT_EQ (prompts.asked.size(), 1u);
+    EXPECT_EQ (prompts.asked[0].message, "The preset \"Other\" keeps its name: another preset is named \"Mine\" now.");
+    EXPECT_EQ (presetsAgreeWithTheFile (p.getPresetManager(), *ParameterTable::createParameterList()), "");
+
+    // The step kept the name: its redo and undo change no name.
+    e.buttonClicked (&e.redoButton);
+    e.buttonClicked (&e.undoButton);
+    EXPECT_EQ (userPresets (p), juce::StringArray ({ "Other", "Mine" }));
+    EXPECT_EQ (prompts.asked.size(), 1u);
+}
+
+// Random editing sessions through the editor's commands: after every step, and
+// after every undo and redo, the values, the selection, the A/B states and the
+// preset names are those of the history position, and the settings file (as a
+// new instance reads it) holds every stored preset under its name.
+TEST_F (EditorCommands, RandomEditingSessionsGiveBackEveryStep)
+{
+    // Its dialogs open windows.
+    VNX_SKIP_WITHOUT_DISPLAY();
+
+    // The settings file is written thousands of times: in memory where the
+    // system has such a folder, so that the writes' flushes cost no disk time.
+    const juce::File shm ("/dev/shm");
+    const auto base = shm.isDirectory() ? shm.getChildFile ("vnx_editor_sessions_" + juce::Uuid().toString()) : folder;
+
+    Processor source;
+    TestEditor from (source);
+
+    std::vector<int> editable;
+    for (int i = 0; i < numParameters; ++i)
+        if ((source.getParam (i).getFlags() & Parameter::notUndoable) == 0)
+            editable.push_back (i);
+
+    const int sessions = 100;
+    int failed = 0;
+    juce::StringArray first;
+
+    for (unsigned seed = 1; seed <= (unsigned) sessions; ++seed)
+    {
+        const auto data = base.getChildFile (juce::String (seed));
+        data.createDirectory();
+        ParamList::setDataFolderOverride (data);
+        ConfigStore::releaseCache();
+
+        std::mt19937 rng (seed);
+        const auto pick = [&rng] (int n) { return std::uniform_int_distribution<int> (0, n - 1) (rng); };
+        const auto anyName = [&]
+        {
+            static const char* const names[] = { "Mine", "mine", "Other", "Lead", "X" };
+            return juce::String (names[pick (5)]);
+        };
+
+        juce::String failure;
+        {
+            Processor p;
+            TestEditor e (p);
+            auto& m = p.getPresetManager();
+            SessionModel model (stepState (m));
+            int pendingUndos = 0;
+
+            const auto storedUserPreset = [&]
+            {
+                const juce::ScopedLock sl (m.getLock());
+                const auto& pm = m.getParamManager();
+                return pm.isUserSlot (pm.currentIndex) && pm.workingRecords[(size_t) pm.currentIndex].saved;
+            };
+            const auto dialogCommand = [&] (WindowOverlay* dialog, const char* command)
+            {
+                e.openDialog (dialog);
+                e.actionListenerCallback (command);
+                e.closeDialog();
+            };
+
+            // One command through the editor; its name for the report.
+            const auto command = [&]() -> juce::String
+            {
+                switch (pick (21))
+                {
+                    case 0:
+                    case 1:
+                    case 2:
+                        p.setParameterFromUi (editable[(size_t) pick ((int) editable.size())],
+                                              (float) pick (11) / 10.0f);
+                        return "edit";
+                    case 3:
+                    {
+                        const auto i = editable[(size_t) pick ((int) editable.size())];
+                        m.beginGesture (i);
+                        p.setParameterFromUi (i, (float) pick (11) / 10.0f);
+                        m.endGesture (i);
+                        return "gesture";
+                    }
+                    case 4:
+                        e.presetBox.setSelectedId (1 + pick (m.getParamManager().numFactory),
+                                                   juce::dontSendNotification);
+                        e.comboBoxChanged (&e.presetBox);
+                        return "preset box";
+                    case 5:
+                    {
+                        std::vector<int> slots;
+                        {
+                            const juce::ScopedLock sl (m.getLock());
+                            const auto& pm = m.getParamManager();
+                            for (int i = 0; i < pm.getNumSlots(); ++i)
+                                if (! pm.isUserSlot (i) || pm.workingRecords[(size_t) i].saved)
+                                    slots.push_back (i);
+                        }
+                        p.setCurrentProgram (slots[(size_t) pick ((int) slots.size())]);
+                        return "host program change";
+                    }
+                    case 6:
+                        e.buttonClicked (pick (2) ? &e.previousPresetButton : &e.nextPresetButton);
+                        return "previous/next";
+                    case 7:
+                        e.buttonClicked (m.getParamManager().bActive ? &e.stateBButton : &e.stateAButton);
+                        return "A/B switch";
+                    case 8:
+                        e.buttonClicked (pick (2) ? &e.copyAToBButton : &e.copyBToAButton);
+                        return "A/B copy";
+                    case 9:
+                        e.handleMenuResult (PresetComboBox::resetToOriginal, nullptr);
+                        return "revert";
+                    case 10:
+                    {
+                        const auto name = anyName();
+                        if (m.presetNameExists (name, true) || m.findFreeUserPresetSlot() < 0)
+                            return "save as new refused";
+                        auto* d = new AddUserPresetOverlay ("CREATE USER PRESET", e.presetManager);
+                        d->resultName = name;
+                        dialogCommand (d, "addUserPresetOverlay_add");
+                        return "save as new";
+                    }
+                    case 11:
+                    case 12:
+                    {
+                        for (int i = 0; i < 3; ++i)
+                            source.setParameterFromUi (editable[(size_t) pick ((int) editable.size())],
+                                                       (float) pick (11) / 10.0f);
+                        const auto text = from.makeStateText();
+                        e.applyPastedState (pick (2) ? SharePresetOverlay::buildShareCode (text, anyName()) : text);
+                        return "paste";
+                    }
+                    case 13:
+                    {
+                        if (! storedUserPreset())
+                            return "no overwrite";
+                        const auto slot = m.getCurrentPresetIndex();
+                        const auto name = anyName();
+                        if (name != m.getPresetName (slot) && m.presetNameExists (name, true))
+                            return "rename refused";
+                        auto* d = new OverwriteUserPresetOverlay ("OVERWRITE USER PRESET", e.presetManager);
+                        d->resultName = name;
+                        dialogCommand (d, "overwriteUserPresetOverlay_add");
+                        return "overwrite/rename";
+                    }
+                    case 14:
+                    {
+                        if (! storedUserPreset())
+                            return "no delete";
+                        const auto slot = m.getCurrentPresetIndex();
+                        dialogCommand (new DeleteUserPresetOverlay ("DELETE USER PRESET", m.getPresetName (slot), slot),
+                                       "deleteUserPresetOverlay_delete");
+                        return "delete";
+                    }
+                    case 15:
+                        dialogCommand (new OverwriteDefaultPresetOverlay ("OVERWRITE DEFAULT PRESET"),
+                                       "overwriteDefaultPresetOverlay_overwrite");
+                        return "save default";
+                    case 16:
+                        dialogCommand (new RevertDefaultPresetOverlay ("REVERT DEFAULT PRESET"),
+                                       "revertDefaultPresetOverlay_revert");
+                        return "revert default";
+                    case 17:
+                    case 18:
+                    case 19:
+                        // Often several undo steps in a row.
+                        pendingUndos = pick (4);
+                        if (! m.canUndo())
+                            return "no undo";
+                        e.buttonClicked (&e.undoButton);
+                        return "undo";
+                    default:
+                        if (! m.canRedo())
+                            return "no redo";
+                        e.buttonClicked (&e.redoButton);
+                        return "redo";
+                }
+            };
+
+            const int steps = 30 + pick (31);
+
+            for (int n = 0; n < steps && failure.isEmpty(); ++n)
+            {
+                const auto before = historyPositions (m);
+                const auto was = stepState (m);
+                const auto undoNow = pendingUndos-- > 0 && m.canUndo();
+                if (undoNow)
+                    e.buttonClicked (&e.undoButton);
+                const auto what = undoNow ? juce::String ("undo") : command();
+                const auto where = "step " + juce::String (n) + " (" + what + "): ";
+
+                if (const auto d = model.step (what, before, historyPositions (m), was, stepState (m)); d.isNotEmpty())
+                    failure = where + d;
+                else if (const auto f = presetsAgreeWithTheFile (m, *ParameterTable::createParameterList());
+                         f.isNotEmpty())
+                    failure = where + f;
+            }
+        }
+
+        if (failure.isNotEmpty() && ++failed <= 8)
+            first.add ("seed " + juce::String (seed) + ", " + failure);
+        prompts.asked.clear();
+    }
+
+    ParamList::setDataFolderOverride (folder);
+    if (base != folder)
+        base.deleteRecursively();
+    EXPECT_EQ (failed, 0) << "of " << sessions << " sessions\n" << first.joinIntoString ("\n");
 }
 
 //==============================================================================

@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 #include "params/ConfigStore.h"
+#include "params/HistorySession.h"
 #include "params/PresetHistoryManager.h"
 
 #include <atomic>

@@ -1,6 +1,8 @@
 #include "HistoryFixtures.h"
 
 #include <functional>
+#include <optional>
+#include <random>
 #include <vector>
 
 using namespace HistoryParams;
@@ -1013,6 +1015,354 @@ TEST_F (ManagerTest, HostBypassOutlastsEveryPresetHistoryAndStateStep)
     const juce::ScopedLock sl (m->getLock());
     EXPECT_FALSE (pm().isCurrentPresetModified());
     EXPECT_TRUE (pm().abStatesEqual());
+}
+
+// The reported sequences: an undo never gives a preset a name another one
+// holds, a restored name is the one the settings file holds, and an edit that
+// joins an older entry ends the redo chain.
+TEST_F (ManagerTest, ReportedUndoSequencesKeepNamesUniqueStoredAndRedoEnded)
+{
+    // The overwrite dialog: rename, then save.
+    const auto rename = [&] (const juce::String& name)
+    {
+        m->renamePreset (m->getCurrentPresetIndex(), name);
+        m->saveCurrentPreset();
+    };
+    const auto undo = [&] { ASSERT_TRUE (m->undo()); };
+    const juce::String kept ("The preset \"Other\" keeps its name: another preset is named \"Mine\" now.");
+
+    struct Row
+    {
+        const char* what;
+        std::function<void()> steps;
+        const char* name18;
+        const char* name19;
+        bool redoLeft;
+        juce::String notice;
+    };
+    const Row rows[] = {
+        { "paste \"Mine\", rename to \"Other\", paste \"Mine\", undo, undo",
+          [&]
+          {
+              pasteNamed ("Mine", -20.0);
+              rename ("Other");
+              pasteNamed ("Mine", -30.0);
+              undo();
+              undo();
+          },
+          "Other*",
+          "Mine*",
+          true,
+          kept },
+        { "save as \"Mine\", rename to \"Other\", save as \"Mine\", undo, undo",
+          [&]
+          {
+              m->createUserPreset ("Mine");
+              rename ("Other");
+              setLater (gain, -5.0);
+              m->createUserPreset ("Mine");
+              undo();
+              undo();
+              undo();
+          },
+          "Other*",
+          "Mine*",
+          true,
+          kept },
+        { "save as \"User 1\", rename to \"Mine\", undo, paste \"X\"",
+          [&]
+          {
+              m->createUserPreset ("User 1");
+              rename ("Mine");
+              undo();
+              pasteNamed ("X", -20.0);
+          },
+          "User 1*",
+          "X*",
+          false,
+          {} },
+        { "edit, switch to B, undo, edit the same control within a second",
+          [&]
+          {
+              setLater (gain, -10.0);
+              clock.advance (100);
+              m->selectStateB();
+              clock.advance (100);
+              undo();
+              clock.advance (100);
+              set (gain, -20.0);
+          },
+          "-",
+          "-",
+          false,
+          {} },
+        { "save as, edit, rename, undo, edit the same control within a second",
+          [&]
+          {
+              m->createUserPreset ("User 1");
+              setLater (gain, -10.0);
+              clock.advance (100);
+              rename ("Mine");
+              clock.advance (100);
+              undo();
+              clock.advance (100);
+              set (gain, -20.0);
+          },
+          "User 1*",
+          "-",
+          false,
+          {} },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        temp.file (ConfigStore::productSettingsFileName).deleteFile();
+        m = makeManager();
+        row.steps();
+
+        const auto v = view();
+        EXPECT_EQ (v.slots[18], row.name18);
+        EXPECT_EQ (v.slots[19], row.name19);
+        EXPECT_EQ (m->canRedo(), row.redoLeft);
+        EXPECT_EQ (m->getNameNotice(), row.notice);
+        EXPECT_EQ (presetsAgreeWithTheFile (*m, *makeHistoryParams()), "");
+
+        // Redo changes nothing it should not: the edit or the kept name stays.
+        const auto values = snapshot().values;
+        while (m->redo())
+        {
+        }
+        if (! row.redoLeft)
+        {
+            EXPECT_EQ (snapshot().values, values);
+        }
+        EXPECT_EQ (presetsAgreeWithTheFile (*m, *makeHistoryParams()), "");
+
+        // A new instance reads the names the presets had.
+        const auto names = view().slots;
+        m = makeManager();
+        EXPECT_EQ (view().slots, names);
+    }
+}
+
+//==============================================================================
+// Random editing sessions
+
+namespace
+{
+// Drives the manager as the editor's commands do, with undo and redo between
+// them, and checks every step against the history position it belongs to.
+struct Session : ManagerTest
+{
+    std::mt19937 rng;
+    int pendingUndos = 0;
+
+    int pick (int n) { return std::uniform_int_distribution<int> (0, n - 1) (rng); }
+
+    // The naming rule of the preset dialogs and the paste.
+    bool nameFree (const juce::String& name) { return ! m->presetNameExists (name, true); }
+
+    bool currentIsStoredUserPreset()
+    {
+        const juce::ScopedLock sl (m->getLock());
+        return pm().isUserSlot (pm().currentIndex) && pm().workingRecords[(size_t) pm().currentIndex].saved;
+    }
+
+    juce::String anyName()
+    {
+        static const char* const names[] = { "Mine", "mine", "Other", "X" };
+        return names[pick (4)];
+    }
+
+    void paste (bool named)
+    {
+        juce::XmlElement code ("VNXBrevastoCE");
+        code.setAttribute ("gainParam", juce::String (-pick (50)) + ".0");
+        code.setAttribute ("freqParam", juce::String (100 * (1 + pick (50))));
+        m->pasteStateElement (code);
+        if (const auto name = anyName(); named && nameFree (name))
+            m->createUserPreset (name, false);
+    }
+
+    // One command; its name for the report.
+    const char* command()
+    {
+        static const int editable[] = { gain, crest, type, freq, yin, quality };
+        const auto edit = [&]
+        {
+            const auto i = editable[pick (6)];
+            m->setParameterNormalised (i, (float) pick (11) / 10.0f);
+        };
+
+        // Renames and new presets weigh more, so that names meet.
+        auto c = pick (24);
+        if (c >= 20)
+            c = c == 22 ? 9 : c == 23 ? 11 : 12;
+
+        switch (c)
+        {
+            case 0:
+            case 1:
+            case 2:
+                edit();
+                return "edit";
+            case 3:
+            {
+                const auto i = editable[pick (6)];
+                m->beginGesture (i);
+                m->setParameterNormalised (i, (float) pick (11) / 10.0f);
+                m->endGesture (i);
+                return "gesture";
+            }
+            case 4:
+            {
+                // The preset box, or the host's program change: a factory slot or a stored user preset.
+                std::vector<int> slots;
+                for (int i = 0; i < pm().getNumSlots(); ++i)
+                    if (! pm().isUserSlot (i) || pm().workingRecords[(size_t) i].saved)
+                        slots.push_back (i);
+                m->selectPreset (slots[(size_t) pick ((int) slots.size())]);
+                return "select preset";
+            }
+            case 5:
+                pick (2) ? m->selectNextPreset() : m->selectPreviousPreset();
+                return "next/previous";
+            case 6:
+                pick (2) ? m->selectStateA() : m->selectStateB();
+                return "A/B switch";
+            case 7:
+                pick (2) ? m->copyAToB() : m->copyBToA();
+                return "A/B copy";
+            case 8:
+                m->revertCurrentPreset();
+                return "revert";
+            case 9:
+                if (const auto name = anyName(); nameFree (name))
+                    m->createUserPreset (name);
+                return "save as new";
+            case 10:
+                paste (false);
+                return "paste";
+            case 11:
+                paste (true);
+                return "named paste";
+            case 12:
+                // The overwrite dialog: a rename to a free name, then the save.
+                if (currentIsStoredUserPreset())
+                {
+                    const auto name = anyName();
+                    const auto slot = m->getCurrentPresetIndex();
+                    if (name != m->getPresetName (slot) && ! nameFree (name))
+                        return "rename refused";
+                    if (name != m->getPresetName (slot))
+                        m->renamePreset (slot, name);
+                    m->saveCurrentPreset();
+                }
+                return "overwrite/rename";
+            case 13:
+                if (! currentIsStoredUserPreset())
+                    return "no delete";
+                m->deleteCurrentUserPreset();
+                return "delete";
+            case 14:
+                m->saveDefaultPreset();
+                return "save default";
+            case 15:
+                m->revertDefaultPreset();
+                return "revert default";
+            case 16:
+            case 17:
+            case 18:
+                // Often several undo steps in a row.
+                pendingUndos = pick (4);
+                return m->undo() ? "undo" : "no undo";
+            default:
+                return m->redo() ? "redo" : "no redo";
+        }
+    }
+
+    // Sessions write the settings file thousands of times: in memory where the
+    // system has such a folder, so that the writes' flushes cost no disk time.
+    Session()
+    {
+        if (const juce::File shm ("/dev/shm"); shm.isDirectory())
+        {
+            folder = shm.getChildFile ("vnx_sessions_" + juce::Uuid().toString());
+            folder.createDirectory();
+            ParamList::setDataFolderOverride (folder);
+        }
+    }
+
+    ~Session() override
+    {
+        m.reset();
+        if (folder != juce::File())
+        {
+            ParamList::setDataFolderOverride (temp.dataFolder());
+            folder.deleteRecursively();
+        }
+    }
+
+    juce::File settingsFile() const
+    {
+        return (folder != juce::File() ? folder : temp.dataFolder())
+            .getChildFile (ConfigStore::productSettingsFileName);
+    }
+
+    juce::File folder;
+
+    // Runs one session; the first step that went wrong, empty when none did.
+    juce::String run (unsigned seed)
+    {
+        settingsFile().deleteFile();
+        ConfigStore::releaseCache();
+        m = makeManager();
+        rng.seed (seed);
+        pendingUndos = 0;
+        SessionModel model (stepState (*m));
+        const int steps = 30 + pick (31);
+
+        for (int n = 0; n < steps; ++n)
+        {
+            // Quick steps join edits into the newest entry.
+            static const juce::uint32 gaps[] = { 5, 30, 300, 900, 3000 };
+            clock.advance (gaps[pick (5)]);
+
+            const auto before = historyPositions (*m);
+            const auto was = stepState (*m);
+            const juce::String what = pendingUndos-- > 0 ? (m->undo() ? "undo" : "no undo") : command();
+            const auto where = "step " + juce::String (n) + " (" + what + "): ";
+
+            if (const auto d = model.step (what, before, historyPositions (*m), was, stepState (*m)); d.isNotEmpty())
+                return where + d;
+
+            // The presets as a new instance reads them from the file.
+            if (const auto d = presetsAgreeWithTheFile (*m, *makeHistoryParams()); d.isNotEmpty())
+                return where + d;
+        }
+
+        return {};
+    }
+};
+} // namespace
+
+TEST_F (Session, RandomEditingSessionsGiveBackEveryStep)
+{
+    int failed = 0;
+    juce::StringArray first;
+
+    for (unsigned seed = 1; seed <= 400; ++seed)
+    {
+        if (const auto f = run (seed); f.isNotEmpty())
+        {
+            ++failed;
+            if (first.size() < 8)
+                first.add ("seed " + juce::String (seed) + ", " + f);
+        }
+    }
+
+    EXPECT_EQ (failed, 0) << "of 400 sessions\n" << first.joinIntoString ("\n");
 }
 
 //==============================================================================

@@ -207,6 +207,41 @@ TEST_F (RingTest, RecordingReportsOnlyPushes)
     EXPECT_TRUE (h.recordParameterChange (1, 0.7f));
 }
 
+// A change that joins the entry before the cursor is a new edit: whatever the
+// join (same control within a second, another control within 50 ms, a kind 8
+// entry), the entries that could have been redone go.
+TEST_F (RingTest, AJoinDropsTheRedoEntries)
+{
+    struct Row
+    {
+        const char* what;
+        int control;
+        juce::uint32 after;
+    };
+    const Row rows[] = {
+        { "same control 300 ms later", 1, 300 },
+        { "same control 20 ms later", 1, 20 },
+        { "another control 20 ms later", 2, 20 },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        h = UndoHistory (8, clock.function());
+        ASSERT_TRUE (h.recordParameterChange (1, 0.5f));
+        clock.advance (10);
+        h.pushABSwitch (false);
+        h.stepBackStoring (h.makeEntry (HistoryEntry::abSwitch));
+        ASSERT_TRUE (h.canRedo());
+
+        clock.advance (row.after);
+        EXPECT_FALSE (h.recordParameterChange (row.control, 0.6f));
+        EXPECT_EQ (h.numUndoable(), 1);
+        EXPECT_FALSE (h.canRedo());
+        EXPECT_FLOAT_EQ (row.control == 1 ? h.newest().value : h.newest().paramValues.at (1), 0.5f);
+    }
+}
+
 // Cleaning after the deletion of the preset in slot 20 (entries oldest first;
 // each kind 2 entry holds the slot that was current before it, a kind 3 or 7
 // entry may hold the slot it was made on).

@@ -67,7 +67,9 @@ TEST_F (HistoryTableTest, RandomSessionsUndoToTheStartAndRedoToTheEnd)
                     pick (2) ? m->copyAToB() : m->copyBToA();
                     break;
                 case 8:
-                    m->renamePreset (m->getCurrentPresetIndex(), "Name " + juce::String (pick (3)));
+                    // To a name no preset holds, as the rename dialog allows.
+                    if (const auto name = "Name " + juce::String (pick (3)); ! m->presetNameExists (name, true))
+                        m->renamePreset (m->getCurrentPresetIndex(), name);
                     break;
                 case 9:
                     pick (2) ? m->selectNextPreset() : m->selectPreviousPreset();
