@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -18,6 +20,35 @@
 namespace
 {
 using namespace ParameterTable;
+
+// Loads the bundles' libraries before any test and keeps them loaded for the run. The sanitizers
+// name only the frames of libraries loaded before they first read symbols: a known race inside the
+// framework in a library loaded later (after a test of the other format) prints without names and
+// misses its suppression.
+class BundleLibraries : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        const juce::File vst3 (VNX_TEST_VST3_BUNDLE), lv2 (VNX_TEST_LV2_BUNDLE);
+        for (const auto& folder : { vst3.getChildFile ("Contents/x86_64-linux"), lv2 })
+            for (const auto& library : folder.findChildFiles (juce::File::findFiles, false, "*.so"))
+                if (auto* handle = dlopen (library.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL))
+                    handles.push_back (handle);
+    }
+
+    void TearDown() override
+    {
+        for (auto* handle : handles)
+            dlclose (handle);
+        handles.clear();
+    }
+
+private:
+    std::vector<void*> handles;
+};
+
+testing::Environment* const bundleLibraries = testing::AddGlobalTestEnvironment (new BundleLibraries);
 
 enum class Format
 {
