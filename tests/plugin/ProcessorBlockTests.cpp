@@ -1329,14 +1329,18 @@ TEST (ProcessorPreparation, ADestructionReturnsWhileAReportInFlightIsInTheHostsL
             if (! details.latencyChanged)
                 return;
             entered.signal();
-            if (hostLock.try_lock_for (std::chrono::seconds (10)))
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+            while (! gaveUp && ! hostLock.try_lock())
+                if (std::chrono::steady_clock::now() > deadline)
+                    gaveUp = true;
+                else
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            if (! gaveUp)
                 hostLock.unlock();
-            else
-                gaveUp = true;
             left.signal();
         }
         void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-        std::timed_mutex hostLock;
+        std::mutex hostLock;
         juce::WaitableEvent entered, left;
         std::atomic<bool> gaveUp { false };
     };
@@ -1354,7 +1358,7 @@ TEST (ProcessorPreparation, ADestructionReturnsWhileAReportInFlightIsInTheHostsL
             juce::AudioBuffer<float> audio (numChannelsOf (*p), 512);
             fillSignal (audio, 44100.0, 0.5f);
 
-            const std::lock_guard<std::timed_mutex> held (listener.hostLock);
+            const std::lock_guard<std::mutex> held (listener.hostLock);
             run (*p, audio, 512); // the block leaves the report to the message thread
             reportArrived = listener.entered.wait (10000);
             p.reset();
