@@ -29,10 +29,11 @@ std::unique_ptr<Parameter>
 
 //==============================================================================
 // The only listener the framework holds: it hands every notice on to the host's listeners, and it
-// is the link from the message thread's timer to the processor. A report claims the processor and
-// lends the claim out while a host listener hears it, so a destruction waits for the report's own
-// steps but never for the host; one that comes while the host listens leaves the report nothing
-// of the processor to touch afterwards. Shared by the processor and its reporter.
+// is the link from the message thread's timer to the processor. The timer claims the processor and
+// lends the claim out while a host listener hears a latency report (the framework touches nothing
+// of the processor after its last listener), so a destruction waits for the report's own steps but
+// not for the host; one that comes while the host listens leaves the timer nothing of the processor
+// to touch afterwards. Shared by the processor and its reporter.
 class VantrellLabsAudioProcessor::HostLink final : public juce::AudioProcessorListener
 {
 public:
@@ -178,7 +179,7 @@ public:
     explicit HostReporter (std::shared_ptr<HostLink> l) : link (std::move (l)) { startTimer (hostReportMs); }
 
     // Any thread. No call reaches the processor once this returns; a call in flight ends first,
-    // unless a host listener is hearing it.
+    // unless a host listener is hearing its latency report.
     void cutLink()
     {
         stopTimer();

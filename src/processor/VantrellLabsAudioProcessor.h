@@ -113,7 +113,7 @@ public:
     void setPlayHead (juce::AudioPlayHead* newPlayHead) override;
 
     /** The host's listeners are kept apart and reached through one listener of the processor's
-        own, so a latency report from the message thread never holds the processor while a host
+        own, so a latency report from the message thread does not hold the processor while a host
         listener hears it. Any thread. */
     void addListener (juce::AudioProcessorListener* listener) override;
     void removeListener (juce::AudioProcessorListener* listener) override;
@@ -284,7 +284,8 @@ private:
     // Calls reportDueLatency and tellMarkedValuesAgain from the message thread's timer (the
     // reports that blocks and state loads leave for it). Owned apart from the processor:
     // the destructor cuts its link (waiting for a call in flight, but not for a host listener
-    // hearing it) and hands it to the message thread, where its timer's callbacks run, to be freed.
+    // hearing a latency report) and hands it to the message thread, where its timer's callbacks
+    // run, to be freed.
     class HostReporter;
     struct HostReporterRelease
     {
