@@ -5,7 +5,11 @@
 #include "params/ValueLaws.h"
 #include "processor/VstVendorCalls.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 namespace
 {
@@ -24,17 +28,162 @@ std::unique_ptr<Parameter>
 } // namespace
 
 //==============================================================================
+// The only listener the framework holds: it hands every notice on to the host's listeners, and it
+// is the link from the message thread's timer to the processor. The timer claims the processor and
+// lends the claim out while a host listener hears a latency report (the framework touches nothing
+// of the processor after its last listener), so a destruction waits for the report's own steps but
+// not for the host; one that comes while the host listens leaves the timer nothing of the processor
+// to touch afterwards. Shared by the processor and its reporter.
+class VantrellLabsAudioProcessor::HostLink final : public juce::AudioProcessorListener
+{
+public:
+    explicit HostLink (VantrellLabsAudioProcessor& p) : owner (&p) {}
+
+    // Any thread, as the framework's own listener list.
+    void add (juce::AudioProcessorListener* l)
+    {
+        const std::lock_guard<std::mutex> g (listenerMutex);
+        if (l != nullptr && std::find (listeners.begin(), listeners.end(), l) == listeners.end())
+            listeners.push_back (l);
+    }
+
+    void remove (juce::AudioProcessorListener* l)
+    {
+        const std::lock_guard<std::mutex> g (listenerMutex);
+        const auto it = std::find (listeners.begin(), listeners.end(), l);
+        if (it != listeners.end())
+            listeners.erase (it);
+    }
+
+    // Message thread: the processor, claimed until release(), or null once the link is cut.
+    VantrellLabsAudioProcessor* claim()
+    {
+        const std::lock_guard<std::mutex> g (linkMutex);
+        if (owner == nullptr)
+            return nullptr;
+        claimed = true;
+        claimant = std::this_thread::get_id();
+        return owner;
+    }
+
+    // False once the processor went while a host listener heard this thread's report.
+    bool holds()
+    {
+        const std::lock_guard<std::mutex> g (linkMutex);
+        return claimed && claimant == std::this_thread::get_id();
+    }
+
+    void release()
+    {
+        const std::lock_guard<std::mutex> g (linkMutex);
+        claimed = false;
+        released.notify_all();
+    }
+
+    // Any thread. No claim is made once this returns; a claim in flight ends first, unless it is
+    // lent to a host listener or held by the calling thread itself.
+    void cut()
+    {
+        std::unique_lock<std::mutex> g (linkMutex);
+        owner = nullptr;
+        if (claimant != std::this_thread::get_id())
+            released.wait (g, [this] { return ! claimed; });
+    }
+
+    // Reports take turns under this lock, whichever thread tells them.
+    juce::CriticalSection reportLock;
+
+    void audioProcessorChanged (juce::AudioProcessor* p, const ChangeDetails& details) override
+    {
+        for (int i = numListeners(); --i >= 0;)
+            if (auto* l = listenerAt (i))
+                if (! lendClaim ([&] { l->audioProcessorChanged (p, details); }))
+                    return; // the processor is gone: nothing of it may be touched
+    }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor* p, int index, float value) override
+    {
+        for (int i = numListeners(); --i >= 0;)
+            if (auto* l = listenerAt (i))
+                l->audioProcessorParameterChanged (p, index, value);
+    }
+
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor* p, int index) override
+    {
+        for (int i = numListeners(); --i >= 0;)
+            if (auto* l = listenerAt (i))
+                l->audioProcessorParameterChangeGestureBegin (p, index);
+    }
+
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor* p, int index) override
+    {
+        for (int i = numListeners(); --i >= 0;)
+            if (auto* l = listenerAt (i))
+                l->audioProcessorParameterChangeGestureEnd (p, index);
+    }
+
+private:
+    int numListeners()
+    {
+        const std::lock_guard<std::mutex> g (listenerMutex);
+        return (int) listeners.size();
+    }
+
+    juce::AudioProcessorListener* listenerAt (int i)
+    {
+        const std::lock_guard<std::mutex> g (listenerMutex);
+        return i < (int) listeners.size() ? listeners[(size_t) i] : nullptr;
+    }
+
+    // Calls a host listener; the calling thread's claim is lent out meanwhile. False when the
+    // processor was destroyed in the meantime (the claim is then gone).
+    template <typename Call>
+    bool lendClaim (Call&& call)
+    {
+        bool lent = false;
+        {
+            const std::lock_guard<std::mutex> g (linkMutex);
+            if (claimed && claimant == std::this_thread::get_id())
+            {
+                claimed = false;
+                lent = true;
+                released.notify_all();
+            }
+        }
+
+        call();
+
+        if (! lent)
+            return true;
+        const std::lock_guard<std::mutex> g (linkMutex);
+        if (owner == nullptr)
+            return false;
+        claimed = true;
+        return true;
+    }
+
+    std::mutex listenerMutex;
+    std::vector<juce::AudioProcessorListener*> listeners;
+
+    std::mutex linkMutex;
+    std::condition_variable released;
+    VantrellLabsAudioProcessor* owner;
+    bool claimed = false;
+    std::thread::id claimant;
+};
+
+//==============================================================================
 class VantrellLabsAudioProcessor::HostReporter final : private juce::Timer
 {
 public:
-    explicit HostReporter (VantrellLabsAudioProcessor& p) : owner (&p) { startTimer (hostReportMs); }
+    explicit HostReporter (std::shared_ptr<HostLink> l) : link (std::move (l)) { startTimer (hostReportMs); }
 
-    // Any thread. No call reaches the processor once this returns; a call in flight ends first.
+    // Any thread. No call reaches the processor once this returns; a call in flight ends first,
+    // unless a host listener is hearing its latency report.
     void cutLink()
     {
         stopTimer();
-        const juce::ScopedLock sl (linkLock);
-        owner = nullptr;
+        link->cut();
     }
 
     // Cuts the link and frees the reporter on the message thread: the framework calls a timer
@@ -59,17 +208,20 @@ public:
 private:
     void timerCallback() override
     {
-        const juce::ScopedLock sl (linkLock);
+        const auto keep = link;
+        auto* owner = keep->claim();
         if (owner == nullptr)
             return;
-        inCallback = true;
+
+        const juce::ScopedValueSetter<bool> during (inCallback, true);
         owner->reportDueLatency();
+        if (! keep->holds())
+            return; // destroyed while the host heard the report
         owner->tellMarkedValuesAgain();
-        inCallback = false;
+        keep->release();
     }
 
-    juce::CriticalSection linkLock;
-    VantrellLabsAudioProcessor* owner;
+    const std::shared_ptr<HostLink> link;
     bool inCallback = false; // message thread only
 };
 
@@ -203,6 +355,9 @@ VantrellLabsAudioProcessor::VantrellLabsAudioProcessor (std::unique_ptr<ParamMan
       toldOffThreadAt (std::make_unique<std::atomic<juce::uint32>[]> ((size_t) numOwnParameters)),
       tellAgain (std::make_unique<std::atomic<bool>[]> ((size_t) numOwnParameters))
 {
+    hostLink = std::make_shared<HostLink> (*this);
+    juce::AudioProcessor::addListener (hostLink.get());
+
     for (int i = 0; i < numOwnParameters; ++i)
     {
         toldOffThread[(size_t) i] = std::numeric_limits<float>::quiet_NaN();
@@ -264,7 +419,7 @@ VantrellLabsAudioProcessor::VantrellLabsAudioProcessor (std::unique_ptr<ParamMan
 
     playHead = std::make_unique<VantrellLabsAudioPlayHead> (reaperContext);
     prepareFloatPath (defaultFloatPathFrames);
-    hostReporter.reset (new HostReporter (*this));
+    hostReporter.reset (new HostReporter (hostLink));
 
     // Names the instance and enters the live-processor registry.
     joinLiveRegistry();
@@ -531,7 +686,7 @@ void VantrellLabsAudioProcessor::dspLatencyChanged (int newLatency)
         }
         else
         {
-            const juce::ScopedLock sl (latencyReportLock);
+            const juce::ScopedLock sl (hostLink->reportLock);
             tellLatencyLocked (newLatency);
         }
     }
@@ -550,7 +705,7 @@ void VantrellLabsAudioProcessor::tellLatencyLocked (int latency)
 
 void VantrellLabsAudioProcessor::reportLatency (int latency)
 {
-    const juce::ScopedLock sl (latencyReportLock);
+    const juce::ScopedLock sl (hostLink->reportLock);
     latencyReportDue = false;
     tellLatencyLocked (latency);
 }
@@ -559,7 +714,7 @@ void VantrellLabsAudioProcessor::reportDueLatency()
 {
     // The exchange and the report under one lock: a preparation cannot land
     // between them, so its report is never followed by an older one.
-    const juce::ScopedLock sl (latencyReportLock);
+    const juce::ScopedLock sl (hostLink->reportLock);
     if (latencyReportDue.exchange (false))
         tellLatencyLocked (dspLatency.load());
 }
@@ -761,6 +916,13 @@ void VantrellLabsAudioProcessor::tellMarkedValuesAgain()
     for (int i = 0; i < numOwnParameters; ++i)
         if (tellAgain[(size_t) i].exchange (false))
             tellHost (i, getParam (i).getNormalised());
+}
+
+void VantrellLabsAudioProcessor::addListener (juce::AudioProcessorListener* listener) { hostLink->add (listener); }
+
+void VantrellLabsAudioProcessor::removeListener (juce::AudioProcessorListener* listener)
+{
+    hostLink->remove (listener);
 }
 
 void VantrellLabsAudioProcessor::setPlayHead (juce::AudioPlayHead* newPlayHead)

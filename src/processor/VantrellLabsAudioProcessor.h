@@ -112,6 +112,12 @@ public:
 
     void setPlayHead (juce::AudioPlayHead* newPlayHead) override;
 
+    /** The host's listeners are kept apart and reached through one listener of the processor's
+        own, so a latency report from the message thread does not hold the processor while a host
+        listener hears it. Any thread. */
+    void addListener (juce::AudioProcessorListener* listener) override;
+    void removeListener (juce::AudioProcessorListener* listener) override;
+
     juce::pointer_sized_int
         handleVstManufacturerSpecific (juce::int32 index, juce::pointer_sized_int value, void* ptr, float opt) override;
 
@@ -263,16 +269,23 @@ private:
     std::atomic<bool> latencyReportDue { false };
     void reportDueLatency();
 
-    // One report at a time, whichever thread tells it (a preparation, the timer,
-    // releaseResources, the editor), so the last one told is the one the host keeps.
-    juce::CriticalSection latencyReportLock;
+    // The latency last told; one report at a time, whichever thread tells it (a preparation, the
+    // timer, releaseResources, the editor), under the link's report lock, so the last one told is
+    // the one the host keeps.
     std::atomic<int> toldLatency { 0 };
     void tellLatencyLocked (int latency);
 
+    // The host's listeners, behind the one listener the framework holds, and the timer's link to
+    // the processor (with the report lock). Shared with the reporter: a report a host listener is
+    // still hearing when the processor goes keeps what it touches.
+    class HostLink;
+    std::shared_ptr<HostLink> hostLink;
+
     // Calls reportDueLatency and tellMarkedValuesAgain from the message thread's timer (the
     // reports that blocks and state loads leave for it). Owned apart from the processor:
-    // the destructor cuts its link (waiting for a call in flight) and hands it to the message
-    // thread, where its timer's callbacks run, to be freed.
+    // the destructor cuts its link (waiting for a call in flight, but not for a host listener
+    // hearing a latency report) and hands it to the message thread, where its timer's callbacks
+    // run, to be freed.
     class HostReporter;
     struct HostReporterRelease
     {

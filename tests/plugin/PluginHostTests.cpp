@@ -6,16 +6,49 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <iostream>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 namespace
 {
 using namespace ParameterTable;
+
+// Loads the bundles' libraries before any test and keeps them loaded for the run. The sanitizers
+// name only the frames of libraries loaded before they first read symbols: a known race inside the
+// framework in a library loaded later (after a test of the other format) prints without names and
+// misses its suppression.
+class BundleLibraries : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        const juce::File vst3 (VNX_TEST_VST3_BUNDLE), lv2 (VNX_TEST_LV2_BUNDLE);
+        for (const auto& folder : { vst3.getChildFile ("Contents/x86_64-linux"), lv2 })
+            for (const auto& library : folder.findChildFiles (juce::File::findFiles, false, "*.so"))
+                if (auto* handle = dlopen (library.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL))
+                    handles.push_back (handle);
+    }
+
+    void TearDown() override
+    {
+        for (auto* handle : handles)
+            dlclose (handle);
+        handles.clear();
+    }
+
+private:
+    std::vector<void*> handles;
+};
+
+testing::Environment* const bundleLibraries = testing::AddGlobalTestEnvironment (new BundleLibraries);
 
 enum class Format
 {
@@ -1799,73 +1832,91 @@ TEST_P (HostedPlugin, BridgesKeepTheLevelAndGlideWithTheFdr)
     }
 }
 
-// Instances made, switched between qualities and destroyed on a thread other than the host's
-// message thread while the plug-in's own message thread tells the host the latencies their blocks
-// found. A ring keeps each instance alive over a few ticks of its report timer, so destructions
-// meet reports in flight; run under the sanitizers, a report that outlives its instance shows.
-// JUCE's LV2 host posts an update for views to its message thread whenever it sets a state (at
-// creation and preparation); the thread lets it run before going on, as the host's own setup
-// on its message thread would.
-TEST_P (HostedPlugin, InstancesComeAndGoOffTheMessageThreadWhileLatencyReportsRun)
+// Instances come and go while the plug-in's own message thread tells the host the latencies their
+// blocks found. Each format's threading rule is kept: the host's message thread makes, prepares and
+// destroys the instances (JUCE's hosting runs timers and updates there), and the host's audio thread
+// switches the quality of the live ones and runs their blocks. The plug-in's timer runs on its own
+// message thread, so destructions meet reports in flight; a ring keeps each instance alive over a
+// few ticks of that timer. Run under the sanitizers, a report that outlives its instance shows.
+TEST_P (HostedPlugin, InstancesComeAndGoWhileLatencyReportsRun)
 {
-    constexpr int cycles = 1000, ringSize = 24, block = 32;
+    constexpr int cycles = 400, ringSize = 16, block = 32;
     constexpr double rate = 44100.0;
     juce::OwnedArray<juce::PluginDescription> types;
     format->findAllTypesForFile (types, identifier);
     ASSERT_FALSE (types.isEmpty());
     const auto description = *types[0];
 
-    std::atomic<bool> done { false };
-    std::atomic<int> completed { 0 };
-    std::thread host (
+    std::mutex ringLock; // the audio thread holds it over a turn of blocks
+    std::vector<std::unique_ptr<juce::AudioPluginInstance>> ring (ringSize);
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+
+    std::thread audio (
         [&]
         {
-            std::vector<std::unique_ptr<juce::AudioPluginInstance>> ring (ringSize);
             juce::MidiBuffer midi;
-            const auto letTheHostCatchUp = []
+            for (int turn = 0; ! stop.load(); ++turn)
             {
-                juce::WaitableEvent handled;
-                juce::MessageManager::callAsync ([&handled] { handled.signal(); });
-                handled.wait();
-            };
-            const auto switchQuality = [&midi] (juce::AudioPluginInstance& p, int quality)
-            {
-                set (p, qualityParam, (float) quality / 3.0f);
-                juce::AudioBuffer<float> audio (
-                    juce::jmax (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels()), block);
-                audio.clear();
-                p.processBlock (audio, midi); // finds the new latency and leaves its report to the timer
-            };
-            for (int cycle = 0; cycle < cycles; ++cycle)
-            {
-                auto& slot = ring[(size_t) (cycle % ringSize)];
-                slot.reset();
-                juce::String error;
-                slot = format->createInstanceFromDescription (description, rate, block, error);
-                if (slot == nullptr)
                 {
-                    ADD_FAILURE() << "cycle " << cycle << ": " << error;
-                    break;
+                    const std::lock_guard<std::mutex> g (ringLock);
+                    for (int i = 0; i < ringSize; ++i)
+                    {
+                        auto& p = ring[(size_t) i];
+                        if (p == nullptr)
+                            continue;
+                        // Live and back: the block finds the new latency and leaves its report to
+                        // the plug-in's timer.
+                        set (*p, qualityParam, (float) ((turn + i) % 4) / 3.0f);
+                        juce::AudioBuffer<float> buffer (
+                            juce::jmax (p->getTotalNumInputChannels(), p->getTotalNumOutputChannels()), block);
+                        buffer.clear();
+                        p->processBlock (buffer, midi);
+                        ++blocks;
+                    }
                 }
-                letTheHostCatchUp();
-                slot->setRateAndBufferSizeDetails (rate, block);
-                slot->prepareToPlay (rate, block);
-                letTheHostCatchUp();
-                switchQuality (*slot, cycle % 2 == 0 ? 3 : 0);
-                if (auto& other = ring[(size_t) ((cycle + ringSize / 2) % ringSize)])
-                    switchQuality (*other, cycle % 3);
-                ++completed;
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
             }
-            ring.clear();
-            done = true;
         });
 
-    // The host's message thread makes the instances (JUCE's hosting creates them there).
-    while (! done.load())
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    host.join();
-    RecordProperty ("cycles", completed.load());
-    EXPECT_EQ (completed.load(), cycles);
+    int completed = 0;
+    for (int cycle = 0; cycle < cycles; ++cycle)
+    {
+        std::unique_ptr<juce::AudioPluginInstance> leaving;
+        {
+            const std::lock_guard<std::mutex> g (ringLock);
+            leaving = std::move (ring[(size_t) (cycle % ringSize)]);
+        }
+        leaving.reset();
+
+        juce::String error;
+        auto fresh = format->createInstanceFromDescription (description, rate, block, error);
+        if (fresh == nullptr)
+        {
+            ADD_FAILURE() << "cycle " << cycle << ": " << error;
+            break;
+        }
+        fresh->setRateAndBufferSizeDetails (rate, block);
+        fresh->prepareToPlay (rate, block);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (2); // the host's own updates
+        {
+            const std::lock_guard<std::mutex> g (ringLock);
+            ring[(size_t) (cycle % ringSize)] = std::move (fresh);
+        }
+        ++completed;
+    }
+
+    stop = true;
+    audio.join();
+    for (auto& p : ring)
+    {
+        p.reset();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+    }
+    RecordProperty ("cycles", completed);
+    RecordProperty ("blocks", blocks.load());
+    EXPECT_EQ (completed, cycles);
+    EXPECT_GT (blocks.load(), cycles);
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, testing::Values (Format::vst3, Format::lv2), formatName);

@@ -2,7 +2,9 @@
 // modes and layouts, sync points, host bypass, block sizes, preparation.
 #include "plugin/PluginTestSupport.h"
 
+#include <chrono>
 #include <functional>
+#include <mutex>
 #include <iostream>
 #include <random>
 #include <thread>
@@ -1319,53 +1321,65 @@ TEST (ProcessorPreparation, HostThreadPreparationsTakeTurnsWithTheReportFromTheM
     EXPECT_EQ (p->dspLatency.load(), p->getLatencySamples());
 }
 
-// An instance destroyed on a host thread while the message thread tells the host a latency its
-// block found: the destruction waits for the report in flight, which never reaches a destroyed
-// instance (a listener holds the report inside the framework's notice until the destruction runs).
-TEST (ProcessorPreparation, ADestructionOffTheMessageThreadWaitsForAReportInFlight)
+// An instance destroyed on a host thread while the message thread's report of a latency its block
+// found is inside the host's listener. The destruction does not wait for the host's listener: it
+// returns even when the host thread holds a lock of its own that the listener takes, and the
+// report then touches nothing of the destroyed instance (the sanitizer builds show it). A listener
+// that cannot take the host's lock within ten seconds gives up, so a destruction that waits for
+// it fails the test instead of hanging it.
+TEST (ProcessorPreparation, ADestructionReturnsWhileAReportInFlightIsInTheHostsListener)
 {
-    struct HeldNotice : juce::AudioProcessorListener
+    struct HostListener : juce::AudioProcessorListener
     {
         void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
         {
             if (! details.latencyChanged)
                 return;
-            inside = true;
             entered.signal();
-            destroying.wait (10000);
-            std::this_thread::sleep_for (std::chrono::milliseconds (50)); // long past a bare destruction
-            inside = false;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+            while (! gaveUp && ! hostLock.try_lock())
+                if (std::chrono::steady_clock::now() > deadline)
+                    gaveUp = true;
+                else
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            if (! gaveUp)
+                hostLock.unlock();
+            left.signal();
         }
         void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-        std::atomic<bool> inside { false };
-        juce::WaitableEvent entered, destroying;
-    } notice;
+        std::mutex hostLock;
+        juce::WaitableEvent entered, left;
+        std::atomic<bool> gaveUp { false };
+    };
 
-    std::atomic<bool> done { false }, reportArrived { false }, returnedWhileInside { false };
+    HostListener listener;
+    std::atomic<bool> done { false }, reportArrived { false }, returned { false };
     std::thread host (
         [&]
         {
             auto p = makeAs (juce::AudioProcessor::wrapperType_LV2);
             p->setRateAndBufferSizeDetails (44100.0, 512);
             p->prepareToPlay (44100.0, 512);
-            p->addListener (&notice);
+            p->addListener (&listener);
             setText (*p, qualityParam, "Live");
             juce::AudioBuffer<float> audio (numChannelsOf (*p), 512);
             fillSignal (audio, 44100.0, 0.5f);
-            run (*p, audio, 512); // the block leaves the report to the message thread
 
-            reportArrived = notice.entered.wait (10000);
-            notice.destroying.signal();
+            const std::lock_guard<std::mutex> held (listener.hostLock);
+            run (*p, audio, 512); // the block leaves the report to the message thread
+            reportArrived = listener.entered.wait (10000);
             p.reset();
-            returnedWhileInside = notice.inside.load();
+            returned = ! listener.gaveUp.load();
             done = true;
         });
 
     while (! done.load())
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
     host.join();
+    EXPECT_TRUE (listener.left.wait (10000));
     ASSERT_TRUE (reportArrived.load());
-    EXPECT_FALSE (returnedWhileInside.load()) << "the instance was gone while its report ran";
+    EXPECT_TRUE (returned.load()) << "the destruction waited for the host's listener";
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50); // the reporter goes
 }
 
 TEST (ProcessorBlocks, TheAaxMeterFollowsTheGainReduction)
