@@ -49,6 +49,23 @@ struct Pasted
     int otherStates = 0;
     /** The state applied is not the first that reads but a later one quoted less: a reply's own. */
     bool appliedLessQuoted = false;
+
+    /** A line between the quoted lines of a code that may be a reply typed
+        into the quote or the rest of a quoted line that a client wrapped
+        again, where the other reading gives other values or another name. */
+    struct DoubtfulLine
+    {
+        juce::String text; // the line as shown, shortened
+        bool readIntoCode = false; // read as the code's own; else left out as a reply
+        juce::StringArray values; // the parameter attributes that the other reading sets otherwise
+        juce::StringArray appliedValues; // their texts in the reading applied, empty where it lacks them
+        juce::StringArray otherValues; // their texts in the other reading, empty where it lacks them
+        bool name = false; // the other reading gives another name (or one where this gives none)
+        juce::String appliedName, otherName; // the names of both readings, empty for none
+    };
+
+    /** The doubtful lines: the parameters and the name they leave uncertain. */
+    std::vector<DoubtfulLine> doubtfulLines;
 };
 
 /** Which attributes a parameter reads, and whether it reads a value whole. */

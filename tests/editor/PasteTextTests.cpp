@@ -589,7 +589,13 @@ Remarks remarksOf (const StateText::Pasted& pasted)
     auto values = pasted.keptValues;
     values.addArray (pasted.guessedValues);
     values.addArray (pasted.missingValues);
-    return { pasted.nameUncertain || pasted.nameCharactersDropped || pasted.nameUnread,
+    bool doubtfulName = false;
+    for (const auto& line : pasted.doubtfulLines)
+    {
+        values.addArray (line.values);
+        doubtfulName = doubtfulName || line.name;
+    }
+    return { pasted.nameUncertain || pasted.nameCharactersDropped || pasted.nameUnread || doubtfulName,
              values,
              pasted.otherStates > 0 };
 }
@@ -694,7 +700,13 @@ enum class Damage
     rewrappedReply, // a quoted reply wrapped again: the quoted lines' continuations lost their "> "
     pdfHyphens, // a hard cut copied from a PDF or print view: a hyphen where a cut split a word
     attributeRemoved, // a parameter's attribute deleted while editing the mail
-    nameAttributeDamaged // the name's attribute without its underscores, as chat Markdown leaves it
+    nameAttributeDamaged, // the name's attribute without its underscores, as chat Markdown leaves it
+    replyInQuote, // a quoted code, a reply typed into it at any point, set apart by blank lines
+    replyBetweenLines, // a quoted code, a reply line between two of its quoted lines, no blank lines
+    htmlBreaks, // line breaks written as "<br>", with or without a line break after it
+    ircPrefixes, // each line after "<nick> " or "[10:12] <nick> ", as a chat log shows the code
+    nbspEntities, // blanks written as "&nbsp;" by an HTML copy
+    rewrappedRequoted // a quoted reply wrapped again, then quoted in the next reply
 };
 
 const char* const damageNames[] = { "HTML blank runs",
@@ -712,7 +724,13 @@ const char* const damageNames[] = { "HTML blank runs",
 
                                     "hyphens at hard cuts (PDF copy)",
                                     "an attribute removed",
-                                    "the name's attribute damaged" };
+                                    "the name's attribute damaged",
+                                    "a reply in a quoted code, blank lines around it",
+                                    "a reply between quoted lines of a code",
+                                    "HTML <br> line breaks",
+                                    "IRC <nick> prefixes",
+                                    "&nbsp; blanks",
+                                    "a quoted reply wrapped again, quoted again" };
 
 /** text as a PDF or print view copies it: a hyphen before each break that splits a word. */
 std::string withPdfHyphens (const std::string& text, const std::string& newLine)
@@ -789,6 +807,39 @@ juce::String withInvisibleCharacter (const juce::String& code, std::mt19937& rng
             inside.push_back (at);
     bytes.insert (inside[rng() % inside.size()], invisible[rng() % std::size (invisible)]);
     return juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
+}
+
+/** A quoted text with a reply typed into its code: the quoted line split at
+    p (or, at a line's end, new lines put in between two of them) and the
+    reply on its own line, set apart by blank lines when blanks is set. */
+std::string withReply (const std::string& text,
+                       size_t p,
+                       const std::string& prefix,
+                       const std::string& reply,
+                       bool blanks,
+                       const std::string& newLine)
+{
+    const auto gap = blanks ? newLine : std::string();
+    if (text.compare (p, newLine.size(), newLine) == 0)
+        return text.substr (0, p) + newLine + gap + reply + gap + text.substr (p);
+    return text.substr (0, p) + newLine + gap + reply + newLine + gap + prefix + text.substr (p);
+}
+
+/** The points inside the quoted code of text where a reply can be typed: not
+    inside a line's reply marks. With lineEnds only the ends of its lines. */
+std::vector<size_t> replyPoints (const std::string& text, const std::string& prefix, bool lineEnds)
+{
+    std::vector<size_t> points;
+    const auto from = text.find ("<VNXBrevastoCE"), to = text.find ("/>", from);
+    for (auto p = from + 1; p <= to + 1; ++p)
+    {
+        const bool lineEnd = text[p] == '\n' || text[p] == '\r';
+        const auto lineStart = text.find_last_of ('\n', p - 1) + 1;
+        if (lineEnd != lineEnds || (text[p - 1] == '\r') || p < lineStart + prefix.size() + 1)
+            continue;
+        points.push_back (p);
+    }
+    return points;
 }
 
 std::string prefixed (const std::string& text, const std::string& prefix)
@@ -900,6 +951,9 @@ TEST_F (PasteTextMail, EveryLayoutAndWidthPastesTheCodesValuesAndItsNameOrANotic
     const char* const prefixes[] = { "> ", ">> ", "> > ", ">" };
     const char* const specialBlanks[] = { "\xc2\xa0", "\xe2\x80\x89", "\xe2\x80\xaf" };
     const char* const markdownNames[] = { "presetname", "preset_name", "_presetname" };
+    const char* const replies[] = { "4", "+1", "Yes", "-", "Sounds good, thanks!" };
+    const char* const htmlBreaks[] = { "<br>", "<br>\n", "<br />\r\n", "<BR>" };
+    const char* const ircPrefixes[] = { "<mia> ", "[10:12] <mia> ", "<@John_S> " };
     const char* const around[] = {
         "On Tue, 15 Dec 2026 at 10:12, John Smith <john@example.com> wrote:\n\n",
         "---------- Forwarded message ---------\nFrom: John Smith <john@example.com>\nDate: Tue, 15 Dec 2026\n"
@@ -982,6 +1036,46 @@ TEST_F (PasteTextMail, EveryLayoutAndWidthPastesTheCodesValuesAndItsNameOrANotic
                         case Damage::pdfHyphens:
                             text = withPdfHyphens (text, newLine);
                             break;
+                        case Damage::replyInQuote:
+                        case Damage::replyBetweenLines:
+                        {
+                            const std::string prefix = prefixes[sample % 4];
+                            text = "On Tue, Mia wrote:" + std::string (newLine) + prefixed (text, prefix);
+                            const auto points = replyPoints (text, prefix, damage == Damage::replyBetweenLines);
+                            if (points.empty())
+                                continue; // one line: no line ends inside the code
+                            text = withReply (text,
+                                              points[rng() % points.size()],
+                                              prefix,
+                                              replies[sample % std::size (replies)],
+                                              damage == Damage::replyInQuote,
+                                              newLine);
+                            break;
+                        }
+                        case Damage::htmlBreaks:
+                            text = juce::String (text)
+                                       .replace (newLine, juce::String (htmlBreaks[sample % std::size (htmlBreaks)]))
+                                       .toStdString();
+                            break;
+                        case Damage::ircPrefixes:
+                            text = prefixed (text, ircPrefixes[sample % std::size (ircPrefixes)]);
+                            break;
+                        case Damage::nbspEntities:
+                            text = sample % 2 == 0 ? htmlBlanks (text, "&nbsp;")
+                                                   : juce::String (text).replace (" ", "&nbsp;").toStdString();
+                            break;
+                        case Damage::rewrappedRequoted:
+                            text = "On Wed, John wrote:\n"
+                                   + prefixed (wrapped (juce::String ("On Tue, Mia wrote:\n"
+                                                                      + prefixed (text, prefixes[sample % 4]))
+                                                            .replace ("\r\n", "\n"),
+                                                        Wrap::words,
+                                                        std::min (width, 76),
+                                                        "\n",
+                                                        "")
+                                                   .toStdString(),
+                                               prefixes[(sample + 1) % 4]);
+                            break;
                         case Damage::invisibleInValue:
                         case Damage::unevenLines:
                         case Damage::hyphenBreaks:
@@ -1009,7 +1103,7 @@ TEST_F (PasteTextMail, EveryLayoutAndWidthPastesTheCodesValuesAndItsNameOrANotic
                     if ((outcome == Outcome::silent || outcome == Outcome::refused) && ++failures <= 2)
                         ADD_FAILURE() << damageNames[d] << ", " << wrapName << " at " << width << ": "
                                       << (outcome == Outcome::refused ? pasted.error : juce::String ("silent")) << "\n"
-                                      << text;
+                                      << text << "\nsent: " << code;
                 }
 
             std::cout << damageNames[d] << ", " << wrapName << ": " << silentlyChanged - std::get<1> (before) << " of "
@@ -1459,4 +1553,54 @@ TEST_F (PasteTextMail, ReportedMailDamagesPasteTheCodeOrSayWhatItCouldNotRead)
         for (const auto* part : r.notice)
             EXPECT_TRUE (prompts.asked[0].message.contains (part)) << prompts.asked[0].message;
     }
+}
+
+TEST_F (PasteTextMail, AReplyTypedAtAnyPointOfAQuotedCodeIsNeverReadIntoIt)
+{
+    VantrellLabsBrevastoCEAudioProcessor p;
+    const auto& params = p.getPresetManager().getParamManager();
+    const auto readable = StateText::valueCheckFor (params);
+    juce::StringArray neverSet;
+    for (int i = 0; i < params.size(); ++i)
+        if ((params.getParam (i).getFlags() & Parameter::notRecalled) != 0)
+            neverSet.add (params.getParam (i).getId());
+
+    const auto code = SharePresetOverlay::buildShareCode (stateTextWith ("-25.0"), "Warm Bus Two");
+    const auto sent = StateText::read (code, product, readable);
+    const std::pair<const char*, Wrap> layouts[] = { { "one line", Wrap::cut },
+                                                     { "hard cut at 76", Wrap::cutStripped } };
+
+    for (const auto& [layoutName, how] : layouts)
+        for (const auto* reply : { "4", "+1", "Yes" })
+            for (const bool blanks : { true, false })
+            {
+                const auto quoted =
+                    "On Tue, Mia wrote:\n"
+                    + prefixed (
+                        wrapped (shareMail (code), how, how == Wrap::cut ? 1 << 20 : 76, "\n", "").toStdString(), "> ");
+                int pastes = 0, silent = 0, refused = 0, noticed = 0, failures = 0;
+
+                for (const bool lineEnds : { false, true })
+                    for (const auto point : replyPoints (quoted, "> ", lineEnds))
+                    {
+                        const auto text = withReply (quoted, point, "> ", reply, blanks, "\n");
+                        const auto pasted = StateText::read (juce::String (text), product, readable);
+                        const auto outcome = judge (sent, pasted, false, neverSet);
+                        ++pastes;
+                        noticed += outcome == Outcome::noticed ? 1 : 0;
+                        silent += outcome == Outcome::silent ? 1 : 0;
+                        refused += outcome == Outcome::refused ? 1 : 0;
+                        if ((outcome == Outcome::silent || outcome == Outcome::refused) && ++failures <= 2)
+                            ADD_FAILURE()
+                                << layoutName << ", reply " << reply << ": "
+                                << (outcome == Outcome::refused ? pasted.error : juce::String ("silent")) << "\n"
+                                << text;
+                    }
+
+                EXPECT_EQ (silent, 0) << layoutName << ", reply " << reply;
+                EXPECT_EQ (refused, 0) << layoutName << ", reply " << reply;
+                std::cout << layoutName << ", reply \"" << reply << "\"" << (blanks ? " between blank lines" : "")
+                          << ": " << silent << " of " << pastes << " pastes changed something in silence, " << refused
+                          << " refused, " << noticed << " had a notice\n";
+            }
 }
