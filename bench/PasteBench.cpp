@@ -133,6 +133,14 @@ std::string pasteText (int which)
                 text += " a=-\n\"1\"";
             return text + "/-\n>";
         }
+        case 13: // a quoted state, a line that may be a reply after each of its quoted lines
+        case 14: // the same, each reply set apart by blank lines
+        {
+            std::string text = "> <VNXBrevastoCE thresholdParam=\"-30.0\"\n";
+            for (int i = 0; text.size() < 65000; ++i)
+                text += "> a" + std::to_string (i) + "=\"1\"\n" + (which == 14 ? "\n4\n\n" : "4\n");
+            return text + "> />";
+        }
         default:
             return brokenAttributes (which - 3);
     }
@@ -150,7 +158,9 @@ const char* const textNames[] = { "share mail wrapped at 76",
                                   "the same inside a share mail",
                                   "9000 attributes, a line break after each",
                                   "quoted states wrapped again, none with an end",
-                                  "a PDF copy's hyphen at a break after every '='" };
+                                  "a PDF copy's hyphen at a break after every '='",
+                                  "a quoted state, a line that may be a reply after every quoted line",
+                                  "a quoted state, a reply between blank lines after every quoted line" };
 
 void readPastedText (benchmark::State& state)
 {
@@ -177,7 +187,7 @@ void readPastedText (benchmark::State& state)
     state.counters["slowest_ms"] = slowest;
 }
 
-BENCHMARK (readPastedText)->DenseRange (0, 12)->Unit (benchmark::kMillisecond)->MinTime (0.5);
+BENCHMARK (readPastedText)->DenseRange (0, 14)->Unit (benchmark::kMillisecond)->MinTime (0.5);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -232,6 +232,7 @@ namespace
         Quote quote; // the reply marks of its first line, taken off every line
         bool complete = false;
         bool leftQuote = false; // no end: the lines that follow the quoted ones do not hold it either
+        std::string markup; // no end: markup in the start tag stopped the search
     };
 
     // Whether the line holds '<' and the tag.
@@ -412,7 +413,9 @@ namespace
 
     // From after the start tag's name to the element's end: the '>' of "/>" or of
     // its end tag. The cursor then stands on that '>'.
-    bool findEnd (Cursor& c, const std::string& tag)
+    // Markup inside the start tag, where XML holds none, stops the search
+    // (an HTML copy's tag); markup then holds it.
+    bool findEnd (Cursor& c, const std::string& tag, std::string* markup = nullptr)
     {
         enum
         {
@@ -436,6 +439,16 @@ namespace
                     {
                         quote = ch;
                         at = startTagValue;
+                    }
+                    else if (ch == '<')
+                    {
+                        constexpr size_t maxShown = 24;
+                        for (auto m = c;
+                             markup != nullptr && ! m.atEnd() && m.get() != '\n' && markup->size() < maxShown;
+                             m.next())
+                            if (*markup += m.get(); m.get() == '>')
+                                break;
+                        return false;
                     }
                     else if (ch == '>')
                     {
@@ -541,7 +554,7 @@ namespace
                 s.quote = quote;
                 auto strict = c;
                 strict.tag = nullptr;
-                s.complete = findEnd (strict, tag);
+                s.complete = findEnd (strict, tag, &s.markup);
 
                 // A quoted reply wrapped again: its lines go on without the marks,
                 // and the code may start on the line after marks left alone.
@@ -554,7 +567,8 @@ namespace
                     c.tag = &tag;
                     c.quote = s.quote = marksAbove.depth > 0 ? marksAbove : quote;
                     const auto from = c;
-                    s.complete = findEnd (c, tag);
+                    s.markup.clear();
+                    s.complete = findEnd (c, tag, &s.markup);
 
                     // An end that only reads without lines that may be a reply.
                     if (auto passing = from; ! s.complete && ! c.leftQuote)
@@ -1459,7 +1473,7 @@ namespace
         {
             const auto& b = w.breaks[l];
             const auto& next = w.lines[l + 1];
-            const bool inWord = b.insert == 0 && b.run() == 0 && ! w.lines[l].empty() && ! next.empty();
+            const bool inWord = b.insert == 0 && b.run() == 0 && ! b.atReply && ! w.lines[l].empty() && ! next.empty();
 
             if (inWord && ! endsWithHyphen (w.lines[l]) && ! b.hyphenDropped)
                 return;
@@ -1475,7 +1489,7 @@ namespace
 
             for (size_t k = 0; k < v.breaks.size(); ++k)
             {
-                if (! endsWithHyphen (v.parts[k]))
+                if (! endsWithHyphen (v.parts[k]) || w.breaks[v.breaks[k]].atReply)
                     continue;
 
                 if (isNameAttribute (v.name))
@@ -1763,6 +1777,35 @@ namespace
         return kept != rawName || kept.trim().length() > TypedNames::maxLength;
     }
 
+    // The marks of a line quoted deeper than the state's first that goes on
+    // to the state's end: the code goes on in an older message's quote. Empty
+    // when there is none.
+    std::string quoteLevelChange (const std::string& bytes,
+                                  const std::vector<TextLine>& lines,
+                                  const Located& s,
+                                  const std::string& tag)
+    {
+        if (s.quote.depth == 0)
+            return {};
+
+        for (auto l = s.firstLine + 1; l < lines.size(); ++l)
+        {
+            const auto text = std::string_view (bytes).substr (lines[l].from, lines[l].to - lines[l].from);
+            if (startsElement (text, tag))
+                return {};
+            if (const auto q = quoteOf (text); q.depth > s.quote.depth && ! isBlankLine (text))
+            {
+                const auto rest = std::string_view (bytes).substr (lines[l].from);
+                if (rest.find ("/>") == std::string_view::npos && rest.find ("</") == std::string_view::npos)
+                    return {};
+                const auto marks = text.substr (0, quoteLength (text, q));
+                return std::string (marks.substr (0, marks.find_last_not_of (' ') + 1));
+            }
+        }
+
+        return {};
+    }
+
     // One state element's span through the stages, with the loose runs of
     // lines in looseAsReplies left out as replies.
     Pasted readSpanAs (const std::string& bytes,
@@ -1777,10 +1820,17 @@ namespace
         if (! s.complete)
         {
             Pasted cut;
+            const auto otherQuote = s.markup.empty() ? quoteLevelChange (bytes, lines, s, tag) : std::string();
             cut.error = notStateText + " Its " + juce::String (tag)
-                        + (s.leftQuote ? " element starts in a quoted line and has no end in that quote or the "
-                                         "unquoted lines after it: the code is cut short."
-                                       : " element has no end: the text is cut short.");
+                        + (! s.markup.empty() ? " element is broken by an HTML tag (\""
+                                                    + juce::String::fromUTF8 (s.markup.data(), (int) s.markup.size())
+                                                    + "\"), which a state text never holds."
+                           : ! otherQuote.empty()
+                               ? " element starts in a quoted line and goes on in lines of another quote level (\""
+                                     + juce::String (otherQuote) + "\"), which cannot be read as its own."
+                           : s.leftQuote ? " element starts in a quoted line and has no end in that quote or the "
+                                           "unquoted lines after it: the code is cut short."
+                                         : " element has no end: the text is cut short.");
             return cut;
         }
         auto wrapped = takeOffPrefixes (bytes, lines, s, tag, looseAsReplies);
@@ -1865,22 +1915,20 @@ namespace
         if (! readable)
             return 0;
 
-        size_t flaws = (size_t) (p.keptValues.size() + p.missingValues.size()) + (p.nameUnread ? 1 : 0);
-        for (int i = 0; i < p.element->getNumAttributes(); ++i)
-            if (const auto name = p.element->getAttributeName (i);
-                ! readable.isParameter (name) && name != presetNameAttribute)
-                ++flaws;
-        return flaws;
+        // The attributes are a list: counted once, each name looked up by itself.
+        auto known = p.element->hasAttribute (presetNameAttribute) ? 1 : 0;
+        for (const auto& name : readable.names)
+            known += p.element->hasAttribute (name) ? 1 : 0;
+        return (size_t) (p.keptValues.size() + p.missingValues.size() + p.element->getNumAttributes() - known)
+               + (p.nameUnread ? 1 : 0);
     }
 
     // What the other reading of a doubtful line gives that the one applied does not.
     Pasted::DoubtfulLine differences (const Pasted& applied, const Pasted& other, const ValueCheck& readable)
     {
         Pasted::DoubtfulLine d;
-        juce::StringArray names;
-        for (const auto* e : { applied.element.get(), other.element.get() })
-            for (int i = 0; i < e->getNumAttributes(); ++i)
-                names.addIfNotAlreadyThere (e->getAttributeName (i));
+        auto names = readable.names;
+        names.insert (0, presetNameAttribute);
 
         for (const auto& name : names)
         {
@@ -1949,8 +1997,17 @@ namespace
         if (loose.empty())
             return result;
 
-        // Each run the other way, the first ones one by one, the rest together: bounds the time.
-        constexpr size_t maxOneByOne = 16;
+        // The lengths of the quoted lines that a quoted line follows, and how many there are of each.
+        std::map<size_t, int> wholeLines;
+        for (auto l = s.firstLine; l < s.lastLine; ++l)
+            if (quoteLength (view (l), s.quote) != std::string_view::npos
+                && quoteLength (view (l + 1), s.quote) != std::string_view::npos)
+                ++wholeLines[charCount (view (l))];
+
+        // Each run the other way, the first ones one by one, the rest together:
+        // bounds the time (the bytes read again).
+        constexpr size_t maxRereadBytes = 128 * 1024;
+        const auto maxOneByOne = std::min<size_t> (16, maxRereadBytes / std::max<size_t> (1, s.end - s.start));
         std::vector<Pasted::DoubtfulLine> doubtful;
 
         for (size_t k = 0; k < loose.size() && k <= maxOneByOne; ++k)
@@ -1976,6 +2033,16 @@ namespace
             auto d = differences (result, alternative, readable);
             if (d.values.isEmpty() && ! d.name)
                 continue;
+
+            // Where either reading reads as well, the quoted lines stand when the
+            // line before the run is as long as others a client left whole (a hard cut's).
+            if (k < maxOneByOne && asReplies.count (loose[k].from) == 0
+                && wholeLines[charCount (view (loose[k].from - 1))] >= 2)
+            {
+                std::swap (result, alternative);
+                asReplies = std::move (other);
+                d = differences (result, alternative, readable);
+            }
 
             auto text = view (loose[k].firstContent);
             text.remove_prefix (std::min (lessQuotedMarks (text, s.quote), text.size()));

@@ -1604,3 +1604,134 @@ TEST_F (PasteTextMail, AReplyTypedAtAnyPointOfAQuotedCodeIsNeverReadIntoIt)
                           << " refused, " << noticed << " had a notice\n";
             }
 }
+
+TEST_F (PasteTextMail, RepliesInAQuotedCodeAndChatAndHtmlCopiesPasteTheCodeOrSayWhatStoppedTheReading)
+{
+    const auto code = SharePresetOverlay::buildShareCode (stateTextWith ("-25.0"), "Warm Bus Two");
+    const auto quoted = [] (const juce::String& text, int width) {
+        return "On Tue, Mia wrote:\n"
+               + prefixed (wrapped (text, Wrap::cutStripped, width, "\n", "").toStdString(), "> ");
+    };
+    // A reply typed at the first point of the quoted code after marker, or at the end of its first line.
+    const auto replyAt = [] (const std::string& text, const std::string& marker, const char* reply, bool blanks)
+    {
+        const auto point = marker.empty() ? replyPoints (text, "> ", true).front() : text.find (marker) + marker.size();
+        return juce::String (withReply (text, point, "> ", reply, blanks, "\n"));
+    };
+    const auto oneLine = quoted (shareMail (code), 1 << 20);
+    // Hard cuts whose first line of the code ends inside the name's attribute, or inside the threshold.
+    const auto cutInName = quoted (code, code.indexOf ("_preset_") + 8);
+    const auto cutInThreshold = quoted (code, code.indexOf ("\"-2") + 3);
+    const auto requoted =
+        "On Wed, John wrote:\n"
+        + prefixed (wrapped ("On Tue, Mia wrote:\n> "
+                                 + wrapped (shareMail (code), Wrap::words, 76, "\n", "").replace ("\n", "\n> "),
+                             Wrap::words,
+                             60,
+                             "\n",
+                             "")
+                        .toStdString(),
+                    "> ");
+    const auto html = wrapped (shareMail (code), Wrap::words, 60, "\n", "");
+    const std::string irc = prefixed (wrapped (code, Wrap::words, 60, "\n", "").toStdString(), "[10:12] <mia> ");
+    const std::string formatted =
+        code.replace (" ratioParam=", " <b>ratioParam=").replace ("\"/>", "\"</b>/>").toStdString();
+
+    struct Row
+    {
+        const char* what;
+        juce::String text;
+        std::string shows; // the damage, in the text pasted
+        const char* preset; // the user preset made; nullptr: the paste is refused
+        juce::StringArray notice = {}; // the notice's lines; empty: none
+    };
+
+    const Row rows[] = {
+        { "a reply typed into the threshold of a quoted code, blank lines around it",
+          replyAt (oneLine, "thresholdParam=\"-", "4", true),
+          "thresholdParam=\"-\n\n4\n\n> 25.0\"",
+          "Warm Bus Two" },
+        { "the same reply without blank lines",
+          replyAt (oneLine, "thresholdParam=\"-", "4", false),
+          "thresholdParam=\"-\n4\n> 25.0\"",
+          "Warm Bus Two",
+          { "The pasted state was applied and saved as a user preset. Its name is \"Warm Bus Two\".",
+            "The line \"4\" between the quoted lines of the pasted code may be a reply or part of the code: it was "
+            "left out as a reply. Applied: Threshold -25.0; with the line: Threshold -425.0. Please check it." } },
+        { "a reply \"Yes\" between whole lines of a hard cut, in the name's attribute, blank lines around it",
+          replyAt (cutInName, "", "Yes", true),
+          "_preset_\n\nYes\n\n> name=",
+          "Warm Bus Two" },
+        { "the same reply without blank lines",
+          replyAt (cutInName, "", "Yes", false),
+          "_preset_\nYes\n> name=",
+          "Warm Bus Two" },
+        { "a reply \"4\" between whole lines of a hard cut, in the threshold, without blank lines",
+          replyAt (cutInThreshold, "", "4", false),
+          "thresholdParam=\"-2\n4\n> 5.0\"",
+          "Warm Bus Two",
+          { "The pasted state was applied and saved as a user preset. Its name is \"Warm Bus Two\".",
+            "The line \"4\" between the quoted lines of the pasted code may be a reply or part of the code: it was "
+            "left out as a reply. Applied: Threshold -25.0; with the line: Threshold -245.0. Please check it." } },
+        { "a quoted reply wrapped again, then quoted again",
+          requoted,
+          "\n> > <VNXBrevastoCE _preset_name=\"Warm Bus Two\"\n> thresholdParam=",
+          "Warm Bus Two" },
+        { "HTML line breaks", html.replace ("\n", "<br>"), "<br><VNXBrevastoCE", "Warm Bus Two" },
+        { "HTML line breaks, each before a line break",
+          html.replace ("\n", "<br />\r\n"),
+          "<br />\r\n<VNX",
+          "Warm Bus Two" },
+        { "&nbsp; for every blank",
+          shareMail (code).replace (" ", "&nbsp;"),
+          "<VNXBrevastoCE&nbsp;_preset_name",
+          "Warm Bus Two" },
+        { "a chat log's lines", juce::String (irc), "\n[10:12] <mia> ", "Warm Bus Two" },
+        { "an HTML tag inside the code's tag",
+          juce::String (formatted),
+          " <b>ratioParam=",
+          nullptr,
+          { "The pasted text is not a state text of this plug-in. Its VNXBrevastoCE element is broken by an HTML tag "
+            "(\"<b>\"), which a state text never holds.",
+            "Nothing was changed." } },
+        { "a quoted code that goes on in an older message's quote",
+          juce::String ("> " + code.toStdString()).replace (" ratioParam=", "\n>> ratioParam="),
+          "\n>> ratioParam=",
+          nullptr,
+          { "The pasted text is not a state text of this plug-in. Its VNXBrevastoCE element starts in a quoted line "
+            "and goes on in lines of another quote level (\">>\"), which cannot be read as its own.",
+            "Nothing was changed." } },
+    };
+
+    prompts.asked.clear();
+    const auto expected = pasteIntoNewInstance (code);
+    ASSERT_TRUE (prompts.asked.empty());
+
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.what);
+        EXPECT_TRUE (r.text.toStdString().find (r.shows) != std::string::npos) << r.text;
+
+        prompts.asked.clear();
+        const auto pasted = pasteIntoNewInstance (r.text);
+
+        if (r.preset == nullptr)
+        {
+            EXPECT_TRUE (pasted.second.isEmpty());
+            EXPECT_NE (pasted.first, expected.first);
+        }
+        else
+        {
+            EXPECT_EQ (pasted.first, expected.first);
+            EXPECT_EQ (pasted.second.joinIntoString ("|"), r.preset);
+        }
+
+        if (r.notice.isEmpty())
+        {
+            EXPECT_TRUE (prompts.asked.empty()) << prompts.asked.front().message;
+            continue;
+        }
+        ASSERT_EQ (prompts.asked.size(), 1u);
+        EXPECT_EQ (prompts.asked[0].message, r.notice.joinIntoString ("\n"));
+    }
+}
