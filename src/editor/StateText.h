@@ -93,7 +93,16 @@ ValueCheck valueCheckFor (const ParamList& params);
     ">") common to its lines is taken off. Text that is not UTF-8, over
     maxPastedBytes, or that holds declarations or processing instructions is
     refused unread; the element must pass the nesting check and parse.
-    U+00A0, U+2009 and U+202F are read as blanks. A state that a mail client
+    U+00A0, U+2009, U+202F and "&nbsp;" are read as blanks, an HTML "<br>"
+    as a line break, and a chat log's "[10:12] <nick> " before a line as
+    nothing. In a quoted state, lines without its reply marks set apart by
+    blank lines are a reply and left out; lines right after or before a
+    quoted line may be a reply or the rest of a quoted line that a client
+    wrapped again (quoted less when the reply was quoted again): they are
+    read as the lines' lengths tell, and named in doubtfulLines where the
+    other reading gives other values or another name. A start tag holding
+    markup, or a quoted state going on at a deeper quote level, is refused
+    with that reason. A state that a mail client
     wrapped is read in one line: indentation and format=flowed stuffing taken
     out, a doubled break read as one, and each break read by itself (between
     attributes a blank, inside a name nothing, inside a parameter's value the
