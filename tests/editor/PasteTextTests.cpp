@@ -809,17 +809,26 @@ juce::String withInvisibleCharacter (const juce::String& code, std::mt19937& rng
     return juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
 }
 
+enum class Gap
+{
+    none,
+    blankLines, // empty lines around the reply
+    quotedBlankLines // lines of the reply marks alone around it
+};
+
 /** A quoted text with a reply typed into its code: the quoted line split at
     p (or, at a line's end, new lines put in between two of them) and the
-    reply on its own line, set apart by blank lines when blanks is set. */
+    reply on its own line, set apart by blank lines as gap says. */
 std::string withReply (const std::string& text,
                        size_t p,
                        const std::string& prefix,
                        const std::string& reply,
-                       bool blanks,
+                       Gap gap_,
                        const std::string& newLine)
 {
-    const auto gap = blanks ? newLine : std::string();
+    const auto gap = gap_ == Gap::none         ? std::string()
+                     : gap_ == Gap::blankLines ? newLine
+                                               : prefix.substr (0, prefix.find_last_not_of (' ') + 1) + newLine;
     if (text.compare (p, newLine.size(), newLine) == 0)
         return text.substr (0, p) + newLine + gap + reply + gap + text.substr (p);
     return text.substr (0, p) + newLine + gap + reply + newLine + gap + prefix + text.substr (p);
@@ -1048,7 +1057,7 @@ TEST_F (PasteTextMail, EveryLayoutAndWidthPastesTheCodesValuesAndItsNameOrANotic
                                               points[rng() % points.size()],
                                               prefix,
                                               replies[sample % std::size (replies)],
-                                              damage == Damage::replyInQuote,
+                                              damage == Damage::replyInQuote ? Gap::blankLines : Gap::none,
                                               newLine);
                             break;
                         }
@@ -1571,8 +1580,8 @@ TEST_F (PasteTextMail, AReplyTypedAtAnyPointOfAQuotedCodeIsNeverReadIntoIt)
                                                      { "hard cut at 76", Wrap::cutStripped } };
 
     for (const auto& [layoutName, how] : layouts)
-        for (const auto* reply : { "4", "+1", "Yes" })
-            for (const bool blanks : { true, false })
+        for (const auto* reply : { "4", "+1", "-", "Yes" })
+            for (const auto gap : { Gap::blankLines, Gap::quotedBlankLines, Gap::none })
             {
                 const auto quoted =
                     "On Tue, Mia wrote:\n"
@@ -1583,7 +1592,7 @@ TEST_F (PasteTextMail, AReplyTypedAtAnyPointOfAQuotedCodeIsNeverReadIntoIt)
                 for (const bool lineEnds : { false, true })
                     for (const auto point : replyPoints (quoted, "> ", lineEnds))
                     {
-                        const auto text = withReply (quoted, point, "> ", reply, blanks, "\n");
+                        const auto text = withReply (quoted, point, "> ", reply, gap, "\n");
                         const auto pasted = StateText::read (juce::String (text), product, readable);
                         const auto outcome = judge (sent, pasted, false, neverSet);
                         ++pastes;
@@ -1599,9 +1608,10 @@ TEST_F (PasteTextMail, AReplyTypedAtAnyPointOfAQuotedCodeIsNeverReadIntoIt)
 
                 EXPECT_EQ (silent, 0) << layoutName << ", reply " << reply;
                 EXPECT_EQ (refused, 0) << layoutName << ", reply " << reply;
-                std::cout << layoutName << ", reply \"" << reply << "\"" << (blanks ? " between blank lines" : "")
-                          << ": " << silent << " of " << pastes << " pastes changed something in silence, " << refused
-                          << " refused, " << noticed << " had a notice\n";
+                const char* const gapNames[] = { "", " between blank lines", " between quoted blank lines" };
+                std::cout << layoutName << ", reply \"" << reply << "\"" << gapNames[(int) gap] << ": " << silent
+                          << " of " << pastes << " pastes changed something in silence, " << refused << " refused, "
+                          << noticed << " had a notice\n";
             }
 }
 
@@ -1616,7 +1626,7 @@ TEST_F (PasteTextMail, RepliesInAQuotedCodeAndChatAndHtmlCopiesPasteTheCodeOrSay
     const auto replyAt = [] (const std::string& text, const std::string& marker, const char* reply, bool blanks)
     {
         const auto point = marker.empty() ? replyPoints (text, "> ", true).front() : text.find (marker) + marker.size();
-        return juce::String (withReply (text, point, "> ", reply, blanks, "\n"));
+        return juce::String (withReply (text, point, "> ", reply, blanks ? Gap::blankLines : Gap::none, "\n"));
     };
     const auto oneLine = quoted (shareMail (code), 1 << 20);
     // Hard cuts whose first line of the code ends inside the name's attribute, or inside the threshold.
