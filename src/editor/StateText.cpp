@@ -2143,10 +2143,12 @@ Pasted read (const juce::String& text, const juce::String& productName, const Va
     const auto tag = tagFor (productName);
 
     // A chat log's lines: each without its time and nick.
+    const auto lowerTag = tag.toLowerCase().toStdString();
     for (auto& l : lines)
-        l.from +=
-            chatPrefixLength (std::string_view (bytes).substr (l.from, l.to - l.from), tag.toLowerCase().toStdString());
-    const auto states = findStates (bytes, lines, tag.toLowerCase().toStdString());
+        if (l.from < l.to
+            && (bytes[l.from] == '<' || bytes[l.from] == '[' || std::isdigit ((unsigned char) bytes[l.from])))
+            l.from += chatPrefixLength (std::string_view (bytes).substr (l.from, l.to - l.from), lowerTag);
+    const auto states = findStates (bytes, lines, lowerTag);
 
     if (states.empty())
     {
