@@ -585,6 +585,18 @@ namespace
                 else
                     c = strict;
 
+                // Another state element starts inside the start tag: this one is
+                // cut short, and the search goes on at the other.
+                if (! s.complete && startsElement (s.markup, tag) && ! c.atEnd())
+                {
+                    s.markup.clear();
+                    s.leftQuote = false;
+                    found.push_back (s);
+                    from = c.at;
+                    line = c.line - 1;
+                    break;
+                }
+
                 found.push_back (s);
 
                 // A quote cut short inside the state: the search goes on where the quote ends.

@@ -121,6 +121,13 @@ TEST (PasteText, HostileClipboardTexts)
         { "a quote cut inside the state, the reply's own code after it",
           "> <VNXBrevastoCE thresholdParam=\"-12.0\"\nMine:\n<VNXBrevastoCE thresholdParam=\"-30.0\"/>",
           nullptr },
+        // Markup in the start tag stops the reading, and the refusal names it; another state there is read.
+        { "an HTML tag in the start tag",
+          "<VNXBrevastoCE thresholdParam=\"-30.0\" <b>ratioParam=\"4.0\"</b>/>",
+          "Its VNXBrevastoCE element is broken by an HTML tag (\"<b>\"), which a state text never holds." },
+        { "a state cut short by another",
+          "<VNXBrevastoCE ratioParam=\"2.0\" <VNXBrevastoCE thresholdParam=\"-30.0\"/>",
+          nullptr },
         // The size cap is the original text's: the joined one would fit.
         { "wrapped with 64 KiB of indentation",
           "<VNXBrevastoCE\r\n" + std::string (65536, ' ') + "thresholdParam=\"-30.0\"/>",
