@@ -9,7 +9,10 @@
 // code, breaks after hyphens, hard cuts trimmed at both ends, bottom- and
 // top-posted replies, quoted replies wrapped again, a PDF copy's hyphens, a
 // deleted attribute and a name attribute without its underscores: nothing
-// changes in silence, and a reply's own code is the one applied.
+// changes in silence, and a reply's own code is the one applied. A reply typed
+// into a quoted code is not read into it (a line that may be one is named), and
+// HTML line breaks, "&nbsp;" blanks, chat logs and replies quoted again are
+// read; a refusal names what stopped the reading.
 
 #include "editor/ProductEditorSupport.h"
 #include "editor/StateText.h"
