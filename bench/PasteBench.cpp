@@ -160,6 +160,14 @@ std::string pasteText (int which)
             return dottedNames (16, 64);
         case 15: // a name of capitals and blank runs broken at 64 places, every break in a run
             return dottedNames (1, 64, "A  ");
+        case 16: // a quoted state, a line that may be a reply after each of its quoted lines
+        case 17: // the same, each reply set apart by blank lines
+        {
+            std::string text = "> <VNXBrevastoCE thresholdParam=\"-30.0\"\n";
+            for (int i = 0; text.size() < 65000; ++i)
+                text += "> a" + std::to_string (i) + "=\"1\"\n" + (which == 17 ? "\n4\n\n" : "4\n");
+            return text + "> />";
+        }
         default:
             return brokenAttributes (which - 3);
     }
@@ -180,7 +188,9 @@ const char* const textNames[] = { "share mail wrapped at 76",
                                   "a PDF copy's hyphen at a break after every '='",
                                   "a name of '.' broken at 64 places",
                                   "16 states, their names of '.' broken at 64 places",
-                                  "a name of capitals and blank runs broken at 64 places" };
+                                  "a name of capitals and blank runs broken at 64 places",
+                                  "a quoted state, a line that may be a reply after every quoted line",
+                                  "a quoted state, a reply between blank lines after every quoted line" };
 
 void readPastedText (benchmark::State& state)
 {
@@ -207,7 +217,7 @@ void readPastedText (benchmark::State& state)
     state.counters["slowest_ms"] = slowest;
 }
 
-BENCHMARK (readPastedText)->DenseRange (0, 15)->Unit (benchmark::kMillisecond)->MinTime (0.5);
+BENCHMARK (readPastedText)->DenseRange (0, 17)->Unit (benchmark::kMillisecond)->MinTime (0.5);
 } // namespace
 
 BENCHMARK_MAIN();

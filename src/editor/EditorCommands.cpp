@@ -603,6 +603,29 @@ void VantrellLabsEditor::applyPastedState (const juce::String& text)
         remarks.add ("These values are out of their range or in a form this plug-in never writes (please check "
                      "them): "
                      + readAs (changed, true) + ".");
+    // A line that may be a reply or the code's own: both readings, the one applied first.
+    for (const auto& line : pasted.doubtfulLines)
+    {
+        juce::StringArray applied, other;
+        if (line.name)
+        {
+            applied.add (line.appliedName.isEmpty() ? juce::String ("no name")
+                                                    : "the name \"" + line.appliedName + "\"");
+            other.add (line.otherName.isEmpty() ? juce::String ("no name") : "the name \"" + line.otherName + "\"");
+        }
+        for (int i = 0; i < line.values.size(); ++i)
+        {
+            const auto parameter = parameterNames (juce::StringArray (line.values[i]));
+            applied.add (parameter + " " + (line.appliedValues[i].isEmpty() ? "unset" : line.appliedValues[i]));
+            other.add (parameter + " " + (line.otherValues[i].isEmpty() ? "unset" : line.otherValues[i]));
+        }
+        remarks.add ("The line \"" + line.text
+                     + "\" between the quoted lines of the pasted code may be a reply or part of the code: it was "
+                     + (line.readIntoCode ? "read as part of the code" : "left out as a reply")
+                     + ". Applied: " + applied.joinIntoString (", ")
+                     + (line.readIntoCode ? "; without the line: " : "; with the line: ") + other.joinIntoString (", ")
+                     + ". Please check " + (applied.size() > 1 ? juce::String ("them.") : juce::String ("it.")));
+    }
 
     if (pasted.otherStates > 0 && ! pasted.appliedLessQuoted)
         remarks.add ("The pasted text holds more than one state (" + juce::String (pasted.otherStates + 1)

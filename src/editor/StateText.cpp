@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -38,12 +39,36 @@ namespace
     //==============================================================================
     // The text as lines.
 
-    // U+00A0, U+2009 and U+202F, which HTML mail writes for blanks, as blanks.
+    // The length of an HTML line break ("<br>", "<br/>", "<br />", any case) at i; 0 when none.
+    size_t htmlBreakAt (std::string_view in, size_t i)
+    {
+        if (in.size() - i < 4 || in[i] != '<' || std::tolower ((unsigned char) in[i + 1]) != 'b'
+            || std::tolower ((unsigned char) in[i + 2]) != 'r')
+            return 0;
+        auto at = i + 3;
+        while (at < in.size() && isBlank (in[at]))
+            ++at;
+        if (at < in.size() && in[at] == '/')
+            ++at;
+        return at < in.size() && in[at] == '>' ? at + 1 - i : 0;
+    }
+
+    // U+00A0, U+2009 and U+202F, which HTML mail writes for blanks, and the
+    // references "&nbsp;", "&#160;" and "&#xA0;" that an HTML copy leaves, as
+    // blanks; an HTML line break as a line break (one already followed by a
+    // line break as nothing). The writer puts none of these into a state text.
     std::string withPlainBlanks (const juce::String& text)
     {
         const std::string_view in (text.toRawUTF8(), text.getNumBytesAsUTF8());
         std::string out;
         out.reserve (in.size());
+        const auto nbsp = [&in] (size_t i)
+        {
+            for (const std::string_view ref : { "&nbsp;", "&#160;", "&#xa0;", "&#xA0;", "&#XA0;", "&NBSP;" })
+                if (in.compare (i, ref.size(), ref) == 0)
+                    return ref.size();
+            return size_t (0);
+        };
 
         for (size_t i = 0; i < in.size(); ++i)
         {
@@ -51,6 +76,15 @@ namespace
                 ++i;
             else if (in.compare (i, 3, "\xe2\x80\x89") == 0 || in.compare (i, 3, "\xe2\x80\xaf") == 0)
                 i += 2;
+            else if (const auto ref = in[i] == '&' ? nbsp (i) : 0; ref > 0)
+                i += ref - 1;
+            else if (const auto br = in[i] == '<' ? htmlBreakAt (in, i) : 0; br > 0)
+            {
+                i += br - 1;
+                if (i + 1 >= in.size() || ! isLineBreak (in[i + 1]))
+                    out += '\n';
+                continue;
+            }
             else
             {
                 out += in[i];
@@ -60,6 +94,63 @@ namespace
         }
 
         return out;
+    }
+
+    // The length of a chat log's prefix at the start of line: a time in
+    // brackets or not ("[10:12] ", "10:12 "), then a nick in angle brackets
+    // ("<mia> ", "<@John_S> ") and the blank after it. 0 when none.
+    size_t chatPrefixLength (std::string_view line, const std::string& tag)
+    {
+        size_t at = 0;
+        const auto timeAt = [&line] (size_t from)
+        {
+            auto to = from;
+            while (to < line.size() && (std::isdigit ((unsigned char) line[to]) || line[to] == ':'))
+                ++to;
+            return to - from >= 4 && to - from <= 8
+                           && line.substr (from, to - from).find (':') != std::string_view::npos
+                       ? to
+                       : from;
+        };
+
+        if (at < line.size() && line[at] == '[')
+        {
+            const auto close = line.find (']');
+            if (close == std::string_view::npos || close > 24)
+                return 0;
+            at = close + 1;
+        }
+        else if (const auto time = timeAt (0); time > 0)
+            at = time;
+
+        while (at < line.size() && isBlank (line[at]))
+            ++at;
+
+        if (at >= line.size() || line[at] != '<')
+            return 0;
+
+        const auto close = line.find ('>', at);
+        constexpr size_t maxNick = 32;
+        if (close == std::string_view::npos || close == at + 1 || close - at > maxNick + 2 || close + 1 >= line.size()
+            || ! isBlank (line[close + 1]))
+            return 0;
+
+        const auto nick = line.substr (at + 1, close - at - 1);
+        const auto nickChar = [] (char c)
+        {
+            return std::isalnum ((unsigned char) c)
+                   || std::string_view ("_-[]\\^{}|`@+~.&%!").find (c) != std::string_view::npos;
+        };
+        if (! std::all_of (nick.begin(), nick.end(), nickChar)
+            || std::none_of (nick.begin(), nick.end(), [] (char c) { return std::isalpha ((unsigned char) c) != 0; }))
+            return 0;
+
+        // A tag of the state's own, written with content, is no nick.
+        const auto lower = juce::String (std::string (nick)).toLowerCase().toStdString();
+        if (lower == tag || lower == "logical")
+            return 0;
+
+        return close + 2; // the one blank a chat client puts after the nick
     }
 
     struct TextLine
@@ -144,13 +235,102 @@ namespace
         Quote quote; // the reply marks of its first line, taken off every line
         bool complete = false;
         bool leftQuote = false; // no end: the lines that follow the quoted ones do not hold it either
+        std::string markup; // no end: markup in the start tag stopped the search
     };
+
+    // Whether the line holds '<' and the tag.
+    bool startsElement (std::string_view line, const std::string& tag)
+    {
+        for (auto open = line.find ('<'); open != std::string_view::npos; open = line.find ('<', open + 1))
+            if (line.size() - open > tag.size()
+                && std::equal (tag.begin(),
+                               tag.end(),
+                               line.begin() + (std::ptrdiff_t) open + 1,
+                               [] (char t, char c) { return t == std::tolower ((unsigned char) c); }))
+                return true;
+        return false;
+    }
+
+    // A line holding nothing but reply marks and blanks.
+    bool isBlankLine (std::string_view line)
+    {
+        const auto rest = line.substr (std::min (quoteLength (line, quoteOf (line)), line.size()));
+        return std::all_of (rest.begin(), rest.end(), isBlank);
+    }
+
+    // The bytes of a line's own reply marks when it is quoted less than a
+    // quoted state's lines (a continuation of a reply wrapped again and then
+    // quoted in the next reply); else none.
+    size_t lessQuotedMarks (std::string_view line, Quote quote)
+    {
+        const auto own = quoteOf (line);
+        return own.depth > 0 && own.depth < quote.depth ? quoteLength (line, own) : 0;
+    }
+
+    // The lines without the marks of a quoted state's lines that follow one
+    // of them, up to the next line with the marks. Set apart by blank lines
+    // from the quoted lines around them, they are a reply typed into the
+    // quote; right after or before one, they may be a reply or the rest of a
+    // quoted line that a client wrapped again (loose); when no quoted line
+    // follows, or a state element starts, they can only be the rest.
+    struct Run
+    {
+        enum Kind
+        {
+            continuation,
+            reply,
+            loose
+        };
+
+        size_t from = 0, to = 0; // lines
+        Kind kind = continuation;
+        size_t firstContent = 0; // the first line that holds more than blanks
+    };
+
+    Run unquotedRun (const std::string& bytes,
+                     const std::vector<TextLine>& lines,
+                     Quote quote,
+                     size_t from,
+                     const std::string& tag)
+    {
+        const auto view = [&] (size_t l)
+        { return std::string_view (bytes).substr (lines[l].from, lines[l].to - lines[l].from); };
+        Run run { from, from, Run::continuation, std::string_view::npos };
+        size_t lastContent = 0;
+
+        for (; run.to < lines.size(); ++run.to)
+        {
+            const auto text = view (run.to);
+            if (quoteLength (text, quote) != std::string_view::npos)
+                break;
+            if (startsElement (text, tag))
+                return run;
+            if (! isBlankLine (text))
+            {
+                if (run.firstContent == std::string_view::npos)
+                    run.firstContent = run.to;
+                lastContent = run.to;
+            }
+        }
+
+        if (run.to >= lines.size() || run.firstContent == std::string_view::npos)
+            return run;
+
+        // A line of reply marks alone may be a quoted line whose words a
+        // client wrapped again onto the next lines: only a line without them
+        // sets a reply apart for certain.
+        const bool blankBefore = run.firstContent > from;
+        const bool blankAfter = lastContent + 1 < run.to;
+        run.kind = blankBefore && blankAfter ? Run::reply : Run::loose;
+        return run;
+    }
 
     // Walks the text from a byte on: each line after the first without the
     // reply marks of the first; a line end reads as '\n'. A line without them
     // ends the walk, unless continuations are read: then it is read whole as
-    // the rest of a quoted line that a client wrapped again, while it starts
-    // no other state element.
+    // the rest of a quoted line that a client wrapped again (without the
+    // marks of a lesser quote), while it starts no other state element, and a
+    // reply typed into the quote is read as empty lines.
     struct Cursor
     {
         const std::string* bytes;
@@ -160,6 +340,8 @@ namespace
         const std::string* tag = nullptr; // lower case; set to read continuations
         bool leftQuote = false; // the walk ended at a line without the marks
         size_t leftAt = 0; // that line
+        Run run; // the lines without the marks the walk is in
+        bool passLoose = false; // lines that may be a reply or a quoted line's rest are passed over too
 
         bool atEnd() const { return line >= lines->size(); }
         char get() const { return at < (*lines)[line].to ? (*bytes)[at] : '\n'; }
@@ -172,36 +354,36 @@ namespace
                 return;
             }
 
-            if (++line >= lines->size())
-                return;
-
-            const auto& l = (*lines)[line];
-            const auto text = std::string_view (*bytes).substr (l.from, l.to - l.from);
-            const auto marks = quoteLength (text, quote);
-
-            if (marks != std::string_view::npos)
-                at = l.from + marks;
-            else if (tag != nullptr && ! startsElement (text, *tag))
-                at = l.from;
-            else
+            for (;;)
             {
-                leftQuote = true;
-                leftAt = line;
-                line = lines->size();
-            }
-        }
+                if (++line >= lines->size())
+                    return;
 
-        // Whether the line holds '<' and the tag.
-        static bool startsElement (std::string_view line, const std::string& tag)
-        {
-            for (auto open = line.find ('<'); open != std::string_view::npos; open = line.find ('<', open + 1))
-                if (line.size() - open > tag.size()
-                    && std::equal (tag.begin(),
-                                   tag.end(),
-                                   line.begin() + (std::ptrdiff_t) open + 1,
-                                   [] (char t, char c) { return t == std::tolower ((unsigned char) c); }))
-                    return true;
-            return false;
+                const auto& l = (*lines)[line];
+                const auto text = std::string_view (*bytes).substr (l.from, l.to - l.from);
+                const auto marks = quoteLength (text, quote);
+
+                if (marks != std::string_view::npos)
+                    at = l.from + marks;
+                else if (tag != nullptr && ! startsElement (text, *tag))
+                {
+                    if (line >= run.to)
+                        run = unquotedRun (*bytes, *lines, quote, line, *tag);
+                    if (run.kind == Run::reply || (passLoose && run.kind == Run::loose))
+                    {
+                        line = run.to - 1; // a reply is passed over
+                        continue;
+                    }
+                    at = l.from + lessQuotedMarks (text, quote);
+                }
+                else
+                {
+                    leftQuote = true;
+                    leftAt = line;
+                    line = lines->size();
+                }
+                return;
+            }
         }
     };
 
@@ -212,7 +394,7 @@ namespace
         {
             for (int breaks = 0; ! c.atEnd() && c.get() == '\n';)
             {
-                if (++breaks > 2)
+                if (++breaks > 4) // a doubled break, or blank lines around a reply
                     return false;
                 c.next();
                 while (! c.atEnd() && isBlank (c.get()))
@@ -234,7 +416,9 @@ namespace
 
     // From after the start tag's name to the element's end: the '>' of "/>" or of
     // its end tag. The cursor then stands on that '>'.
-    bool findEnd (Cursor& c, const std::string& tag)
+    // Markup inside the start tag, where XML holds none, stops the search
+    // (an HTML copy's tag); markup then holds it.
+    bool findEnd (Cursor& c, const std::string& tag, std::string* markup = nullptr)
     {
         enum
         {
@@ -258,6 +442,16 @@ namespace
                     {
                         quote = ch;
                         at = startTagValue;
+                    }
+                    else if (ch == '<')
+                    {
+                        constexpr size_t maxShown = 24;
+                        for (auto m = c;
+                             markup != nullptr && ! m.atEnd() && m.get() != '\n' && markup->size() < maxShown;
+                             m.next())
+                            if (*markup += m.get(); m.get() == '>')
+                                break;
+                        return false;
                     }
                     else if (ch == '>')
                     {
@@ -344,30 +538,67 @@ namespace
             for (; (at = text.find ('<', at)) != std::string_view::npos; ++at)
             {
                 Cursor c { &bytes, &lines, quote, line, l.from + at + 1 };
+                if (quote.depth > 0)
+                    c.tag = &tag; // a reply or a wrapped quote may break the tag too
 
                 if (! matchTag (c, tag))
-                    continue;
+                {
+                    // A tag that only reads without lines that may be a reply.
+                    c = { &bytes, &lines, quote, line, l.from + at + 1, &tag };
+                    c.passLoose = true;
+                    if (quote.depth == 0 || ! matchTag (c, tag))
+                        continue;
+                    c.passLoose = false;
+                }
 
                 Located s;
                 s.firstLine = line;
                 s.start = l.from + at;
                 s.quote = quote;
                 auto strict = c;
-                s.complete = findEnd (strict, tag);
+                strict.tag = nullptr;
+                s.complete = findEnd (strict, tag, &s.markup);
 
                 // A quoted reply wrapped again: its lines go on without the marks,
                 // and the code may start on the line after marks left alone.
-                const auto marksAbove = line > 0 && quote.depth == 0 ? marksOnly (bytes, lines[line - 1]) : Quote {};
+                // (Quoted again in the next reply, the code's line is quoted less than those marks.)
+                const auto above = line > 0 ? marksOnly (bytes, lines[line - 1]) : Quote {};
+                const auto marksAbove = above.depth > quote.depth ? above : Quote {};
 
                 if (! s.complete && ((strict.leftQuote && quote.depth > 0) || marksAbove.depth > 0))
                 {
                     c.tag = &tag;
-                    c.quote = s.quote = quote.depth > 0 ? quote : marksAbove;
-                    s.complete = findEnd (c, tag);
+                    c.quote = s.quote = marksAbove.depth > 0 ? marksAbove : quote;
+                    const auto from = c;
+                    s.markup.clear();
+                    s.complete = findEnd (c, tag, &s.markup);
+
+                    // An end that only reads without lines that may be a reply.
+                    if (auto passing = from; ! s.complete && ! c.leftQuote)
+                    {
+                        passing.passLoose = true;
+                        if (findEnd (passing, tag))
+                        {
+                            c = passing;
+                            s.complete = true;
+                        }
+                    }
                     s.leftQuote = ! s.complete;
                 }
                 else
                     c = strict;
+
+                // Another state element starts inside the start tag: this one is
+                // cut short, and the search goes on at the other.
+                if (! s.complete && startsElement (s.markup, tag) && ! c.atEnd())
+                {
+                    s.markup.clear();
+                    s.leftQuote = false;
+                    found.push_back (s);
+                    from = c.at;
+                    line = c.line - 1;
+                    break;
+                }
 
                 found.push_back (s);
 
@@ -434,6 +665,8 @@ namespace
         bool afterHyphen = false; // the line before ends with a hyphen, where a client may break a word
         bool hyphenDropped = false; // that hyphen stood where XML holds none: a copy's, taken out
         long trimmedLeast = -1, trimmedMost = -1; // the blanks lines trimmed at both ends allow; -1: not so trimmed
+        bool atReply = false; // a reply typed into the quote was left out here: the line before may be cut short by it
+        bool blanksWrappedOff = false; // a quoted line wrapped again left its blanks here on a line of their own
 
         size_t run() const { return blanksBefore + blanksAfter; }
     };
@@ -454,6 +687,8 @@ namespace
         std::vector<size_t> rawLength; // with indentation; the first line from the start of its line
         std::vector<Break> breaks; // breaks[k] between lines k and k + 1
         std::vector<BrokenValue> values; // the values that hold breaks
+        std::vector<bool> afterReply; // the break before the line stands where a reply was left out
+        std::vector<bool> afterBlankRest; // ... where a blank line without the quote's marks was: blanks wrapped off
         bool flowed = false;
         std::vector<size_t> indentTaken; // the blanks taken off each line's start as indentation
         bool indentProven = false; // more than one line shows the indentation
@@ -465,17 +700,37 @@ namespace
     // Stage 2: the lines without reply marks, indentation and flowed stuffing;
     // a doubled break (an empty line between two) is one break.
 
-    Wrapped takeOffPrefixes (const std::string& bytes, const std::vector<TextLine>& lines, const Located& s)
+    Wrapped takeOffPrefixes (const std::string& bytes,
+                             const std::vector<TextLine>& lines,
+                             const Located& s,
+                             const std::string& tag,
+                             const std::set<size_t>& looseAsReplies)
     {
         Wrapped w;
         const std::string_view all (bytes);
         size_t firstColumn = 0;
         w.lines.reserve (s.lastLine + 1 - s.firstLine);
+        std::vector<bool> reply; // a line of a reply, left out
+        std::vector<bool> unquoted; // a line without the marks of the state's first
+        Run run;
 
         for (auto l = s.firstLine; l <= s.lastLine; ++l)
         {
             const auto text = all.substr (lines[l].from, lines[l].to - lines[l].from);
-            const auto marks = quoteLength (text, s.quote); // none on a continuation
+            auto marks = quoteLength (text, s.quote); // none on a continuation
+            bool left = false;
+
+            if (marks == std::string_view::npos && l == s.firstLine)
+                marks = lessQuotedMarks (text, s.quote);
+
+            if (marks == std::string_view::npos && l > s.firstLine)
+            {
+                if (l >= run.to)
+                    run = unquotedRun (bytes, lines, s.quote, l, tag);
+                left = run.kind == Run::reply || (run.kind == Run::loose && looseAsReplies.count (run.from) > 0);
+                marks = lessQuotedMarks (text, s.quote);
+            }
+
             const auto from = lines[l].from + (marks == std::string_view::npos ? 0 : marks);
             const auto begin = l == s.firstLine ? s.start : from;
             const auto end = l == s.lastLine ? s.end + 1 : lines[l].to;
@@ -483,7 +738,9 @@ namespace
             if (l == s.firstLine)
                 firstColumn = charCount (all.substr (from, s.start - from));
 
-            w.lines.emplace_back (all.substr (begin, end - begin));
+            w.lines.emplace_back (left ? std::string_view() : all.substr (begin, end - begin));
+            reply.push_back (left);
+            unquoted.push_back (l > s.firstLine && quoteLength (text, s.quote) == std::string_view::npos);
         }
 
         // The indentation every line after a break starts with; a blank beyond it belongs to the text.
@@ -492,11 +749,27 @@ namespace
             if (const auto blanks = leadingBlanks (w.lines[l]); blanks < w.lines[l].size())
                 indent = std::min (indent, blanks);
 
-        w.lines.erase (std::remove_if (w.lines.begin() + 1,
-                                       w.lines.end(),
-                                       [indent] (const std::string& line)
-                                       { return leadingBlanks (line) == line.size() && line.size() <= indent; }),
-                       w.lines.end());
+        // Blank lines go (a doubled break is one), and so do a reply's; the
+        // break where a reply was marks the line after it.
+        w.afterReply.assign (1, false);
+        w.afterBlankRest.assign (1, false);
+        size_t kept = 1;
+        for (size_t l = 1, carried = 0, blankRests = 0; l < w.lines.size(); ++l)
+        {
+            if (reply[l] || (leadingBlanks (w.lines[l]) == w.lines[l].size() && w.lines[l].size() <= indent))
+            {
+                carried += reply[l] ? 1 : 0;
+                blankRests += ! reply[l] && unquoted[l] ? 1 : 0;
+                continue;
+            }
+            w.afterReply.push_back (carried > 0);
+            w.afterBlankRest.push_back (blankRests > 0);
+            carried = blankRests = 0;
+            if (kept != l)
+                w.lines[kept] = std::move (w.lines[l]);
+            ++kept;
+        }
+        w.lines.resize (kept);
 
         const auto n = w.lines.size();
         w.rawLength.reserve (n);
@@ -537,6 +810,20 @@ namespace
     void measureBreaks (Wrapped& w)
     {
         const auto n = w.lines.size();
+
+        // A reply that split a quoted line left its two parts, each shorter
+        // than the line was: the part after the reply is measured as the whole.
+        size_t wrapWidth = 0;
+        for (size_t l = 0; l < n; ++l)
+            if (! w.afterReply[l] && ! (l + 1 < n && w.afterReply[l + 1]))
+                wrapWidth = std::max (wrapWidth, w.length[l]);
+        for (size_t l = 1; l < n && wrapWidth > 0; ++l)
+            if (w.afterReply[l] && w.length[l - 1] + w.length[l] <= wrapWidth)
+            {
+                w.length[l] += w.length[l - 1];
+                w.rawLength[l] += w.length[l - 1];
+            }
+
         w.width = *std::max_element (w.length.begin(), w.length.end());
         w.rawWidth = *std::max_element (w.rawLength.begin(), w.rawLength.end());
         w.breaks.resize (n - 1);
@@ -558,6 +845,8 @@ namespace
                                                              : std::string_view (line).substr (lastBlank + 1);
             b.wordAcross = charCount (tail) + nextWord;
             b.afterHyphen = b.run() == 0 && ! line.empty() && line.back() == '-';
+            b.atReply = w.afterReply[l + 1];
+            b.blanksWrappedOff = w.afterBlankRest[l + 1];
         }
     }
 
@@ -838,6 +1127,7 @@ namespace
         bool longWordsStartLines = false; // a word longer than a line starts the line after a short one
         bool uneven = false; // a line ends short where the next word would have fitted: widths are not in characters
         bool hyphensWiden = false; // every full line ends with a hyphen at its break: a copy's, one longer than a cut
+        bool onlyReplies = false; // every break stands where a reply was left out: the lines show no layout
     };
 
     // The breaks whose reading is fixed show the client's layout: a hard cut
@@ -886,6 +1176,11 @@ namespace
 
     Reading readBreak (const Break& b, const Evidence& e)
     {
+        // A reply typed into a quoted line split it where the cursor stood: the
+        // parts read as they are, unless a blank between them went with the split.
+        if (b.atReply && (! b.full || e.onlyReplies))
+            return { 0, 1, b.run() == 0 };
+
         auto r = readBreak (b, e, e.layout == Layout::unknown ? Layout::wordWrap : e.layout);
 
         if (e.layout == Layout::unknown)
@@ -898,6 +1193,9 @@ namespace
         // A line one short of lines that a copy's hyphen made one longer may be a cut where no hyphen went.
         if (e.hyphensWiden && ! b.full && b.shortfall == 1 && b.run() == 0 && ! b.afterHyphen)
             r = { r.insert, r.insert == 0 ? 1u : 0u, true };
+        // Blanks a client wrapped onto a line of their own, which is gone: how many, the lines cannot tell.
+        if (b.blanksWrappedOff)
+            r = { r.insert, r.insert + 1, true };
 
         // Lines trimmed at both ends: a blank lost at the start of a line looks like one lost at the end.
         if (const auto least = b.trimmedLeast; least >= 0 && (least < b.trimmedMost || (long) r.insert != least))
@@ -947,7 +1245,7 @@ namespace
                 return;
 
         for (size_t k = 0; k + 1 < n; ++k)
-            if (auto& b = w.breaks[k]; b.fixed < 0)
+            if (auto& b = w.breaks[k]; b.fixed < 0 && ! b.atReply)
             {
                 b.trimmedLeast = shortfall[k] - hi[k] + lo[k + 1];
                 b.trimmedMost = shortfall[k] - lo[k] + hi[k + 1];
@@ -959,9 +1257,13 @@ namespace
         Evidence e;
         e.width = width;
         int cutInWord = 0, blankAtFullLine = 0, blankAtShortLine = 0, cutAtShortLine = 0, kept = 0, taken = 0;
+        e.onlyReplies = std::all_of (breaks.begin(), breaks.end(), [] (const Break& b) { return b.atReply; });
 
         for (const auto& b : breaks)
         {
+            if (b.atReply)
+                continue;
+
             if (b.betweenAttributes)
                 ++(b.run() > 0 ? kept : taken);
 
@@ -990,8 +1292,8 @@ namespace
         {
             const auto &before = breaks[k], &cut = breaks[k + 1];
             e.longWordsStartLines = e.longWordsStartLines
-                                    || (! before.full && before.shortfall >= 2 && before.run() == 0 && cut.full
-                                        && ! cut.holdsBlank && cut.fixed == 0 && cut.run() == 0);
+                                    || (! before.atReply && ! before.full && before.shortfall >= 2 && before.run() == 0
+                                        && cut.full && ! cut.holdsBlank && cut.fixed == 0 && cut.run() == 0);
         }
 
         if (flowed)
@@ -1331,7 +1633,7 @@ namespace
         {
             const auto& b = w.breaks[l];
             const auto& next = w.lines[l + 1];
-            const bool inWord = b.insert == 0 && b.run() == 0 && ! w.lines[l].empty() && ! next.empty();
+            const bool inWord = b.insert == 0 && b.run() == 0 && ! b.atReply && ! w.lines[l].empty() && ! next.empty();
 
             if (inWord && ! endsWithHyphen (w.lines[l]) && ! b.hyphenDropped)
                 return;
@@ -1347,7 +1649,7 @@ namespace
 
             for (size_t k = 0; k < v.breaks.size(); ++k)
             {
-                if (! endsWithHyphen (v.parts[k]))
+                if (! endsWithHyphen (v.parts[k]) || w.breaks[v.breaks[k]].atReply)
                     continue;
 
                 if (isNameAttribute (v.name))
@@ -1735,26 +2037,63 @@ namespace
         return rawName.trim().length() > TypedNames::maxLength;
     }
 
-    // One state element's span through the stages.
-    Pasted readSpan (const std::string& bytes,
-                     const std::vector<TextLine>& lines,
-                     const Located& s,
-                     const juce::String& productName,
-                     const ValueCheck& readable)
+    // The marks of a line quoted deeper than the state's first that goes on
+    // to the state's end: the code goes on in an older message's quote. Empty
+    // when there is none.
+    std::string quoteLevelChange (const std::string& bytes,
+                                  const std::vector<TextLine>& lines,
+                                  const Located& s,
+                                  const std::string& tag)
+    {
+        if (s.quote.depth == 0)
+            return {};
+
+        for (auto l = s.firstLine + 1; l < lines.size(); ++l)
+        {
+            const auto text = std::string_view (bytes).substr (lines[l].from, lines[l].to - lines[l].from);
+            if (startsElement (text, tag))
+                return {};
+            if (const auto q = quoteOf (text); q.depth > s.quote.depth && ! isBlankLine (text))
+            {
+                const auto rest = std::string_view (bytes).substr (lines[l].from);
+                if (rest.find ("/>") == std::string_view::npos && rest.find ("</") == std::string_view::npos)
+                    return {};
+                const auto marks = text.substr (0, quoteLength (text, q));
+                return std::string (marks.substr (0, marks.find_last_not_of (' ') + 1));
+            }
+        }
+
+        return {};
+    }
+
+    // One state element's span through the stages, with the loose runs of
+    // lines in looseAsReplies left out as replies.
+    Pasted readSpanAs (const std::string& bytes,
+                       const std::vector<TextLine>& lines,
+                       const Located& s,
+                       const juce::String& productName,
+                       const ValueCheck& readable,
+                       const std::set<size_t>& looseAsReplies)
     {
         const auto tag = tagFor (productName).toStdString();
 
         if (! s.complete)
         {
             Pasted cut;
+            const auto otherQuote = s.markup.empty() ? quoteLevelChange (bytes, lines, s, tag) : std::string();
             cut.error = notStateText + " Its " + juce::String (tag)
-                        + (s.leftQuote ? " element starts in a quoted line and has no end in that quote or the "
-                                         "unquoted lines after it: the code is cut short."
-                                       : " element has no end: the text is cut short.");
+                        + (! s.markup.empty() ? " element is broken by an HTML tag (\""
+                                                    + juce::String::fromUTF8 (s.markup.data(), (int) s.markup.size())
+                                                    + "\"), which a state text never holds."
+                           : ! otherQuote.empty()
+                               ? " element starts in a quoted line and goes on in lines of another quote level (\""
+                                     + juce::String (otherQuote) + "\"), which cannot be read as its own."
+                           : s.leftQuote ? " element starts in a quoted line and has no end in that quote or the "
+                                           "unquoted lines after it: the code is cut short."
+                                         : " element has no end: the text is cut short.");
             return cut;
         }
-
-        auto wrapped = takeOffPrefixes (bytes, lines, s);
+        auto wrapped = takeOffPrefixes (bytes, lines, s, tag, looseAsReplies);
         measureBreaks (wrapped);
         const auto span = wrapped.lines.size() == 1 ? std::string_view (wrapped.lines.front())
                                                     : std::string_view (bytes).substr (s.start, s.end + 1 - s.start);
@@ -1817,25 +2156,16 @@ namespace
         return result;
     }
 
-    // Signs that the text passed through HTML: the blanks it writes for runs
-    // of blanks, its own marks, or the share mail's lines run together.
+    // Signs that the text was shown by HTML (not its source, whose entities and
+    // tags keep every blank): the blanks it shows for runs of blanks, or the
+    // share mail's lines run together.
     bool showsHtml (const juce::String& text, const std::string& bytes)
     {
-        if (text.getNumBytesAsUTF8() != bytes.size()) // no-break and thin blanks
-            return true;
-
-        const auto holds = [&bytes] (std::string_view lower)
-        {
-            return std::search (bytes.begin(),
-                                bytes.end(),
-                                lower.begin(),
-                                lower.end(),
-                                [] (char c, char l) { return std::tolower ((unsigned char) c) == l; })
-                   != bytes.end();
-        };
-        if (holds ("&nbsp;") || holds ("&#160;") || holds ("&#xa0;") || holds ("<br>") || holds ("<br/>")
-            || holds ("<br />"))
-            return true;
+        // No-break and thin blanks, as a view shows them (its source's entities and tags are read as they stand).
+        const std::string_view shown (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        for (const std::string_view blank : { "\xc2\xa0", "\xe2\x80\x89", "\xe2\x80\xaf" })
+            if (shown.find (blank) != std::string_view::npos)
+                return true;
 
         // The share mail's marker lines, with the code on their line.
         const std::string below ("copy code below this line --------"), above ("-------- copy code above this line");
@@ -1867,6 +2197,188 @@ namespace
             if (name[i] == ' ' && name[i - 1] != ' ' && name[i + 1] != ' ')
                 return true;
         return false;
+    }
+
+    // The runs of lines between a quoted state's lines that may be a reply or its own.
+    std::vector<Run> looseRuns (const std::string& bytes,
+                                const std::vector<TextLine>& lines,
+                                const Located& s,
+                                const std::string& tag)
+    {
+        std::vector<Run> loose;
+        Run run;
+        for (auto l = s.firstLine + 1; s.quote.depth > 0 && l <= s.lastLine; ++l)
+            if (l >= run.to
+                && quoteLength (std::string_view (bytes).substr (lines[l].from, lines[l].to - lines[l].from), s.quote)
+                       == std::string_view::npos)
+            {
+                run = unquotedRun (bytes, lines, s.quote, l, tag);
+                if (run.kind == Run::loose)
+                    loose.push_back (run);
+            }
+        return loose;
+    }
+
+    // What makes a reading of a state worse than another: values it cannot
+    // read, parameters it lacks, attributes a state never holds, a damaged name.
+    size_t flawsOf (const Pasted& p, const ValueCheck& readable)
+    {
+        if (p.element == nullptr)
+            return std::numeric_limits<size_t>::max();
+        if (! readable)
+            return 0;
+
+        // The attributes are a list: counted once, each name looked up by itself.
+        auto known = p.element->hasAttribute (presetNameAttribute) ? 1 : 0;
+        for (const auto& name : readable.names)
+            known += p.element->hasAttribute (name) ? 1 : 0;
+        return (size_t) (p.keptValues.size() + p.missingValues.size() + p.element->getNumAttributes() - known)
+               + (p.nameUnread ? 1 : 0);
+    }
+
+    // What the other reading of a doubtful line gives that the one applied does not.
+    Pasted::DoubtfulLine differences (const Pasted& applied, const Pasted& other, const ValueCheck& readable)
+    {
+        Pasted::DoubtfulLine d;
+        auto names = readable.names;
+        names.insert (0, presetNameAttribute);
+
+        for (const auto& name : names)
+        {
+            const auto& a = *applied.element;
+            const auto& o = *other.element;
+
+            if (name == presetNameAttribute)
+            {
+                const auto otherName = cleanPresetName (o.getStringAttribute (name));
+                if (a.hasAttribute (name) != o.hasAttribute (name)
+                    || cleanPresetName (a.getStringAttribute (name)) != otherName)
+                {
+                    d.name = true;
+                    d.appliedName = cleanPresetName (a.getStringAttribute (name));
+                    d.otherName = otherName;
+                }
+            }
+            else if (readable.isParameter (name)
+                     && (a.hasAttribute (name) != o.hasAttribute (name)
+                         || a.getStringAttribute (name) != o.getStringAttribute (name)))
+            {
+                d.values.add (name);
+                d.appliedValues.add (a.getStringAttribute (name));
+                d.otherValues.add (o.getStringAttribute (name));
+            }
+        }
+
+        return d;
+    }
+
+    // A state's span read with each run of lines between its quoted lines
+    // taken as the lines prove: a reply set apart by blank lines left out, the
+    // rest of a quoted line wrapped again read in. A run that may be either is
+    // taken as the lines' lengths tell (a word that would have fitted into the
+    // quoted line before it is no wrapped rest), and read the other way too:
+    // where that reading has fewer flaws it stands; where it has as many and
+    // gives other values or another name, the line is named as doubtful.
+    Pasted readSpan (const std::string& bytes,
+                     const std::vector<TextLine>& lines,
+                     const Located& s,
+                     const juce::String& productName,
+                     const ValueCheck& readable)
+    {
+        const auto tag = tagFor (productName).toStdString();
+        std::set<size_t> asReplies;
+        const auto loose = s.complete ? looseRuns (bytes, lines, s, tag) : std::vector<Run>();
+
+        const auto view = [&] (size_t l)
+        { return std::string_view (bytes).substr (lines[l].from, lines[l].to - lines[l].from); };
+        size_t widest = 0;
+        for (auto l = s.firstLine; ! loose.empty() && l <= s.lastLine; ++l)
+            widest = std::max (widest, charCount (view (l)));
+
+        for (const auto& run : loose)
+        {
+            auto content = view (run.firstContent);
+            content.remove_prefix (std::min (lessQuotedMarks (content, s.quote), content.size()));
+            while (! content.empty() && isBlank (content.front()))
+                content.remove_prefix (1);
+            const auto word = charCount (content.substr (0, content.find_first_of (" \t")));
+            if (charCount (view (run.from - 1)) + 1 + word <= widest)
+                asReplies.insert (run.from);
+        }
+
+        auto result = readSpanAs (bytes, lines, s, productName, readable, asReplies);
+        if (loose.empty())
+            return result;
+
+        // The lengths of the quoted lines that a quoted line follows, and how many there are of each.
+        std::map<size_t, int> wholeLines;
+        for (auto l = s.firstLine; l < s.lastLine; ++l)
+            if (quoteLength (view (l), s.quote) != std::string_view::npos
+                && quoteLength (view (l + 1), s.quote) != std::string_view::npos)
+                ++wholeLines[charCount (view (l))];
+
+        // Each run the other way, the first ones one by one, the rest together:
+        // bounds the time (the bytes read again).
+        constexpr size_t maxRereadBytes = 128 * 1024;
+        const auto maxOneByOne = std::min<size_t> (16, maxRereadBytes / std::max<size_t> (1, s.end - s.start));
+        std::vector<Pasted::DoubtfulLine> doubtful;
+
+        for (size_t k = 0; k < loose.size() && k <= maxOneByOne; ++k)
+        {
+            auto other = asReplies;
+            for (auto j = k; j < (k < maxOneByOne ? k + 1 : loose.size()); ++j)
+                if (other.erase (loose[j].from) == 0)
+                    other.insert (loose[j].from);
+
+            auto alternative = readSpanAs (bytes, lines, s, productName, readable, other);
+            const auto flaws = flawsOf (alternative, readable), flawsNow = flawsOf (result, readable);
+
+            if (flaws < flawsNow)
+            {
+                result = std::move (alternative);
+                asReplies = std::move (other);
+                continue;
+            }
+
+            if (flaws > flawsNow || alternative.element == nullptr || ! readable)
+                continue;
+
+            auto d = differences (result, alternative, readable);
+            if (d.values.isEmpty() && ! d.name)
+                continue;
+
+            // Where either reading reads as well, the quoted lines stand when the
+            // line before the run is as long as others a client left whole (a hard cut's).
+            if (k < maxOneByOne && asReplies.count (loose[k].from) == 0
+                && wholeLines[charCount (view (loose[k].from - 1))] >= 2)
+            {
+                std::swap (result, alternative);
+                asReplies = std::move (other);
+                d = differences (result, alternative, readable);
+            }
+
+            auto text = view (loose[k].firstContent);
+            text.remove_prefix (std::min (lessQuotedMarks (text, s.quote), text.size()));
+            d.text = juce::String::fromUTF8 (text.data(), (int) text.size()).trim();
+            constexpr int maxShown = 40;
+            if (d.text.length() > maxShown)
+                d.text = d.text.substring (0, maxShown).trimEnd() + "...";
+            d.readIntoCode = asReplies.count (loose[k].from) == 0;
+            doubtful.push_back (std::move (d));
+        }
+
+        if (result.element == nullptr)
+            return result;
+
+        // The name is doubtful where the reading applied has none.
+        for (const auto& d : doubtful)
+        {
+            if (d.name && ! result.element->hasAttribute (presetNameAttribute))
+                result.note (Doubt::nameUnread);
+            result.note (Doubt::lineDoubtful, d.text);
+        }
+        result.doubtfulLines = std::move (doubtful);
+        return result;
     }
 } // namespace
 
@@ -1916,6 +2428,7 @@ void Pasted::note (Doubt kind, const juce::String& id, const juce::StringArray& 
             }
             break;
         case Doubt::valueChanged:
+        case Doubt::lineDoubtful:
             break;
     }
 
@@ -2020,9 +2533,16 @@ Pasted read (const juce::String& text, const juce::String& productName, const Va
         return result;
     }
 
-    const auto lines = splitLines (bytes);
+    auto lines = splitLines (bytes);
     const auto tag = tagFor (productName);
-    const auto states = findStates (bytes, lines, tag.toLowerCase().toStdString());
+
+    // A chat log's lines: each without its time and nick.
+    const auto lowerTag = tag.toLowerCase().toStdString();
+    for (auto& l : lines)
+        if (l.from < l.to
+            && (bytes[l.from] == '<' || bytes[l.from] == '[' || std::isdigit ((unsigned char) bytes[l.from])))
+            l.from += chatPrefixLength (std::string_view (bytes).substr (l.from, l.to - l.from), lowerTag);
+    const auto states = findStates (bytes, lines, lowerTag);
 
     if (states.empty())
     {

@@ -38,7 +38,8 @@ enum class Doubt
     nameBlanksJoined, // a single blank in the name of a text that passed through HTML
     nameCharactersDropped, // characters a preset name cannot hold: left out
     nameUnread, // no name attribute, but a damaged one: no preset is made
-    nameTwice // two different names: no preset is made
+    nameTwice, // two different names: no preset is made
+    lineDoubtful // a line between quoted lines that may be a reply or the code's own: named with both readings
 };
 
 /** One doubt: the parameter (ID as pasted) or name it is about, the texts read
@@ -94,6 +95,23 @@ struct Pasted
 
     /** The doubts of one kind. */
     std::vector<Noted> doubtsOf (Doubt kind) const;
+
+    /** A line between the quoted lines of a code that may be a reply typed
+        into the quote or the rest of a quoted line that a client wrapped
+        again, where the other reading gives other values or another name. */
+    struct DoubtfulLine
+    {
+        juce::String text; // the line as shown, shortened
+        bool readIntoCode = false; // read as the code's own; else left out as a reply
+        juce::StringArray values; // the parameter attributes that the other reading sets otherwise
+        juce::StringArray appliedValues; // their texts in the reading applied, empty where it lacks them
+        juce::StringArray otherValues; // their texts in the other reading, empty where it lacks them
+        bool name = false; // the other reading gives another name (or one where this gives none)
+        juce::String appliedName, otherName; // the names of both readings, empty for none
+    };
+
+    /** The doubtful lines: the parameters and the name they leave uncertain. */
+    std::vector<DoubtfulLine> doubtfulLines;
 };
 
 /** Which attributes a parameter reads, and whether it reads a value whole. */
@@ -134,7 +152,16 @@ ValueCheck valueCheckFor (const ParamList& params);
     ">") common to its lines is taken off. Text that is not UTF-8, over
     maxPastedBytes, or that holds declarations or processing instructions is
     refused unread; the element must pass the nesting check and parse.
-    U+00A0, U+2009 and U+202F are read as blanks. A state that a mail client
+    U+00A0, U+2009, U+202F and "&nbsp;" are read as blanks, an HTML "<br>"
+    as a line break, and a chat log's "[10:12] <nick> " before a line as
+    nothing. In a quoted state, lines without its reply marks set apart by
+    blank lines are a reply and left out; lines right after or before a
+    quoted line may be a reply or the rest of a quoted line that a client
+    wrapped again (quoted less when the reply was quoted again): they are
+    read as the lines' lengths tell, and named in doubtfulLines where the
+    other reading gives other values or another name. A start tag holding
+    markup, or a quoted state going on at a deeper quote level, is refused
+    with that reason. A state that a mail client
     wrapped is read in one line: indentation and format=flowed stuffing taken
     out, a doubled break read as one, and each break read by itself (between
     attributes a blank, inside a name nothing, inside a parameter's value the

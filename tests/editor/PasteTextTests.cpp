@@ -11,7 +11,10 @@
 // deleted attribute, a name attribute without its underscores, a phone's
 // capitals at line starts, HTML that joined runs of blanks and a mail
 // server's break and blank: nothing changes in silence, and a reply's own
-// code is the one applied.
+// code is the one applied. A reply typed into a quoted code is not read into
+// it (a line that may be one is named), and HTML line breaks, "&nbsp;"
+// blanks, chat logs and replies quoted again are read; a refusal names what
+// stopped the reading.
 
 #include "editor/ProductEditorSupport.h"
 #include "editor/StateText.h"
@@ -126,6 +129,13 @@ TEST (PasteText, HostileClipboardTexts)
           "starts in a quoted line and has no end in that quote or the unquoted lines after it" },
         { "a quote cut inside the state, the reply's own code after it",
           "> <VNXBrevastoCE thresholdParam=\"-12.0\"\nMine:\n<VNXBrevastoCE thresholdParam=\"-30.0\"/>",
+          nullptr },
+        // Markup in the start tag stops the reading, and the refusal names it; another state there is read.
+        { "an HTML tag in the start tag",
+          "<VNXBrevastoCE thresholdParam=\"-30.0\" <b>ratioParam=\"4.0\"</b>/>",
+          "Its VNXBrevastoCE element is broken by an HTML tag (\"<b>\"), which a state text never holds." },
+        { "a state cut short by another",
+          "<VNXBrevastoCE ratioParam=\"2.0\" <VNXBrevastoCE thresholdParam=\"-30.0\"/>",
           nullptr },
         // The size cap is the original text's: the joined one would fit.
         { "wrapped with 64 KiB of indentation",
@@ -598,8 +608,14 @@ Remarks remarksOf (const StateText::Pasted& pasted)
     for (const auto kind : { StateText::Doubt::valueChanged, StateText::Doubt::valueTwice })
         for (const auto& d : pasted.doubtsOf (kind))
             values.add (d.id);
+    bool doubtfulName = false;
+    for (const auto& line : pasted.doubtfulLines)
+    {
+        values.addArray (line.values);
+        doubtfulName = doubtfulName || line.name;
+    }
     return { pasted.nameUncertain || pasted.nameBlanksMayBeJoined || pasted.nameCharactersDropped || pasted.nameUnread
-                 || ! pasted.doubtsOf (StateText::Doubt::nameTwice).empty(),
+                 || doubtfulName || ! pasted.doubtsOf (StateText::Doubt::nameTwice).empty(),
              values,
              pasted.otherStates > 0 };
 }
@@ -711,7 +727,13 @@ enum class Damage
     lineStartCapitals, // a phone's editor: the first letter of every line a capital
     htmlJoinedBlanks, // names with runs of blanks shown by HTML written without no-break blanks
     serverBreakInRun, // a mail server's line break and blank inside a run of blanks of the name
-    pdfLetterHyphens // a PDF copy's hard cut with a hyphen only where a cut split two letters
+    pdfLetterHyphens, // a PDF copy's hard cut with a hyphen only where a cut split two letters
+    replyInQuote, // a quoted code, a reply typed into it at any point, set apart by blank lines
+    replyBetweenLines, // a quoted code, a reply line between two of its quoted lines, no blank lines
+    htmlBreaks, // line breaks written as "<br>", with or without a line break after it
+    ircPrefixes, // each line after "<nick> " or "[10:12] <nick> ", as a chat log shows the code
+    nbspEntities, // blanks written as "&nbsp;" by an HTML copy
+    rewrappedRequoted // a quoted reply wrapped again, then quoted in the next reply
 };
 
 const char* const damageNames[] = { "HTML blank runs",
@@ -735,7 +757,13 @@ const char* const damageNames[] = { "HTML blank runs",
                                     "capitals at line starts (phone)",
                                     "HTML joined the name's blank runs",
                                     "a mail server's break and blank in a blank run",
-                                    "hyphens only between letters at hard cuts (PDF copy)" };
+                                    "hyphens only between letters at hard cuts (PDF copy)",
+                                    "a reply in a quoted code, blank lines around it",
+                                    "a reply between quoted lines of a code",
+                                    "HTML <br> line breaks",
+                                    "IRC <nick> prefixes",
+                                    "&nbsp; blanks",
+                                    "a quoted reply wrapped again, quoted again" };
 
 /** text as a PDF or print view copies it: a hyphen before each break that
     splits a word (with lettersOnly, only one between two letters). */
@@ -888,6 +916,48 @@ juce::String withInvisibleCharacter (const juce::String& code, std::mt19937& rng
     return juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
 }
 
+enum class Gap
+{
+    none,
+    blankLines, // empty lines around the reply
+    quotedBlankLines // lines of the reply marks alone around it
+};
+
+/** A quoted text with a reply typed into its code: the quoted line split at
+    p (or, at a line's end, new lines put in between two of them) and the
+    reply on its own line, set apart by blank lines as gap says. */
+std::string withReply (const std::string& text,
+                       size_t p,
+                       const std::string& prefix,
+                       const std::string& reply,
+                       Gap gap_,
+                       const std::string& newLine)
+{
+    const auto gap = gap_ == Gap::none         ? std::string()
+                     : gap_ == Gap::blankLines ? newLine
+                                               : prefix.substr (0, prefix.find_last_not_of (' ') + 1) + newLine;
+    if (text.compare (p, newLine.size(), newLine) == 0)
+        return text.substr (0, p) + newLine + gap + reply + gap + text.substr (p);
+    return text.substr (0, p) + newLine + gap + reply + newLine + gap + prefix + text.substr (p);
+}
+
+/** The points inside the quoted code of text where a reply can be typed: not
+    inside a line's reply marks. With lineEnds only the ends of its lines. */
+std::vector<size_t> replyPoints (const std::string& text, const std::string& prefix, bool lineEnds)
+{
+    std::vector<size_t> points;
+    const auto from = text.find ("<VNXBrevastoCE"), to = text.find ("/>", from);
+    for (auto p = from + 1; p <= to + 1; ++p)
+    {
+        const bool lineEnd = text[p] == '\n' || text[p] == '\r';
+        const auto lineStart = text.find_last_of ('\n', p - 1) + 1;
+        if (lineEnd != lineEnds || (text[p - 1] == '\r') || p < lineStart + prefix.size() + 1)
+            continue;
+        points.push_back (p);
+    }
+    return points;
+}
+
 std::string prefixed (const std::string& text, const std::string& prefix)
 {
     std::string r = prefix;
@@ -1006,6 +1076,9 @@ TEST_F (PasteTextMail, EveryLayoutAndWidthPastesTheCodesValuesAndItsNameOrANotic
         { "fdrActiveParam", "fdrVisibleParam" },
         { "keyStereoLinkParam", "keyStereoDiffParam" },
     };
+    const char* const replies[] = { "4", "+1", "Yes", "-", "Sounds good, thanks!" };
+    const char* const htmlBreaks[] = { "<br>", "<br>\n", "<br />\r\n", "<BR>" };
+    const char* const ircPrefixes[] = { "<mia> ", "[10:12] <mia> ", "<@John_S> " };
     const char* const around[] = {
         "On Tue, 15 Dec 2026 at 10:12, John Smith <john@example.com> wrote:\n\n",
         "---------- Forwarded message ---------\nFrom: John Smith <john@example.com>\nDate: Tue, 15 Dec 2026\n"
@@ -1112,6 +1185,46 @@ TEST_F (PasteTextMail, EveryLayoutAndWidthPastesTheCodesValuesAndItsNameOrANotic
                         case Damage::serverBreakInRun:
                             text = withServerBreakInNameRun (text, newLine);
                             break;
+                        case Damage::replyInQuote:
+                        case Damage::replyBetweenLines:
+                        {
+                            const std::string prefix = prefixes[sample % 4];
+                            text = "On Tue, Mia wrote:" + std::string (newLine) + prefixed (text, prefix);
+                            const auto points = replyPoints (text, prefix, damage == Damage::replyBetweenLines);
+                            if (points.empty())
+                                continue; // one line: no line ends inside the code
+                            text = withReply (text,
+                                              points[rng() % points.size()],
+                                              prefix,
+                                              replies[sample % std::size (replies)],
+                                              damage == Damage::replyInQuote ? Gap::blankLines : Gap::none,
+                                              newLine);
+                            break;
+                        }
+                        case Damage::htmlBreaks:
+                            text = juce::String (text)
+                                       .replace (newLine, juce::String (htmlBreaks[sample % std::size (htmlBreaks)]))
+                                       .toStdString();
+                            break;
+                        case Damage::ircPrefixes:
+                            text = prefixed (text, ircPrefixes[sample % std::size (ircPrefixes)]);
+                            break;
+                        case Damage::nbspEntities:
+                            text = sample % 2 == 0 ? htmlBlanks (text, "&nbsp;")
+                                                   : juce::String (text).replace (" ", "&nbsp;").toStdString();
+                            break;
+                        case Damage::rewrappedRequoted:
+                            text = "On Wed, John wrote:\n"
+                                   + prefixed (wrapped (juce::String ("On Tue, Mia wrote:\n"
+                                                                      + prefixed (text, prefixes[sample % 4]))
+                                                            .replace ("\r\n", "\n"),
+                                                        Wrap::words,
+                                                        std::min (width, 76),
+                                                        "\n",
+                                                        "")
+                                                   .toStdString(),
+                                               prefixes[(sample + 1) % 4]);
+                            break;
                         case Damage::invisibleInValue:
                         case Damage::unevenLines:
                         case Damage::hyphenBreaks:
@@ -1141,7 +1254,7 @@ TEST_F (PasteTextMail, EveryLayoutAndWidthPastesTheCodesValuesAndItsNameOrANotic
                     if ((outcome == Outcome::silent || outcome == Outcome::refused) && ++failures <= 2)
                         ADD_FAILURE() << damageNames[d] << ", " << wrapName << " at " << width << ": "
                                       << (outcome == Outcome::refused ? pasted.error : juce::String ("silent")) << "\n"
-                                      << text;
+                                      << text << "\nsent: " << code;
                 }
 
             std::cout << damageNames[d] << ", " << wrapName << ": " << silentlyChanged - std::get<1> (before) << " of "
@@ -1954,4 +2067,186 @@ TEST (PasteText, ASharedStateReadsTheSameUnderADecimalCommaLocale)
     ASSERT_EQ (edited.doubts.size(), 1u) << edited.keptValues.joinIntoString (" ");
     EXPECT_EQ (edited.doubts[0].kind, StateText::Doubt::valueChanged);
     EXPECT_EQ (edited.doubts[0].applied, "0.0 dB");
+}
+
+TEST_F (PasteTextMail, AReplyTypedAtAnyPointOfAQuotedCodeIsNeverReadIntoIt)
+{
+    VantrellLabsBrevastoCEAudioProcessor p;
+    const auto& params = p.getPresetManager().getParamManager();
+    const auto readable = StateText::valueCheckFor (params);
+    juce::StringArray neverSet;
+    for (int i = 0; i < params.size(); ++i)
+        if ((params.getParam (i).getFlags() & Parameter::notRecalled) != 0)
+            neverSet.add (params.getParam (i).getId());
+
+    const auto code = SharePresetOverlay::buildShareCode (stateTextWith ("-25.0"), "Warm Bus Two");
+    const auto sent = StateText::read (code, product, readable);
+    const std::pair<const char*, Wrap> layouts[] = { { "one line", Wrap::cut },
+                                                     { "hard cut at 76", Wrap::cutStripped } };
+
+    for (const auto& [layoutName, how] : layouts)
+        for (const auto* reply : { "4", "+1", "-", "Yes" })
+            for (const auto gap : { Gap::blankLines, Gap::quotedBlankLines, Gap::none })
+            {
+                const auto quoted =
+                    "On Tue, Mia wrote:\n"
+                    + prefixed (
+                        wrapped (shareMail (code), how, how == Wrap::cut ? 1 << 20 : 76, "\n", "").toStdString(), "> ");
+                int pastes = 0, silent = 0, refused = 0, noticed = 0, failures = 0;
+
+                for (const bool lineEnds : { false, true })
+                    for (const auto point : replyPoints (quoted, "> ", lineEnds))
+                    {
+                        const auto text = withReply (quoted, point, "> ", reply, gap, "\n");
+                        const auto pasted = StateText::read (juce::String (text), product, readable);
+                        const auto outcome = judge (sent, pasted, false, neverSet);
+                        ++pastes;
+                        noticed += outcome == Outcome::noticed ? 1 : 0;
+                        silent += outcome == Outcome::silent ? 1 : 0;
+                        refused += outcome == Outcome::refused ? 1 : 0;
+                        if ((outcome == Outcome::silent || outcome == Outcome::refused) && ++failures <= 2)
+                            ADD_FAILURE()
+                                << layoutName << ", reply " << reply << ": "
+                                << (outcome == Outcome::refused ? pasted.error : juce::String ("silent")) << "\n"
+                                << text;
+                    }
+
+                EXPECT_EQ (silent, 0) << layoutName << ", reply " << reply;
+                EXPECT_EQ (refused, 0) << layoutName << ", reply " << reply;
+                const char* const gapNames[] = { "", " between blank lines", " between quoted blank lines" };
+                std::cout << layoutName << ", reply \"" << reply << "\"" << gapNames[(int) gap] << ": " << silent
+                          << " of " << pastes << " pastes changed something in silence, " << refused << " refused, "
+                          << noticed << " had a notice\n";
+            }
+}
+
+TEST_F (PasteTextMail, RepliesInAQuotedCodeAndChatAndHtmlCopiesPasteTheCodeOrSayWhatStoppedTheReading)
+{
+    const auto code = SharePresetOverlay::buildShareCode (stateTextWith ("-25.0"), "Warm Bus Two");
+    const auto quoted = [] (const juce::String& text, int width) {
+        return "On Tue, Mia wrote:\n"
+               + prefixed (wrapped (text, Wrap::cutStripped, width, "\n", "").toStdString(), "> ");
+    };
+    // A reply typed at the first point of the quoted code after marker, or at the end of its first line.
+    const auto replyAt = [] (const std::string& text, const std::string& marker, const char* reply, bool blanks)
+    {
+        const auto point = marker.empty() ? replyPoints (text, "> ", true).front() : text.find (marker) + marker.size();
+        return juce::String (withReply (text, point, "> ", reply, blanks ? Gap::blankLines : Gap::none, "\n"));
+    };
+    const auto oneLine = quoted (shareMail (code), 1 << 20);
+    // Hard cuts whose first line of the code ends inside the name's attribute, or inside the threshold.
+    const auto cutInName = quoted (code, code.indexOf ("_preset_") + 8);
+    const auto cutInThreshold = quoted (code, code.indexOf ("\"-2") + 3);
+    const auto requoted =
+        "On Wed, John wrote:\n"
+        + prefixed (wrapped ("On Tue, Mia wrote:\n> "
+                                 + wrapped (shareMail (code), Wrap::words, 76, "\n", "").replace ("\n", "\n> "),
+                             Wrap::words,
+                             60,
+                             "\n",
+                             "")
+                        .toStdString(),
+                    "> ");
+    const auto html = wrapped (shareMail (code), Wrap::words, 60, "\n", "");
+    const std::string irc = prefixed (wrapped (code, Wrap::words, 60, "\n", "").toStdString(), "[10:12] <mia> ");
+    const std::string formatted =
+        code.replace (" ratioParam=", " <b>ratioParam=").replace ("\"/>", "\"</b>/>").toStdString();
+
+    struct Row
+    {
+        const char* what;
+        juce::String text;
+        std::string shows; // the damage, in the text pasted
+        const char* preset; // the user preset made; nullptr: the paste is refused
+        juce::StringArray notice = {}; // the notice's lines; empty: none
+    };
+
+    const Row rows[] = {
+        { "a reply typed into the threshold of a quoted code, blank lines around it",
+          replyAt (oneLine, "thresholdParam=\"-", "4", true),
+          "thresholdParam=\"-\n\n4\n\n> 25.0\"",
+          "Warm Bus Two" },
+        { "the same reply without blank lines",
+          replyAt (oneLine, "thresholdParam=\"-", "4", false),
+          "thresholdParam=\"-\n4\n> 25.0\"",
+          "Warm Bus Two",
+          { "The pasted state was applied and saved as a user preset. Its name is \"Warm Bus Two\".",
+            "The line \"4\" between the quoted lines of the pasted code may be a reply or part of the code: it was "
+            "left out as a reply. Applied: Threshold -25.0; with the line: Threshold -425.0. Please check it." } },
+        { "a reply \"Yes\" between whole lines of a hard cut, in the name's attribute, blank lines around it",
+          replyAt (cutInName, "", "Yes", true),
+          "_preset_\n\nYes\n\n> name=",
+          "Warm Bus Two" },
+        { "the same reply without blank lines",
+          replyAt (cutInName, "", "Yes", false),
+          "_preset_\nYes\n> name=",
+          "Warm Bus Two" },
+        { "a reply \"4\" between whole lines of a hard cut, in the threshold, without blank lines",
+          replyAt (cutInThreshold, "", "4", false),
+          "thresholdParam=\"-2\n4\n> 5.0\"",
+          "Warm Bus Two",
+          { "The pasted state was applied and saved as a user preset. Its name is \"Warm Bus Two\".",
+            "The line \"4\" between the quoted lines of the pasted code may be a reply or part of the code: it was "
+            "left out as a reply. Applied: Threshold -25.0; with the line: Threshold -245.0. Please check it." } },
+        { "a quoted reply wrapped again, then quoted again",
+          requoted,
+          "\n> > <VNXBrevastoCE _preset_name=\"Warm Bus Two\"\n> thresholdParam=",
+          "Warm Bus Two" },
+        { "HTML line breaks", html.replace ("\n", "<br>"), "<br><VNXBrevastoCE", "Warm Bus Two" },
+        { "HTML line breaks, each before a line break",
+          html.replace ("\n", "<br />\r\n"),
+          "<br />\r\n<VNX",
+          "Warm Bus Two" },
+        { "&nbsp; for every blank",
+          shareMail (code).replace (" ", "&nbsp;"),
+          "<VNXBrevastoCE&nbsp;_preset_name",
+          "Warm Bus Two" },
+        { "a chat log's lines", juce::String (irc), "\n[10:12] <mia> ", "Warm Bus Two" },
+        { "an HTML tag inside the code's tag",
+          juce::String (formatted),
+          " <b>ratioParam=",
+          nullptr,
+          { "The pasted text is not a state text of this plug-in. Its VNXBrevastoCE element is broken by an HTML tag "
+            "(\"<b>\"), which a state text never holds.",
+            "Nothing was changed." } },
+        { "a quoted code that goes on in an older message's quote",
+          juce::String ("> " + code.toStdString()).replace (" ratioParam=", "\n>> ratioParam="),
+          "\n>> ratioParam=",
+          nullptr,
+          { "The pasted text is not a state text of this plug-in. Its VNXBrevastoCE element starts in a quoted line "
+            "and goes on in lines of another quote level (\">>\"), which cannot be read as its own.",
+            "Nothing was changed." } },
+    };
+
+    prompts.asked.clear();
+    const auto expected = pasteIntoNewInstance (code);
+    ASSERT_TRUE (prompts.asked.empty());
+
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.what);
+        EXPECT_TRUE (r.text.toStdString().find (r.shows) != std::string::npos) << r.text;
+
+        prompts.asked.clear();
+        const auto pasted = pasteIntoNewInstance (r.text);
+
+        if (r.preset == nullptr)
+        {
+            EXPECT_TRUE (pasted.second.isEmpty());
+            EXPECT_NE (pasted.first, expected.first);
+        }
+        else
+        {
+            EXPECT_EQ (pasted.first, expected.first);
+            EXPECT_EQ (pasted.second.joinIntoString ("|"), r.preset);
+        }
+
+        if (r.notice.isEmpty())
+        {
+            EXPECT_TRUE (prompts.asked.empty()) << prompts.asked.front().message;
+            continue;
+        }
+        ASSERT_EQ (prompts.asked.size(), 1u);
+        EXPECT_EQ (prompts.asked[0].message, r.notice.joinIntoString ("\n"));
+    }
 }
