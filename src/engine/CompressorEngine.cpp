@@ -627,14 +627,11 @@ void CompressorEngine::setFdr (bool active, int32_t type, double frequencyHz, do
     const auto on = OutputGlide::fdrOn;
     const bool fadesOut = ! active && (fdrActive || glide.from[(size_t) on] != 0.0 || glide.to[(size_t) on] != 0.0);
     // Another band while the old one plays: the old band's output, as it stands, crossfades to the
-    // new one's (one at a time; a further change of the band during it takes effect at once).
-    // The new band starts from rest and settles before it is heard; a further change while it
-    // settles starts it again.
-    const bool settling = glide.bandSettling();
+    // new one's once the new band, started from rest, has settled (one at a time; a further change
+    // of the band during it takes effect at once).
     const bool bandMoves = ! fadesOut && active && (type != fdrType || frequencyHz != fdrFrequency)
-                           && glide.fdrNow (on) != 0.0 && (! glide.bandMoving() || settling)
-                           && ! transition.startsAtOnce();
-    if (bandMoves && ! settling)
+                           && glide.fdrNow (on) != 0.0 && ! glide.bandMoving() && ! transition.startsAtOnce();
+    if (bandMoves)
     {
         const double shape = glide.fdrNow (OutputGlide::fdrShape);
         departingFdr = { fdrSections, fdrSectionCount, glide.fdrNow (on), 1.0 - std::abs (shape), shape < 0.0 };

@@ -57,8 +57,6 @@ struct OutputGlide
     // An FDR control where it stands before the next frame.
     double fdrNow (int k) const { return value (k, shareOf (ramp.position - fdrLag)); }
     void startBand (int32_t settleFrames) { bandPosition = -settleFrames; }
-    // The new band is not heard yet: it still settles.
-    bool bandSettling() const { return bandMoving() && bandShareAt (0) == 0.0; }
     void endBand() { bandPosition = ramp.length + fdrLag; }
     // The FDR's share of the targets in the i-th frame from the next one on, exactly 1 at the end.
     inline double shareAt (int i) const { return shareOf (ramp.position + 1 + i - fdrLag); }
