@@ -107,6 +107,27 @@ int32_t designFdrBand (std::array<StereoBiquadSection, 3>& sections,
     }
 }
 
+// Processing samples for a band started from rest to come within 40 dB of its steady output: its
+// slowest pole's decay (bounded).
+static double fdrSettlingSamples (const std::array<StereoBiquadSection, 3>& sections, int32_t count)
+{
+    double slowest = 0.0;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const auto& s = sections[(size_t) i];
+        // poles of z^2 - a1 z - a2
+        const double disc = s.a1 * s.a1 + 4.0 * s.a2;
+        const double r = disc < 0.0 ? std::sqrt (-s.a2) : (std::abs (s.a1) + std::sqrt (disc)) / 2.0;
+        slowest = std::max (slowest, r);
+    }
+    constexpr double most = 19200.0;
+    if (slowest <= 0.0)
+        return 0.0;
+    if (slowest >= 1.0)
+        return most;
+    return std::min (most, std::log (0.01) / std::log (slowest));
+}
+
 // ---- rings and meters
 
 DelayRing::DelayRing (int32_t steps)
@@ -374,22 +395,21 @@ void CompressorEngine::fadeFdrBand (double* left, double* right, double gain, in
     *right = LinearRamp::mix (r, *right, s);
 }
 
-void CompressorEngine::applyFdrBand (StereoBiquadSection* sections,
-                                     int32_t count,
-                                     double* left,
-                                     double* right,
-                                     double g,
-                                     double e,
-                                     bool negativeAmount)
+// The ratio's output from the gain-change pair w and the band's part of it d (the band's output
+// less w), under gain g and exponent e.
+static inline void fdrScaledPair (double wL,
+                                  double wR,
+                                  double dL,
+                                  double dR,
+                                  double g,
+                                  double e,
+                                  bool negativeAmount,
+                                  double* left,
+                                  double* right)
 {
     const double b = std::max (g, 0.0);
     const double p = std::pow (b, e);
     const double k = b == 1.0 ? e : (p - 1.0) / (b - 1.0);
-    const double wL = *left, wR = *right;
-    double yL = wL, yR = wR;
-    for (int32_t i = 0; i < count; ++i)
-        sections[i].process (yL, yR);
-    const double dL = yL - wL, dR = yR - wR;
     if (! negativeAmount)
     {
         *left = wL + (k - 1.0) * dL;
@@ -401,6 +421,34 @@ void CompressorEngine::applyFdrBand (StereoBiquadSection* sections,
         *left = (wL + (j - 1.0) * dL) * k;
         *right = (wR + (j - 1.0) * dR) * k;
     }
+}
+
+void CompressorEngine::applyFdrBand (StereoBiquadSection* sections,
+                                     int32_t count,
+                                     double* left,
+                                     double* right,
+                                     double g,
+                                     double e,
+                                     bool negativeAmount)
+{
+    const double wL = *left, wR = *right;
+    double yL = wL, yR = wR;
+    for (int32_t i = 0; i < count; ++i)
+        sections[i].process (yL, yR);
+    fdrScaledPair (wL, wR, yL - wL, yR - wR, g, e, negativeAmount, left, right);
+}
+
+void CompressorEngine::crossFdrSign (double* left, double* right, double g, double from, double to, double share)
+{
+    const double wL = *left, wR = *right;
+    double yL = wL, yR = wR;
+    for (int32_t i = 0; i < fdrSectionCount; ++i)
+        fdrSections[(size_t) i].process (yL, yR);
+    double fL, fR, tL, tR;
+    fdrScaledPair (wL, wR, yL - wL, yR - wR, g, 1.0 - std::abs (from), from < 0.0, &fL, &fR);
+    fdrScaledPair (wL, wR, yL - wL, yR - wR, g, 1.0 - std::abs (to), to < 0.0, &tL, &tR);
+    *left = LinearRamp::mix (fL, tL, share);
+    *right = LinearRamp::mix (fR, tR, share);
 }
 
 // ---- output stage
@@ -593,7 +641,8 @@ void CompressorEngine::setFdr (bool active, int32_t type, double frequencyHz, do
     const auto on = OutputGlide::fdrOn;
     const bool fadesOut = ! active && (fdrActive || glide.from[(size_t) on] != 0.0 || glide.to[(size_t) on] != 0.0);
     // Another band while the old one plays: the old band's output, as it stands, crossfades to the
-    // new one's (one at a time; a further change of the band during it takes effect at once).
+    // new one's once the new band, started from rest, has settled (one at a time; a further change
+    // of the band during it takes effect at once).
     const bool bandMoves = ! fadesOut && active && (type != fdrType || frequencyHz != fdrFrequency)
                            && glide.fdrNow (on) != 0.0 && ! glide.bandMoving() && ! transition.startsAtOnce();
     if (bandMoves)
@@ -619,7 +668,10 @@ void CompressorEngine::setFdr (bool active, int32_t type, double frequencyHz, do
         const auto targets = glideTargets();
         glide.jump (on, targets[on]);
         glide.jump (OutputGlide::fdrShape, targets[OutputGlide::fdrShape]);
-        glide.startBand();
+        for (int32_t k = 0; k < fdrSectionCount; ++k)
+            fdrSections[(size_t) k].clearState();
+        const double framesPerSample = hostRate / processingRate;
+        glide.startBand ((int32_t) std::ceil (fdrSettlingSamples (fdrSections, fdrSectionCount) * framesPerSample));
     }
 }
 

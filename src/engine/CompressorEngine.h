@@ -402,9 +402,16 @@ private:
         const double s = gliding ? glide.shareAt (i) : 1.0;
         if (s == 1.0) // the exponent as set, which the glide's shape holds rounded
             return fdrBridgeGains (bridgeCompressorGain, fdrActive ? 1.0 : 0.0, fdrExponent, fdrAmount < 0.0);
+        const double on = glide.value (OutputGlide::fdrOn, s);
+        const double from = glide.from[OutputGlide::fdrShape], to = glide.to[OutputGlide::fdrShape];
+        if ((from < 0.0 && to > 0.0) || (from > 0.0 && to < 0.0)) // as glideFdr: the two amounts crossfade
+        {
+            const auto f = fdrBridgeGains (bridgeCompressorGain, on, 1.0 - std::abs (from), from < 0.0);
+            const auto t = fdrBridgeGains (bridgeCompressorGain, on, 1.0 - std::abs (to), to < 0.0);
+            return { LinearRamp::mix (f.dry, t.dry, s), LinearRamp::mix (f.band, t.band, s) };
+        }
         const double shape = glide.value (OutputGlide::fdrShape, s);
-        return fdrBridgeGains (
-            bridgeCompressorGain, glide.value (OutputGlide::fdrOn, s), 1.0 - std::abs (shape), shape < 0.0);
+        return fdrBridgeGains (bridgeCompressorGain, on, 1.0 - std::abs (shape), shape < 0.0);
     }
     // While the companion lane joins a restart's bridge: in a one-lane routing it passes at unity
     // outside the bridge, so the bridge's one gain on both lanes is the one that keeps the power of
@@ -536,17 +543,25 @@ private:
     }
 
     // The frequency-dependent ratio on a processing-rate pair of the i-th frame from the next one
-    // on, while the glide moves: the exponent glides (through 1, where the ratio changes nothing,
-    // when the amount changes sign) and the pair crossfades to the ratio's output.
+    // on, while the glide moves: the exponent glides, or when the amount changes sign the two
+    // amounts' outputs crossfade, and the pair crossfades to the ratio's output.
     inline void glideFdr (double* left, double* right, double gain, int i)
     {
         const double s = glide.shareAt (i);
         const double on = glide.value (OutputGlide::fdrOn, s);
         if (on == 0.0)
             return;
-        const double shape = glide.value (OutputGlide::fdrShape, s);
+        const double from = glide.from[OutputGlide::fdrShape], to = glide.to[OutputGlide::fdrShape];
         double l = *left, r = *right;
-        applyFdrStereo (&l, &r, gain, 1.0 - std::abs (shape), shape < 0.0);
+        if ((from < 0.0 && to > 0.0) || (from > 0.0 && to < 0.0))
+        {
+            crossFdrSign (&l, &r, gain, from, to, s);
+        }
+        else
+        {
+            const double shape = glide.value (OutputGlide::fdrShape, s);
+            applyFdrStereo (&l, &r, gain, 1.0 - std::abs (shape), shape < 0.0);
+        }
         *left = LinearRamp::mix (*left, l, on);
         *right = LinearRamp::mix (*right, r, on);
     }
@@ -565,6 +580,8 @@ private:
                               double gain,
                               double exponent,
                               bool negativeAmount);
+    // The band's outputs under the shapes from and to (glide.fdrShape's form), crossfaded by share.
+    void crossFdrSign (double* left, double* right, double gain, double from, double to, double share);
     // The band the FDR had before a change of its band, with its own states, the share of the
     // ratio's output and its exponent then; it plays while glide.bandMoving().
     struct DepartingFdr

@@ -325,8 +325,7 @@ std::vector<double> twoCrossfades (const Measure& m,
 // A control that moves the frequency-dependent ratio, or the gain computer under Attack 0.02 ms,
 // changed at each block of a quality switch's bridge: the output is within 2x the second difference of the ideal crossfades of the four steady
 // outputs (the two qualities, each with the old and the new value), or within what the same
-// change gives outside a bridge where that is more (a change of the amount's sign glides through
-// 0 %, so the level moves over half the ramp).
+// change gives outside a bridge where that is more.
 TEST (Bridge, AnFdrChangeDuringAQualitySwitchGlides)
 {
     struct Row

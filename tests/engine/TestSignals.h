@@ -126,10 +126,6 @@ inline bool landsLate (const std::string& row)
 //   +1.5 dB over the louder output), SC HP Freq lowered (11 to 14 dB under the quieter), SC HP
 //   Slope to Flat (1.4 dB under);
 // - SC Stereo Bal from one side to the other under Attack 10 ms (+0.5 to +0.8 dB over);
-// - the FDR's band: Freq 10 kHz to 50 Hz (the new band's sections run on from the old band's
-//   states: up to +16 dB over on pink noise) and Amount -100 to 100 % both ways (its glide starts
-//   before the input that met the change while the two outputs partly cancel: 2 to 4 dB under the
-//   ideal crossfade, up to 2.8x);
 // - Bypass switched on: it holds the loudness the processed output had then, which a run bypassed
 //   from the start never measured (neither landing nor the lower bound apply).
 inline bool leavesTheBand (const std::string& row)
@@ -138,8 +134,6 @@ inline bool leavesTheBand (const std::string& row)
                                "SC HP Freq 500 Hz to 25 Hz",
                                "SC HP Slope 18.0 dB/oct to Flat",
                                "SC Stereo Bal",
-                               "FDR Freq",
-                               "FDR Amount",
                                "Bypass Off to On" })
         if (row.find (known) != std::string::npos)
             return true;
