@@ -122,17 +122,14 @@ inline bool landsLate (const std::string& row)
 }
 
 // Control jumps whose output leaves the band or steps today (not asserted at all):
-// - until the detector primes its smoothers for new settings: Peak Crest both ways (+1.3 to
-//   +1.5 dB over the louder output), SC HP Freq lowered (11 to 14 dB under the quieter), SC HP
-//   Slope to Flat (1.4 dB under);
+// - Peak Crest from Peak to RMS on pink noise (+1.1 dB over the louder output);
 // - SC Stereo Bal from one side to the other under Attack 10 ms (+0.5 to +0.8 dB over);
 // - Bypass switched on: it holds the loudness the processed output had then, which a run bypassed
 //   from the start never measured (neither landing nor the lower bound apply).
 inline bool leavesTheBand (const std::string& row)
 {
-    for (const char* known : { "Peak Crest",
-                               "SC HP Freq 500 Hz to 25 Hz",
-                               "SC HP Slope 18.0 dB/oct to Flat",
+    for (const char* known : { "pink noise, Attack 0.02 ms: Peak Crest Peak to RMS",
+                               "pink noise, Attack 10.0 ms: Peak Crest Peak to RMS",
                                "SC Stereo Bal",
                                "Bypass Off to On" })
         if (row.find (known) != std::string::npos)
