@@ -517,6 +517,17 @@ private:
     int32_t keysQuality = 1; // of the keys the variants take now
     bool keysStereo = false;
     KeyPath primingKey; // the new key path's run over the keys, from rest
+    // The running instance's level states, kept over a priming that leaves its levels as they were.
+    struct LevelStates
+    {
+        KeyInterpolators up;
+        OnePoleSection meanSquareAverager;
+        BandSplitSection bandSplitLow;
+        BandSplitSection bandSplitHigh;
+        AllpassPairState quadraturePair;
+        AllpassPairState stereoQuadraturePair[2];
+    };
+    LevelStates keptLevels;
     void pushKeys (const double* left, const double* right, int m);
     // A change that starts the detection anew: a program, another key path or levels, another Peak Crest.
     bool replacesDetection (const DetectorSettings& from, bool program) const
@@ -524,7 +535,9 @@ private:
         return program || ! from.sameLevels (settings) || from.peakCrest != settings.peakCrest;
     }
     bool canPrimeFromKeys() const { return keyRingCount > 0 && keyRingStereo == keysStereo; }
-    void primeFromRecentKeys (Instance& in, bool newKeyPath);
+    // newLevels: the levels' own settings or the key's way changed; otherwise the instance's level
+    // states go on as they were (only its smoothers start anew).
+    void primeFromRecentKeys (Instance& in, bool newKeyPath, bool newLevels);
     // The smoothers of an instance where the drift over the levels of the newer half of `count`
     // samples (raw peak, right peak and RMS levels in dB) sums to zero: the RMS path's always, the
     // peak paths' unless fast (the run has settled them) or controlled by their own smoother.
