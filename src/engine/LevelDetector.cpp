@@ -1179,7 +1179,16 @@ void LevelDetector::changingBlock (int quality,
         },
         [&] (Instance& in, int set, double* out, int start, int count)
         { smooth (in, coreOf (in, stereo), out + start, at (sets[set], start), count, stride, start / stride); },
-        [this] (double* x, int count) { kernels->exps (x, count); });
+        [this] (double* x, int count) { kernels->exps (x, count); },
+        [&] (int start, int count)
+        {
+            for (int k = start - start % stride + stride - 1; k < start + count; k += stride)
+            {
+                const double shift = crossfadeShift (gains[k], s.departing[k]);
+                frameLevels.peakPathGain[k / stride] += shift;
+                frameLevels.rmsPathGain[k / stride] += shift;
+            }
+        });
     changesAtOnce = false;
 }
 
