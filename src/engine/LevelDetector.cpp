@@ -317,10 +317,11 @@ void LevelDetector::updateTimeConstants()
     const bool prime = primeChange && ! changesAtOnce && running.settings != settings;
     const bool redesigned = running.settings.keyHighPassFrequency != settings.keyHighPassFrequency
                             || running.settings.keyHighPassSlopeGain != settings.keyHighPassSlopeGain;
+    const bool newLevels = ! running.settings.sameLevels (settings);
     primeChange = false;
     takeSettings();
     if (prime && canPrimeFromKeys())
-        primeFromRecentKeys (running, redesigned);
+        primeFromRecentKeys (running, redesigned, newLevels);
     changeLeft = 0;
 }
 
@@ -403,6 +404,7 @@ void LevelDetector::beginChange()
     const bool anew = ! changesAtOnce && replacesDetection (running.settings, prime) && canPrimeFromKeys();
     const bool redesigned = running.settings.keyHighPassFrequency != settings.keyHighPassFrequency
                             || running.settings.keyHighPassSlopeGain != settings.keyHighPassSlopeGain;
+    const bool newLevels = ! running.settings.sameLevels (settings);
     if (! changesAtOnce && (changeLength > 0 || prime))
     {
         departing = running;
@@ -412,7 +414,7 @@ void LevelDetector::beginChange()
     }
     takeSettings();
     if (anew)
-        primeFromRecentKeys (running, redesigned);
+        primeFromRecentKeys (running, redesigned, newLevels);
 }
 
 void LevelDetector::clearKeyPath()
@@ -446,13 +448,24 @@ void LevelDetector::pushKeys (const double* left, const double* right, int m)
 // The running instance on its new settings from rest over the keys held (the key path too, from
 // a copy of it, whose states it takes when its design is new), then its slow smoothers settled.
 // The levels the meters read stay those of the frames run so far.
-void LevelDetector::primeFromRecentKeys (Instance& in, bool newKeyPath)
+void LevelDetector::primeFromRecentKeys (Instance& in, bool newKeyPath, bool newLevels)
 {
     BlockScratch& s = *scratch;
     const bool stereo = keyRingStereo;
     const int quality = keysQuality, factor = factorOf (quality);
     const Core core = coreOf (in, stereo);
     const FrameLevels shown = frameLevels;
+    LevelStates& kept = keptLevels;
+    if (! newLevels)
+    {
+        kept.up = in.up;
+        kept.meanSquareAverager = in.meanSquareAverager;
+        kept.bandSplitLow = in.bandSplitLow;
+        kept.bandSplitHigh = in.bandSplitHigh;
+        kept.quadraturePair = in.quadraturePair;
+        kept.stereoQuadraturePair[0] = in.stereoQuadraturePair[0];
+        kept.stereoQuadraturePair[1] = in.stereoQuadraturePair[1];
+    }
 
     primingKey = in.key;
     primingKey.clearState();
@@ -516,6 +529,16 @@ void LevelDetector::primeFromRecentKeys (Instance& in, bool newKeyPath)
         in.key = primingKey;
     settleOnLevels (in, core, count - detectFrom);
     frameLevels = shown;
+    if (! newLevels)
+    {
+        in.up = kept.up;
+        in.meanSquareAverager = kept.meanSquareAverager;
+        in.bandSplitLow = kept.bandSplitLow;
+        in.bandSplitHigh = kept.bandSplitHigh;
+        in.quadraturePair = kept.quadraturePair;
+        in.stereoQuadraturePair[0] = kept.stereoQuadraturePair[0];
+        in.stereoQuadraturePair[1] = kept.stereoQuadraturePair[1];
+    }
 }
 
 void LevelDetector::resetQualityResources()
@@ -1156,7 +1179,16 @@ void LevelDetector::changingBlock (int quality,
         },
         [&] (Instance& in, int set, double* out, int start, int count)
         { smooth (in, coreOf (in, stereo), out + start, at (sets[set], start), count, stride, start / stride); },
-        [this] (double* x, int count) { kernels->exps (x, count); });
+        [this] (double* x, int count) { kernels->exps (x, count); },
+        [&] (int start, int count)
+        {
+            for (int k = start - start % stride + stride - 1; k < start + count; k += stride)
+            {
+                const double shift = crossfadeShift (gains[k], s.departing[k]);
+                frameLevels.peakPathGain[k / stride] += shift;
+                frameLevels.rmsPathGain[k / stride] += shift;
+            }
+        });
     changesAtOnce = false;
 }
 

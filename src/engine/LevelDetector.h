@@ -377,12 +377,17 @@ struct LevelDetector
     {
         double peakPathGain, rmsPathGain, peakLevel, rmsLevel;
     };
-    // The running instance's after its last sub-sample.
+    // The running instance's after its last sub-sample (while a change crossfades, its path gains
+    // moved by the crossfade, as levelsOfFrames() gives them).
     SampleLevels lastLevels() const
     {
-        return { running.peakPathGain, running.rmsPathGain, running.peakLevel, running.rmsLevel };
+        return {
+            running.peakPathGain + inForceShift, running.rmsPathGain + inForceShift, running.peakLevel, running.rmsLevel
+        };
     }
-    // Those after each host frame of the last block or priming run.
+    // Those after each host frame of the last block or priming run. While a change crossfades, the
+    // path gains move by what the crossfade takes the gain from the running instance's, so that
+    // they follow the gain in force.
     const FrameLevels& levelsOfFrames() const { return frameLevels; }
     // A frame's levels as a caller holds them (a frame whose own keys have not run yet).
     void holdFrameLevels (int frame, const SampleLevels& l)
@@ -478,6 +483,7 @@ private:
     bool primeChange = false;
     double primeOutputRatio = 1.0;
     double changeOutputRatio = 1.0; // of the crossfade under way
+    double inForceShift = 0.0; // dB from the running instance's gain to the crossfade's, last sample
     int32_t primeWaited = 0; // sub-samples a primed change has waited for a crossfade to end
     int32_t changeLead = 0; // of the crossfade under way: sub-samples its controls' glide began before it
 
@@ -517,6 +523,17 @@ private:
     int32_t keysQuality = 1; // of the keys the variants take now
     bool keysStereo = false;
     KeyPath primingKey; // the new key path's run over the keys, from rest
+    // The running instance's level states, kept over a priming that leaves its levels as they were.
+    struct LevelStates
+    {
+        KeyInterpolators up;
+        OnePoleSection meanSquareAverager;
+        BandSplitSection bandSplitLow;
+        BandSplitSection bandSplitHigh;
+        AllpassPairState quadraturePair;
+        AllpassPairState stereoQuadraturePair[2];
+    };
+    LevelStates keptLevels;
     void pushKeys (const double* left, const double* right, int m);
     // A change that starts the detection anew: a program, another key path or levels, another Peak Crest.
     bool replacesDetection (const DetectorSettings& from, bool program) const
@@ -524,7 +541,9 @@ private:
         return program || ! from.sameLevels (settings) || from.peakCrest != settings.peakCrest;
     }
     bool canPrimeFromKeys() const { return keyRingCount > 0 && keyRingStereo == keysStereo; }
-    void primeFromRecentKeys (Instance& in, bool newKeyPath);
+    // newLevels: the levels' own settings or the key's way changed; otherwise the instance's level
+    // states go on as they were (only its smoothers start anew).
+    void primeFromRecentKeys (Instance& in, bool newKeyPath, bool newLevels);
     // The smoothers of an instance where the drift over the levels of the newer half of `count`
     // samples (raw peak, right peak and RMS levels in dB) sums to zero: the RMS path's always, the
     // peak paths' unless fast (the run has settled them) or controlled by their own smoother.
@@ -558,8 +577,16 @@ private:
     // start, count) its gains in dB times gainFromDbFactor from them; then exps over the linear
     // gains. While a change crossfades each gain crossfades from the departing instance's; departing:
     // scratch for n more.
-    template <typename LevelsPass, typename SmoothPass, typename Exps>
-    void runChanging (double* gains, double* departing, int n, LevelsPass&& levels, SmoothPass&& smooth, Exps&& exps);
+    // inForce(start, count) follows each crossfading segment, with the gains crossfaded and
+    // departing holding the running instance's own gains.
+    template <typename LevelsPass, typename SmoothPass, typename Exps, typename InForce>
+    void runChanging (double* gains,
+                      double* departing,
+                      int n,
+                      LevelsPass&& levels,
+                      SmoothPass&& smooth,
+                      Exps&& exps,
+                      InForce&& inForce);
 
     // Quality resources after the crossfade of the gains (the key's are the instances')
     RingFirFilter ecoGainFilter;

@@ -39,6 +39,11 @@ namespace detector_core
         return v;
     }
 
+    // dB from a running instance's linear gain g to a crossfade's c
+    inline double crossfadeShift (double c, double g)
+    {
+        return c > 0.0 && g > 0.0 ? (std::log (c) - std::log (g)) / gainFromDbFactor : 0.0;
+    }
     inline double mergeGains (double peak, double rms)
     {
         const double d = std::abs (peak - rms);
@@ -236,13 +241,14 @@ VNX_ALWAYS_INLINE double LevelDetector::linkedGain (Instance& in, double pl, dou
 
 // ---- changes of the settings
 
-template <typename LevelsPass, typename SmoothPass, typename Exps>
+template <typename LevelsPass, typename SmoothPass, typename Exps, typename InForce>
 VNX_ALWAYS_INLINE void LevelDetector::runChanging (double* gains,
                                                    double* departingGains,
                                                    int n,
                                                    LevelsPass&& levels,
                                                    SmoothPass&& smooth,
-                                                   Exps&& exps)
+                                                   Exps&& exps,
+                                                   InForce&& inForce)
 {
     int i = 0;
     while (i < n)
@@ -276,9 +282,10 @@ VNX_ALWAYS_INLINE void LevelDetector::runChanging (double* gains,
             {
                 const double s = (double) (done + k + 1) / length;
                 const double u = std::min (1.0, (double) (done + k + 1 + changeLead) / length);
+                const double g = gains[i + k];
                 if (s != 1.0)
-                    gains[i + k] =
-                        (departingGains[i + k] * (1.0 - s) + gains[i + k] * s * ratio) / (1.0 + (ratio - 1.0) * u);
+                    gains[i + k] = (departingGains[i + k] * (1.0 - s) + g * s * ratio) / (1.0 + (ratio - 1.0) * u);
+                departingGains[i + k] = g;
             }
         }
         else
@@ -287,7 +294,9 @@ VNX_ALWAYS_INLINE void LevelDetector::runChanging (double* gains,
                 double s = (double) (done + k + 1) / length;
                 if (ratio != 1.0 && s != 1.0) // the new instance's share of the output, not of the gain
                     s = s * ratio / ((1.0 - s) + s * ratio);
-                gains[i + k] = s == 1.0 ? gains[i + k] : departingGains[i + k] * (1.0 - s) + gains[i + k] * s;
+                const double g = gains[i + k];
+                gains[i + k] = s == 1.0 ? g : departingGains[i + k] * (1.0 - s) + g * s;
+                departingGains[i + k] = g;
             }
         if (primeChange && primeOutputRatio > 1.0)
         {
@@ -301,6 +310,7 @@ VNX_ALWAYS_INLINE void LevelDetector::runChanging (double* gains,
         }
         if (primeChange)
             primeWaited = std::min (primeWaited + m, changeLength);
+        inForce (i, m); // departingGains holds the running instance's own gains now
         changeLeft -= m;
         i += m;
     }

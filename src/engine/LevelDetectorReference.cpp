@@ -73,6 +73,7 @@ void LevelDetector::sampleLevels (Instance& in, Core core, const Levels& out, co
 
 void LevelDetector::detectSamples (bool stereo, double* gains, const double* keys, int n)
 {
+    inForceShift = 0.0;
     double pl[2][8], pr[2][8], r[2][8], departingGains[8];
     const Levels sets[2] = { { pl[0], pr[0], r[0] }, { pl[1], pr[1], r[1] } };
     runChanging (
@@ -97,7 +98,12 @@ void LevelDetector::detectSamples (bool stereo, double* gains, const double* key
                                               : combinedGain (in, l.pl[i], l.r[i], in.peakPathGain, core == Core::basic)
                                                     * gainFromDbFactor;
         },
-        [] (double* x, int count) { expInPlace (x, count); }); // dB to linear, two at a time
+        [] (double* x, int count) { expInPlace (x, count); }, // dB to linear, two at a time
+        [&] (int start, int count)
+        {
+            if (start + count == n)
+                inForceShift = crossfadeShift (gains[n - 1], departingGains[n - 1]);
+        });
     changesAtOnce = false;
 }
 
@@ -113,6 +119,7 @@ void LevelDetector::detectStereo (double* gains, const double* frames, int n)
 void LevelDetector::detectKeySample (int quality, bool stereo, double* gains, double keyLeft, double keyRight)
 {
     const int factor = factorOf (quality);
+    inForceShift = 0.0;
     keysQuality = quality;
     keysStereo = stereo;
     double keys[2][16] = {}, pl[2][8], pr[2][8], r[2][8], departingGains[8];
@@ -181,7 +188,12 @@ void LevelDetector::detectKeySample (int quality, bool stereo, double* gains, do
                                               : combinedGain (in, l.pl[i], l.r[i], in.peakPathGain, core == Core::basic)
                                                     * gainFromDbFactor;
         },
-        [] (double* x, int count) { expInPlace (x, count); });
+        [] (double* x, int count) { expInPlace (x, count); },
+        [&] (int start, int count)
+        {
+            if (start + count == factor)
+                inForceShift = crossfadeShift (gains[factor - 1], departingGains[factor - 1]);
+        });
     changesAtOnce = false;
 }
 

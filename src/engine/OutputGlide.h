@@ -122,15 +122,16 @@ struct OutputGlide
         to = targets;
         scaled = scales();
     }
-    // New lags; a glide under way goes on from where each control stands.
+    // New lags; a glide under way goes on from where each control stands, the output stage's on
+    // its schedule (a crossfade of the compressor's gain made with it weighs that in).
     void setLag (int32_t frames, int32_t fdrFrames, int32_t deltaFrames)
     {
         if (frames == lag && fdrFrames == fdrLag && deltaFrames == deltaLag)
             return;
-        if (ramp.position < ramp.length + span)
-            restartFromHere();
-        else
+        if (ramp.position >= ramp.length + span)
             ramp.position = ramp.length + std::max (frames, deltaFrames);
+        else if (! keepStageSchedule (frames, deltaFrames))
+            restartFromHere();
         if (! bandMoving())
             bandPosition = ramp.length + fdrFrames;
         lag = frames;
@@ -145,6 +146,19 @@ private:
         if (p <= 0)
             return 0.0;
         return p >= ramp.length ? 1.0 : (double) p / (double) ramp.length;
+    }
+    // The position moves by the output stage's change of lag, so that its share stays; the FDR's
+    // share moves by the down-sampler's delay at most (a few frames). False when the position
+    // would fall before the ramp's start or delta listening's share would move.
+    bool keepStageSchedule (int32_t frames, int32_t deltaFrames)
+    {
+        const int32_t p = ramp.position + frames - lag;
+        if (p < 0)
+            return false;
+        if (from[delta] != to[delta] && shareOf (p - deltaFrames) != shareOf (ramp.position - deltaLag))
+            return false;
+        ramp.position = p;
+        return true;
     }
     void restartFromHere()
     {
