@@ -244,6 +244,7 @@ struct LevelDetector::BlockScratch
     alignas (32) double recentLeft[maxBlockSamples], recentRight[maxBlockSamples];
     alignas (32) double recentSubLeft[n], recentSubRight[n], recentPl[n], recentPr[n], recentR[n], recentGains[n];
     alignas (32) double keyPeak[detectedKeys], keyPeakRight[detectedKeys], keyRms[detectedKeys];
+    alignas (32) double keyEnvelope[keyRingSize]; // the keys' envelope (dB) after the key path
 };
 
 LevelDetector::LevelDetector() : scratch (std::make_unique<BlockScratch>())
@@ -488,6 +489,17 @@ void LevelDetector::primeFromRecentKeys (Instance& in, bool newKeyPath, bool new
     const int detected =
         std::clamp ((int) std::lround (detectedSeconds * keyRate), maxBlockSamples, (int) detectedKeys);
     const int detectFrom = keyRingCount - std::min<int> (keyRingCount, detected);
+    // the keys' envelope (dB) after the key path, for the RMS path to settle over a longer span
+    // than the detection's (a short span of a noisy key misjudges its level); the older half of
+    // the keys lets the envelope's filters settle. Not for a new key path, whose filters ring from
+    // rest over the keys.
+    const bool rmsPath = in.settings.peakCrest > -6.0 && ! newKeyPath;
+    AllpassPairState envelope[2];
+    for (auto& e : envelope)
+        e.setCoefficients (quadratureCoefficientsA, quadratureCoefficientsB);
+    const int longFrom = keyRingCount / 2, shortFrom = keyRingCount - (keyRingCount - detectFrom + 1) / 2;
+    double envelopePower = 0.0;
+    const double averagerCoef = std::exp (-2.0 * pi * 250.0 / keyRate);
     int at = (keyRingNext - keyRingCount) & (keyRingSize - 1), count = 0;
     while (count < keyRingCount)
     {
@@ -503,6 +515,21 @@ void LevelDetector::primeFromRecentKeys (Instance& in, bool newKeyPath, bool new
             primingKey.stereoBlock (kl, kr, n, in.settings.keyMix());
         else if (keyPathOn)
             primingKey.monoBlock (kl, n);
+        if (rmsPath)
+        {
+            allpassPairProcess (envelope[0], kl, s.A, s.B, n);
+            if (stereo)
+                allpassPairProcess (envelope[1], kr, s.AR, s.BR, n);
+            for (int j = 0; j < n; ++j)
+            {
+                double power = s.A[j] * s.A[j] + s.B[j] * s.B[j];
+                if (stereo)
+                    power += s.AR[j] * s.AR[j] + s.BR[j] * s.BR[j];
+                envelopePower = power + averagerCoef * (envelopePower - power);
+                if (count + j >= longFrom)
+                    s.keyEnvelope[count + j] = 10.0 * std::log10 (envelopePower + 1.0e-30);
+            }
+        }
         if (count < detectFrom)
         {
             count += n;
@@ -527,7 +554,22 @@ void LevelDetector::primeFromRecentKeys (Instance& in, bool newKeyPath, bool new
     }
     if (keyPathOn && newKeyPath)
         in.key = primingKey;
-    settleOnLevels (in, core, count - detectFrom);
+    // the RMS path settles over the longer span's envelope, placed where the detection's levels
+    // stand over the span both read
+    double shift = 0.0;
+    if (rmsPath)
+        for (int k = shortFrom; k < count; ++k)
+            shift += s.keyRms[k - detectFrom] - s.keyEnvelope[k];
+    const bool longer =
+        rmsPath && count - longFrom > 2 * (count - shortFrom) && count > shortFrom && std::isfinite (shift);
+    if (longer)
+        shift /= count - shortFrom;
+    settleOnLevels (in,
+                    core,
+                    count - detectFrom,
+                    longer ? s.keyEnvelope + longFrom : s.keyRms,
+                    longer ? count - longFrom : count - detectFrom,
+                    longer ? shift : 0.0);
     frameLevels = shown;
     if (! newLevels)
     {
@@ -1671,7 +1713,12 @@ void LevelDetector::settlePriming (bool stereo)
     }
 }
 
-void LevelDetector::settleOnLevels (Instance& in, Core core, int count)
+void LevelDetector::settleOnLevels (Instance& in,
+                                    Core core,
+                                    int count,
+                                    const double* rmsLevels,
+                                    int rmsCount,
+                                    double rmsShift)
 {
     BlockScratch& s = *scratch;
     constexpr int points = 128;
@@ -1684,11 +1731,11 @@ void LevelDetector::settleOnLevels (Instance& in, Core core, int count)
     const DetectorSettings& c = in.settings;
     const double pc = c.peakCrest;
     // the feeds of the samples; the weight a step moves by toward its gain from v
-    const auto settle = [&] (const double* g, const double* release, const double* attack, double scale)
+    const auto settle = [&] (const double* g, const double* release, const double* attack, double scale, int m)
     {
         const bool fast = in.fastAttack;
         return settlingPoint (g,
-                              n,
+                              m,
                               [&] (int k, double v)
                               {
                                   const double b = blend (release[k], attack[k], 0.5 - (g[k] - v) * scale);
@@ -1711,7 +1758,7 @@ void LevelDetector::settleOnLevels (Instance& in, Core core, int count)
                 const PathStep step = peakFeed (in, pc < 0.0 ? p : p - pc, p - r, 0.0, true);
                 s.gainLeft[k] = step.g, s.releaseLeft[k] = step.release, s.attackLeft[k] = step.at;
             }
-            smoothed = pathGain = settle (s.gainLeft, s.releaseLeft, s.attackLeft, peakCrossfadeScale);
+            smoothed = pathGain = settle (s.gainLeft, s.releaseLeft, s.attackLeft, peakCrossfadeScale, n);
             filter.takeOver (smoothed);
         };
         peakPath (s.keyPeak, in.peakSmoothed, in.peakPathGain, in.peakFilter);
@@ -1720,13 +1767,17 @@ void LevelDetector::settleOnLevels (Instance& in, Core core, int count)
     }
     if (pc > -6.0)
     {
-        for (int k = 0; k < n; ++k)
+        const int rmsHalf = (rmsCount + 1) / 2;
+        const int rmsStride = (rmsHalf + points - 1) / points;
+        const int rmsN = (rmsHalf + rmsStride - 1) / rmsStride;
+        const int rmsFirst = rmsCount - 1 - (rmsN - 1) * rmsStride;
+        for (int k = 0; k < rmsN; ++k)
         {
-            const double r = s.keyRms[first + k * stride];
-            const PathStep step = rmsFeed (in, pc < 0.0 ? r + pc : r);
+            const double r = rmsLevels[rmsFirst + k * rmsStride];
+            const PathStep step = rmsFeed (in, (pc < 0.0 ? r + pc : r) + rmsShift);
             s.gainRms[k] = step.g, s.releaseRms[k] = step.release, s.attackRms[k] = step.at;
         }
-        in.rmsSmoothed = in.rmsPathGain = settle (s.gainRms, s.releaseRms, s.attackRms, rmsCrossfadeScale);
+        in.rmsSmoothed = in.rmsPathGain = settle (s.gainRms, s.releaseRms, s.attackRms, rmsCrossfadeScale, rmsN);
         in.rmsFilter.takeOver (in.rmsSmoothed);
     }
 }

@@ -546,8 +546,9 @@ private:
     void primeFromRecentKeys (Instance& in, bool newKeyPath, bool newLevels);
     // The smoothers of an instance where the drift over the levels of the newer half of `count`
     // samples (raw peak, right peak and RMS levels in dB) sums to zero: the RMS path's always, the
-    // peak paths' unless fast (the run has settled them) or controlled by their own smoother.
-    void settleOnLevels (Instance& in, Core core, int count);
+    // peak paths' unless fast (the run has settled them) or controlled by their own smoother;
+    // the RMS path's over the newer half of rmsCount RMS levels plus rmsShift (dB).
+    void settleOnLevels (Instance& in, Core core, int count, const double* rmsLevels, int rmsCount, double rmsShift);
     // m processing-rate keys (overwritten) of a block while the settings change: gains holds the
     // sub-sample gains.
     void

@@ -122,16 +122,11 @@ inline bool landsLate (const std::string& row)
 }
 
 // Control jumps whose output leaves the band or steps today (not asserted at all):
-// - Peak Crest from Peak to RMS on pink noise (+1.1 dB over the louder output);
-// - SC Stereo Bal from one side to the other under Attack 10 ms (+0.5 to +0.8 dB over);
 // - Bypass switched on: it holds the loudness the processed output had then, which a run bypassed
 //   from the start never measured (neither landing nor the lower bound apply).
 inline bool leavesTheBand (const std::string& row)
 {
-    for (const char* known : { "pink noise, Attack 0.02 ms: Peak Crest Peak to RMS",
-                               "pink noise, Attack 10.0 ms: Peak Crest Peak to RMS",
-                               "SC Stereo Bal",
-                               "Bypass Off to On" })
+    for (const char* known : { "Bypass Off to On" })
         if (row.find (known) != std::string::npos)
             return true;
     return false;
