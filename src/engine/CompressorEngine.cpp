@@ -107,27 +107,6 @@ int32_t designFdrBand (std::array<StereoBiquadSection, 3>& sections,
     }
 }
 
-// Processing samples for a band started from rest to come within 40 dB of its steady output: its
-// slowest pole's decay (bounded).
-static double fdrSettlingSamples (const std::array<StereoBiquadSection, 3>& sections, int32_t count)
-{
-    double slowest = 0.0;
-    for (int32_t i = 0; i < count; ++i)
-    {
-        const auto& s = sections[(size_t) i];
-        // poles of z^2 - a1 z - a2
-        const double disc = s.a1 * s.a1 + 4.0 * s.a2;
-        const double r = disc < 0.0 ? std::sqrt (-s.a2) : (std::abs (s.a1) + std::sqrt (disc)) / 2.0;
-        slowest = std::max (slowest, r);
-    }
-    constexpr double most = 19200.0;
-    if (slowest <= 0.0)
-        return 0.0;
-    if (slowest >= 1.0)
-        return most;
-    return std::min (most, std::log (0.01) / std::log (slowest));
-}
-
 // ---- rings and meters
 
 DelayRing::DelayRing (int32_t steps)
@@ -641,8 +620,7 @@ void CompressorEngine::setFdr (bool active, int32_t type, double frequencyHz, do
     const auto on = OutputGlide::fdrOn;
     const bool fadesOut = ! active && (fdrActive || glide.from[(size_t) on] != 0.0 || glide.to[(size_t) on] != 0.0);
     // Another band while the old one plays: the old band's output, as it stands, crossfades to the
-    // new one's once the new band, started from rest, has settled (one at a time; a further change
-    // of the band during it takes effect at once).
+    // new one's (one at a time; a further change of the band during it takes effect at once).
     const bool bandMoves = ! fadesOut && active && (type != fdrType || frequencyHz != fdrFrequency)
                            && glide.fdrNow (on) != 0.0 && ! glide.bandMoving() && ! transition.startsAtOnce();
     if (bandMoves)
@@ -668,10 +646,7 @@ void CompressorEngine::setFdr (bool active, int32_t type, double frequencyHz, do
         const auto targets = glideTargets();
         glide.jump (on, targets[on]);
         glide.jump (OutputGlide::fdrShape, targets[OutputGlide::fdrShape]);
-        for (int32_t k = 0; k < fdrSectionCount; ++k)
-            fdrSections[(size_t) k].clearState();
-        const double framesPerSample = hostRate / processingRate;
-        glide.startBand ((int32_t) std::ceil (fdrSettlingSamples (fdrSections, fdrSectionCount) * framesPerSample));
+        glide.startBand();
     }
 }
 

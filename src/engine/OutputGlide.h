@@ -46,8 +46,7 @@ struct OutputGlide
     int32_t deltaLag = 0; // delta listening's: the latency (at least lag)
     int32_t span = 0; // the larger lag
     // A change of the FDR's band crossfades the old band's output to the new one's over a ramp of
-    // its own, on the FDR's lag, once the new band has settled; its position starts that many
-    // frames under 0 and runs on to length + fdrLag.
+    // its own, on the FDR's lag; its position runs on to length + fdrLag.
     int32_t bandPosition = 0;
 
     bool moving() const { return ramp.position < ramp.length + span || bandMoving(); }
@@ -56,7 +55,7 @@ struct OutputGlide
     inline double bandShareAt (int i) const { return shareOf (bandPosition + 1 + i - fdrLag); }
     // An FDR control where it stands before the next frame.
     double fdrNow (int k) const { return value (k, shareOf (ramp.position - fdrLag)); }
-    void startBand (int32_t settleFrames) { bandPosition = -settleFrames; }
+    void startBand() { bandPosition = 0; }
     void endBand() { bandPosition = ramp.length + fdrLag; }
     // The FDR's share of the targets in the i-th frame from the next one on, exactly 1 at the end.
     inline double shareAt (int i) const { return shareOf (ramp.position + 1 + i - fdrLag); }
