@@ -449,6 +449,20 @@ void LevelDetector::pushKeys (const double* left, const double* right, int m)
 // The running instance on its new settings from rest over the keys held (the key path too, from
 // a copy of it, whose states it takes when its design is new), then its slow smoothers settled.
 // The levels the meters read stay those of the frames run so far.
+// The level states a priming run replaces: the interpolators, averager, band split and
+// quadrature pairs, copied between an instance and the kept copy either way.
+template <typename From, typename To>
+static void copyLevelStates (const From& from, To& to)
+{
+    to.up = from.up;
+    to.meanSquareAverager = from.meanSquareAverager;
+    to.bandSplitLow = from.bandSplitLow;
+    to.bandSplitHigh = from.bandSplitHigh;
+    to.quadraturePair = from.quadraturePair;
+    to.stereoQuadraturePair[0] = from.stereoQuadraturePair[0];
+    to.stereoQuadraturePair[1] = from.stereoQuadraturePair[1];
+}
+
 void LevelDetector::primeFromRecentKeys (Instance& in, bool newKeyPath, bool newLevels)
 {
     BlockScratch& s = *scratch;
@@ -459,13 +473,7 @@ void LevelDetector::primeFromRecentKeys (Instance& in, bool newKeyPath, bool new
     LevelStates& kept = keptLevels;
     if (! newLevels)
     {
-        kept.up = in.up;
-        kept.meanSquareAverager = in.meanSquareAverager;
-        kept.bandSplitLow = in.bandSplitLow;
-        kept.bandSplitHigh = in.bandSplitHigh;
-        kept.quadraturePair = in.quadraturePair;
-        kept.stereoQuadraturePair[0] = in.stereoQuadraturePair[0];
-        kept.stereoQuadraturePair[1] = in.stereoQuadraturePair[1];
+        copyLevelStates (in, kept);
     }
 
     primingKey = in.key;
@@ -573,13 +581,7 @@ void LevelDetector::primeFromRecentKeys (Instance& in, bool newKeyPath, bool new
     frameLevels = shown;
     if (! newLevels)
     {
-        in.up = kept.up;
-        in.meanSquareAverager = kept.meanSquareAverager;
-        in.bandSplitLow = kept.bandSplitLow;
-        in.bandSplitHigh = kept.bandSplitHigh;
-        in.quadraturePair = kept.quadraturePair;
-        in.stereoQuadraturePair[0] = kept.stereoQuadraturePair[0];
-        in.stereoQuadraturePair[1] = kept.stereoQuadraturePair[1];
+        copyLevelStates (kept, in);
     }
 }
 
