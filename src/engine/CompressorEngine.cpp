@@ -670,13 +670,21 @@ void CompressorEngine::applySettings (const Settings& s)
     };
     if (detector.writtenSettings() != detectorBefore && controlsMoved())
     {
-        // the compressed signal's gain at the output: makeup, output gain, the wet share
+        // the gain-change signal's gain at the output
         const auto wet = [] (const OutputGlide::Values& v)
         {
-            return outputRule::wetGain (v[OutputGlide::makeup] * v[OutputGlide::outGain],
-                                        v[OutputGlide::wetMode] * v[OutputGlide::dryWet]);
+            const OutputFrame f { v[OutputGlide::makeup], v[OutputGlide::outGain],      v[OutputGlide::dryMix],
+                                  v[OutputGlide::dryWet], v[OutputGlide::bypassedGain], v[OutputGlide::wetMode],
+                                  v[OutputGlide::delta] };
+            return outputRule::gainOf (f, 1.0) - outputRule::gainOf (f, 0.0);
         };
-        detector.primeNextChange (wet (outputAfter) / wet (outputBefore));
+        // Unless it joins a crossfade or a switch under way, the output moves in a straight line
+        // from the old program's output to the new one's, starting with the input that met the
+        // change as a crossfade of the two does.
+        if (! detector.changing() && ! switching())
+            glide.startProgram (latencyOf (quality) - gainToOutputFrames());
+        detector.primeNextChange (wet (outputAfter) / wet (outputBefore),
+                                  glide.held * (int32_t) std::lround (detector.rate() / hostRate));
     }
 }
 

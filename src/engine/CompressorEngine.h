@@ -383,10 +383,7 @@ private:
     // What the dry signal is multiplied by to bridge a transition in a frame whose output controls
     // are v (where the glide stands, or the controls at rest): the output rule's gain for a signal
     // compressed by g.
-    static double bridgeGain (const OutputFrame& v, double g)
-    {
-        return outputRule::processed<false> (v, outputRule::mix<false> (v, g, 1.0), g - 1.0);
-    }
+    static double bridgeGain (const OutputFrame& v, double g) { return outputRule::gainOf (v, g); }
     // While a switch runs, before each frame's output: the compressor's gain for the frame from
     // the detector's smoothed path gains (the deeper one), so that the bridge follows the gain in
     // force, rounded by bridgeSmoother; the FDR moves it in bridgeFdr().
@@ -462,6 +459,8 @@ private:
     inline OutputFrame glideFrame (int i) const
     {
         const double s = glide.stageShareAt (i);
+        if (glide.straight)
+            return glide.straightFrame (s, glide.value (OutputGlide::delta, glide.deltaShareAt (i)));
         return { glide.stageValue (OutputGlide::makeup, s),
                  glide.value (OutputGlide::outGain, s),
                  glide.stageValue (OutputGlide::dryMix, s),

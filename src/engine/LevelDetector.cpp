@@ -310,7 +310,7 @@ void LevelDetector::setDetectorRate (double fs)
 void LevelDetector::setChangeRamp (int32_t subSamples)
 {
     changeLength = std::max<int32_t> (subSamples, 0);
-    changeLeft = std::min (changeLeft, changeLength);
+    changeLeft = std::min (changeLeft, changeLength + changeDelay);
 }
 
 void LevelDetector::updateTimeConstants()
@@ -409,7 +409,8 @@ void LevelDetector::beginChange()
     if (! changesAtOnce && (changeLength > 0 || prime))
     {
         departing = running;
-        changeLeft = changeLength;
+        changeDelay = prime ? primeDelay : 0;
+        changeLeft = changeLength + changeDelay;
         changeOutputRatio = prime ? primeOutputRatio : 1.0;
         changeLead = prime && primeOutputRatio > 1.0 ? primeWaited : 0;
     }

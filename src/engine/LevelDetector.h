@@ -264,6 +264,7 @@ struct LevelDetector
     // Writes detectorRate and the values derived from it, then updates the time constants (the
     // settings take effect at once).
     void setDetectorRate (double fs);
+    double rate() const { return detectorRate; }
     // The keys the variants take go through the key path of the settings (without it they reach
     // the interpolators as they come); its filters pass the keys unchanged until designed.
     void useKeyPath() { keyPathOn = true; }
@@ -296,7 +297,9 @@ struct LevelDetector
     // gliding controls moves from the old output to the new one as a crossfade of the two would.
     // When it has to wait for a crossfade under way while the controls glide up, the gains
     // meanwhile undo the glide, and its own crossfade weighs in how far the glide has gone.
-    void primeNextChange (double outputRatio)
+    // delay: sub-samples the crossfade holds the old gains first (when it starts without waiting),
+    // so that it meets the output where the controls' glide, held as long, does.
+    void primeNextChange (double outputRatio, int32_t delay = 0)
     {
         if (! primeChange)
         {
@@ -304,9 +307,12 @@ struct LevelDetector
             primeWaited = 0;
         }
         primeChange = true;
+        primeDelay = changeLeft == 0 ? std::max<int32_t> (delay, 0) : 0;
         if (outputRatio > 0.0 && std::isfinite (outputRatio)) // the controls' moves before it add up
             primeOutputRatio *= outputRatio;
     }
+    // A crossfade of the gains is under way.
+    bool changing() const { return changeLeft != 0; }
 
     // Cores: n sub-samples (or interleaved frames) in, n linear gains out; the stereo core is the
     // advanced link's when the settings choose it, the basic one's otherwise. The key path and the
@@ -478,7 +484,9 @@ private:
             in.key.monoBlock (left, n);
     }
     int32_t changeLength = 0;
-    int32_t changeLeft = 0; // sub-samples of the crossfade still to run
+    int32_t changeLeft = 0; // sub-samples of the crossfade still to run, its delay included
+    int32_t changeDelay = 0; // of the crossfade under way: sub-samples it holds the old gains first
+    int32_t primeDelay = 0;
     bool changesAtOnce = true; // nothing detected since the last reset
     bool primeChange = false;
     double primeOutputRatio = 1.0;

@@ -273,14 +273,14 @@ VNX_ALWAYS_INLINE void LevelDetector::runChanging (double* gains,
         exps (departingGains + i, m);
         exps (gains + i, m);
         const double length = (double) changeLength;
-        const int32_t done = changeLength - changeLeft;
+        const int32_t done = changeLength - changeLeft; // negative while the crossfade holds
         const double ratio = changeOutputRatio;
         if (changeLead > 0)
         {
             // the controls' glide began changeLead sub-samples before this crossfade
             for (int k = 0; k < m; ++k)
             {
-                const double s = (double) (done + k + 1) / length;
+                const double s = std::max (0.0, (double) (done + k + 1) / length);
                 const double u = std::min (1.0, (double) (done + k + 1 + changeLead) / length);
                 const double g = gains[i + k];
                 if (s != 1.0)
@@ -291,7 +291,7 @@ VNX_ALWAYS_INLINE void LevelDetector::runChanging (double* gains,
         else
             for (int k = 0; k < m; ++k)
             {
-                double s = (double) (done + k + 1) / length;
+                double s = std::max (0.0, (double) (done + k + 1) / length);
                 if (ratio != 1.0 && s != 1.0) // the new instance's share of the output, not of the gain
                     s = s * ratio / ((1.0 - s) + s * ratio);
                 const double g = gains[i + k];

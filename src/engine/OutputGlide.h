@@ -45,6 +45,13 @@ struct OutputGlide
     int32_t fdrLag = 0; // the FDR's: the gain decimator's delay (at most lag)
     int32_t deltaLag = 0; // delta listening's: the latency (at least lag)
     int32_t span = 0; // the larger lag
+    // Frames the ramp waits before it starts (a program's, so that it starts with the input that
+    // met the change); delta listening's share, which waits for that input anyway, does not.
+    int32_t held = 0;
+    // A program's ramp moves the output in a straight line: the gain-change signal's and the dry
+    // signal's gains at the output (of the old controls and the new ones) crossfade.
+    bool straight = false;
+    double changeFrom = 0.0, changeTo = 0.0, dryFrom = 0.0, dryTo = 0.0;
     // A change of the FDR's band crossfades the old band's output to the new one's over a ramp of
     // its own, on the FDR's lag; its position runs on to length + fdrLag.
     int32_t bandPosition = 0;
@@ -61,7 +68,7 @@ struct OutputGlide
     inline double shareAt (int i) const { return shareOf (ramp.position + 1 + i - fdrLag); }
     // The output stage's share in that frame, and delta listening's.
     inline double stageShareAt (int i) const { return shareOf (ramp.position + 1 + i - lag); }
-    inline double deltaShareAt (int i) const { return shareOf (ramp.position + 1 + i - deltaLag); }
+    inline double deltaShareAt (int i) const { return shareOf (ramp.position + held + 1 + i - deltaLag); }
     inline double value (int k, double share) const
     {
         return from[(size_t) k] == to[(size_t) k] ? to[(size_t) k]
@@ -91,6 +98,11 @@ struct OutputGlide
     void advance (int frames)
     {
         ramp.position = std::min (ramp.position + frames, ramp.length + span);
+        if (ramp.position == ramp.length + span)
+        {
+            held = 0;
+            straight = false;
+        }
         bandPosition = std::min (bandPosition + frames, ramp.length + fdrLag);
     }
     // A new length; a glide at its end stays there.
@@ -104,6 +116,8 @@ struct OutputGlide
     {
         from = to = targets;
         scaled = false;
+        held = 0;
+        straight = false;
         ramp.position = ramp.length + span;
         endBand();
     }
@@ -121,12 +135,46 @@ struct OutputGlide
         to = targets;
         scaled = scales();
     }
+    // A program's ramp that has just started moves the output in a straight line, after waiting
+    // `frames` (and a band crossfade started with it too) so that delta listening's share, which
+    // keeps its schedule, moves with the others; not when they would not meet.
+    void startProgram (int32_t frames)
+    {
+        if (ramp.position != 0 || held != 0 || frames != deltaLag - lag)
+            return;
+        held = frames;
+        ramp.position = -frames;
+        if (bandPosition == 0)
+            bandPosition = -frames;
+        straight = true;
+        const auto gains = [] (const Values& v, double& change, double& dry)
+        {
+            const OutputFrame f { v[makeup], v[outGain], v[dryMix], v[dryWet], v[bypassedGain], v[wetMode], v[delta] };
+            dry = outputRule::gainOf (f, 1.0);
+            change = dry - outputRule::gainOf (f, 0.0);
+        };
+        gains (from, changeFrom, dryFrom);
+        gains (to, changeTo, dryTo);
+    }
+    // A straight ramp's frame: controls whose output rule gives the two gains where the ramp
+    // stands, with delta listening's share as it stands (which silences a mono tick's companion).
+    inline OutputFrame straightFrame (double share, double deltaShare) const
+    {
+        const double change = LinearRamp::mix (changeFrom, changeTo, share);
+        const double dry = LinearRamp::mix (dryFrom, dryTo, share);
+        OutputFrame f { change, 1.0, 0.0, 0.0, value (bypassedGain, share), 0.0, deltaShare };
+        if (deltaShare < 1.0)
+            f.dryMix = dry / (1.0 - deltaShare) - change;
+        return f;
+    }
     // New lags; a glide under way goes on from where each control stands, the output stage's on
     // its schedule (a crossfade of the compressor's gain made with it weighs that in).
     void setLag (int32_t frames, int32_t fdrFrames, int32_t deltaFrames)
     {
         if (frames == lag && fdrFrames == fdrLag && deltaFrames == deltaLag)
             return;
+        if (straight) // a straight ramp's shares would part: the controls go on from where it stands
+            restartFromHere();
         if (ramp.position >= ramp.length + span)
             ramp.position = ramp.length + std::max (frames, deltaFrames);
         else if (! keepStageSchedule (frames, deltaFrames))
@@ -154,7 +202,7 @@ private:
         const int32_t p = ramp.position + frames - lag;
         if (p < 0)
             return false;
-        if (from[delta] != to[delta] && shareOf (p - deltaFrames) != shareOf (ramp.position - deltaLag))
+        if (from[delta] != to[delta] && shareOf (p + held - deltaFrames) != shareOf (ramp.position + held - deltaLag))
             return false;
         ramp.position = p;
         return true;
@@ -165,9 +213,21 @@ private:
         Values here;
         for (int k = 0; k < count; ++k)
             here[(size_t) k] = k == fdrOn || k == fdrShape ? value (k, fdr) : stageValue (k, stage);
-        here[delta] = value (delta, shareOf (ramp.position - deltaLag));
+        here[delta] = value (delta, shareOf (ramp.position + held - deltaLag));
+        if (straight)
+        {
+            // where the straight line stands, as controls at rest
+            const OutputFrame f = straightFrame (stage, here[delta]);
+            here[makeup] = f.makeup;
+            here[outGain] = f.outGain;
+            here[dryMix] = f.dryMix;
+            here[dryWet] = f.dryWet;
+            here[wetMode] = f.wetMode;
+        }
         from = here;
         ramp.position = 0;
+        held = 0;
+        straight = false;
     }
     // The output gain moves with a gain it multiplies while the mode and delta listening rest.
     bool scales() const

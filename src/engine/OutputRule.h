@@ -61,6 +61,13 @@ namespace outputRule
         return LinearRamp::mix (out, w * (v.outGain * v.makeup), v.delta);
     }
 
+    // What the processed output multiplies the dry signal by when the compressor's gain is g: the
+    // rule is affine in g (at g = 1 the dry signal's gain, its slope the gain-change signal's).
+    inline double gainOf (const OutputFrame& v, double g)
+    {
+        return processed<false> (v, mix<false> (v, g, 1.0), g - 1.0);
+    }
+
     // The processed output o crossfaded to the bridge (d and its band part at their gains), to the
     // held dry signal d and to d itself.
     inline double output (double o, double d, double band, const FrameRamps& r)
