@@ -399,7 +399,7 @@ private:
         const double s = gliding ? glide.shareAt (i) : 1.0;
         if (s == 1.0) // the exponent as set, which the glide's shape holds rounded
             return fdrBridgeGains (bridgeCompressorGain, fdrActive ? 1.0 : 0.0, fdrExponent, fdrAmount < 0.0);
-        const double on = glide.value (OutputGlide::fdrOn, s);
+        const double on = glide.value (OutputGlide::fdrOn, fdrOnShare (s));
         const double from = glide.from[OutputGlide::fdrShape], to = glide.to[OutputGlide::fdrShape];
         if ((from < 0.0 && to > 0.0) || (from > 0.0 && to < 0.0)) // as glideFdr: the two amounts crossfade
         {
@@ -541,13 +541,25 @@ private:
         r.bandGain = oldGain != 0.0 || newGain != 0.0 ? 1.0 : 0.0;
     }
 
+    // The FDR's on share at the glide's share s. A program's straight ramp switches the FDR on as
+    // the share of the gain-change signal from the program with it, which the crossfade of the
+    // gains (weighed by their gains at the output) and the two programs' gain changes when it
+    // began give.
+    inline double fdrOnShare (double s) const
+    {
+        if (! glide.straight || s == 0.0 || s == 1.0 || glide.changeFrom == 0.0
+            || glide.from[OutputGlide::fdrOn] != 0.0)
+            return s;
+        const double q = glide.changeTo / glide.changeFrom * detector.changeWeight();
+        return q > 0.0 && std::isfinite (q) ? s * q / ((1.0 - s) + s * q) : s;
+    }
     // The frequency-dependent ratio on a processing-rate pair of the i-th frame from the next one
     // on, while the glide moves: the exponent glides, or when the amount changes sign the two
     // amounts' outputs crossfade, and the pair crossfades to the ratio's output.
     inline void glideFdr (double* left, double* right, double gain, int i)
     {
         const double s = glide.shareAt (i);
-        const double on = glide.value (OutputGlide::fdrOn, s);
+        const double on = glide.value (OutputGlide::fdrOn, fdrOnShare (s));
         if (on == 0.0)
             return;
         const double from = glide.from[OutputGlide::fdrShape], to = glide.to[OutputGlide::fdrShape];

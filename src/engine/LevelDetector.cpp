@@ -417,6 +417,14 @@ void LevelDetector::beginChange()
     takeSettings();
     if (anew)
         primeFromRecentKeys (running, redesigned, newLevels);
+    if (prime && changeLeft != 0)
+    {
+        const auto change = [] (const Instance& in)
+        { return 1.0 - std::exp (std::min (in.peakPathGain, in.rmsPathGain) * gainFromDbFactor); };
+        const double from = change (departing), to = change (running);
+        changeGainRatio =
+            std::clamp (from > 1.0e-9 ? to / from : maxChangeGainRatio, 1.0 / maxChangeGainRatio, maxChangeGainRatio);
+    }
 }
 
 void LevelDetector::clearKeyPath()

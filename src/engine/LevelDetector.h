@@ -313,6 +313,9 @@ struct LevelDetector
     }
     // A crossfade of the gains is under way.
     bool changing() const { return changeLeft != 0; }
+    // Of the last primed crossfade: the new instance's gain change (1 - gain) over the departing
+    // one's, as they stood when it began, within the range a crossfade follows smoothly.
+    double changeWeight() const { return changeGainRatio; }
 
     // Cores: n sub-samples (or interleaved frames) in, n linear gains out; the stereo core is the
     // advanced link's when the settings choose it, the basic one's otherwise. The key path and the
@@ -487,6 +490,8 @@ private:
     int32_t changeLeft = 0; // sub-samples of the crossfade still to run, its delay included
     int32_t changeDelay = 0; // of the crossfade under way: sub-samples it holds the old gains first
     int32_t primeDelay = 0;
+    double changeGainRatio = 1.0;
+    static constexpr double maxChangeGainRatio = 5.0;
     bool changesAtOnce = true; // nothing detected since the last reset
     bool primeChange = false;
     double primeOutputRatio = 1.0;

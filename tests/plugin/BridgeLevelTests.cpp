@@ -674,11 +674,10 @@ std::vector<juce::String> factoryPrograms()
 // noise, in blocks of 256: from the change on the output's level stays within the band of the two
 // programs' steady outputs (at most 0.5 dB over the louder, at most 1 dB under the quieter or the
 // ideal crossfade's own dip), and its second difference within 2.5 times that of an ideal 10 ms
-// crossfade between them. Pairs whose frequency-dependent ratio changes its band under a deep
-// reduction ("Creative - Drama", Bell B +100 %, into or out of; into "Mastering - Warm" from
-// another band) and "Drum Bus - Smasher" to "Default" (the output controls' glide and the gains'
-// crossfade meet a few frames apart at a halved output) move in the output stage: they are held
-// to what they reach now.
+// crossfade between them. The pairs into "Mastering - Warm" from another band of the
+// frequency-dependent ratio and "Drum Bus - Smasher" to "Default" (the output controls' glide and
+// the gains' crossfade meet a few frames apart at a halved output) move in the output stage: they
+// are held to what they reach now.
 TEST_P (ProgramChanges, LandBetweenTheTwoPrograms)
 {
     const double rate = GetParam();
@@ -712,8 +711,7 @@ TEST_P (ProgramChanges, LandBetweenTheTwoPrograms)
     }
     const auto outputStage = [] (const juce::String& a, const juce::String& b)
     {
-        return a == "Creative - Drama" || b == "Creative - Drama"
-               || (b == "Mastering - Warm" && (a == "Drum Bus - Deep Control" || a == "Vocal Bus - Sibilance control"))
+        return (b == "Mastering - Warm" && (a == "Drum Bus - Deep Control" || a == "Vocal Bus - Sibilance control"))
                || (a == "Drum Bus - Smasher" && b == "Default");
     };
     int latency = 0;
