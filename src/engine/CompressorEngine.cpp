@@ -641,7 +641,8 @@ void CompressorEngine::setFdr (bool active, int32_t type, double frequencyHz, do
     const auto on = OutputGlide::fdrOn;
     const bool fadesOut = ! active && (fdrActive || glide.from[(size_t) on] != 0.0 || glide.to[(size_t) on] != 0.0);
     // Another band while the old one plays: the old band's output, as it stands, crossfades to the
-    // new one's (one at a time; a further change of the band during it takes effect at once).
+    // new one's (one at a time; a further change of the band during it takes effect at once). The
+    // new band starts where a steady run of it stands on the inputs kept, not on the old states.
     const bool playing = glide.fdrNow (on) != 0.0 && ! transition.startsAtOnce();
     const bool newBand = ! fadesOut && active && (type != fdrType || frequencyHz != fdrFrequency);
     const bool bandMoves = newBand && playing && ! glide.bandMoving();
