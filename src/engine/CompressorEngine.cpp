@@ -107,6 +107,26 @@ int32_t designFdrBand (std::array<StereoBiquadSection, 3>& sections,
     }
 }
 
+// Processing samples for a band started from rest to come within 60 dB of its steady output: its
+// slowest pole's decay (at least 2, so that the last inputs are its own).
+static double fdrSettlingSamples (const std::array<StereoBiquadSection, 3>& sections, int32_t count)
+{
+    double slowest = 0.0;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const auto& s = sections[(size_t) i];
+        // poles of z^2 - a1 z - a2
+        const double disc = s.a1 * s.a1 + 4.0 * s.a2;
+        const double r = disc < 0.0 ? std::sqrt (-s.a2) : (std::abs (s.a1) + std::sqrt (disc)) / 2.0;
+        slowest = std::max (slowest, r);
+    }
+    if (slowest >= 1.0)
+        return HUGE_VAL;
+    if (slowest <= 0.0)
+        return 2.0;
+    return std::max (2.0, std::log (0.001) / std::log (slowest));
+}
+
 // ---- rings and meters
 
 DelayRing::DelayRing (int32_t steps)
@@ -250,6 +270,7 @@ void CompressorEngine::reset()
     detector.reset();
     for (auto& s : fdrSections)
         s.clearState();
+    fdrInputCount = 0;
     dryLoudnessLeft.clearState();
     dryLoudnessRight.clearState();
     wetLoudnessLeft.clearState();
@@ -620,9 +641,13 @@ void CompressorEngine::setFdr (bool active, int32_t type, double frequencyHz, do
     const auto on = OutputGlide::fdrOn;
     const bool fadesOut = ! active && (fdrActive || glide.from[(size_t) on] != 0.0 || glide.to[(size_t) on] != 0.0);
     // Another band while the old one plays: the old band's output, as it stands, crossfades to the
-    // new one's (one at a time; a further change of the band during it takes effect at once).
-    const bool bandMoves = ! fadesOut && active && (type != fdrType || frequencyHz != fdrFrequency)
-                           && glide.fdrNow (on) != 0.0 && ! glide.bandMoving() && ! transition.startsAtOnce();
+    // new one's (one at a time; a further change of the band during it takes effect at once). The
+    // new band starts where a steady run of it stands on the inputs kept, not on the old states.
+    const bool playing = glide.fdrNow (on) != 0.0 && ! transition.startsAtOnce();
+    const bool newBand = ! fadesOut && active && (type != fdrType || frequencyHz != fdrFrequency);
+    const bool bandMoves = newBand && playing && ! glide.bandMoving();
+    if (active && glide.fdrNow (on) == 0.0)
+        fdrInputCount = 0; // switched on: what it kept before is not the band's input now
     if (bandMoves)
     {
         const double shape = glide.fdrNow (OutputGlide::fdrShape);
@@ -647,6 +672,23 @@ void CompressorEngine::setFdr (bool active, int32_t type, double frequencyHz, do
         glide.jump (on, targets[on]);
         glide.jump (OutputGlide::fdrShape, targets[OutputGlide::fdrShape]);
         glide.startBand();
+    }
+    if (newBand && playing)
+        settleFdrBand();
+}
+
+void CompressorEngine::settleFdrBand()
+{
+    const int32_t n = (int32_t) std::min ((double) fdrInputCount, fdrSettlingSamples (fdrSections, fdrSectionCount));
+    for (int32_t k = 0; k < fdrSectionCount; ++k)
+        fdrSections[(size_t) k].clearState();
+    const auto& in = *fdrInputs;
+    for (int32_t i = 0, at = (fdrInputNext - n) & (FdrInputs::size - 1); i < n; ++i)
+    {
+        double l = in.left[at], r = in.right[at];
+        for (int32_t k = 0; k < fdrSectionCount; ++k)
+            fdrSections[(size_t) k].process (l, r);
+        at = (at + 1) & (FdrInputs::size - 1);
     }
 }
 
@@ -840,6 +882,7 @@ void CompressorEngine::restartChain()
         detector.clearKeyPath();
         for (auto& s : fdrSections)
             s.clearState();
+        fdrInputCount = 0;
         glide.endBand();
     }
     // Live steps neither ring, so they hold old audio after it

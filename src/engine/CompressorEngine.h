@@ -605,9 +605,37 @@ private:
     // The old band's output crossfaded to the new one's, on a processing-rate pair of the i-th
     // frame from the next one on.
     void fadeFdrBand (double* left, double* right, double gain, int i);
+    // The band's inputs of the last processing samples, kept while the FDR or the glide runs since
+    // the FDR was switched on: a new band runs over them and starts where a steady run of it stands.
+    struct FdrInputs
+    {
+        static constexpr int32_t size = 16384;
+        double left[size], right[size];
+    };
+    std::unique_ptr<FdrInputs> fdrInputs;
+    int32_t fdrInputNext = 0, fdrInputCount = 0;
+    inline void keepFdrInput (double left, double right)
+    {
+        fdrInputs->left[fdrInputNext] = left;
+        fdrInputs->right[fdrInputNext] = right;
+        fdrInputNext = (fdrInputNext + 1) & (FdrInputs::size - 1);
+        fdrInputCount += fdrInputCount < FdrInputs::size ? 1 : 0;
+    }
+    // m inputs at once; right null: zeros.
+    void keepFdrInputs (const double* left, const double* right, int m);
+    // The band as designed, run from rest over the kept inputs until it has settled.
+    void settleFdrBand();
     // The FDR as set, or gliding, on one processing-rate sample of the i-th frame from the next one
-    // on; a frame at the glide's end takes the exponent as set, which the glide's shape holds rounded.
+    // on, its input kept.
     inline void applyFdrStereoAt (double* left, double* right, double gain, int i)
+    {
+        if (fdrActive || glide.moving())
+            keepFdrInput (*left, *right);
+        runFdrAt (left, right, gain, i);
+    }
+    // The same, the input kept by the caller; a frame at the glide's end takes the exponent as set,
+    // which the glide's shape holds rounded.
+    inline void runFdrAt (double* left, double* right, double gain, int i)
     {
         if (glide.bandMoving())
             fadeFdrBand (left, right, gain, i);
@@ -629,6 +657,11 @@ private:
     {
         double unused = 0.0;
         applyFdrStereoAt (&w, &unused, gain, i);
+    }
+    void runFdrMonoAt (double& w, double gain, int i)
+    {
+        double unused = 0.0;
+        runFdrAt (&w, &unused, gain, i);
     }
     void outputStereo (double dL, double dR, double wL, double wR, double* left, double* right);
     // i: the frame's place from the next frame on (the block path's frames of one segment)

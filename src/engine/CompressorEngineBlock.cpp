@@ -11,7 +11,28 @@
 namespace vnx::engine
 {
 
-void CompressorEngine::allocateBlockBuffers() { blockBuffers = std::make_unique<BlockBuffers>(); }
+void CompressorEngine::allocateBlockBuffers()
+{
+    blockBuffers = std::make_unique<BlockBuffers>();
+    fdrInputs = std::make_unique<FdrInputs>();
+}
+
+void CompressorEngine::keepFdrInputs (const double* left, const double* right, int m)
+{
+    auto& k = *fdrInputs;
+    for (int done = 0; done < m;)
+    {
+        const int n = std::min (m - done, (int) (FdrInputs::size - fdrInputNext));
+        std::copy (left + done, left + done + n, k.left + fdrInputNext);
+        if (right != nullptr)
+            std::copy (right + done, right + done + n, k.right + fdrInputNext);
+        else
+            std::fill (k.right + fdrInputNext, k.right + fdrInputNext + n, 0.0);
+        fdrInputNext = (fdrInputNext + n) & (FdrInputs::size - 1);
+        done += n;
+    }
+    fdrInputCount = std::min (fdrInputCount + m, FdrInputs::size);
+}
 
 CompressorEngine::~CompressorEngine() = default;
 
@@ -497,8 +518,11 @@ void CompressorEngine::stereoSegment (double* left, double* right, const double*
         }
     }
     if (fdrActive || glide.moving())
+    {
+        keepFdrInputs (b.wl, b.wr, m);
         for (int j = 0; j < m; ++j)
-            applyFdrStereoAt (&b.wl[j], &b.wr[j], b.g[j], doubled ? j >> 1 : j);
+            runFdrAt (&b.wl[j], &b.wr[j], b.g[j], doubled ? j >> 1 : j);
+    }
 
     // back to the host rate; the dry signal through the latency ring
     const double* wl = b.wl;
@@ -839,8 +863,11 @@ void CompressorEngine::monoSegment (double* sample,
             b.wl[j] = b.g[j] * a - a;
         }
         if (fdrActive || glide.moving())
+        {
+            keepFdrInputs (b.wl, nullptr, m);
             for (int j = 0; j < m; ++j)
-                applyFdrMonoAt (b.wl[j], b.g[j], j >> 1);
+                runFdrMonoAt (b.wl[j], b.g[j], j >> 1);
+        }
         for (int i = 0; i < n; ++i)
         {
             const bool zero = b.wl[2 * i] == 0.0 && b.wl[2 * i + 1] == 0.0;

@@ -414,25 +414,45 @@ TEST (CompressorEngine, FdrRatioCurvesPerType)
     }
 }
 
-TEST (CompressorEngine, FdrSectionSwitchKeepsStorageAndZeroesAddedSections)
+// A band changed while the FDR plays, between EL Curve's three sections and another type's one:
+// the storage stays, and the sections in use hold what those of an engine that ran the new band
+// all along hold (not the old band's states, nor zeros where sections were added).
+TEST (CompressorEngine, FdrSectionSwitchKeepsStorageAndStartsWhereTheNewBandStands)
 {
-    auto e = makeEngine (48000.0, 1);
-    setCurve (*e, -40.0, 0.0, 4.0, 0.0);
-    const auto* storage = internals (*e).fdrSections.data();
-    e->setFdr (true, 4, 1000.0, 0.5);
-    Noise noise;
-    for (int i = 0; i < 2000; ++i)
+    auto e = makeEngine (48000.0, 1), steady = makeEngine (48000.0, 1);
+    for (auto* x : { e.get(), steady.get() })
     {
-        double l = noise.next(), r = noise.next();
-        stereoFrame (*e, l, r);
+        setCurve (*x, -40.0, 0.0, 4.0, 0.0);
+        x->setFdr (true, 4, 1000.0, 0.5);
     }
+    const auto* storage = internals (*e).fdrSections.data();
+    Noise noise;
+    const auto run = [&] (int frames)
+    {
+        for (int i = 0; i < frames; ++i)
+        {
+            const double l = noise.next(), r = noise.next();
+            double el = l, er = r, sl = l, sr = r;
+            stereoFrame (*e, el, er);
+            stereoFrame (*steady, sl, sr);
+        }
+    };
+    run (2000);
     EXPECT_NE (internals (*e).fdrSections[2].y1l, 0.0);
     e->setFdr (true, 2, 1000.0, 0.5);
     EXPECT_EQ (internals (*e).fdrSectionCount, 1);
+    run (100);
     e->setFdr (true, 4, 1000.0, 0.5);
     EXPECT_EQ (internals (*e).fdrSectionCount, 3);
-    EXPECT_EQ (internals (*e).fdrSections[2].y1l, 0.0);
-    EXPECT_EQ (internals (*e).fdrSections[1].x1r, 0.0);
+    for (size_t k = 0; k < 3; ++k)
+    {
+        const auto &a = internals (*e).fdrSections[k], &b = internals (*steady).fdrSections[k];
+        SCOPED_TRACE (k);
+        EXPECT_NE (b.y1l, 0.0);
+        for (const auto& [x, y] :
+             { std::pair { a.x1l, b.x1l }, { a.x2r, b.x2r }, { a.y1l, b.y1l }, { a.y1r, b.y1r }, { a.y2l, b.y2l } })
+            EXPECT_NEAR (x, y, 1.0e-3 * (std::abs (y) + 0.1));
+    }
     EXPECT_EQ (internals (*e).fdrSections.data(), storage);
 }
 

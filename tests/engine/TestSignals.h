@@ -121,14 +121,12 @@ inline bool landsLate (const std::string& row)
     return false;
 }
 
-// Control jumps whose output leaves the band or steps today (not asserted at all):
-// - the FDR's band: Freq 10 kHz to 50 Hz (the new band's sections run on from the old band's
-//   states: up to +16 dB over on pink noise);
-// - Bypass switched on: it holds the loudness the processed output had then, which a run bypassed
-//   from the start never measured (neither landing nor the lower bound apply).
+// Control jumps whose output leaves the band or steps today (not asserted at all): Bypass switched
+// on holds the loudness the processed output had then, which a run bypassed from the start never
+// measured (neither landing nor the lower bound apply).
 inline bool leavesTheBand (const std::string& row)
 {
-    for (const char* known : { "FDR Freq 10.0 kHz to 50 Hz", "Bypass Off to On" })
+    for (const char* known : { "Bypass Off to On" })
         if (row.find (known) != std::string::npos)
             return true;
     return false;
