@@ -674,10 +674,7 @@ std::vector<juce::String> factoryPrograms()
 // noise, in blocks of 256: from the change on the output's level stays within the band of the two
 // programs' steady outputs (at most 0.5 dB over the louder, at most 1 dB under the quieter or the
 // ideal crossfade's own dip), and its second difference within 2.5 times that of an ideal 10 ms
-// crossfade between them. The pairs into "Mastering - Warm" from another band of the
-// frequency-dependent ratio and "Drum Bus - Smasher" to "Default" (the output controls' glide and
-// the gains' crossfade meet a few frames apart at a halved output) move in the output stage: they
-// are held to what they reach now.
+// crossfade between them.
 TEST_P (ProgramChanges, LandBetweenTheTwoPrograms)
 {
     const double rate = GetParam();
@@ -703,17 +700,15 @@ TEST_P (ProgramChanges, LandBetweenTheTwoPrograms)
                       { { "Creative - Limiter", "Drum Bus - Smasher" },
                         { "Mastering - Juicy", "Creative - Pump up" },
                         { "Vocal Bus - Tight", "Mastering - Upward inertia" },
-                        { "Drum Bus - Ger:Bra 2014", "Default" } });
+                        { "Drum Bus - Ger:Bra 2014", "Default" },
+                        { "Drum Bus - Deep Control", "Mastering - Warm" },
+                        { "Vocal Bus - Sibilance control", "Mastering - Warm" },
+                        { "Drum Bus - Smasher", "Default" } });
         const auto some = pairs;
         for (const auto& [a, b] : some)
             if (std::find (some.begin(), some.end(), std::make_pair (b, a)) == some.end())
                 pairs.emplace_back (b, a);
     }
-    const auto outputStage = [] (const juce::String& a, const juce::String& b)
-    {
-        return (b == "Mastering - Warm" && (a == "Drum Bus - Deep Control" || a == "Vocal Bus - Sibilance control"))
-               || (a == "Drum Bus - Smasher" && b == "Default");
-    };
     int latency = 0;
     {
         Processor p;
@@ -752,13 +747,6 @@ TEST_P (ProgramChanges, LandBetweenTheTwoPrograms)
                 RecordProperty ((name + " over the ideal crossfade").toStdString(),
                                 juce::String (r.overIdeal).toStdString());
                 ++rows;
-                if (outputStage (first, second))
-                {
-                    EXPECT_LE (band.overLouderDb, 3.5);
-                    EXPECT_LE (band.underQuieterDb, 7.5);
-                    EXPECT_LE (r.overIdeal, 3.5);
-                    continue;
-                }
                 worstOver = juce::jmax (worstOver, band.overLouderDb);
                 worstUnder = juce::jmax (worstUnder, band.underQuieterDb);
                 worstRatio = juce::jmax (worstRatio, r.overIdeal);
@@ -768,7 +756,7 @@ TEST_P (ProgramChanges, LandBetweenTheTwoPrograms)
                 EXPECT_LE (r.overIdeal, 2.5);
             }
     }
-    std::cout << rate << " Hz: " << rows << " rows; outside the output stage's: " << dips
+    std::cout << rate << " Hz: " << rows << " rows; " << dips
               << " dip more than 1 dB, worst over " << worstOver << " dB, under " << worstUnder << " dB, " << worstRatio
               << "x\n";
 }
