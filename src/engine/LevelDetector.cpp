@@ -282,6 +282,7 @@ LevelDetector::~LevelDetector() = default;
 
 void LevelDetector::setDetectorRate (double fs)
 {
+    const int32_t changing = changeLeft; // a change under way goes on (setChangeRamp() rescales it)
     detectorRate = fs;
     for (Instance* in : { &running, &departing })
     {
@@ -305,12 +306,19 @@ void LevelDetector::setDetectorRate (double fs)
     peakCrossfadeScale = 16.0 * 352800.0 / fs;
     rmsCrossfadeScale = 8.0 * 352800.0 / fs;
     updateTimeConstants();
+    changeLeft = changing;
 }
 
 void LevelDetector::setChangeRamp (int32_t subSamples)
 {
-    changeLength = std::max<int32_t> (subSamples, 0);
-    changeLeft = std::min (changeLeft, changeLength);
+    // a change under way keeps the share of its crossfade it has run, in sub-samples of the new length
+    const int32_t length = std::max<int32_t> (subSamples, 0);
+    const auto rescale = [this, length] (int32_t n)
+    { return changeLength > 0 ? (int32_t) std::min<int64_t> ((int64_t) n * length / changeLength, length) : 0; };
+    changeLeft = rescale (changeLeft);
+    changeLead = rescale (changeLead);
+    primeWaited = rescale (primeWaited);
+    changeLength = length;
 }
 
 void LevelDetector::updateTimeConstants()

@@ -989,9 +989,7 @@ TEST (BridgeLevel, AProgramChangeDuringAModeOrQualityChangeJoinsIt)
                               << " dB over the louder steady output, " << under << " dB under the quieter\n";
                     EXPECT_LE (overIdeal, 2.5);
                     EXPECT_LE (over, 0.5);
-                    // a switch to Live right before the program: the bridge's delay crossfade dips
-                    // 1.06 dB under the quieter output at most
-                    EXPECT_LE (under, std::string (eventName) == "Quality Live" && gap == 1 ? 1.1 : 1.0);
+                    EXPECT_LE (under, 1.0);
                     if (gap == 2 && ! byState)
                     {
                         const auto blocks =
