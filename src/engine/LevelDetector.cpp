@@ -236,7 +236,7 @@ struct LevelDetector::BlockScratch
     alignas (32) double rawLeft[maxBlockSamples], rawRight[maxBlockSamples];
     alignas (32) double departingKeyLeft[maxBlockSamples], departingKeyRight[maxBlockSamples];
     alignas (32) double departingSubLeft[n], departingSubRight[n];
-    static constexpr int primed = 1024; // frames
+    static constexpr int primed = 4096; // frames
     alignas (32) double primeRms[primed], primePeak[primed], primePeakRight[primed]; // levels at frames' ends, priming
     // the keys as they came, and a run over them from rest: its keys, sub-samples, levels and gains,
     // and the levels at each key's last sub-sample
@@ -1664,7 +1664,7 @@ void LevelDetector::settlePriming (bool stereo)
     // the RMS level's own filters settle), every stride-th of them up to the newest so that at
     // most settleFrames take part. A fast attack has settled over the keys already.
     constexpr int settleFrames = 128;
-    const int half = std::min ((frames + 1) / 2, BlockScratch::n);
+    const int half = std::min ((frames + 1) / 2, BlockScratch::primed / 2);
     const int stride = (half + settleFrames - 1) / settleFrames;
     const int count = stride > 0 ? (half + stride - 1) / stride : 0, first = 0;
     for (int k = 0, from = frames - 1 - (count - 1) * stride; k < count; ++k, from += stride)
