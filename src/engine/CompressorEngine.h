@@ -336,6 +336,7 @@ private:
     int32_t lagStep = 0;
     int lagFrames = 0; // leading frames of the last run whose own keys were still queued
     static constexpr int lagRuns = 2, lagRunsMost = 16; // frames of keys a frame runs, its own included
+    static constexpr double keyPrimingSeconds = 0.02; // of an external key's history, at most
     // n frames' keys at the processing rate (right: null for one lane) while the detector lags:
     // false when it does not; gains gets a gain per processing sample and the detector's frame levels a
     // frame's levels each.
@@ -685,7 +686,7 @@ private:
         alignas (32) double hl[maxBlockFrames], hr[maxBlockFrames]; // gain-change signal at the host rate
         alignas (32) double ml[maxBlockFrames], mr[maxBlockFrames]; // mixed signal
         // the history's keys before the key path, primed after a new routing (processing rate)
-        static constexpr int primed = std::max (2 * Transition::historySize, Transition::keyHistorySize) + n;
+        static constexpr int primed = 2 * std::max (Transition::historySize, Transition::keyHistorySize) + n;
         alignas (32) double primeLeft[primed], primeRight[primed];
         // a lagging detector's run over one block: gains and each frame's levels
         static constexpr int lagged = lagRunsMost * n;

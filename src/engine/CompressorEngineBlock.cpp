@@ -249,8 +249,9 @@ void CompressorEngine::upKeyMono (const double* key, int n)
 // while it keys) runs through the up-samplers in use and, when they were cleared too, the key
 // filters, block by block from its oldest frame, so that the detector finds the signal going on.
 // After a new routing the detector instead primes from those keys through its running key path
-// (new keys: its levels and smoothers stood for the old ones); where the chain runs at the host
-// rate an external key primes from its longer history, up to 6 ms (1,023 frames).
+// (new keys: its levels and smoothers stood for the old ones); an external key primes from its
+// longer history, up to keyPrimingSeconds, so that its key filters start far from rest and the
+// smoothers settle over whole periods of a low key.
 void CompressorEngine::primeKeyPathFromHistory (bool mono)
 {
     primeKeyPath = false;
@@ -262,16 +263,24 @@ void CompressorEngine::primeKeyPathFromHistory (bool mono)
     BlockBuffers& b = *blockBuffers;
     const DryHistory& dry = transition.dryHistory();
     const KeyHistory& key = transition.keyHistory();
-    const bool fromDry = doubled || ! externalKey || ! withDetector;
-    const int32_t span = fromDry ? Transition::historySize - 1
-                                 : std::clamp<int32_t> ((int32_t) (0.006 * hostRate),
-                                                        Transition::historySize - 1,
-                                                        Transition::keyHistorySize - 1);
+    // the detector catches up within the warm-up's ramp, and an external key's longer history
+    // within as many frames as the dry history holds
+    const int32_t catchUp = std::clamp<int32_t> (transition.rampFrames(), 1, Transition::historySize);
+    const bool longKey = externalKey && withDetector;
+    const bool fromDry = doubled || ! longKey; // the main up-samplers run over the dry history
+    const int32_t drySpan = Transition::historySize - 1;
+    const int32_t span = longKey ? std::clamp<int32_t> (
+                             std::min<int32_t> ((int32_t) (keyPrimingSeconds * hostRate), (lagRunsMost - 1) * catchUp),
+                             drySpan,
+                             Transition::keyHistorySize - 1)
+                                 : drySpan;
     int primed = 0;
     for (int32_t age = span - 1; age >= 0;)
     {
-        const int n = (int) std::min<int32_t> (maxBlockFrames, age + 1);
-        if (fromDry)
+        // frames older than the dry history: the key alone
+        const int n = (int) std::min<int32_t> (maxBlockFrames, age >= drySpan ? age - drySpan + 1 : age + 1);
+        const bool withDry = fromDry && age < drySpan;
+        if (withDry)
             for (int i = 0; i < n; ++i)
             {
                 b.dl[i] = dry.leftAt (age - i);
@@ -290,9 +299,9 @@ void CompressorEngine::primeKeyPathFromHistory (bool mono)
         const double* kr = externalKey ? b.hr : b.dr;
         if (doubled)
         {
-            if (mono)
+            if (withDry && mono)
                 upMainMono (b.dl, n);
-            else
+            else if (withDry)
                 upMainStereo (b.dl, b.dr, n);
             if (! externalKey)
             {
@@ -337,13 +346,12 @@ void CompressorEngine::primeKeyPathFromHistory (bool mono)
     }
     if (! withDetector || primed == 0)
         return;
-    // the detector runs them over the next frames, caught up within the warm-up's ramp
+    // the detector runs them over the next frames
     const int perFrame = doubled ? 2 : 1;
-    const int32_t ramp = std::max<int32_t> (1, transition.rampFrames());
     detector.beginPrimingRuns();
     lagStereo = ! mono;
     lagQueued = lagHistory = primed;
-    lagStep = perFrame * std::clamp<int32_t> (1 + (primed / perFrame + ramp - 1) / ramp, lagRuns, lagRunsMost);
+    lagStep = perFrame * std::clamp<int32_t> (1 + (primed / perFrame + catchUp - 1) / catchUp, lagRuns, lagRunsMost);
 }
 
 bool CompressorEngine::catchUpDetector (const double* keyLeft, const double* keyRight, int n, double* gains)

@@ -236,7 +236,7 @@ struct LevelDetector::BlockScratch
     alignas (32) double rawLeft[maxBlockSamples], rawRight[maxBlockSamples];
     alignas (32) double departingKeyLeft[maxBlockSamples], departingKeyRight[maxBlockSamples];
     alignas (32) double departingSubLeft[n], departingSubRight[n];
-    static constexpr int primed = 1024; // frames
+    static constexpr int primed = 4096; // frames
     alignas (32) double primeRms[primed], primePeak[primed], primePeakRight[primed]; // levels at frames' ends, priming
     // the keys as they came, and a run over them from rest: its keys, sub-samples, levels and gains,
     // and the levels at each key's last sub-sample
@@ -282,6 +282,7 @@ LevelDetector::~LevelDetector() = default;
 
 void LevelDetector::setDetectorRate (double fs)
 {
+    const int32_t changing = changeLeft; // a change under way goes on (setChangeRamp() rescales it)
     detectorRate = fs;
     for (Instance* in : { &running, &departing })
     {
@@ -305,12 +306,22 @@ void LevelDetector::setDetectorRate (double fs)
     peakCrossfadeScale = 16.0 * 352800.0 / fs;
     rmsCrossfadeScale = 8.0 * 352800.0 / fs;
     updateTimeConstants();
+    changeLeft = changing;
 }
 
 void LevelDetector::setChangeRamp (int32_t subSamples)
 {
-    changeLength = std::max<int32_t> (subSamples, 0);
-    changeLeft = std::min (changeLeft, changeLength + changeDelay);
+    // a change under way keeps the share of its delay and crossfade it has run, in sub-samples of
+    // the new length
+    const int32_t length = std::max<int32_t> (subSamples, 0);
+    const auto rescale = [this, length] (int32_t n, int32_t most)
+    { return changeLength > 0 ? (int32_t) std::min<int64_t> ((int64_t) n * length / changeLength, most) : 0; };
+    const int32_t delay = rescale (changeDelay, INT32_MAX);
+    changeLeft = rescale (changeLeft, length + delay);
+    changeLead = rescale (changeLead, length);
+    primeWaited = rescale (primeWaited, length);
+    changeDelay = delay;
+    changeLength = length;
 }
 
 void LevelDetector::updateTimeConstants()
@@ -1665,7 +1676,7 @@ void LevelDetector::settlePriming (bool stereo)
     // the RMS level's own filters settle), every stride-th of them up to the newest so that at
     // most settleFrames take part. A fast attack has settled over the keys already.
     constexpr int settleFrames = 128;
-    const int half = std::min ((frames + 1) / 2, BlockScratch::n);
+    const int half = std::min ((frames + 1) / 2, BlockScratch::primed / 2);
     const int stride = (half + settleFrames - 1) / settleFrames;
     const int count = stride > 0 ? (half + stride - 1) / stride : 0, first = 0;
     for (int k = 0, from = frames - 1 - (count - 1) * stride; k < count; ++k, from += stride)

@@ -262,7 +262,7 @@ struct LevelDetector
     LevelDetector& operator= (const LevelDetector&) = delete;
 
     // Writes detectorRate and the values derived from it, then updates the time constants (the
-    // settings take effect at once).
+    // settings take effect at once); a change's crossfade under way goes on (see setChangeRamp()).
     void setDetectorRate (double fs);
     double rate() const { return detectorRate; }
     // The keys the variants take go through the key path of the settings (without it they reach
@@ -280,7 +280,8 @@ struct LevelDetector
     void updateTimeConstants();
     void reset();
     // Sub-samples over which a change of the settings crossfades the gains the detector gives (a
-    // whole number of host frames); 0 makes changes take effect at once.
+    // whole number of host frames); 0 makes changes take effect at once. A crossfade under way
+    // keeps the share it has run.
     void setChangeRamp (int32_t subSamples);
     // Clears the interpolators and gain filters of every quality; the levels and smoothed gains go on.
     void resetQualityResources();

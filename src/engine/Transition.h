@@ -52,8 +52,8 @@ struct LaneHistory
 
 // The dry signal's: above the longest latency plus a block.
 using DryHistory = LaneHistory<256>;
-// The external key's: about 5 ms at 192 kHz, for priming the detector after a restart.
-using KeyHistory = LaneHistory<1024>;
+// The external key's: about 21 ms at 192 kHz, for priming the detector after a restart.
+using KeyHistory = LaneHistory<4096>;
 
 // A restart of the engine's chain under a crossfade, for a quality switch and for a new routing of
 // its lanes alike. The output fades to a bridge (the dry signal at the output stage's gain), the

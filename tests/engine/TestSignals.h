@@ -96,26 +96,16 @@ inline double
 // Rows measured and printed but not asserted, in one place for every table (a row's name starts
 // with, or for the control jumps holds, one of these).
 //
-// Rows that land later than the tables' runs allow (not asserted on landing):
-// - changes of the key high-pass (the new cascade runs on from the old filters' states, which ring
-//   out: 0.2 s raised or steeper, up to 2 s lowered), until the detector primes its smoothers for
-//   the new key path;
-// - Inv Inertia switched on: its slow stage takes 420 ms (held over 600 ms by the class test);
-// - Threshold from -50 to 0 dB: the release from 30 dB of reduction at the default release times;
-// - programs (Default to Creative - Limiter): the new smoothers start where the program's priming
-//   sets them and settle at the program's own times (-29 to -39 dB 150 ms after the change).
+// Rows that land later than the tables' runs allow (not asserted on landing). Both change the
+// gain computer alone, which keeps its physical attack and release: the output moves to the new
+// steady output at the new settings' own times.
+// - Inv Inertia switched on under deep reduction: the reduction bends toward 6 x |slope| dB and
+//   the peak path releases there at up to five times its release time (about 420 ms; the class
+//   test holds it over 600 ms);
+// - Threshold from -50 to 0 dB: the release from 30 dB of reduction at the default release times.
 inline bool landsLate (const std::string& row)
 {
-    for (const char* late : { "SC HP Freq 500 to 25 Hz",
-                              "SC HP Freq 25 to 500 Hz",
-                              "SC HP Freq, Slope, Diff and Bal one per 32 frames",
-                              "SC HP Slope Flat to 18 dB",
-                              "keyHighPassFrequency",
-                              "keyHighPassSlopeGain",
-                              "inertiaMode",
-                              "Threshold -50.0 dB to 0.0 dB",
-                              "Default to Creative - Limiter",
-                              "Default at Insane to Creative - Limiter" })
+    for (const char* late : { "inertiaMode", "Threshold -50.0 dB to 0.0 dB" })
         if (row.rfind (late, 0) == 0 || row.find (std::string (": ") + late) != std::string::npos)
             return true;
     return false;

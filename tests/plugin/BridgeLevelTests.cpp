@@ -975,9 +975,7 @@ TEST (BridgeLevel, AProgramChangeDuringAModeOrQualityChangeJoinsIt)
                               << " dB over the louder steady output, " << under << " dB under the quieter\n";
                     EXPECT_LE (overIdeal, 2.5);
                     EXPECT_LE (over, 0.5);
-                    // a switch to Live right before the program: the bridge's delay crossfade dips
-                    // 1.06 dB under the quieter output at most
-                    EXPECT_LE (under, std::string (eventName) == "Quality Live" && gap == 1 ? 1.1 : 1.0);
+                    EXPECT_LE (under, 1.0);
                     if (gap == 2 && ! byState)
                     {
                         const auto blocks =
@@ -998,9 +996,8 @@ TEST (BridgeLevel, AProgramChangeDuringAModeOrQualityChangeJoinsIt)
 // A Quality change while the detector catches up after a Mode change (about 12 ms after it, the
 // restart's keys still queued), Stereo to Mono and Mono to Stereo, to Eco and to Live, at 48 and
 // 192 kHz, keyed by a sine, by pink noise and by a loud external key, with slow releases: from the
-// end of the Quality change's fade on the output stays within 0.5 dB (0.6 dB with the external
-// key, where the Mode change alone ends 0.4 dB off) of a run that made the same Quality change
-// with the new Mode in force from the start.
+// end of the Quality change's fade on the output stays within 0.5 dB of a run that made the same
+// Quality change with the new Mode in force from the start.
 TEST (BridgeLevel, AQualityChangeDuringAModeChangesCatchUpEndsAtTheSteadyLevel)
 {
     double worst = 0.0;
@@ -1049,7 +1046,7 @@ TEST (BridgeLevel, AQualityChangeDuringAModeChangesCatchUpEndsAtTheSteadyLevel)
                     worst = juce::jmax (worst, gap);
                     testing::Test::RecordProperty ((name + " gap dB").toStdString(), juce::String (gap).toStdString());
                     std::cout << name << ": " << gap << " dB from the steady level\n";
-                    EXPECT_LE (gap, external ? 0.6 : 0.5);
+                    EXPECT_LE (gap, 0.5);
                 }
         }
     }
