@@ -228,8 +228,8 @@ void CompressorEngine::upKeyMono (const double* key, int n)
 // while it keys) runs through the up-samplers in use and, when they were cleared too, the key
 // filters, block by block from its oldest frame, so that the detector finds the signal going on.
 // After a new routing the detector instead primes from those keys through its running key path
-// (new keys: its levels and smoothers stood for the old ones); where the chain runs at the host
-// rate an external key primes from its longer history, up to 6 ms (1,023 frames).
+// (new keys: its levels and smoothers stood for the old ones), over the whole history so that its
+// levels settle; where the chain runs at the host rate an external key primes from its own.
 void CompressorEngine::primeKeyPathFromHistory (bool mono)
 {
     primeKeyPath = false;
@@ -242,10 +242,7 @@ void CompressorEngine::primeKeyPathFromHistory (bool mono)
     const DryHistory& dry = transition.dryHistory();
     const KeyHistory& key = transition.keyHistory();
     const bool fromDry = doubled || ! externalKey || ! withDetector;
-    const int32_t span = fromDry ? Transition::historySize - 1
-                                 : std::clamp<int32_t> ((int32_t) (0.006 * hostRate),
-                                                        Transition::historySize - 1,
-                                                        Transition::keyHistorySize - 1);
+    const int32_t span = Transition::historySize - 1;
     int primed = 0;
     for (int32_t age = span - 1; age >= 0;)
     {
@@ -606,7 +603,7 @@ void CompressorEngine::outputStereoBlock (const double* dl,
     if (gliding || ! bypassRamp.resting (bypass) || ! hostRamp.resting (hostBypass) || switching())
     {
         // a ramp or a glide moves: the output rule frame by frame
-        const auto& levels = detector.levelsOfFrames();
+        const int perFrame = runsAtDoubledRate() ? 2 : 1;
         for (int i = 0; i < n; ++i)
         {
             const OutputFrame v = gliding ? glideFrame (i) : restingFrame();
@@ -614,7 +611,7 @@ void CompressorEngine::outputStereoBlock (const double* dl,
             const double oR = outputRule::processed<false> (v, mr[i], wr[i]);
             double dL = dl[i], dR = dr[i], bL = 0.0, bR = 0.0;
             if (switching() && i >= lagFrames)
-                trackBridgeGain (levels.peakPathGain[i], levels.rmsPathGain[i]);
+                trackBridgeGain (frameGain (b.g + i * perFrame, perFrame));
             const FrameRamps r = stepRamps (v, gliding, i, n - 1 - i, dL, dR, bL, bR);
             left[i] = outputRule::output (oL, dL, bL, r);
             right[i] = outputRule::output (oR, dR, bR, r);
@@ -864,7 +861,7 @@ void CompressorEngine::monoSegment (double* sample,
             transition.push (d, c, bridging);
             latencyRing.step (d, c);
             if (bridging && i >= lagFrames)
-                trackBridgeGain (levels.peakPathGain[i], levels.rmsPathGain[i]);
+                trackBridgeGain (frameGain (b.g + 2 * i, 2));
             outputMono (d, b.hl[i], &sample[i], &c, i);
             updateMeters (levels.peakPathGain[i], levels.rmsPathGain[i], levels.peakLevel[i], levels.rmsLevel[i]);
             companion[i] = carried = c;
@@ -894,7 +891,7 @@ void CompressorEngine::monoSegment (double* sample,
         if (fdrActive || glide.moving())
             applyFdrMonoAt (w, g, i);
         if (bridging && i >= lagFrames)
-            trackBridgeGain (levels.peakPathGain[i], levels.rmsPathGain[i]);
+            trackBridgeGain (g);
         outputMono (d, w, &sample[i], &c, i);
         updateMeters (levels.peakPathGain[i], levels.rmsPathGain[i], levels.peakLevel[i], levels.rmsLevel[i]);
         companion[i] = carried = c;

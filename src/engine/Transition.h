@@ -50,10 +50,12 @@ struct LaneHistory
     }
 };
 
-// The dry signal's: above the longest latency plus a block.
-using DryHistory = LaneHistory<256>;
-// The external key's: about 5 ms at 192 kHz, for priming the detector after a restart.
+// The dry signal's: above the longest latency plus a block, and long enough for a new routing's
+// detection to settle on it (21 ms at 48 kHz, 5 ms at 192 kHz).
+using DryHistory = LaneHistory<1024>;
+// The external key's, as long, for priming the detector after a restart.
 using KeyHistory = LaneHistory<1024>;
+static_assert (KeyHistory::size >= DryHistory::size, "the key primes over the dry signal's span");
 
 // A restart of the engine's chain under a crossfade, for a quality switch and for a new routing of
 // its lanes alike. The output fades to a bridge (the dry signal at the output stage's gain), the
