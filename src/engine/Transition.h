@@ -35,6 +35,19 @@ struct LaneHistory
         left[(size_t) newest] = a;
         right[(size_t) newest] = b;
     }
+    // n frames at once, as n push() calls leave them.
+    void push (const double* a, const double* b, int n)
+    {
+        for (int done = 0; done < n;)
+        {
+            const int32_t at = (newest + 1) & (size - 1);
+            const int32_t k = std::min<int32_t> (n - done, size - at);
+            std::copy (a + done, a + done + k, left.begin() + at);
+            std::copy (b + done, b + done + k, right.begin() + at);
+            newest = at + k - 1;
+            done += k;
+        }
+    }
     // The frame pushed age pushes before the newest one.
     inline double leftAt (int32_t age) const { return left[(size_t) ((newest - age) & (size - 1))]; }
     inline double rightAt (int32_t age) const { return right[(size_t) ((newest - age) & (size - 1))]; }
@@ -109,8 +122,7 @@ struct Transition
     // n frames of the lanes at once.
     void push (const double* a, const double* b, int n, bool bridging)
     {
-        for (int i = 0; i < n; ++i)
-            history.push (a[i], b[i]);
+        history.push (a, b, n);
         if (bridging)
         {
             for (int i = 0; i < n; ++i)
