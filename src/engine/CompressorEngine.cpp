@@ -904,7 +904,7 @@ void CompressorEngine::restartChain()
     lagQueued = lagHistory = 0;
 
     bridgeGainCeiling = bridgeCompressorGain;
-    bridgeRestarted = true;
+    bridgeRestarted = ! rerouted;
     // new lanes: the history in the waiting routing's, and the output's fade from the old one
     transition.restarted (latencySamples(), sidechainChannels);
     if (rerouted)

@@ -314,8 +314,9 @@ private:
     // The bridge's gain follows the detector's gain frame by frame (trackBridgeGain()).
     Transition transition;
     double bridgeCompressorGain = 1.0; // the compressor's linear gain for the frame being bridged
-    // From a restart on the bridge's gain stays at or below the gain it had there: the restarted
-    // key path refills, and the detector's gain may rise meanwhile.
+    // From a restart for another quality on the bridge's gain stays at or below the gain it had
+    // there: the restarted key path refills, and the detector's gain may rise meanwhile. A new
+    // routing's detection starts from its history's keys and the bridge follows it either way.
     double bridgeGainCeiling = 1.0;
     bool bridgeRestarted = false;
     BridgeGainSmoother bridgeSmoother;
@@ -385,12 +386,15 @@ private:
     // are v (where the glide stands, or the controls at rest): the output rule's gain for a signal
     // compressed by g.
     static double bridgeGain (const OutputFrame& v, double g) { return outputRule::gainOf (v, g); }
-    // While a switch runs, before each frame's output: the compressor's gain for the frame from
-    // the detector's smoothed path gains (the deeper one), so that the bridge follows the gain in
-    // force, rounded by bridgeSmoother; the FDR moves it in bridgeFdr().
-    inline void trackBridgeGain (double peakGainDb, double rmsGainDb)
+    // While a switch runs, before each frame's output: the compressor's gain for the frame, the
+    // power mean of the gains the detector gave its processing samples, so that the bridge follows
+    // the gain in force, rounded by bridgeSmoother; the FDR moves it in bridgeFdr().
+    static inline double frameGain (const double* gains, int perFrame)
     {
-        const double g = std::exp (std::min (peakGainDb, rmsGainDb) * dbToGainFactor);
+        return perFrame == 1 ? gains[0] : std::sqrt ((gains[0] * gains[0] + gains[1] * gains[1]) * 0.5);
+    }
+    inline void trackBridgeGain (double g)
+    {
         bridgeCompressorGain = bridgeSmoother.step (bridgeRestarted ? std::min (g, bridgeGainCeiling) : g);
     }
     // The bridge's gains of the i-th frame from the next one on: the FDR where its glide stands
@@ -670,7 +674,7 @@ private:
     void updateMeters (double peakGain, double rmsGain, double peakLevel, double rmsLevel);
     // The meters (and while switching the bridge) from the detector's last frame.
     void updateMetersFromDetector (bool lagged);
-    void trackBridgeFromDetector (bool lagged);
+    void trackBridgeFromDetector (const double* gains, int perFrame);
     // The gain-change signal of a processing-rate frame under gain g, after the lookahead.
     void gainChangeStereo (double* left, double* right, double g);
 

@@ -249,9 +249,9 @@ void CompressorEngine::upKeyMono (const double* key, int n)
 // while it keys) runs through the up-samplers in use and, when they were cleared too, the key
 // filters, block by block from its oldest frame, so that the detector finds the signal going on.
 // After a new routing the detector instead primes from those keys through its running key path
-// (new keys: its levels and smoothers stood for the old ones); an external key primes from its
-// longer history, up to keyPrimingSeconds, so that its key filters start far from rest and the
-// smoothers settle over whole periods of a low key.
+// (new keys: its levels and smoothers stood for the old ones), over the whole dry history so that
+// its levels settle; an external key primes from its longer history, up to keyPrimingSeconds, so
+// that its key filters start far from rest and the smoothers settle over whole periods of a low key.
 void CompressorEngine::primeKeyPathFromHistory (bool mono)
 {
     primeKeyPath = false;
@@ -264,8 +264,9 @@ void CompressorEngine::primeKeyPathFromHistory (bool mono)
     const DryHistory& dry = transition.dryHistory();
     const KeyHistory& key = transition.keyHistory();
     // the detector catches up within the warm-up's ramp, and an external key's longer history
-    // within as many frames as the dry history holds
-    const int32_t catchUp = std::clamp<int32_t> (transition.rampFrames(), 1, Transition::historySize);
+    // within catchUpMost frames
+    constexpr int32_t catchUpMost = 256;
+    const int32_t catchUp = std::clamp<int32_t> (transition.rampFrames(), 1, catchUpMost);
     const bool longKey = externalKey && withDetector;
     const bool fromDry = doubled || ! longKey; // the main up-samplers run over the dry history
     const int32_t drySpan = Transition::historySize - 1;
@@ -638,7 +639,7 @@ void CompressorEngine::outputStereoBlock (const double* dl,
     if (gliding || ! bypassRamp.resting (bypass) || ! hostRamp.resting (hostBypass) || switching())
     {
         // a ramp or a glide moves: the output rule frame by frame
-        const auto& levels = detector.levelsOfFrames();
+        const int perFrame = runsAtDoubledRate() ? 2 : 1;
         for (int i = 0; i < n; ++i)
         {
             const OutputFrame v = gliding ? glideFrame (i) : restingFrame();
@@ -646,7 +647,7 @@ void CompressorEngine::outputStereoBlock (const double* dl,
             const double oR = outputRule::processed<false> (v, mr[i], wr[i]);
             double dL = dl[i], dR = dr[i], bL = 0.0, bR = 0.0;
             if (switching() && i >= lagFrames)
-                trackBridgeGain (levels.peakPathGain[i], levels.rmsPathGain[i]);
+                trackBridgeGain (frameGain (b.g + i * perFrame, perFrame));
             const FrameRamps r = stepRamps (v, gliding, i, n - 1 - i, dL, dR, bL, bR);
             left[i] = outputRule::output (oL, dL, bL, r);
             right[i] = outputRule::output (oR, dR, bR, r);
@@ -899,7 +900,7 @@ void CompressorEngine::monoSegment (double* sample,
             transition.push (d, c, bridging);
             latencyRing.step (d, c);
             if (bridging && i >= lagFrames)
-                trackBridgeGain (levels.peakPathGain[i], levels.rmsPathGain[i]);
+                trackBridgeGain (frameGain (b.g + 2 * i, 2));
             outputMono (d, b.hl[i], &sample[i], &c, i);
             updateMeters (levels.peakPathGain[i], levels.rmsPathGain[i], levels.peakLevel[i], levels.rmsLevel[i]);
             companion[i] = carried = c;
@@ -929,7 +930,7 @@ void CompressorEngine::monoSegment (double* sample,
         if (fdrActive || glide.moving())
             applyFdrMonoAt (w, g, i);
         if (bridging && i >= lagFrames)
-            trackBridgeGain (levels.peakPathGain[i], levels.rmsPathGain[i]);
+            trackBridgeGain (g);
         outputMono (d, w, &sample[i], &c, i);
         updateMeters (levels.peakPathGain[i], levels.rmsPathGain[i], levels.peakLevel[i], levels.rmsLevel[i]);
         companion[i] = carried = c;

@@ -63,18 +63,11 @@ void CompressorEngine::gainChangeStereo (double* left, double* right, double g)
     *right = g * *right - *right;
 }
 
-void CompressorEngine::trackBridgeFromDetector (bool lagged)
+void CompressorEngine::trackBridgeFromDetector (const double* gains, int perFrame)
 {
     if (! switching() || lagFrames > 0)
         return;
-    if (lagged)
-    {
-        const auto& levels = detector.levelsOfFrames();
-        trackBridgeGain (levels.peakPathGain[0], levels.rmsPathGain[0]);
-        return;
-    }
-    const auto last = detector.lastLevels();
-    trackBridgeGain (last.peakPathGain, last.rmsPathGain);
+    trackBridgeGain (frameGain (gains, perFrame));
 }
 
 void CompressorEngine::processStereo (double* left, double* right, double* gainOut, double keyLeft, double keyRight)
@@ -95,7 +88,7 @@ void CompressorEngine::processStereo (double* left, double* right, double* gainO
     if (quality != 3)
         lookaheadRing.step (dL, dR);
     applyFdrStereoAt (&wL, &wR, *gainOut, 0);
-    trackBridgeFromDetector (lagged);
+    trackBridgeFromDetector (gainOut, 1);
     outputStereo (dL, dR, wL, wR, left, right);
     updateMetersFromDetector (lagged);
     finishFrames (1);
@@ -128,7 +121,7 @@ void CompressorEngine::processMono (double* sample, double* companion, double* g
         d = x;
     }
     applyFdrMonoAt (w, g, 0);
-    trackBridgeFromDetector (lagged);
+    trackBridgeFromDetector (&g, 1);
     outputMono (d, w, sample, companion, 0);
     updateMetersFromDetector (lagged);
     finishFrames (1);
@@ -218,7 +211,8 @@ void CompressorEngine::processStereoOversampled (double* left,
 
     double dL = L, dR = R;
     latencyRing.step (dL, dR);
-    trackBridgeFromDetector (lagged);
+    const double gs01[2] = { g0, g1 };
+    trackBridgeFromDetector (gs01, 2);
     outputStereo (dL, dR, w[0], w[1], left, right);
     updateMetersFromDetector (lagged);
     finishFrames (1);
@@ -266,7 +260,7 @@ void CompressorEngine::processMonoOversampled (double* sample, double* companion
     (eco ? ecoDownLeftZeroRun : monoDownZeroRun) = 0; // the block path recounts from here
     double d = x;
     latencyRing.step (d, *companion);
-    trackBridgeFromDetector (lagged);
+    trackBridgeFromDetector (g, 2);
     outputMono (d, wd, sample, companion, 0);
     updateMetersFromDetector (lagged);
     finishFrames (1);

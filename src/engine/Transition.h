@@ -35,6 +35,19 @@ struct LaneHistory
         left[(size_t) newest] = a;
         right[(size_t) newest] = b;
     }
+    // n frames at once, as n push() calls leave them.
+    void push (const double* a, const double* b, int n)
+    {
+        for (int done = 0; done < n;)
+        {
+            const int32_t at = (newest + 1) & (size - 1);
+            const int32_t k = std::min<int32_t> (n - done, size - at);
+            std::copy (a + done, a + done + k, left.begin() + at);
+            std::copy (b + done, b + done + k, right.begin() + at);
+            newest = at + k - 1;
+            done += k;
+        }
+    }
     // The frame pushed age pushes before the newest one.
     inline double leftAt (int32_t age) const { return left[(size_t) ((newest - age) & (size - 1))]; }
     inline double rightAt (int32_t age) const { return right[(size_t) ((newest - age) & (size - 1))]; }
@@ -50,10 +63,12 @@ struct LaneHistory
     }
 };
 
-// The dry signal's: above the longest latency plus a block.
-using DryHistory = LaneHistory<256>;
+// The dry signal's: above the longest latency plus a block, and long enough for a new routing's
+// detection to settle on it (21 ms at 48 kHz, 5 ms at 192 kHz).
+using DryHistory = LaneHistory<1024>;
 // The external key's: about 21 ms at 192 kHz, for priming the detector after a restart.
 using KeyHistory = LaneHistory<4096>;
+static_assert (KeyHistory::size >= DryHistory::size, "the key primes over the dry signal's span");
 
 // A restart of the engine's chain under a crossfade, for a quality switch and for a new routing of
 // its lanes alike. The output fades to a bridge (the dry signal at the output stage's gain), the
@@ -107,8 +122,7 @@ struct Transition
     // n frames of the lanes at once.
     void push (const double* a, const double* b, int n, bool bridging)
     {
-        for (int i = 0; i < n; ++i)
-            history.push (a[i], b[i]);
+        history.push (a, b, n);
         if (bridging)
         {
             for (int i = 0; i < n; ++i)

@@ -1057,8 +1057,9 @@ TEST (BridgeLevel, AQualityChangeDuringAModeChangesCatchUpEndsAtTheSteadyLevel)
 // 0 dBFS, one at -40 dBFS, noise at -12 dBFS RMS; the one-lane modes' sum as loud as each channel,
 // SC Stereo Diff 100 %), at Attack 0.02, 6, 10 and 30 ms, 48 kHz: the output's level (5 ms RMS)
 // stays within the band of the two Modes' steady outputs (the one-lane Modes' bridge keeps the
-// power of both lanes, the companion's at its own unity gain), and no step is sharper than 2.5
-// times an ideal 10 ms crossfade between them.
+// power of both lanes, the companion's at its own unity gain; the new Mode's detection starts
+// where its steady run stands, lighter or deeper than the old one's, and the bridge follows it),
+// and no step is sharper than 2.5 times an ideal 10 ms crossfade between them.
 TEST (BridgeLevel, EveryModeChangeStaysInTheBandOfBothModes)
 {
     const double rate = 48000.0;
@@ -1154,14 +1155,8 @@ TEST (BridgeLevel, EveryModeChangeStaysInTheBandOfBothModes)
                     std::cout << name << ": " << under << " dB under the quieter Mode (at " << underAt * 1000.0 / rate
                               << " ms), " << over << " dB over the louder, " << step << "x the ideal crossfade\n";
                     testing::Test::RecordProperty (name + " under the quieter dB", std::to_string (under));
-                    // Known limits: into Stereo with an external key the detector's new smoothers
-                    // start from a rough estimate and a slow attack reaches the steady reduction
-                    // late (up to 2.3 dB under at 20 ms); a 30 ms attack into Sum ends 0.57 dB over;
-                    // the fade into a one-lane Mode's bridge (the same power, partly another
-                    // waveform) dips up to 1.02 dB.
-                    const bool intoStereoKeyed = key.external && std::string (to) == "Stereo";
-                    EXPECT_LE (under, intoStereoKeyed ? 2.5 : 1.05);
-                    EXPECT_LE (over, std::string (attack) == "30.0" ? 0.6 : 0.5);
+                    EXPECT_LE (under, 1.0);
+                    EXPECT_LE (over, 0.5);
                     EXPECT_LE (step, 2.5);
                 }
         }
