@@ -756,9 +756,8 @@ TEST_P (ProgramChanges, LandBetweenTheTwoPrograms)
                 EXPECT_LE (r.overIdeal, 2.5);
             }
     }
-    std::cout << rate << " Hz: " << rows << " rows; " << dips
-              << " dip more than 1 dB, worst over " << worstOver << " dB, under " << worstUnder << " dB, " << worstRatio
-              << "x\n";
+    std::cout << rate << " Hz: " << rows << " rows; " << dips << " dip more than 1 dB, worst over " << worstOver
+              << " dB, under " << worstUnder << " dB, " << worstRatio << "x\n";
 }
 
 // SC HP Freq lowered and raised under Attack 0.02 ms (Threshold -20 dB, Ratio 4, Precise), by the
