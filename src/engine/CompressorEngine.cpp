@@ -780,7 +780,8 @@ bool CompressorEngine::requestRestart()
 {
     if (transition.startsAtOnce())
         return false;
-    if (! transition.rerouting())
+    // the weight the companion already plays at stays (a new estimate would step the bridge)
+    if (! transition.rerouting() && ! transition.companionPlays())
         bridgeWeight = bridgeWeightFrom = companionWeight();
     if (! transition.active())
         startBridge();
