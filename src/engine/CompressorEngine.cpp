@@ -327,7 +327,9 @@ void CompressorEngine::designFdr()
         }
         designFdrBand (fdrSections, fdrType, fdrFrequency, processingRate, processingRate);
     }
-    transition.designBand (fdrType, fdrFrequency, hostRate, processingRate);
+    const auto on = (size_t) OutputGlide::fdrOn;
+    transition.designBand (
+        fdrType, fdrFrequency, hostRate, processingRate, glide.from[on] == 0.0 && glide.to[on] == 0.0);
 
     if (Rp != R)
     {

@@ -130,11 +130,13 @@ struct Transition
         if (bandFading())
             departingBand.remap (aa, ab, ba, bb);
     }
-    // The band at a rate as designed at another (see BridgeBand).
-    void designBand (int32_t type, double frequencyHz, double rate, double designRate)
+    // The band at a rate as designed at another (see BridgeBand). While a bridge plays no band part
+    // (`silent`), the new band is filtered over the whole history, so that the part it plays once
+    // the ratio comes on is the new band's at every age.
+    void designBand (int32_t type, double frequencyHz, double rate, double designRate, bool silent)
     {
         band.design (type, frequencyHz, rate, designRate);
-        if (bandDeparted)
+        if (bandDeparted || (silent && active()))
             band.restart (history);
         bandDeparted = false;
     }
