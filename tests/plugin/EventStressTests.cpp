@@ -18,12 +18,8 @@ using namespace ParameterTable;
 
 // Factory programs of the run: FDR on at several bands and amounts, FDR off, the Inertia
 // detector, attacks from 0.02 to 30 ms, Insane and Precise.
-const char* const stressPrograms[] = { "Mastering - Juicy",
-                                       "Creative - Limiter",
-                                       "Creative - Pump up",
-                                       "Drum Bus - Ger:Bra 2014",
-                                       "Mastering - Optical illusion",
-                                       "Vocal Bus - Tight" };
+const char* const stressPrograms[] = { "Mastering - Juicy",       "Creative - Limiter",           "Creative - Pump up",
+                                       "Drum Bus - Ger:Bra 2014", "Mastering - Optical illusion", "Vocal Bus - Tight" };
 const char* const stressQualities[] = { "Eco", "Precise", "Insane", "Live" };
 const char* const stressModes[] = { "Mono", "Stereo", "Sum", "Diff", "Left", "Right" };
 
@@ -32,7 +28,7 @@ struct StressSetting
 {
     int program = 0, quality = 0, mode = 1;
 
-    bool operator< (const StressSetting& o) const
+    bool operator<(const StressSetting& o) const
     {
         return std::tie (program, quality, mode) < std::tie (o.program, o.quality, o.mode);
     }
@@ -103,8 +99,12 @@ std::vector<StressEvent> stressEvents (double rate, int frames, unsigned seed)
     {
         StressEvent e { frame, StressKind::quality, now };
         const unsigned pick = rng() % 20;
-        e.kind = pick < 6 ? StressKind::quality : pick < 12 ? StressKind::mode : pick < 17 ? StressKind::program : StressKind::state;
-        const auto other = [&rng] (int current, int count) { return (current + 1 + (int) (rng() % (unsigned) (count - 1))) % count; };
+        e.kind = pick < 6    ? StressKind::quality
+                 : pick < 12 ? StressKind::mode
+                 : pick < 17 ? StressKind::program
+                             : StressKind::state;
+        const auto other = [&rng] (int current, int count)
+        { return (current + 1 + (int) (rng() % (unsigned) (count - 1))) % count; };
         switch (e.kind)
         {
             case StressKind::quality:
@@ -200,11 +200,11 @@ struct StressRun
 // One event's figures.
 struct StressMeasure
 {
-    double overIdeal = 0.0;             // the output's largest second difference over the ideal's
-    double overLouderDb = -100.0;       // the 5 ms level over the louder steady output
-    double underQuieterDb = -100.0;     // the 5 ms level under the quieter steady output or the ideal
-    bool banded = false;                // the window held a 5 ms level
-    double stepAtMs = 0.0;              // where the largest second difference is, after the event
+    double overIdeal = 0.0; // the output's largest second difference over the ideal's
+    double overLouderDb = -100.0; // the 5 ms level over the louder steady output
+    double underQuieterDb = -100.0; // the 5 ms level under the quieter steady output or the ideal
+    bool banded = false; // the window held a 5 ms level
+    double stepAtMs = 0.0; // where the largest second difference is, after the event
 };
 
 // Every event's figures. The yardstick of event k (at frame t, latency L, 10 ms ramps): its
@@ -354,7 +354,8 @@ TEST_P (EventStress, EveryEventLandsBetweenTheSteadyOutputs)
     std::map<StressSetting, int> needed { { first, 0 } };
     for (size_t k = 0; k < events.size(); ++k)
     {
-        const int until = juce::jmin (frames, (k + 1 < events.size() ? events[k + 1].frame : frames) + (int) (0.11 * rate));
+        const int until =
+            juce::jmin (frames, (k + 1 < events.size() ? events[k + 1].frame : frames) + (int) (0.11 * rate));
         needed[events[k].to] = juce::jmax (needed[events[k].to], until);
         const auto& before = k == 0 ? first : events[k - 1].to;
         needed[before] = juce::jmax (needed[before], until);
@@ -376,7 +377,10 @@ TEST_P (EventStress, EveryEventLandsBetweenTheSteadyOutputs)
         const auto toLive = [&] (size_t j)
         { return events[j].to.quality == 3 && (j == 0 ? first : events[j - 1].to).quality != 3; };
         const auto pair = [&] (size_t j)
-        { return j > 0 && j < events.size() && isProgram (j) && toLive (j - 1) && events[j].frame - events[j - 1].frame <= oneBlock; };
+        {
+            return j > 0 && j < events.size() && isProgram (j) && toLive (j - 1)
+                   && events[j].frame - events[j - 1].frame <= oneBlock;
+        };
         return pair (k) || pair (k + 1);
     };
     int over25 = 0, over4 = 0, bandMisses = 0, listed = 0;
@@ -427,7 +431,6 @@ INSTANTIATE_TEST_SUITE_P (Rates,
                                            StressCase { 44100.0, true, 3.0, 0, 2.5, 72 },
                                            StressCase { 192000.0, false, 3.0, 33, 100.0, 48 },
                                            StressCase { 192000.0, true, 3.0, 0, 2.5, 58 }),
-                          [] (const testing::TestParamInfo<StressCase>& info)
-                          {
+                          [] (const testing::TestParamInfo<StressCase>& info) {
                               return std::to_string ((int) info.param.rate) + (info.param.pink ? "PinkNoise" : "Sine");
                           });
