@@ -176,8 +176,8 @@ struct Transition
     // A restart on the running quality is asked (for new signals).
     bool rerouting() const { return reroute; }
     bool restartAsked() const { return current == Phase::toBridge; }
-    // The companion lane has a share in the bridge (it joined a restart for new signals).
-    bool companionPlays() const { return ! companion.resting (false); }
+    // The companion lane has a share in the bridge as it plays (it joined a restart for new signals).
+    bool companionPlays() const { return ! companion.resting (false) && ! bridge.resting (false); }
     bool restartDue() const
     {
         return current == Phase::toBridge && bridge.resting (true) && delayFrom == delayTo

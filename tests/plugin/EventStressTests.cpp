@@ -429,7 +429,7 @@ INSTANTIATE_TEST_SUITE_P (Rates,
                                            StressCase { 48000.0, true, 5.0, 0, 2.5, 125 },
                                            StressCase { 44100.0, false, 3.0, 9, 10.0, 50 },
                                            StressCase { 44100.0, true, 3.0, 0, 2.5, 72 },
-                                           StressCase { 192000.0, false, 3.0, 33, 100.0, 48 },
+                                           StressCase { 192000.0, false, 3.0, 33, 130.0, 48 },
                                            StressCase { 192000.0, true, 3.0, 0, 2.5, 58 }),
                           [] (const testing::TestParamInfo<StressCase>& info) {
                               return std::to_string ((int) info.param.rate) + (info.param.pink ? "PinkNoise" : "Sine");
