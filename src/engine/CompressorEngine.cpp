@@ -348,7 +348,9 @@ void CompressorEngine::designFdr()
         }
         designFdrBand (fdrSections, fdrType, fdrFrequency, processingRate, processingRate);
     }
-    transition.designBand (fdrType, fdrFrequency, hostRate, processingRate);
+    const auto on = (size_t) OutputGlide::fdrOn;
+    transition.designBand (
+        fdrType, fdrFrequency, hostRate, processingRate, glide.from[on] == 0.0 && glide.to[on] == 0.0);
 
     if (Rp != R)
     {
@@ -830,7 +832,8 @@ bool CompressorEngine::requestRestart()
 {
     if (transition.startsAtOnce())
         return false;
-    if (! transition.rerouting())
+    // the weight the companion already plays at stays (a new estimate would step the bridge)
+    if (! transition.rerouting() && ! transition.companionPlays())
         bridgeWeight = bridgeWeightFrom = companionWeight();
     if (! transition.active())
         startBridge();

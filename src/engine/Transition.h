@@ -144,11 +144,13 @@ struct Transition
         if (bandFading())
             departingBand.remap (aa, ab, ba, bb);
     }
-    // The band at a rate as designed at another (see BridgeBand).
-    void designBand (int32_t type, double frequencyHz, double rate, double designRate)
+    // The band at a rate as designed at another (see BridgeBand). While a bridge plays no band part
+    // (`silent`), the new band is filtered over the whole history, so that the part it plays once
+    // the ratio comes on is the new band's at every age.
+    void designBand (int32_t type, double frequencyHz, double rate, double designRate, bool silent)
     {
         band.design (type, frequencyHz, rate, designRate);
-        if (bandDeparted)
+        if (bandDeparted || (silent && active()))
             band.restart (history);
         bandDeparted = false;
     }
@@ -188,6 +190,8 @@ struct Transition
     // A restart on the running quality is asked (for new signals).
     bool rerouting() const { return reroute; }
     bool restartAsked() const { return current == Phase::toBridge; }
+    // The companion lane has a share in the bridge as it plays (it joined a restart for new signals).
+    bool companionPlays() const { return ! companion.resting (false) && ! bridge.resting (false); }
     bool restartDue() const
     {
         return current == Phase::toBridge && bridge.resting (true) && delayFrom == delayTo

@@ -1,0 +1,436 @@
+// A seeded random run of Quality, Mode, program and state events every few blocks through the
+// processor's block road, each event measured against the steady outputs of the settings it
+// leaves and reaches.
+#include "plugin/BridgeSignals.h"
+
+#include <algorithm>
+#include <iostream>
+#include <map>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace
+{
+using namespace plugintest;
+using namespace ParameterTable;
+
+// Factory programs of the run: FDR on at several bands and amounts, FDR off, the Inertia
+// detector, attacks from 0.02 to 30 ms, Insane and Precise.
+const char* const stressPrograms[] = { "Mastering - Juicy",       "Creative - Limiter",           "Creative - Pump up",
+                                       "Drum Bus - Ger:Bra 2014", "Mastering - Optical illusion", "Vocal Bus - Tight" };
+const char* const stressQualities[] = { "Eco", "Precise", "Insane", "Live" };
+const char* const stressModes[] = { "Mono", "Stereo", "Sum", "Diff", "Left", "Right" };
+
+// A factory program with a Quality and a Mode over it (indices into the tables above).
+struct StressSetting
+{
+    int program = 0, quality = 0, mode = 1;
+
+    bool operator<(const StressSetting& o) const
+    {
+        return std::tie (program, quality, mode) < std::tie (o.program, o.quality, o.mode);
+    }
+    bool operator== (const StressSetting& o) const
+    {
+        return program == o.program && quality == o.quality && mode == o.mode;
+    }
+    std::string name() const
+    {
+        return std::string (stressPrograms[program]) + " " + stressQualities[quality] + " " + stressModes[mode];
+    }
+};
+
+enum class StressKind
+{
+    quality,
+    mode,
+    program,
+    state
+};
+
+const char* const stressKindNames[] = { "Quality", "Mode", "program", "state load" };
+
+struct StressEvent
+{
+    int frame;
+    StressKind kind;
+    StressSetting to;
+};
+
+std::unique_ptr<Processor> stressProcessor (const StressSetting& s)
+{
+    auto p = std::make_unique<Processor>();
+    EXPECT_TRUE (p->setBusesLayout (makeLayout (Set::stereo(), Set::disabled())));
+    p->setCurrentProgram (programIndex (*p, stressPrograms[s.program]));
+    setText (*p, qualityParam, stressQualities[s.quality]);
+    setText (*p, modeParam, stressModes[s.mode]);
+    return p;
+}
+
+// The Quality a program sets (every factory program sets Stereo).
+int programQuality (int program)
+{
+    Processor p;
+    p.setCurrentProgram (programIndex (p, stressPrograms[program]));
+    const auto text = p.getParam (qualityParam).getText();
+    for (int q = 0; q < 4; ++q)
+        if (text == stressQualities[q])
+            return q;
+    ADD_FAILURE() << "no Quality " << text;
+    return 1;
+}
+
+// A seeded sequence of events every 1-8 blocks of 256 frames at 48 kHz (the same time span in
+// blocks at other rates: 1-32 blocks at 192 kHz) from 0.3 s to 70 ms before the end; each event
+// changes the setting in force.
+std::vector<StressEvent> stressEvents (double rate, int frames, unsigned seed)
+{
+    std::mt19937 rng (seed);
+    const int scale = juce::jmax (1, (int) std::lround (rate / 48000.0));
+    int programQualities[std::size (stressPrograms)];
+    for (size_t p = 0; p < std::size (stressPrograms); ++p)
+        programQualities[p] = programQuality ((int) p);
+    std::vector<StressEvent> events;
+    StressSetting now { 0, programQualities[0], 1 };
+    const int end = frames - (int) (0.07 * rate) - 256;
+    for (int frame = (int) (0.3 * rate) / 256 * 256; frame < end; frame += 256 * (1 + (int) (rng() % (8u * scale))))
+    {
+        StressEvent e { frame, StressKind::quality, now };
+        const unsigned pick = rng() % 20;
+        e.kind = pick < 6    ? StressKind::quality
+                 : pick < 12 ? StressKind::mode
+                 : pick < 17 ? StressKind::program
+                             : StressKind::state;
+        const auto other = [&rng] (int current, int count)
+        { return (current + 1 + (int) (rng() % (unsigned) (count - 1))) % count; };
+        switch (e.kind)
+        {
+            case StressKind::quality:
+                e.to.quality = other (now.quality, 4);
+                break;
+            case StressKind::mode:
+                e.to.mode = other (now.mode, 6);
+                break;
+            case StressKind::program:
+                e.to.program = other (now.program, (int) std::size (stressPrograms));
+                e.to = { e.to.program, programQualities[e.to.program], 1 };
+                break;
+            case StressKind::state:
+                while (e.to == now)
+                    e.to = { (int) (rng() % std::size (stressPrograms)), (int) (rng() % 4), (int) (rng() % 6) };
+                break;
+        }
+        now = e.to;
+        events.push_back (e);
+    }
+    return events;
+}
+
+// The run's output, and the steady output of every setting it passes through (a fresh processor
+// with that setting from the start, up to the last frame the measure reads of it).
+struct StressRun
+{
+    double rate;
+    const juce::AudioBuffer<float>& input;
+
+    juce::AudioBuffer<float> steady (const StressSetting& s, int frames) const
+    {
+        auto p = stressProcessor (s);
+        p->setRateAndBufferSizeDetails (rate, 256);
+        p->prepareToPlay (rate, 256);
+        juce::AudioBuffer<float> audio (2, input.getNumSamples());
+        audio.clear();
+        for (int ch = 0; ch < 2; ++ch)
+            audio.copyFrom (ch, 0, input, ch, 0, frames);
+        juce::MidiBuffer midi;
+        for (int start = 0; start < frames; start += 256)
+        {
+            juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, start, juce::jmin (256, frames - start));
+            p->processBlock (view, midi);
+        }
+        return audio;
+    }
+
+    juce::AudioBuffer<float> events (const StressSetting& first, const std::vector<StressEvent>& events) const
+    {
+        std::map<StressSetting, juce::MemoryBlock> states;
+        for (const auto& e : events)
+            if (e.kind == StressKind::state && states.count (e.to) == 0)
+                stressProcessor (e.to)->getStateInformation (states[e.to]);
+        auto p = stressProcessor (first);
+        p->setRateAndBufferSizeDetails (rate, 256);
+        p->prepareToPlay (rate, 256);
+        auto audio = input;
+        juce::MidiBuffer midi;
+        size_t next = 0;
+        for (int start = 0; start < audio.getNumSamples(); start += 256)
+        {
+            for (; next < events.size() && events[next].frame == start; ++next)
+            {
+                const auto& e = events[next];
+                switch (e.kind)
+                {
+                    case StressKind::quality:
+                        setText (*p, qualityParam, stressQualities[e.to.quality]);
+                        break;
+                    case StressKind::mode:
+                        setText (*p, modeParam, stressModes[e.to.mode]);
+                        break;
+                    case StressKind::program:
+                        p->setCurrentProgram (programIndex (*p, stressPrograms[e.to.program]));
+                        break;
+                    case StressKind::state:
+                    {
+                        const auto& state = states[e.to];
+                        p->setStateInformation (state.getData(), (int) state.getSize());
+                        break;
+                    }
+                }
+            }
+            juce::AudioBuffer<float> view (
+                audio.getArrayOfWritePointers(), 2, start, juce::jmin (256, audio.getNumSamples() - start));
+            p->processBlock (view, midi);
+        }
+        return audio;
+    }
+};
+
+// One event's figures.
+struct StressMeasure
+{
+    double overIdeal = 0.0; // the output's largest second difference over the ideal's
+    double overLouderDb = -100.0; // the 5 ms level over the louder steady output
+    double underQuieterDb = -100.0; // the 5 ms level under the quieter steady output or the ideal
+    bool banded = false; // the window held a 5 ms level
+    double stepAtMs = 0.0; // where the largest second difference is, after the event
+};
+
+// Every event's figures. The yardstick of event k (at frame t, latency L, 10 ms ramps): its
+// window runs from t to the next event (at most 60 ms on) plus L, so that it holds what the
+// output plays of this event before the next one shows.
+//
+// Events that overlap: the ideal output is a chain of 10 ms crossfades, each event's from what
+// the chain plays at that frame (the previous crossfade's ideal, where it is still in flight) to
+// the new setting's steady output, from t + L. The step is judged against the steepest of that
+// chain and of a plain crossfade from the setting before to the one after, so that an engine
+// that joins the changes either way is not blamed for the other's shape. The level band is that
+// of every steady output an event still in flight passes through (an event counts as in flight
+// for 40 ms plus L: a restart's bridge and catch-up outlast the 10 ms ramp): at most 0.5 dB over
+// the loudest of them, at most 1 dB under the quietest of them, the chain's and the plain
+// crossfade's own level.
+std::vector<StressMeasure> measureStress (const juce::AudioBuffer<float>& out,
+                                          const StressSetting& first,
+                                          const std::vector<StressEvent>& events,
+                                          const std::map<StressSetting, juce::AudioBuffer<float>>& steady,
+                                          double rate)
+{
+    const int n = out.getNumSamples();
+    const int latency = rate < 70000.0 ? 184 : 8;
+    const int ramp = (int) std::round (0.01 * rate), inFlight = (int) (0.04 * rate) + latency;
+    const int window = (int) std::lround (0.005 * rate), hop = (int) std::lround (0.001 * rate);
+    const auto& initial = steady.at (first);
+    juce::AudioBuffer<float> chain (2, n);
+    for (int ch = 0; ch < 2; ++ch)
+        chain.copyFrom (ch, 0, initial, ch, 0, n);
+    const auto before = [&] (size_t k) -> const StressSetting& { return k == 0 ? first : events[k - 1].to; };
+    for (size_t k = 0; k < events.size(); ++k)
+    {
+        const auto& to = steady.at (events[k].to);
+        const int from = events[k].frame + latency;
+        const int end = k + 1 < events.size() ? juce::jmin (n, events[k + 1].frame + latency + ramp) : n;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = from; i < end; ++i)
+            {
+                const double s = juce::jmin (1.0, (i - from) / (double) ramp);
+                const double c = chain.getSample (ch, i);
+                chain.setSample (ch, i, (float) (c + (to.getSample (ch, i) - c) * s));
+            }
+    }
+    const auto d2 = [] (const juce::AudioBuffer<float>& x, int ch, int i)
+    { return std::abs ((double) x.getSample (ch, i + 1) - 2.0 * x.getSample (ch, i) + x.getSample (ch, i - 1)); };
+    const auto level = [window] (const auto& sample, int start)
+    {
+        double sum = 0.0;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = start; i < start + window; ++i)
+                sum += sample (ch, i) * sample (ch, i);
+        return 10.0 * std::log10 (sum / (2.0 * window) + 1.0e-20);
+    };
+    std::vector<StressMeasure> result (events.size());
+    for (size_t k = 0; k < events.size(); ++k)
+    {
+        auto& m = result[k];
+        const int t = events[k].frame;
+        const int next = k + 1 < events.size() ? events[k + 1].frame : n;
+        const int to = juce::jmin (n - 1, juce::jmin (next, t + (int) (0.06 * rate)) + latency);
+        const auto& a = steady.at (before (k));
+        const auto& b = steady.at (events[k].to);
+        const auto plain = [&] (int ch, int i)
+        {
+            const double s = juce::jlimit (0.0, 1.0, (i - t - latency) / (double) ramp);
+            return a.getSample (ch, i) + (b.getSample (ch, i) - a.getSample (ch, i)) * s;
+        };
+        double d2Out = 0.0, d2Ideal = 0.0;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = t; i < to; ++i)
+            {
+                if (d2 (out, ch, i) > d2Out)
+                    m.stepAtMs = 1000.0 * (i - t) / rate;
+                d2Out = juce::jmax (d2Out, d2 (out, ch, i));
+                d2Ideal = juce::jmax (
+                    d2Ideal, d2 (chain, ch, i), std::abs (plain (ch, i + 1) - 2.0 * plain (ch, i) + plain (ch, i - 1)));
+            }
+        m.overIdeal = d2Out / d2Ideal;
+        // the settings in flight: from the one before the earliest event still in flight
+        size_t earliest = k;
+        while (earliest > 0 && events[earliest - 1].frame + inFlight > t)
+            --earliest;
+        std::vector<const juce::AudioBuffer<float>*> involved { &steady.at (before (earliest)) };
+        for (size_t j = earliest; j <= k; ++j)
+            involved.push_back (&steady.at (events[j].to));
+        for (int start = t; start + window <= to; start += hop)
+        {
+            m.banded = true;
+            double louder = -200.0, quieter = 200.0;
+            for (const auto* x : involved)
+            {
+                const double l = level ([x] (int ch, int i) { return (double) x->getSample (ch, i); }, start);
+                louder = juce::jmax (louder, l), quieter = juce::jmin (quieter, l);
+            }
+            quieter = juce::jmin (quieter,
+                                  level ([&] (int ch, int i) { return (double) chain.getSample (ch, i); }, start),
+                                  level (plain, start));
+            const double y = level ([&] (int ch, int i) { return (double) out.getSample (ch, i); }, start);
+            m.overLouderDb = juce::jmax (m.overLouderDb, y - louder);
+            m.underQuieterDb = juce::jmax (m.underQuieterDb, quieter - y);
+        }
+    }
+    return result;
+}
+
+// A run and what it is held to: steps over 2.5 times the ideal's, the worst step, events out of
+// the band (see the test's comment).
+struct StressCase
+{
+    double rate;
+    bool pink;
+    double seconds;
+    int stepsOver;
+    double worstStep;
+    int bandMisses;
+};
+
+void PrintTo (const StressCase& c, std::ostream* os)
+{
+    *os << c.rate << " Hz " << (c.pink ? "pink noise" : "sine") << ", " << c.seconds << " s";
+}
+
+class EventStress : public testing::TestWithParam<StressCase>
+{
+};
+} // namespace
+
+// Random Quality, Mode, program and state events every 1-8 blocks of 256 frames (at 48 kHz; the
+// same span of time at 44.1 and 192 kHz) on a sine and on pink noise, each event against the
+// steady outputs it leaves and reaches (see measureStress). On pink noise no step passes 2.5 times
+// the ideal's. On the sine some still do, and on both some events leave the band: runs of
+// quick events that restart the chain while a program's frequency-dependent ratio changes its
+// band or the sign of its amount, and the Inertia detector after a Quality restart (up to 3 dB
+// under its steady output for seconds). Those are held to what they reach now: a count and a
+// worst step per run.
+TEST_P (EventStress, EveryEventLandsBetweenTheSteadyOutputs)
+{
+    const double rate = GetParam().rate;
+    const bool pink = GetParam().pink;
+    const double seconds = GetParam().seconds;
+    const int frames = (int) (seconds * rate) / 256 * 256;
+    const auto input = bridgeInput (pink, rate, frames);
+    const StressRun run { rate, input };
+    const StressSetting first { 0, programQuality (0), 1 };
+    const auto events = stressEvents (rate, frames, 17);
+    // each setting's steady output up to the last frame a measure reads of it
+    std::map<StressSetting, int> needed { { first, 0 } };
+    for (size_t k = 0; k < events.size(); ++k)
+    {
+        const int until =
+            juce::jmin (frames, (k + 1 < events.size() ? events[k + 1].frame : frames) + (int) (0.11 * rate));
+        needed[events[k].to] = juce::jmax (needed[events[k].to], until);
+        const auto& before = k == 0 ? first : events[k - 1].to;
+        needed[before] = juce::jmax (needed[before], until);
+    }
+    std::map<StressSetting, juce::AudioBuffer<float>> steady;
+    for (const auto& [setting, until] : needed)
+        steady[setting] = run.steady (setting, until);
+    const auto out = run.events (first, events);
+    const auto figures = measureStress (out, first, events, steady, rate);
+
+    // Open rows, kept out of the counts and listed: a program or state load within one block
+    // (of 256 frames at 48 kHz) after a switch to Live steps as the two-event table's row of that
+    // name does; the event before it is judged over a window that holds that step too.
+    const int oneBlock = 256 * juce::jmax (1, (int) std::lround (rate / 48000.0));
+    const auto programSoonAfterLive = [&] (size_t k)
+    {
+        const auto isProgram = [&] (size_t j)
+        { return events[j].kind == StressKind::program || events[j].kind == StressKind::state; };
+        const auto toLive = [&] (size_t j)
+        { return events[j].to.quality == 3 && (j == 0 ? first : events[j - 1].to).quality != 3; };
+        const auto pair = [&] (size_t j)
+        {
+            return j > 0 && j < events.size() && isProgram (j) && toLive (j - 1)
+                   && events[j].frame - events[j - 1].frame <= oneBlock;
+        };
+        return pair (k) || pair (k + 1);
+    };
+    int over25 = 0, over4 = 0, bandMisses = 0, listed = 0;
+    double worst = 0.0, worstOver = -100.0, worstUnder = -100.0;
+    for (size_t k = 0; k < events.size(); ++k)
+    {
+        const auto& m = figures[k];
+        const auto& e = events[k];
+        const auto& before = k == 0 ? first : events[k - 1].to;
+        const bool missed = m.banded && (m.overLouderDb > 0.5 || m.underQuieterDb > 1.0);
+        if (m.overIdeal > 2.5)
+            std::cout << "event " << k << " at " << 1000.0 * e.frame / rate << " ms ("
+                      << (k > 0 ? 1000.0 * (e.frame - events[k - 1].frame) / rate : 0.0) << " ms after the last), "
+                      << stressKindNames[(int) e.kind] << ": " << before.name() << " -> " << e.to.name() << ": "
+                      << m.overIdeal << "x at " << m.stepAtMs << " ms, " << m.overLouderDb << " dB over, "
+                      << m.underQuieterDb << " dB under" << (programSoonAfterLive (k) ? " (listed)" : "") << "\n";
+        if (programSoonAfterLive (k))
+        {
+            ++listed;
+            continue;
+        }
+        over25 += m.overIdeal > 2.5 ? 1 : 0;
+        over4 += m.overIdeal > 4.0 ? 1 : 0;
+        worst = juce::jmax (worst, m.overIdeal);
+        bandMisses += missed ? 1 : 0;
+        if (m.banded)
+            worstOver = juce::jmax (worstOver, m.overLouderDb), worstUnder = juce::jmax (worstUnder, m.underQuieterDb);
+    }
+    std::cout << rate << " Hz " << (pink ? "pink noise" : "sine") << ": " << events.size() << " events over "
+              << steady.size() << " settings (" << listed << " listed), " << over25 << " steps over 2.5x, " << over4
+              << " over 4x, worst " << worst << "x; " << bandMisses << " out of the band, worst " << worstOver
+              << " dB over, " << worstUnder << " dB under\n";
+    RecordProperty ("steps over 2.5x", over25);
+    RecordProperty ("steps over 4x", over4);
+    RecordProperty ("worst step", std::to_string (worst));
+    RecordProperty ("out of the band", bandMisses);
+    const auto& c = GetParam();
+    EXPECT_LE (over25, c.stepsOver);
+    EXPECT_LE (worst, c.worstStep);
+    EXPECT_LE (bandMisses, c.bandMisses);
+}
+
+INSTANTIATE_TEST_SUITE_P (Rates,
+                          EventStress,
+                          testing::Values (StressCase { 48000.0, false, 10.0, 26, 20.0, 150 },
+                                           StressCase { 48000.0, true, 5.0, 0, 2.5, 125 },
+                                           StressCase { 44100.0, false, 3.0, 9, 10.0, 50 },
+                                           StressCase { 44100.0, true, 3.0, 0, 2.5, 72 },
+                                           StressCase { 192000.0, false, 3.0, 33, 130.0, 48 },
+                                           StressCase { 192000.0, true, 3.0, 0, 2.5, 58 }),
+                          [] (const testing::TestParamInfo<StressCase>& info) {
+                              return std::to_string ((int) info.param.rate) + (info.param.pink ? "PinkNoise" : "Sine");
+                          });
