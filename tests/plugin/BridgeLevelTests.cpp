@@ -1054,11 +1054,11 @@ TEST (BridgeLevel, AQualityChangeDuringAModeChangesCatchUpEndsAtTheSteadyLevel)
 
 // Every ordered pair of the six Modes, keyed by the input and by an external side chain (a tone at
 // 0 dBFS, one at -40 dBFS, noise at -12 dBFS RMS; the one-lane modes' sum as loud as each channel,
-// SC Stereo Diff 100 %), at Attack 0.02, 6, 10 and 30 ms, at 44.1, 48 and 192 kHz: the output's level (5 ms RMS)
-// stays within the band of the two Modes' steady outputs (the one-lane Modes' bridge keeps the
-// power of both lanes, the companion's at its own unity gain; the new Mode's detection starts
-// where its steady run stands, lighter or deeper than the old one's, and the bridge follows it),
-// and no step is sharper than 2.5 times an ideal 10 ms crossfade between them.
+// SC Stereo Diff 100 %), at Attack 0.02, 6, 10 and 30 ms, at 44.1, 48 and 192 kHz: the output's
+// level (5 ms RMS) stays within the band of the two Modes' steady outputs (the one-lane Modes'
+// bridge keeps the power of both lanes, the companion's at its own unity gain; the new Mode's
+// detection starts where its steady run stands, lighter or deeper than the old one's, and the
+// bridge follows it), and no step is sharper than 2.5 times an ideal 10 ms crossfade between them.
 class ModeChanges : public testing::TestWithParam<double>
 {
 };
