@@ -23,9 +23,9 @@ int32_t designFdrBand (std::array<StereoBiquadSection, 3>& sections,
                        double rate,
                        double designRate);
 
-// The dry signal's part in the band, (H - 1) d, for every frame of a dry history of `size` frames,
-// indexed as the history is. It runs only while a bridge may play: restart() filters the whole
-// history again, push() each frame pushed to the history after it.
+// The dry signal's part in the band, (H - 1) d, for the newest `size` frames of a dry history, by
+// age as the history gives them. It runs only while a bridge may play: restart() filters those
+// frames again, push() each frame pushed to the history after it.
 template <int32_t size>
 struct BridgeBand
 {
@@ -45,16 +45,17 @@ struct BridgeBand
         count = n;
     }
 
-    // The filter from rest over the history from its oldest frame to its newest.
+    // The filter from rest over the history's newest `size` frames, the oldest first.
     template <typename History>
     void restart (const History& history)
     {
+        static_assert (History::size >= size, "the band spans part of the history");
         for (auto& s : sections)
             s.clearState();
         for (int32_t age = size - 1; age >= 0; --age)
         {
-            newest = (history.newest - age) & (size - 1);
-            store (history.left[(size_t) newest], history.right[(size_t) newest]);
+            newest = (newest + 1) & (size - 1);
+            store (history.leftAt (age), history.rightAt (age));
         }
     }
 

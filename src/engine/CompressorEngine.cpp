@@ -820,7 +820,7 @@ double CompressorEngine::companionWeight() const
         return 0.0;
     const auto& h = transition.dryHistory();
     double main = 0.0, companion = 0.0;
-    for (int32_t age = 0; age < DryHistory::size; ++age)
+    for (int32_t age = 0, oldest = historySpan(); age <= oldest; ++age)
     {
         main += h.leftAt (age) * h.leftAt (age);
         companion += h.rightAt (age) * h.rightAt (age);

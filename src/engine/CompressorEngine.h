@@ -421,6 +421,12 @@ private:
     // and the companion's unity put it. A new routing's weight takes over during the routing's fade.
     double bridgeWeight = 0.0, bridgeWeightFrom = 0.0; // the companion's share of the lanes' power
     double companionWeight() const;
+    // The newest frames of the dry history a new routing weighs its lanes over and primes from:
+    // about 21 ms, at least 1,023 frames.
+    int32_t historySpan() const
+    {
+        return std::clamp<int32_t> ((int32_t) (0.021 * hostRate), 1023, Transition::historySize - 1);
+    }
     inline double withCompanion (const OutputFrame& v, double b, double joined, int i) const
     {
         const auto routes = transition.routesNow();

@@ -269,7 +269,7 @@ void CompressorEngine::primeKeyPathFromHistory (bool mono)
     const int32_t catchUp = std::clamp<int32_t> (transition.rampFrames(), 1, catchUpMost);
     const bool longKey = externalKey && withDetector;
     const bool fromDry = doubled || ! longKey; // the main up-samplers run over the dry history
-    const int32_t drySpan = Transition::historySize - 1;
+    const int32_t drySpan = historySpan();
     const int32_t span = longKey ? std::clamp<int32_t> (
                              std::min<int32_t> ((int32_t) (keyPrimingSeconds * hostRate), (lagRunsMost - 1) * catchUp),
                              drySpan,

@@ -63,9 +63,10 @@ struct LaneHistory
     }
 };
 
-// The dry signal's: above the longest latency plus a block, and long enough for a new routing's
-// detection to settle on it (21 ms at 48 kHz, 5 ms at 192 kHz).
-using DryHistory = LaneHistory<1024>;
+// The dry signal's: long enough for a new routing's detection to settle on it (21 ms at 192 kHz).
+using DryHistory = LaneHistory<4096>;
+// The frames of the dry signal a bridge plays: above the longest latency plus a block.
+constexpr int32_t bridgeFrames = 1024;
 // The external key's: about 21 ms at 192 kHz, for priming the detector after a restart.
 using KeyHistory = LaneHistory<4096>;
 static_assert (KeyHistory::size >= DryHistory::size, "the key primes over the dry signal's span");
@@ -393,8 +394,7 @@ struct Transition
     }
 
 private:
-    static inline void
-        partOf (const BridgeBand<DryHistory::size>& part, const Frame& f, int32_t age, double& a, double& b)
+    static inline void partOf (const BridgeBand<bridgeFrames>& part, const Frame& f, int32_t age, double& a, double& b)
     {
         a = LinearRamp::mix (part.leftAt (age + f.from), part.leftAt (age + f.to), f.delayShare);
         b = LinearRamp::mix (part.rightAt (age + f.from), part.rightAt (age + f.to), f.delayShare);
@@ -449,8 +449,8 @@ private:
     bool fresh = true; // nothing processed since the last reset
 
     DryHistory history; // the dry signal's lanes
-    BridgeBand<DryHistory::size> band; // its part in the band, while a bridge may play
-    BridgeBand<DryHistory::size> departingBand; // the band's before a change, while the bridge leaves it
+    BridgeBand<bridgeFrames> band; // its part in the band, while a bridge may play
+    BridgeBand<bridgeFrames> departingBand; // the band's before a change, while the bridge leaves it
     BandGains departingGains;
     LinearRamp bandFade { 1, 1 }; // at its end: no departing band
     bool bandDeparted = false; // the next design filters the history anew

@@ -1004,14 +1004,18 @@ TEST (BridgeLevel, AQualityChangeDuringAModeChangesCatchUpEndsAtTheSteadyLevel)
 
 // Every ordered pair of the six Modes, keyed by the input and by an external side chain (a tone at
 // 0 dBFS, one at -40 dBFS, noise at -12 dBFS RMS; the one-lane modes' sum as loud as each channel,
-// SC Stereo Diff 100 %), at Attack 0.02, 6, 10 and 30 ms, 48 kHz: the output's level (5 ms RMS)
-// stays within the band of the two Modes' steady outputs (the one-lane Modes' bridge keeps the
-// power of both lanes, the companion's at its own unity gain; the new Mode's detection starts
-// where its steady run stands, lighter or deeper than the old one's, and the bridge follows it),
-// and no step is sharper than 2.5 times an ideal 10 ms crossfade between them.
-TEST (BridgeLevel, EveryModeChangeStaysInTheBandOfBothModes)
+// SC Stereo Diff 100 %), at Attack 0.02, 6, 10 and 30 ms, at 44.1, 48 and 192 kHz: the output's
+// level (5 ms RMS) stays within the band of the two Modes' steady outputs (the one-lane Modes'
+// bridge keeps the power of both lanes, the companion's at its own unity gain; the new Mode's
+// detection starts where its steady run stands, lighter or deeper than the old one's, and the
+// bridge follows it), and no step is sharper than 2.5 times an ideal 10 ms crossfade between them.
+class ModeChanges : public testing::TestWithParam<double>
 {
-    const double rate = 48000.0;
+};
+
+TEST_P (ModeChanges, EveryModeChangeStaysInTheBandOfBothModes)
+{
+    const double rate = GetParam();
     const BridgeRun run { rate };
     const int switchBlock = (int) (0.3 * rate) / BridgeRun::block;
     const int at = switchBlock * BridgeRun::block, frames = at + (int) (0.3 * rate);
@@ -1067,7 +1071,8 @@ TEST (BridgeLevel, EveryModeChangeStaysInTheBandOfBothModes)
                 {
                     if (from == to)
                         continue;
-                    const auto name = std::string (key.name) + ", Attack " + attack + " ms, " + from + " to " + to;
+                    const auto name = std::to_string ((int) rate) + " Hz, " + key.name + ", Attack " + attack + " ms, "
+                                      + from + " to " + to;
                     SCOPED_TRACE (name);
                     const auto out = run.render (
                         input, texts + Texts { { modeParam, from } }, { { switchBlock, { { modeParam, to } } } });
@@ -1110,6 +1115,8 @@ TEST (BridgeLevel, EveryModeChangeStaysInTheBandOfBothModes)
                 }
         }
     }
-    std::cout << "every Mode change: worst " << worstUnder << " dB under, " << worstOver << " dB over, " << worstStep
-              << "x the ideal crossfade\n";
+    std::cout << "every Mode change at " << rate << " Hz: worst " << worstUnder << " dB under, " << worstOver
+              << " dB over, " << worstStep << "x the ideal crossfade\n";
 }
+
+INSTANTIATE_TEST_SUITE_P (Rates, ModeChanges, testing::Values (44100.0, 48000.0, 192000.0));
