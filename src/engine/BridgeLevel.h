@@ -142,4 +142,26 @@ inline BridgeGains fdrBridgeGains (double g, double on, double exponent, bool ne
     return { on == 1.0 ? dry : g + (dry - g) * on, band * on };
 }
 
+// The FDR's state as a departing band plays it: its share of the output, and its shape (the glide's
+// form: 1 - e, negative for a negative amount) or, when the amount was changing sign, the two
+// shapes whose outputs crossfade and the second one's share.
+struct FdrShapes
+{
+    double on = 0.0, from = 0.0, to = 0.0, share = 0.0;
+
+    bool crossesSign() const { return (from < 0.0 && to > 0.0) || (from > 0.0 && to < 0.0); }
+    // The shape where a glide between the two stands, when they do not cross the sign.
+    double shape() const { return from == to ? to : from + (to - from) * share; }
+};
+
+// fdrBridgeGains for a departing band's shapes.
+inline BridgeGains fdrBridgeGains (double g, const FdrShapes& d)
+{
+    if (! d.crossesSign())
+        return fdrBridgeGains (g, d.on, 1.0 - std::abs (d.shape()), d.shape() < 0.0);
+    const auto f = fdrBridgeGains (g, d.on, 1.0 - std::abs (d.from), d.from < 0.0);
+    const auto t = fdrBridgeGains (g, d.on, 1.0 - std::abs (d.to), d.to < 0.0);
+    return { f.dry + (t.dry - f.dry) * d.share, f.band + (t.band - f.band) * d.share };
+}
+
 } // namespace vnx::engine

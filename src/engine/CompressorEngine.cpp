@@ -383,13 +383,23 @@ double CompressorEngine::fdrRatioAt (double f, double rate) const
 
 void CompressorEngine::fadeFdrBand (double* left, double* right, double gain, int i)
 {
-    auto& d = departingFdr;
-    double l = *left, r = *right;
-    if (d.on != 0.0)
+    double l = 0.0, r = 0.0;
+    for (int32_t k = 0; k < departingFdrCount; ++k)
     {
-        applyFdrBand (d.sections.data(), d.count, &l, &r, gain, d.exponent, d.negativeAmount);
-        l = LinearRamp::mix (*left, l, d.on);
-        r = LinearRamp::mix (*right, r, d.on);
+        auto& d = departingFdr[(size_t) k];
+        double dl = *left, dr = *right;
+        if (d.shapes.on != 0.0)
+        {
+            const auto& c = d.shapes;
+            if (c.crossesSign())
+                crossFdrShapes (d.sections.data(), d.count, &dl, &dr, gain, c.from, c.to, c.share);
+            else
+                applyFdrBand (d.sections.data(), d.count, &dl, &dr, gain, 1.0 - std::abs (c.shape()), c.shape() < 0.0);
+            dl = LinearRamp::mix (*left, dl, c.on);
+            dr = LinearRamp::mix (*right, dr, c.on);
+        }
+        l += d.weight == 1.0 ? dl : d.weight * dl;
+        r += d.weight == 1.0 ? dr : d.weight * dr;
     }
     applyFdrGlidingAt (left, right, gain, i);
     const double s = glide.bandShareAt (i);
@@ -442,10 +452,22 @@ void CompressorEngine::applyFdrBand (StereoBiquadSection* sections,
 
 void CompressorEngine::crossFdrSign (double* left, double* right, double g, double from, double to, double share)
 {
+    crossFdrShapes (fdrSections.data(), fdrSectionCount, left, right, g, from, to, share);
+}
+
+void CompressorEngine::crossFdrShapes (StereoBiquadSection* sections,
+                                       int32_t count,
+                                       double* left,
+                                       double* right,
+                                       double g,
+                                       double from,
+                                       double to,
+                                       double share)
+{
     const double wL = *left, wR = *right;
     double yL = wL, yR = wR;
-    for (int32_t i = 0; i < fdrSectionCount; ++i)
-        fdrSections[(size_t) i].process (yL, yR);
+    for (int32_t i = 0; i < count; ++i)
+        sections[i].process (yL, yR);
     double fL, fR, tL, tR;
     fdrScaledPair (wL, wR, yL - wL, yR - wR, g, 1.0 - std::abs (from), from < 0.0, &fL, &fR);
     fdrScaledPair (wL, wR, yL - wL, yR - wR, g, 1.0 - std::abs (to), to < 0.0, &tL, &tR);
@@ -647,15 +669,11 @@ void CompressorEngine::setFdr (bool active, int32_t type, double frequencyHz, do
     // new band starts where a steady run of it stands on the inputs kept, not on the old states.
     const bool playing = glide.fdrNow (on) != 0.0 && ! transition.startsAtOnce();
     const bool newBand = ! fadesOut && active && (type != fdrType || frequencyHz != fdrFrequency);
-    const bool bandMoves = newBand && playing && ! glide.bandMoving();
+    const bool bandMoves = newBand && playing;
     if (active && glide.fdrNow (on) == 0.0)
         fdrInputCount = 0; // switched on: what it kept before is not the band's input now
     if (bandMoves)
-    {
-        const double shape = glide.fdrNow (OutputGlide::fdrShape);
-        departingFdr = { fdrSections, fdrSectionCount, glide.fdrNow (on), 1.0 - std::abs (shape), shape < 0.0 };
-        transition.departBand ({ departingFdr.on, departingFdr.exponent, departingFdr.negativeAmount });
-    }
+        departFdrBand();
     fdrActive = current.fdrActive = active;
     current.fdrType = type;
     current.fdrFrequency = frequencyHz;
@@ -677,6 +695,40 @@ void CompressorEngine::setFdr (bool active, int32_t type, double frequencyHz, do
     }
     if (newBand && playing)
         settleFdrBand();
+}
+
+void CompressorEngine::departFdrBand()
+{
+    // the band in force as it plays now: where the glide stands, or the two amounts it crossfades
+    FdrShapes now;
+    now.on = glide.fdrNow (OutputGlide::fdrOn);
+    now.from = now.to = glide.fdrNow (OutputGlide::fdrShape);
+    const FdrShapes gliding {
+        now.on, glide.from[OutputGlide::fdrShape], glide.to[OutputGlide::fdrShape], glide.fdrShareNow()
+    };
+    if (gliding.crossesSign())
+        now = gliding;
+    // during a fade the departing bands keep their part of what plays, the band in force the rest
+    const double s = glide.bandMoving() ? glide.bandShareAt (-1) : 1.0;
+    if (! glide.bandMoving())
+        departingFdrCount = 0;
+    for (int32_t k = 0; k < departingFdrCount; ++k)
+        departingFdr[(size_t) k].weight *= 1.0 - s;
+    if (departingFdrCount == (int32_t) departingFdr.size())
+    {
+        int32_t lightest = 0;
+        for (int32_t k = 1; k < departingFdrCount; ++k)
+            if (departingFdr[(size_t) k].weight < departingFdr[(size_t) lightest].weight)
+                lightest = k;
+        const double kept = 1.0 - departingFdr[(size_t) lightest].weight;
+        for (int32_t k = lightest; k + 1 < departingFdrCount; ++k)
+            departingFdr[(size_t) k] = departingFdr[(size_t) k + 1];
+        --departingFdrCount;
+        for (int32_t k = 0; k < departingFdrCount; ++k)
+            departingFdr[(size_t) k].weight /= kept;
+    }
+    departingFdr[(size_t) departingFdrCount++] = { fdrSections, fdrSectionCount, now, s };
+    transition.departBand (now);
 }
 
 void CompressorEngine::settleFdrBand()

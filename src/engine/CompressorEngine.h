@@ -536,20 +536,32 @@ private:
                                 double& bL,
                                 double& bR) const
     {
-        const auto& d = transition.departingBandGains();
-        const auto old = fdrBridgeGains (bridgeCompressorGain, d.on, d.exponent, d.negativeAmount);
         const double s = f.bandShare;
-        r.bridgeGain = LinearRamp::mix (bridgeGain (v, old.dry), r.bridgeGain, s);
         const double unit = bridgeGain (v, 1.0) - bridgeGain (v, 0.0);
-        const double oldGain = unit * old.band * (1.0 - s), newGain = unit * g.band * s;
-        double oL = 0.0, oR = 0.0, nL = 0.0, nR = 0.0;
-        if (oldGain != 0.0)
-            transition.departingBandPart (f, age, oL, oR);
+        const double newGain = unit * g.band * s;
+        double nL = 0.0, nR = 0.0, oldDry = 0.0;
+        bool banded = newGain != 0.0;
         if (newGain != 0.0)
             transition.bandPart (f, age, nL, nR);
-        bL = oL * oldGain + nL * newGain;
-        bR = oR * oldGain + nR * newGain;
-        r.bandGain = oldGain != 0.0 || newGain != 0.0 ? 1.0 : 0.0;
+        bL = nL * newGain;
+        bR = nR * newGain;
+        for (int32_t k = 0, n = transition.departingBandCount(); k < n; ++k)
+        {
+            const double w = transition.departingBandWeight (k);
+            const auto old = fdrBridgeGains (bridgeCompressorGain, transition.departingBandGains (k));
+            oldDry += w == 1.0 ? bridgeGain (v, old.dry) : w * bridgeGain (v, old.dry);
+            const double oldGain = unit * old.band * (1.0 - s) * w;
+            if (oldGain != 0.0)
+            {
+                double oL = 0.0, oR = 0.0;
+                transition.departingBandPart (k, f, age, oL, oR);
+                bL += oL * oldGain;
+                bR += oR * oldGain;
+                banded = true;
+            }
+        }
+        r.bridgeGain = LinearRamp::mix (oldDry, r.bridgeGain, s);
+        r.bandGain = banded ? 1.0 : 0.0;
     }
 
     // The FDR's on share at the glide's share s. A program's straight ramp switches the FDR on as
@@ -604,15 +616,29 @@ private:
                               bool negativeAmount);
     // The band's outputs under the shapes from and to (glide.fdrShape's form), crossfaded by share.
     void crossFdrSign (double* left, double* right, double gain, double from, double to, double share);
-    // The band the FDR had before a change of its band, with its own states, the share of the
-    // ratio's output and its exponent then; it plays while glide.bandMoving().
+    // The same on the given sections.
+    static void crossFdrShapes (StereoBiquadSection* sections,
+                                int32_t count,
+                                double* left,
+                                double* right,
+                                double gain,
+                                double from,
+                                double to,
+                                double share);
+    // The bands the FDR had before changes of its band, with their own states, the share of the
+    // ratio's output and its shapes then, and their weights (summing to 1); they play while
+    // glide.bandMoving(). A band changed during such a fade joins them at its share then.
     struct DepartingFdr
     {
         std::array<StereoBiquadSection, 3> sections;
         int32_t count = 1;
-        double on = 0.0, exponent = 1.0;
-        bool negativeAmount = false;
-    } departingFdr;
+        FdrShapes shapes;
+        double weight = 1.0;
+    };
+    std::array<DepartingFdr, Transition::departingSize> departingFdr;
+    int32_t departingFdrCount = 0;
+    // The band in force joins the departing ones, the FDR's and the bridge's.
+    void departFdrBand();
     // The old band's output crossfaded to the new one's, on a processing-rate pair of the i-th
     // frame from the next one on.
     void fadeFdrBand (double* left, double* right, double gain, int i);

@@ -62,6 +62,8 @@ struct OutputGlide
     inline double bandShareAt (int i) const { return shareOf (bandPosition + 1 + i - fdrLag); }
     // An FDR control where it stands before the next frame.
     double fdrNow (int k) const { return value (k, shareOf (ramp.position - fdrLag)); }
+    // The FDR's share of the targets before the next frame.
+    double fdrShareNow() const { return shareOf (ramp.position - fdrLag); }
     void startBand() { bandPosition = 0; }
     void endBand() { bandPosition = ramp.length + fdrLag; }
     // The FDR's share of the targets in the i-th frame from the next one on, exactly 1 at the end.

@@ -97,13 +97,11 @@ struct Transition
         double bandShare = 1.0; // the new band's, while the bridge crossfades from a departing one
         int32_t from = 0, to = 0;
     };
-    // The frequency-dependent ratio's state as the bridge plays it: its share of the output, its
-    // exponent and the sign of its amount.
-    struct BandGains
-    {
-        double on = 0.0, exponent = 1.0;
-        bool negativeAmount = false;
-    };
+    // The frequency-dependent ratio's state as the bridge plays it.
+    using BandGains = FdrShapes;
+    // Departing bands the bridge can fade from at once: a band changed while the bridge still
+    // fades from others joins them.
+    static constexpr int32_t departingSize = 3;
 
     // ---- the history of the last frames
     static constexpr int32_t historySize = DryHistory::size;
@@ -117,7 +115,8 @@ struct Transition
         {
             band.push (a, b);
             if (bandFading())
-                departingBand.push (a, b);
+                for (int32_t k = 0; k < departingCount; ++k)
+                    departingBands[(size_t) k].push (a, b);
         }
     }
     // n frames of the lanes at once.
@@ -129,8 +128,9 @@ struct Transition
             for (int i = 0; i < n; ++i)
                 band.push (a[i], b[i]);
             if (bandFading())
-                for (int i = 0; i < n; ++i)
-                    departingBand.push (a[i], b[i]);
+                for (int32_t k = 0; k < departingCount; ++k)
+                    for (int i = 0; i < n; ++i)
+                        departingBands[(size_t) k].push (a[i], b[i]);
         }
     }
     // A frame of the external key's lanes as the key path is handed them.
@@ -143,7 +143,8 @@ struct Transition
         history.remap (aa, ab, ba, bb);
         band.remap (aa, ab, ba, bb);
         if (bandFading())
-            departingBand.remap (aa, ab, ba, bb);
+            for (int32_t k = 0; k < departingCount; ++k)
+                departingBands[(size_t) k].remap (aa, ab, ba, bb);
     }
     // The band at a rate as designed at another (see BridgeBand). While a bridge plays no band part
     // (`silent`), the new band is filtered over the whole history, so that the part it plays once
@@ -157,19 +158,48 @@ struct Transition
     }
     // Before another band is designed while a bridge plays (the ratio was `departing` with the
     // band in force): the bridge crossfades from the old band's part at the old gains to the new
-    // one's over a ramp; the new band is filtered over the whole history.
+    // one's over a ramp; the new band is filtered over the whole history. During such a fade the
+    // band in force joins the departing ones at its share then, and the fade starts again (the
+    // lightest departing band is dropped when there is no room).
     void departBand (const BandGains& departing)
     {
         if (! active())
             return;
-        departingBand = band;
-        departingGains = departing;
+        const double s = bandFading() ? (double) bandFade.position / (double) bandFade.length : 1.0;
+        if (! bandFading())
+            departingCount = 0;
+        for (int32_t k = 0; k < departingCount; ++k)
+            departingWeights[(size_t) k] *= 1.0 - s;
+        if (departingCount == departingSize)
+        {
+            int32_t lightest = 0;
+            for (int32_t k = 1; k < departingCount; ++k)
+                if (departingWeights[(size_t) k] < departingWeights[(size_t) lightest])
+                    lightest = k;
+            const double kept = 1.0 - departingWeights[(size_t) lightest];
+            for (int32_t k = lightest; k + 1 < departingCount; ++k)
+            {
+                departingBands[(size_t) k] = departingBands[(size_t) k + 1];
+                departingGains[(size_t) k] = departingGains[(size_t) k + 1];
+                departingWeights[(size_t) k] = departingWeights[(size_t) k + 1];
+            }
+            --departingCount;
+            for (int32_t k = 0; k < departingCount; ++k)
+                departingWeights[(size_t) k] /= kept;
+        }
+        departingBands[(size_t) departingCount] = band;
+        departingGains[(size_t) departingCount] = departing;
+        departingWeights[(size_t) departingCount] = s;
+        ++departingCount;
         bandFade.resize (bridge.length);
         bandFade.settle (false);
         bandDeparted = true;
     }
     bool bandFading() const { return ! bandFade.resting (true); }
-    const BandGains& departingBandGains() const { return departingGains; }
+    int32_t departingBandCount() const { return departingCount; }
+    // The k-th departing band's gains and its weight among the departing bands.
+    const BandGains& departingBandGains (int32_t k) const { return departingGains[(size_t) k]; }
+    double departingBandWeight (int32_t k) const { return departingWeights[(size_t) k]; }
     // A bridge's first frame: the band part of the history so far.
     void startBand()
     {
@@ -179,9 +209,9 @@ struct Transition
     // The band part of the dry pair of a frame, as dry() gives the pair.
     inline void bandPart (const Frame& f, int32_t age, double& a, double& b) const { partOf (band, f, age, a, b); }
     // The same of the departing band while the bridge crossfades from it.
-    inline void departingBandPart (const Frame& f, int32_t age, double& a, double& b) const
+    inline void departingBandPart (int32_t k, const Frame& f, int32_t age, double& a, double& b) const
     {
-        partOf (departingBand, f, age, a, b);
+        partOf (departingBands[(size_t) k], f, age, a, b);
     }
 
     Phase phase() const { return current; }
@@ -450,8 +480,11 @@ private:
 
     DryHistory history; // the dry signal's lanes
     BridgeBand<bridgeFrames> band; // its part in the band, while a bridge may play
-    BridgeBand<bridgeFrames> departingBand; // the band's before a change, while the bridge leaves it
-    BandGains departingGains;
+    // the bands before changes, while the bridge leaves them, and their weights (summing to 1)
+    std::array<BridgeBand<bridgeFrames>, departingSize> departingBands;
+    std::array<BandGains, departingSize> departingGains;
+    std::array<double, departingSize> departingWeights {};
+    int32_t departingCount = 0;
     LinearRamp bandFade { 1, 1 }; // at its end: no departing band
     bool bandDeparted = false; // the next design filters the history anew
     KeyHistory key; // the external key's lanes

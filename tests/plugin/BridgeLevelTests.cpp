@@ -1120,3 +1120,137 @@ TEST_P (ModeChanges, EveryModeChangeStaysInTheBandOfBothModes)
 }
 
 INSTANTIATE_TEST_SUITE_P (Rates, ModeChanges, testing::Values (44100.0, 48000.0, 192000.0));
+
+// "Creative - Limiter", then "Mastering - Juicy" by state load and one block (256 frames) later
+// "Drum Bus - Ger:Bra 2014" by state load, at 192 kHz on a sine: the FDR changes its band (and the
+// sign of its amount) while it still crossfades from the band before. Precise and Stereo
+// throughout, and Live Stereo to Live Sum to Precise Sum (the bridge of a restart plays the bands
+// too). Against the chain of ideal 10 ms crossfades between the steady outputs (each from where
+// the chain stands): no step sharper than 2.5 times the chain's or a plain crossfade's between two
+// neighbouring settings, and the level (5 ms RMS) within the band of the steady outputs.
+TEST (BridgeLevel, AnFdrBandChangeDuringTheFadeFromAnotherFadesFromBoth)
+{
+    struct Setting
+    {
+        const char *program, *quality, *mode;
+    };
+    struct Row
+    {
+        Setting first, second, third;
+    };
+    const Row rows[] = {
+        { { "Creative - Limiter", "Precise", "Stereo" },
+          { "Mastering - Juicy", "Precise", "Stereo" },
+          { "Drum Bus - Ger:Bra 2014", "Precise", "Stereo" } },
+        { { "Creative - Limiter", "Live", "Stereo" },
+          { "Mastering - Juicy", "Live", "Sum" },
+          { "Drum Bus - Ger:Bra 2014", "Precise", "Sum" } },
+    };
+    const double rate = 192000.0;
+    constexpr int block = 256;
+    const int latency = 8, ramp = (int) std::lround (0.01 * rate);
+    const int at = (int) (0.3 * rate) / block * block;
+    const auto input = bridgeInput (false, rate, at + (int) (0.1 * rate));
+    const int frames = input.getNumSamples();
+    const auto make = [] (const Setting& s)
+    {
+        auto p = std::make_unique<Processor>();
+        EXPECT_TRUE (p->setBusesLayout (makeLayout (Set::stereo(), Set::disabled())));
+        p->setCurrentProgram (programIndex (*p, s.program));
+        setText (*p, qualityParam, s.quality);
+        setText (*p, modeParam, s.mode);
+        return p;
+    };
+    for (const auto& row : rows)
+    {
+        const auto name = std::string (row.first.quality) + " " + row.first.mode + " to " + row.second.quality + " "
+                          + row.second.mode + " to " + row.third.quality + " " + row.third.mode;
+        SCOPED_TRACE (name);
+        const Setting settings[] = { row.first, row.second, row.third };
+        const int eventFrames[] = { at, at + block };
+        // a processor with a setting from the start, with the state loads at their frames or none
+        const auto render = [&] (const Setting& s, bool withEvents)
+        {
+            juce::MemoryBlock states[2];
+            for (int k = 0; k < 2; ++k)
+                make (settings[k + 1])->getStateInformation (states[k]);
+            auto p = make (s);
+            p->setRateAndBufferSizeDetails (rate, block);
+            p->prepareToPlay (rate, block);
+            auto audio = input;
+            juce::MidiBuffer midi;
+            for (int start = 0; start < frames; start += block)
+            {
+                for (int k = 0; k < 2; ++k)
+                    if (withEvents && eventFrames[k] == start)
+                        p->setStateInformation (states[k].getData(), (int) states[k].getSize());
+                juce::AudioBuffer<float> view (
+                    audio.getArrayOfWritePointers(), 2, start, juce::jmin (block, frames - start));
+                p->processBlock (view, midi);
+            }
+            return audio;
+        };
+        std::vector<juce::AudioBuffer<float>> steady;
+        for (const auto& s : settings)
+            steady.push_back (render (s, false));
+        const auto out = render (row.first, true);
+        // the chain of ideal crossfades, and a plain one between each two neighbouring settings
+        std::vector<juce::AudioBuffer<float>> ideals { steady[0] };
+        for (int k = 0; k < 2; ++k)
+        {
+            auto chain = ideals[0], plain = steady[(size_t) k];
+            const auto& a = steady[(size_t) k];
+            const auto& b = steady[(size_t) k + 1];
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = eventFrames[k] + latency; i < frames; ++i)
+                {
+                    const double s = juce::jmin (1.0, (i - eventFrames[k] - latency) / (double) ramp);
+                    const double c = chain.getSample (ch, i);
+                    chain.setSample (ch, i, (float) (c + (b.getSample (ch, i) - c) * s));
+                    plain.setSample (
+                        ch, i, (float) (a.getSample (ch, i) + (b.getSample (ch, i) - a.getSample (ch, i)) * s));
+                }
+            ideals[0] = chain;
+            ideals.push_back (plain);
+        }
+        const auto d2 = [&] (const juce::AudioBuffer<float>& x)
+        {
+            double worst = 0.0;
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = at; i + 1 < frames; ++i)
+                    worst = juce::jmax (worst,
+                                        std::abs ((double) x.getSample (ch, i + 1) - 2.0 * x.getSample (ch, i)
+                                                  + x.getSample (ch, i - 1)));
+            return worst;
+        };
+        double ideal = 0.0;
+        for (const auto& x : ideals)
+            ideal = juce::jmax (ideal, d2 (x));
+        const double step = d2 (out) / ideal;
+        const int window = (int) std::lround (0.005 * rate), hop = (int) std::lround (0.001 * rate);
+        const auto level = [window] (const juce::AudioBuffer<float>& x, int start)
+        {
+            double sum = 0.0;
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = start; i < start + window; ++i)
+                    sum += (double) x.getSample (ch, i) * x.getSample (ch, i);
+            return 10.0 * std::log10 (sum / (2.0 * window) + 1.0e-20);
+        };
+        double over = -100.0, under = -100.0;
+        for (int start = at; start + window <= frames; start += hop)
+        {
+            double louder = -200.0, quieter = 200.0;
+            for (const auto& x : steady)
+                louder = juce::jmax (louder, level (x, start)), quieter = juce::jmin (quieter, level (x, start));
+            for (const auto& x : ideals)
+                quieter = juce::jmin (quieter, level (x, start));
+            const double y = level (out, start);
+            over = juce::jmax (over, y - louder);
+            under = juce::jmax (under, quieter - y);
+        }
+        std::cout << name << ": " << step << "x the ideal, " << over << " dB over, " << under << " dB under\n";
+        EXPECT_LE (step, 2.5);
+        EXPECT_LE (over, 0.5);
+        EXPECT_LE (under, 1.0);
+    }
+}
