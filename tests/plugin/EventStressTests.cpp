@@ -23,18 +23,20 @@ const char* const stressPrograms[] = { "Mastering - Juicy",       "Creative - Li
 const char* const stressQualities[] = { "Eco", "Precise", "Insane", "Live" };
 const char* const stressModes[] = { "Mono", "Stereo", "Sum", "Diff", "Left", "Right" };
 
-// A factory program with a Quality and a Mode over it (indices into the tables above).
+// A factory program with a Quality and a Mode over it (indices into the tables above); from a run,
+// the state it held there instead (held > 0, see StressRun).
 struct StressSetting
 {
     int program = 0, quality = 0, mode = 1;
+    int held = 0;
 
     bool operator<(const StressSetting& o) const
     {
-        return std::tie (program, quality, mode) < std::tie (o.program, o.quality, o.mode);
+        return std::tie (program, quality, mode, held) < std::tie (o.program, o.quality, o.mode, o.held);
     }
     bool operator== (const StressSetting& o) const
     {
-        return program == o.program && quality == o.quality && mode == o.mode;
+        return program == o.program && quality == o.quality && mode == o.mode && held == o.held;
     }
     std::string name() const
     {
@@ -128,16 +130,41 @@ std::vector<StressEvent> stressEvents (double rate, int frames, unsigned seed)
     return events;
 }
 
+// A state a run held after an event, with its Quality (which a state does not carry).
+struct HeldState
+{
+    juce::MemoryBlock state;
+    juce::String quality;
+
+    bool operator== (const HeldState& o) const { return state == o.state && quality == o.quality; }
+};
+
 // The run's output, and the steady output of every setting it passes through (a fresh processor
-// with that setting from the start, up to the last frame the measure reads of it).
+// with that setting from the start, up to the last frame the measure reads of it). A program
+// change brings back the edits its slot kept and leaves the Quality as it is, and a state load
+// leaves the Quality too, so the run records the state it holds after each event (`held`), and a
+// setting that names one starts from it.
 struct StressRun
 {
     double rate;
     const juce::AudioBuffer<float>& input;
+    std::vector<HeldState>* held = nullptr;
+
+    std::unique_ptr<Processor> processorFor (const StressSetting& s) const
+    {
+        if (s.held == 0)
+            return stressProcessor (s);
+        auto p = std::make_unique<Processor>();
+        EXPECT_TRUE (p->setBusesLayout (makeLayout (Set::stereo(), Set::disabled())));
+        const auto& h = held->at ((size_t) s.held - 1);
+        p->setStateInformation (h.state.getData(), (int) h.state.getSize());
+        setText (*p, qualityParam, h.quality.toRawUTF8());
+        return p;
+    }
 
     juce::AudioBuffer<float> steady (const StressSetting& s, int frames) const
     {
-        auto p = stressProcessor (s);
+        auto p = processorFor (s);
         p->setRateAndBufferSizeDetails (rate, 256);
         p->prepareToPlay (rate, 256);
         juce::AudioBuffer<float> audio (2, input.getNumSamples());
@@ -187,6 +214,13 @@ struct StressRun
                         p->setStateInformation (state.getData(), (int) state.getSize());
                         break;
                     }
+                }
+                if (held != nullptr)
+                {
+                    HeldState h;
+                    p->getStateInformation (h.state);
+                    h.quality = p->getParam (qualityParam).getText();
+                    held->push_back (h);
                 }
             }
             juce::AudioBuffer<float> view (
@@ -347,9 +381,24 @@ TEST_P (EventStress, EveryEventLandsBetweenTheSteadyOutputs)
     const double seconds = GetParam().seconds;
     const int frames = (int) (seconds * rate) / 256 * 256;
     const auto input = bridgeInput (pink, rate, frames);
-    const StressRun run { rate, input };
+    std::vector<HeldState> held;
+    const StressRun run { rate, input, &held };
     const StressSetting first { 0, programQuality (0), 1 };
-    const auto events = stressEvents (rate, frames, 17);
+    auto events = stressEvents (rate, frames, 17);
+    const auto out = run.events (first, events);
+    // each event's setting is the state the run held after it, its Quality as the run has it
+    std::vector<HeldState> distinct;
+    for (size_t k = 0; k < events.size(); ++k)
+    {
+        const auto found = std::find (distinct.begin(), distinct.end(), held[k]);
+        events[k].to.held = (int) (found - distinct.begin()) + 1;
+        if (found == distinct.end())
+            distinct.push_back (held[k]);
+        for (int q = 0; q < 4; ++q)
+            if (held[k].quality == stressQualities[q])
+                events[k].to.quality = q;
+    }
+    held = distinct;
     // each setting's steady output up to the last frame a measure reads of it
     std::map<StressSetting, int> needed { { first, 0 } };
     for (size_t k = 0; k < events.size(); ++k)
@@ -363,7 +412,6 @@ TEST_P (EventStress, EveryEventLandsBetweenTheSteadyOutputs)
     std::map<StressSetting, juce::AudioBuffer<float>> steady;
     for (const auto& [setting, until] : needed)
         steady[setting] = run.steady (setting, until);
-    const auto out = run.events (first, events);
     const auto figures = measureStress (out, first, events, steady, rate);
 
     // Open rows, kept out of the counts and listed: a program or state load within one block
