@@ -179,7 +179,7 @@ struct OutputGlide
             restartFromHere();
         if (ramp.position >= ramp.length + span)
             ramp.position = ramp.length + std::max (frames, deltaFrames);
-        else if (! keepStageSchedule (frames, deltaFrames))
+        else if (! keepStageSchedule (frames, fdrFrames, deltaFrames))
             restartFromHere();
         if (! bandMoving())
             bandPosition = ramp.length + fdrFrames;
@@ -196,15 +196,18 @@ private:
             return 0.0;
         return p >= ramp.length ? 1.0 : (double) p / (double) ramp.length;
     }
-    // The position moves by the output stage's change of lag, so that its share stays; the FDR's
-    // share moves by the down-sampler's delay at most (a few frames). False when the position
-    // would fall before the ramp's start or delta listening's share would move.
-    bool keepStageSchedule (int32_t frames, int32_t deltaFrames)
+    // The position moves by the output stage's change of lag, so that its share stays. False when
+    // the position would fall before the ramp's start, or the share of delta listening or of a
+    // moving FDR control would move (a new quality's lags differ by more than the down-sampler's).
+    bool keepStageSchedule (int32_t frames, int32_t fdrFrames, int32_t deltaFrames)
     {
         const int32_t p = ramp.position + frames - lag;
         if (p < 0)
             return false;
         if (from[delta] != to[delta] && shareOf (p + held - deltaFrames) != shareOf (ramp.position + held - deltaLag))
+            return false;
+        if ((from[fdrOn] != to[fdrOn] || from[fdrShape] != to[fdrShape])
+            && shareOf (p - fdrFrames) != shareOf (ramp.position - fdrLag))
             return false;
         ramp.position = p;
         return true;

@@ -1262,3 +1262,138 @@ TEST (BridgeLevel, AnFdrBandChangeDuringTheFadeFromAnotherFadesFromBoth)
         EXPECT_LE (under, 1.0);
     }
 }
+
+// A switch to Live from Insane and a block later a program change or a state load that moves the
+// FDR (the restart for Live meets their output glide), at 48 kHz on a sine: against the chain of
+// ideal 10 ms crossfades between the steady outputs of the settings the events pass through (each
+// from its event plus the latency) the output steps no sharper than 2.5 times and its level (5 ms
+// RMS) stays within the band of those outputs and the chain's own. Neither a program nor a state
+// load recalls the Quality.
+TEST (BridgeLevel, AProgramChangeNextToASwitchToLiveJoinsIt)
+{
+    // a program change (or a state load of a fresh processor with that program and the texts),
+    // then the texts
+    struct Setting
+    {
+        const char* program;
+        Texts texts;
+        bool byState = false;
+    };
+    struct Event
+    {
+        int block; // after the first event
+        Setting to;
+    };
+    struct Row
+    {
+        const char* name;
+        std::vector<Setting> before; // made before the run starts
+        std::vector<Event> events;
+    };
+    const Texts precise { { qualityParam, "Precise" } }, live { { qualityParam, "Live" } };
+    const std::vector<Row> rows {
+        { "Live, then a state load a block later",
+          { { "Creative - Pump up", { { qualityParam, "Insane" } } } },
+          { { 0, { nullptr, live } }, { 1, { "Drum Bus - Ger:Bra 2014", { { qualityParam, "Eco" } }, true } } } },
+        { "Live, then a program a block later",
+          { { "Creative - Pump up", { { qualityParam, "Insane" } } } },
+          { { 0, { nullptr, live } }, { 1, { "Drum Bus - Ger:Bra 2014", {} } } } },
+    };
+    const double rate = 48000.0;
+    const int latency = 184, block = 256;
+    const int at = (int) (0.3 * rate) / block * block;
+    const auto input = bridgeInput (false, rate, at + (int) (0.2 * rate));
+    const auto stateOf = [] (const Setting& s)
+    {
+        Processor p;
+        p.setCurrentProgram (programIndex (p, s.program));
+        for (const auto& [param, text] : s.texts)
+            setText (p, param, text);
+        juce::MemoryBlock state;
+        p.getStateInformation (state);
+        return state;
+    };
+    const auto apply = [] (Processor& p, const Setting& s, const juce::MemoryBlock& state)
+    {
+        if (s.byState)
+            p.setStateInformation (state.getData(), (int) state.getSize());
+        else
+        {
+            if (s.program != nullptr)
+                p.setCurrentProgram (programIndex (p, s.program));
+            for (const auto& [param, text] : s.texts)
+                setText (p, param, text);
+        }
+    };
+    // the row's first `made` events made before the run, the others (when `live`) in it
+    const auto render = [&] (const Row& row, size_t made, bool live)
+    {
+        std::vector<juce::MemoryBlock> states;
+        for (const auto& e : row.events)
+            states.push_back (e.to.byState ? stateOf (e.to) : juce::MemoryBlock());
+        auto p = std::make_unique<Processor>();
+        EXPECT_TRUE (p->setBusesLayout (makeLayout (Set::stereo(), Set::disabled())));
+        for (const auto& s : row.before)
+            apply (*p, s, {});
+        for (size_t k = 0; k < made; ++k)
+            apply (*p, row.events[k].to, states[k]);
+        p->setRateAndBufferSizeDetails (rate, block);
+        p->prepareToPlay (rate, block);
+        auto audio = input;
+        juce::MidiBuffer midi;
+        for (int start = 0; start < audio.getNumSamples(); start += block)
+        {
+            for (size_t k = made; live && k < row.events.size(); ++k)
+                if (start == at + row.events[k].block * block)
+                    apply (*p, row.events[k].to, states[k]);
+            juce::AudioBuffer<float> view (
+                audio.getArrayOfWritePointers(), 2, start, juce::jmin (block, audio.getNumSamples() - start));
+            p->processBlock (view, midi);
+        }
+        return audio;
+    };
+    const int window = (int) (0.005 * rate);
+    const auto level = [window] (const juce::AudioBuffer<float>& x, int start)
+    {
+        double sum = 0.0;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = start; i < start + window; ++i)
+                sum += (double) x.getSample (ch, i) * x.getSample (ch, i);
+        return 10.0 * std::log10 (sum / (2.0 * window) + 1.0e-20);
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        std::vector<juce::AudioBuffer<float>> steady;
+        for (size_t k = 0; k <= row.events.size(); ++k)
+            steady.push_back (render (row, k, false));
+        const auto out = render (row, 0, true);
+        const SteadyYardstick m { rate, at };
+        auto chain = steady[0];
+        double ideal = 0.0;
+        for (size_t k = 0; k < row.events.size(); ++k)
+        {
+            const int from = at + row.events[k].block * block + latency;
+            chain = m.crossfade (chain, steady[k + 1], from);
+            ideal = juce::jmax (ideal, m.secondDifference (m.crossfade (steady[k], steady[k + 1], from)));
+        }
+        ideal = juce::jmax (ideal, m.secondDifference (chain));
+        const double overIdeal = m.secondDifference (out) / ideal;
+        double over = -100.0, under = -100.0;
+        for (int start = at; start + window <= out.getNumSamples(); start += window / 5)
+        {
+            double louder = -200.0, quieter = level (chain, start);
+            for (const auto& x : steady)
+                louder = juce::jmax (louder, level (x, start)), quieter = juce::jmin (quieter, level (x, start));
+            const double y = level (out, start);
+            over = juce::jmax (over, y - louder);
+            under = juce::jmax (under, quieter - y);
+        }
+        std::cout << row.name << ": " << overIdeal << "x the ideal crossfade, " << over << " dB over, " << under
+                  << " dB under\n";
+        EXPECT_LE (overIdeal, 2.5);
+        EXPECT_GT (overIdeal, 0.5);
+        EXPECT_LE (over, 0.5);
+        EXPECT_LE (under, 1.0);
+    }
+}

@@ -414,24 +414,7 @@ TEST_P (EventStress, EveryEventLandsBetweenTheSteadyOutputs)
         steady[setting] = run.steady (setting, until);
     const auto figures = measureStress (out, first, events, steady, rate);
 
-    // Open rows, kept out of the counts and listed: a program or state load within one block
-    // (of 256 frames at 48 kHz) after a switch to Live steps as the two-event table's row of that
-    // name does; the event before it is judged over a window that holds that step too.
-    const int oneBlock = 256 * juce::jmax (1, (int) std::lround (rate / 48000.0));
-    const auto programSoonAfterLive = [&] (size_t k)
-    {
-        const auto isProgram = [&] (size_t j)
-        { return events[j].kind == StressKind::program || events[j].kind == StressKind::state; };
-        const auto toLive = [&] (size_t j)
-        { return events[j].to.quality == 3 && (j == 0 ? first : events[j - 1].to).quality != 3; };
-        const auto pair = [&] (size_t j)
-        {
-            return j > 0 && j < events.size() && isProgram (j) && toLive (j - 1)
-                   && events[j].frame - events[j - 1].frame <= oneBlock;
-        };
-        return pair (k) || pair (k + 1);
-    };
-    int over25 = 0, over4 = 0, bandMisses = 0, listed = 0;
+    int over25 = 0, over4 = 0, bandMisses = 0;
     double worst = 0.0, worstOver = -100.0, worstUnder = -100.0;
     for (size_t k = 0; k < events.size(); ++k)
     {
@@ -444,12 +427,7 @@ TEST_P (EventStress, EveryEventLandsBetweenTheSteadyOutputs)
                       << (k > 0 ? 1000.0 * (e.frame - events[k - 1].frame) / rate : 0.0) << " ms after the last), "
                       << stressKindNames[(int) e.kind] << ": " << before.name() << " -> " << e.to.name() << ": "
                       << m.overIdeal << "x at " << m.stepAtMs << " ms, " << m.overLouderDb << " dB over, "
-                      << m.underQuieterDb << " dB under" << (programSoonAfterLive (k) ? " (listed)" : "") << "\n";
-        if (programSoonAfterLive (k))
-        {
-            ++listed;
-            continue;
-        }
+                      << m.underQuieterDb << " dB under\n";
         over25 += m.overIdeal > 2.5 ? 1 : 0;
         over4 += m.overIdeal > 4.0 ? 1 : 0;
         worst = juce::jmax (worst, m.overIdeal);
@@ -458,9 +436,9 @@ TEST_P (EventStress, EveryEventLandsBetweenTheSteadyOutputs)
             worstOver = juce::jmax (worstOver, m.overLouderDb), worstUnder = juce::jmax (worstUnder, m.underQuieterDb);
     }
     std::cout << rate << " Hz " << (pink ? "pink noise" : "sine") << ": " << events.size() << " events over "
-              << steady.size() << " settings (" << listed << " listed), " << over25 << " steps over 2.5x, " << over4
-              << " over 4x, worst " << worst << "x; " << bandMisses << " out of the band, worst " << worstOver
-              << " dB over, " << worstUnder << " dB under\n";
+              << steady.size() << " settings, " << over25 << " steps over 2.5x, " << over4 << " over 4x, worst "
+              << worst << "x; " << bandMisses << " out of the band, worst " << worstOver << " dB over, " << worstUnder
+              << " dB under\n";
     RecordProperty ("steps over 2.5x", over25);
     RecordProperty ("steps over 4x", over4);
     RecordProperty ("worst step", std::to_string (worst));
