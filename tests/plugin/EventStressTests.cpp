@@ -368,12 +368,12 @@ class EventStress : public testing::TestWithParam<StressCase>
 
 // Random Quality, Mode, program and state events every 1-8 blocks of 256 frames (at 48 kHz; the
 // same span of time at 44.1 and 192 kHz) on a sine and on pink noise, each event against the
-// steady outputs it leaves and reaches (see measureStress). On pink noise no step passes 2.5 times
-// the ideal's. On the sine some still do, and on both some events leave the band: runs of
-// quick events that restart the chain while a program's frequency-dependent ratio changes its
-// band or the sign of its amount, and the Inertia detector after a Quality restart (up to 3 dB
-// under its steady output for seconds). Those are held to what they reach now: a count and a
-// worst step per run.
+// steady outputs of the states the run held before and after it (see measureStress). On pink
+// noise and at 44.1 kHz no step passes 2.5 times the ideal's. Still held to what they reach now
+// (a count and a worst step per run): on the sine at 48 and 192 kHz, steps a few ms into an event
+// that follows a Quality or Mode change by 5-20 ms (the earlier switch's own fade or delay move
+// ending in the later event's window), and on both signals events that leave the band, among them
+// a Mode change that restarts a playing frequency-dependent ratio from rest (up to +1.2 dB).
 TEST_P (EventStress, EveryEventLandsBetweenTheSteadyOutputs)
 {
     const double rate = GetParam().rate;
@@ -451,12 +451,12 @@ TEST_P (EventStress, EveryEventLandsBetweenTheSteadyOutputs)
 
 INSTANTIATE_TEST_SUITE_P (Rates,
                           EventStress,
-                          testing::Values (StressCase { 48000.0, false, 10.0, 26, 20.0, 150 },
-                                           StressCase { 48000.0, true, 5.0, 0, 2.5, 125 },
-                                           StressCase { 44100.0, false, 3.0, 9, 10.0, 50 },
-                                           StressCase { 44100.0, true, 3.0, 0, 2.5, 72 },
-                                           StressCase { 192000.0, false, 3.0, 33, 130.0, 48 },
-                                           StressCase { 192000.0, true, 3.0, 0, 2.5, 58 }),
+                          testing::Values (StressCase { 48000.0, false, 10.0, 6, 4.0, 63 },
+                                           StressCase { 48000.0, true, 5.0, 0, 2.5, 60 },
+                                           StressCase { 44100.0, false, 3.0, 0, 2.5, 24 },
+                                           StressCase { 44100.0, true, 3.0, 0, 2.5, 40 },
+                                           StressCase { 192000.0, false, 3.0, 13, 7.5, 28 },
+                                           StressCase { 192000.0, true, 3.0, 0, 2.5, 27 }),
                           [] (const testing::TestParamInfo<StressCase>& info) {
                               return std::to_string ((int) info.param.rate) + (info.param.pink ? "PinkNoise" : "Sine");
                           });
