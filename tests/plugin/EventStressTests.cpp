@@ -249,7 +249,14 @@ struct StressMeasure
 // the chain plays at that frame (the previous crossfade's ideal, where it is still in flight) to
 // the new setting's steady output, from t + L. The step is judged against the steepest of that
 // chain and of a plain crossfade from the setting before to the one after, so that an engine
-// that joins the changes either way is not blamed for the other's shape. The level band is that
+// that joins the changes either way is not blamed for the other's shape. Two parts of the window
+// belong to other events as well, and there a frame may also be as steep as their own ideals
+// (each one's steepest over its window and its plain crossfade's whole ramp): while an earlier
+// event is in flight, since a switch's own moves outlast the ideal ramp (from Live the dry delay
+// moves from the restart on, 10 ms after the change, and a new routing's bridges crossfade from
+// there too), so its last kink lands in the next event's window; and from the next event's frame
+// on, since a switch starts its fade to the bridge at once rather than a latency later. The
+// ideal chain holds neither: it starts every crossfade at t + L. The level band is that
 // of every steady output an event still in flight passes through (an event counts as in flight
 // for 40 ms plus L: a restart's bridge and catch-up outlast the 10 ms ramp): at most 0.5 dB over
 // the loudest of them, at most 1 dB under the quietest of them, the chain's and the plain
@@ -292,31 +299,65 @@ std::vector<StressMeasure> measureStress (const juce::AudioBuffer<float>& out,
                 sum += sample (ch, i) * sample (ch, i);
         return 10.0 * std::log10 (sum / (2.0 * window) + 1.0e-20);
     };
+    // event k's plain crossfade from the setting before it to the one after
+    const auto plainOf = [&] (size_t k)
+    {
+        const int t = events[k].frame;
+        const auto* a = &steady.at (before (k));
+        const auto* b = &steady.at (events[k].to);
+        return [=] (int ch, int i)
+        {
+            const double s = juce::jlimit (0.0, 1.0, (i - t - latency) / (double) ramp);
+            return a->getSample (ch, i) + (b->getSample (ch, i) - a->getSample (ch, i)) * s;
+        };
+    };
+    const auto windowEnd = [&] (size_t k)
+    {
+        const int t = events[k].frame;
+        const int next = k + 1 < events.size() ? events[k + 1].frame : n;
+        return juce::jmin (n - 1, juce::jmin (next, t + (int) (0.06 * rate)) + latency);
+    };
+    // each event's ideal: the steepest of the chain and of its plain crossfade in its window, and
+    // its own, which also spans the plain crossfade's whole ramp
+    std::vector<double> ideal (events.size()), own (events.size());
+    for (size_t k = 0; k < events.size(); ++k)
+    {
+        const auto plain = plainOf (k);
+        const auto d2Plain = [&plain] (int ch, int i)
+        { return std::abs (plain (ch, i + 1) - 2.0 * plain (ch, i) + plain (ch, i - 1)); };
+        const int t = events[k].frame, to = windowEnd (k);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            for (int i = t; i < to; ++i)
+                ideal[k] = juce::jmax (ideal[k], d2 (chain, ch, i), d2Plain (ch, i));
+            own[k] = ideal[k];
+            for (int i = t + latency - 1; i <= juce::jmin (n - 2, t + latency + ramp + 1); ++i)
+                own[k] = juce::jmax (own[k], d2Plain (ch, i));
+        }
+    }
     std::vector<StressMeasure> result (events.size());
     for (size_t k = 0; k < events.size(); ++k)
     {
         auto& m = result[k];
-        const int t = events[k].frame;
-        const int next = k + 1 < events.size() ? events[k + 1].frame : n;
-        const int to = juce::jmin (n - 1, juce::jmin (next, t + (int) (0.06 * rate)) + latency);
-        const auto& a = steady.at (before (k));
-        const auto& b = steady.at (events[k].to);
-        const auto plain = [&] (int ch, int i)
+        const int t = events[k].frame, to = windowEnd (k);
+        const auto plain = plainOf (k);
+        // an earlier event still in flight plays its own tail (a fade or delay move longer than
+        // the ideal ramp, ending in this window), and the next event's fade may start at its
+        // frame, before the latency: there the output is judged by their own ideals too
+        for (int i = t; i < to; ++i)
         {
-            const double s = juce::jlimit (0.0, 1.0, (i - t - latency) / (double) ramp);
-            return a.getSample (ch, i) + (b.getSample (ch, i) - a.getSample (ch, i)) * s;
-        };
-        double d2Out = 0.0, d2Ideal = 0.0;
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = t; i < to; ++i)
-            {
-                if (d2 (out, ch, i) > d2Out)
+            double allowed = ideal[k];
+            for (size_t j = k; j > 0 && events[j - 1].frame + inFlight > i; --j)
+                allowed = juce::jmax (allowed, own[j - 1]);
+            if (k + 1 < events.size() && i + 1 >= events[k + 1].frame)
+                allowed = juce::jmax (allowed, own[k + 1]);
+            for (int ch = 0; ch < 2; ++ch)
+                if (d2 (out, ch, i) / allowed > m.overIdeal)
+                {
+                    m.overIdeal = d2 (out, ch, i) / allowed;
                     m.stepAtMs = 1000.0 * (i - t) / rate;
-                d2Out = juce::jmax (d2Out, d2 (out, ch, i));
-                d2Ideal = juce::jmax (
-                    d2Ideal, d2 (chain, ch, i), std::abs (plain (ch, i + 1) - 2.0 * plain (ch, i) + plain (ch, i - 1)));
-            }
-        m.overIdeal = d2Out / d2Ideal;
+                }
+        }
         // the settings in flight: from the one before the earliest event still in flight
         size_t earliest = k;
         while (earliest > 0 && events[earliest - 1].frame + inFlight > t)
