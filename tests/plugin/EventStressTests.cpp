@@ -412,8 +412,9 @@ class EventStress : public testing::TestWithParam<StressCase>
 // steady outputs of the states the run held before and after it (see measureStress). On pink
 // noise and at 44.1 kHz no step passes 2.5 times the ideal's. Still held to what they reach now
 // (a count and a worst step per run): on the sine at 48 and 192 kHz, steps a few ms into an event
-// that follows a Quality or Mode change by 5-20 ms (the earlier switch's own fade or delay move
-// ending in the later event's window), and on both signals events that leave the band, among them
+// that follows a Quality or Mode change by 5-20 ms (a Mode change back to the Mode a routing's fade
+// still leaves turns at that fade's end; a state load during a Mode change's bridge right after
+// two others), and on both signals events that leave the band, among them
 // a Mode change that restarts a playing frequency-dependent ratio from rest (up to +1.2 dB).
 TEST_P (EventStress, EveryEventLandsBetweenTheSteadyOutputs)
 {
