@@ -1201,24 +1201,12 @@ TEST (BridgeLevel, AnFdrBandChangeDuringTheFadeFromAnotherFadesFromBoth)
             steady.push_back (render (s, false));
         const auto out = render (row.first, true);
         // the chain of ideal crossfades, and a plain one between each two neighbouring settings
-        std::vector<juce::AudioBuffer<float>> ideals { steady[0] };
+        std::vector<ChainStep> steps;
         for (int k = 0; k < 2; ++k)
-        {
-            auto chain = ideals[0], plain = steady[(size_t) k];
-            const auto& a = steady[(size_t) k];
-            const auto& b = steady[(size_t) k + 1];
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = eventFrames[k] + latency; i < frames; ++i)
-                {
-                    const double s = juce::jmin (1.0, (i - eventFrames[k] - latency) / (double) ramp);
-                    const double c = chain.getSample (ch, i);
-                    chain.setSample (ch, i, (float) (c + (b.getSample (ch, i) - c) * s));
-                    plain.setSample (
-                        ch, i, (float) (a.getSample (ch, i) + (b.getSample (ch, i) - a.getSample (ch, i)) * s));
-                }
-            ideals[0] = chain;
-            ideals.push_back (plain);
-        }
+            steps.push_back ({ eventFrames[k] + latency, &steady[(size_t) k + 1] });
+        std::vector<juce::AudioBuffer<float>> ideals { idealChain (steady[0], steps, ramp) };
+        for (int k = 0; k < 2; ++k)
+            ideals.push_back (idealChain (steady[(size_t) k], { steps[(size_t) k] }, ramp));
         const auto d2 = [&] (const juce::AudioBuffer<float>& x)
         {
             double worst = 0.0;
@@ -1369,14 +1357,14 @@ TEST (BridgeLevel, AProgramChangeNextToASwitchToLiveJoinsIt)
             steady.push_back (render (row, k, false));
         const auto out = render (row, 0, true);
         const SteadyYardstick m { rate, at };
-        auto chain = steady[0];
+        std::vector<ChainStep> steps;
         double ideal = 0.0;
         for (size_t k = 0; k < row.events.size(); ++k)
         {
-            const int from = at + row.events[k].block * block + latency;
-            chain = m.crossfade (chain, steady[k + 1], from);
-            ideal = juce::jmax (ideal, m.secondDifference (m.crossfade (steady[k], steady[k + 1], from)));
+            steps.push_back ({ at + row.events[k].block * block + latency, &steady[k + 1] });
+            ideal = juce::jmax (ideal, m.secondDifference (m.crossfade (steady[k], steady[k + 1], steps.back().from)));
         }
+        const auto chain = idealChain (steady[0], steps, (int) std::round (0.01 * rate));
         ideal = juce::jmax (ideal, m.secondDifference (chain));
         const double overIdeal = m.secondDifference (out) / ideal;
         double over = -100.0, under = -100.0;

@@ -3,6 +3,9 @@
 // Signals and look-ups shared by the tests that change settings while the processor plays.
 #include "plugin/PluginTestSupport.h"
 
+#include <limits>
+#include <vector>
+
 namespace plugintest
 {
 // A compressed signal whose channels differ: 220 Hz at -6 dBFS with the right channel a radian
@@ -44,6 +47,35 @@ inline juce::AudioBuffer<float> bridgeInput (bool pink, double rate, int frames)
         audio.setSample (1, i, (float) ((0.6 * v[0][(size_t) i] + 0.8 * v[1][(size_t) i]) * scale));
     }
     return audio;
+}
+
+// One crossfade of a chain of ideal crossfades: from frame `from` over the ramp, from where the
+// chain stands to the steady output `to`, written up to frame `until` (past the ramp it is `to`
+// itself, which a later crossfade of the chain starts from anyway).
+struct ChainStep
+{
+    int from;
+    const juce::AudioBuffer<float>* to;
+    int until = std::numeric_limits<int>::max();
+};
+
+// The ideal output of settings changed one after another: `first`, then each step's crossfade of
+// `ramp` frames (a switch's 10 ms) from what the chain plays at its frame, so that a change that
+// meets another's crossfade starts from that crossfade rather than from a steady output.
+inline juce::AudioBuffer<float>
+    idealChain (const juce::AudioBuffer<float>& first, const std::vector<ChainStep>& steps, int ramp)
+{
+    auto chain = first;
+    const int n = chain.getNumSamples();
+    for (const auto& step : steps)
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = juce::jmax (0, step.from); i < juce::jmin (n, step.until); ++i)
+            {
+                const double s = juce::jmin (1.0, (i - step.from) / (double) ramp);
+                const double c = chain.getSample (ch, i);
+                chain.setSample (ch, i, (float) (c + (step.to->getSample (ch, i) - c) * s));
+            }
+    return chain;
 }
 
 // The index of a factory program by its name.

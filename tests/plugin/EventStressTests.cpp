@@ -271,24 +271,19 @@ std::vector<StressMeasure> measureStress (const juce::AudioBuffer<float>& out,
     const int latency = rate < 70000.0 ? 184 : 8;
     const int ramp = (int) std::round (0.01 * rate), inFlight = (int) (0.04 * rate) + latency;
     const int window = (int) std::lround (0.005 * rate), hop = (int) std::lround (0.001 * rate);
-    const auto& initial = steady.at (first);
-    juce::AudioBuffer<float> chain (2, n);
-    for (int ch = 0; ch < 2; ++ch)
-        chain.copyFrom (ch, 0, initial, ch, 0, n);
     const auto before = [&] (size_t k) -> const StressSetting& { return k == 0 ? first : events[k - 1].to; };
+    std::vector<ChainStep> steps;
     for (size_t k = 0; k < events.size(); ++k)
+        steps.push_back ({ events[k].frame + latency,
+                           &steady.at (events[k].to),
+                           k + 1 < events.size() ? events[k + 1].frame + latency + ramp : n });
+    juce::AudioBuffer<float> chain (2, n);
     {
-        const auto& to = steady.at (events[k].to);
-        const int from = events[k].frame + latency;
-        const int end = k + 1 < events.size() ? juce::jmin (n, events[k + 1].frame + latency + ramp) : n;
+        const auto& initial = steady.at (first);
         for (int ch = 0; ch < 2; ++ch)
-            for (int i = from; i < end; ++i)
-            {
-                const double s = juce::jmin (1.0, (i - from) / (double) ramp);
-                const double c = chain.getSample (ch, i);
-                chain.setSample (ch, i, (float) (c + (to.getSample (ch, i) - c) * s));
-            }
+            chain.copyFrom (ch, 0, initial, ch, 0, n);
     }
+    chain = idealChain (chain, steps, ramp);
     const auto d2 = [] (const juce::AudioBuffer<float>& x, int ch, int i)
     { return std::abs ((double) x.getSample (ch, i + 1) - 2.0 * x.getSample (ch, i) + x.getSample (ch, i - 1)); };
     const auto level = [window] (const auto& sample, int start)
