@@ -245,6 +245,7 @@ bool CompressorEngine::prepare (double h)
     // delta listening's crossfade starts with the input that met the change
     glide.setLag (gainToOutputFrames(), gainToFdrFrames(), std::max (gainToOutputFrames(), latencyOf (quality)));
     bridgeSmoother.design (h);
+    bandTrackPole = std::exp (-1.0 / (bandTrackSeconds * h));
     detector.setChangeRamp (rampFrames * (int32_t) std::lround (detectorRate / h)); // the gain computer's changes
     return true;
 }
@@ -880,15 +881,44 @@ double CompressorEngine::companionWeight() const
     return main + companion > 0.0 ? companion / (main + companion) : 0.0;
 }
 
+CompressorEngine::LaneBands CompressorEngine::laneBands() const
+{
+    const auto& h = transition.dryHistory();
+    const auto& band = transition.bandHistory();
+    LaneBands m;
+    const int32_t oldest = std::min<int32_t> (historySpan(), bridgeFrames - 1);
+    for (int32_t age = 0; age <= oldest; ++age)
+    {
+        const double d[2] = { h.leftAt (age), h.rightAt (age) };
+        const double b[2] = { band.leftAt (age), band.rightAt (age) };
+        for (int k = 0; k < 2; ++k)
+        {
+            m.dd[k] += d[k] * d[k];
+            m.db[k] += d[k] * b[k];
+            m.bb[k] += b[k] * b[k];
+        }
+    }
+    for (int k = 0; k < 2; ++k)
+    {
+        m.dd[k] /= oldest + 1;
+        m.db[k] /= oldest + 1;
+        m.bb[k] /= oldest + 1;
+    }
+    return m;
+}
+
 bool CompressorEngine::requestRestart()
 {
     if (transition.startsAtOnce())
         return false;
     // the weight the companion already plays at stays (a new estimate would step the bridge)
-    if (! transition.rerouting() && ! transition.companionPlays())
+    const bool weighs = ! transition.rerouting() && ! transition.companionPlays();
+    if (weighs)
         bridgeWeight = bridgeWeightFrom = companionWeight();
     if (! transition.active())
         startBridge();
+    if (weighs)
+        bridgeBands = bridgeBandsFrom = laneBands();
     transition.requestReroute();
     if (transition.restartDue())
         restartChain();
@@ -966,6 +996,8 @@ void CompressorEngine::restartChain()
     {
         bridgeWeightFrom = bridgeWeight;
         bridgeWeight = companionWeight();
+        bridgeBandsFrom = bridgeBands;
+        bridgeBands = laneBands();
     }
 }
 

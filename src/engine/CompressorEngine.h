@@ -421,25 +421,78 @@ private:
     // and the companion's unity put it. A new routing's weight takes over during the routing's fade.
     double bridgeWeight = 0.0, bridgeWeightFrom = 0.0; // the companion's share of the lanes' power
     double companionWeight() const;
+    // Each lane's dry power and its dry signal against its part in the FDR's band (d d, d b and
+    // b b, main lane first), from the history at a restart and then frame by frame as the bridge
+    // plays them (over about bandTrackSeconds).
+    struct LaneBands
+    {
+        double dd[2] = {}, db[2] = {}, bb[2] = {};
+
+        inline void track (double pole, int k, double d, double b)
+        {
+            dd[k] = d * d + pole * (dd[k] - d * d);
+            db[k] = d * b + pole * (db[k] - d * b);
+            bb[k] = b * b + pole * (bb[k] - b * b);
+        }
+        // A lane at dry gain g and band gain h plays g g + 2 g h cross + h h band times its dry power.
+        inline double cross (int k) const { return dd[k] > 0.0 ? db[k] / dd[k] : 0.0; }
+        inline double band (int k) const { return dd[k] > 0.0 ? bb[k] / dd[k] : 0.0; }
+    };
+    LaneBands bridgeBands, bridgeBandsFrom;
+    static constexpr double bandTrackSeconds = 0.002;
+    double bandTrackPole = 0.0;
+    LaneBands laneBands() const;
     // The newest frames of the dry history a new routing weighs its lanes over and primes from:
     // about 21 ms, at least 1,023 frames.
     int32_t historySpan() const
     {
         return std::clamp<int32_t> ((int32_t) (0.021 * hostRate), 1023, Transition::historySize - 1);
     }
-    inline double withCompanion (const OutputFrame& v, double b, double joined, int i) const
+    // With the band part (bL, bR) at gain h (r.bandGain, or when `scaled` the sum of the gains the
+    // parts carry already) the dry gain is the one that keeps the lanes' power where the main
+    // lane's at the bridge's gains and the companion's at its own put it.
+    inline void withCompanion (const OutputFrame& v,
+                               double joined,
+                               int i,
+                               double h,
+                               bool scaled,
+                               double dL,
+                               double dR,
+                               double bL,
+                               double bR,
+                               FrameRamps& r)
     {
         const auto routes = transition.routesNow();
         double w = bridgeWeight;
+        double s = 1.0;
         if (routes.fadingFrom >= 0)
         {
             const int32_t p = std::min (routes.position + 1 + i, routes.length);
-            w = LinearRamp::mix (bridgeWeightFrom, bridgeWeight, (double) p / (double) routes.length);
+            s = (double) p / (double) routes.length;
+            w = LinearRamp::mix (bridgeWeightFrom, bridgeWeight, s);
         }
         w *= joined;
         const double companion = 1.0 - v.delta; // the companion's own gain outside the bridge
+        const double b = r.bridgeGain;
+        if (h != 0.0 && b >= 0.0)
+        {
+            const double unit = scaled ? h : 1.0;
+            bridgeBands.track (bandTrackPole, 0, dL, bL / unit);
+            bridgeBands.track (bandTrackPole, 1, dR, bR / unit);
+            // the lanes at dry gain x play x x + 2 x c + q times their dry power
+            double c[2], q[2];
+            for (int k = 0; k < 2; ++k)
+            {
+                c[k] = h * LinearRamp::mix (bridgeBandsFrom.cross (k), bridgeBands.cross (k), s);
+                q[k] = h * h * LinearRamp::mix (bridgeBandsFrom.band (k), bridgeBands.band (k), s);
+            }
+            const double cBoth = LinearRamp::mix (c[0], c[1], w), qBoth = LinearRamp::mix (q[0], q[1], w);
+            const double kept = (b * b + 2.0 * b * c[0] + q[0]) * (1.0 - w) + companion * companion * w;
+            r.bridgeGain = std::max (0.0, std::sqrt (std::max (cBoth * cBoth - qBoth + kept, 0.0)) - cBoth);
+            return;
+        }
         const double t = std::sqrt (b * b * (1.0 - w) + companion * companion * w);
-        return b < 0.0 ? -t : t;
+        r.bridgeGain = b < 0.0 ? -t : t;
     }
 
     // A transition's first frame: the band part from the history so far.
@@ -510,15 +563,16 @@ private:
             r.companionShare = f.bridgeShare * f.companionShare;
             const auto g = bridgeFdr (gliding, i);
             r.bridgeGain = bridgeGain (v, g.dry);
+            double h = 0.0; // the band part's gain
             if (f.bandShare != 1.0)
-                fadeBridgeBand (v, f, age, g, r, bL, bR);
+                h = fadeBridgeBand (v, f, age, g, r, bL, bR);
             else if (g.band != 0.0)
             {
-                r.bandGain = (bridgeGain (v, 1.0) - bridgeGain (v, 0.0)) * g.band;
+                h = r.bandGain = (bridgeGain (v, 1.0) - bridgeGain (v, 0.0)) * g.band;
                 transition.bandPart (f, age, bL, bR);
             }
             if (f.companionShare != 0.0 && (bridgeWeight != 0.0 || bridgeWeightFrom != 0.0))
-                r.bridgeGain = withCompanion (v, r.bridgeGain, f.companionShare, i);
+                withCompanion (v, f.companionShare, i, h, f.bandShare != 1.0, dL, dR, bL, bR, r);
         }
         r.bypassShare = bypassRamp.step (bypass);
         r.heldGain = v.bypassedGain;
@@ -528,18 +582,19 @@ private:
 
     // A bridge's frame while it crossfades from a departing band (at its gains then) to the new
     // one (at g): the dry gain crossfades, and both bands' parts make one band part at unit gain.
-    inline void fadeBridgeBand (const OutputFrame& v,
-                                const Transition::Frame& f,
-                                int32_t age,
-                                const BridgeGains& g,
-                                FrameRamps& r,
-                                double& bL,
-                                double& bR) const
+    // Returns the sum of the parts' gains.
+    inline double fadeBridgeBand (const OutputFrame& v,
+                                  const Transition::Frame& f,
+                                  int32_t age,
+                                  const BridgeGains& g,
+                                  FrameRamps& r,
+                                  double& bL,
+                                  double& bR) const
     {
         const double s = f.bandShare;
         const double unit = bridgeGain (v, 1.0) - bridgeGain (v, 0.0);
         const double newGain = unit * g.band * s;
-        double nL = 0.0, nR = 0.0, oldDry = 0.0;
+        double nL = 0.0, nR = 0.0, oldDry = 0.0, gains = newGain;
         bool banded = newGain != 0.0;
         if (newGain != 0.0)
             transition.bandPart (f, age, nL, nR);
@@ -557,11 +612,13 @@ private:
                 transition.departingBandPart (k, f, age, oL, oR);
                 bL += oL * oldGain;
                 bR += oR * oldGain;
+                gains += oldGain;
                 banded = true;
             }
         }
         r.bridgeGain = LinearRamp::mix (oldDry, r.bridgeGain, s);
         r.bandGain = banded ? 1.0 : 0.0;
+        return banded ? gains : 0.0;
     }
 
     // The FDR's on share at the glide's share s. A program's straight ramp switches the FDR on as

@@ -137,6 +137,8 @@ struct Transition
     inline void pushKey (double a, double b) { key.push (a, b); }
     const DryHistory& dryHistory() const { return history; }
     const KeyHistory& keyHistory() const { return key; }
+    // The dry signal's part in the band, as the history gives it, while a bridge may play.
+    const BridgeBand<bridgeFrames>& bandHistory() const { return band; }
     // Every pair (a, b) of the dry signal and its band part becomes (aa a + ab b, ba a + bb b).
     void remapHistory (double aa, double ab, double ba, double bb)
     {

@@ -1244,9 +1244,9 @@ TEST (BridgeLevel, AnFdrBandChangeDuringTheFadeFromAnotherFadesFromBoth)
         }
         std::cout << name << ": " << step << "x the ideal, " << over << " dB over, " << under << " dB under\n";
         EXPECT_LE (step, 2.5);
-        // Live, Stereo to Sum: 16-23 ms after the first load the restart's bridge passes the louder
-        // output by up to 0.57 dB; held to what it reaches now
-        EXPECT_LE (over, &row == &rows[1] ? 0.6 : 0.5);
+        // Live, Stereo to Sum: 16-23 ms after the first load the restart's bridge plays the band
+        // part on both lanes, weighed into the lanes' power with the dry part
+        EXPECT_LE (over, 0.5);
         EXPECT_LE (under, 1.0);
     }
 }
@@ -1385,3 +1385,103 @@ TEST (BridgeLevel, AProgramChangeNextToASwitchToLiveJoinsIt)
         EXPECT_LE (under, 1.0);
     }
 }
+
+namespace
+{
+// The factory programs with the frequency-dependent ratio on: shelves and bells, amounts of either
+// sign, attacks from 0.02 to 10 ms, Precise and Insane.
+const char* const fdrPrograms[] = { "Drum Bus - Ger:Bra 2014",
+                                    "Creative - Limiter",
+                                    "Mastering - Juicy",
+                                    "Mastering - Optical illusion" };
+
+// A factory program in one Mode from the start, changed to another before frame `at` (on a block's
+// start) or never, in 256-frame blocks.
+juce::AudioBuffer<float> renderProgramMode (double rate,
+                                            const juce::AudioBuffer<float>& input,
+                                            const char* program,
+                                            const char* mode,
+                                            const char* then,
+                                            int at)
+{
+    constexpr int block = 256;
+    auto p = std::make_unique<Processor>();
+    EXPECT_TRUE (p->setBusesLayout (makeLayout (Set::stereo(), Set::disabled())));
+    p->setCurrentProgram (programIndex (*p, program));
+    setText (*p, modeParam, mode);
+    p->setRateAndBufferSizeDetails (rate, block);
+    p->prepareToPlay (rate, block);
+    auto audio = input;
+    juce::MidiBuffer midi;
+    for (int start = 0; start < audio.getNumSamples(); start += block)
+    {
+        if (start == at && then != nullptr)
+            setText (*p, modeParam, then);
+        juce::AudioBuffer<float> view (
+            audio.getArrayOfWritePointers(), 2, start, juce::jmin (block, audio.getNumSamples() - start));
+        p->processBlock (view, midi);
+    }
+    return audio;
+}
+
+class FdrModeChanges : public testing::TestWithParam<double>
+{
+};
+} // namespace
+
+// Every ordered pair of the six Modes on the factory programs with the frequency-dependent ratio
+// on: on a sine at 44.1 and 48 kHz (at 192 kHz on the first program, whose band holds the sine),
+// on pink noise at 44.1 kHz. The one-lane Modes' bridge plays the band part on both lanes and
+// weighs it into the lanes' power, so from the change on the output's level (5 ms RMS) stays
+// within the band of the two Modes' steady outputs (at most 0.5 dB over the louder, at most 1 dB
+// under the quieter or the ideal crossfade's own dip), and no step is sharper than 2.5 times an
+// ideal 10 ms crossfade between them.
+TEST_P (FdrModeChanges, StayInTheBandOfBothModes)
+{
+    const double rate = GetParam();
+    const char* const modes[] = { "Mono", "Stereo", "Sum", "Diff", "Left", "Right" };
+    const int at = (int) (0.3 * rate) / 256 * 256;
+    const int latency = rate < 70000.0 ? 184 : 8;
+    const size_t programCount = rate > 70000.0 ? 1 : std::size (fdrPrograms);
+    double worstOver = -100.0, worstUnder = -100.0, worstStep = 0.0;
+    for (bool pink : { false, true })
+    {
+        if (pink && rate != 44100.0)
+            continue;
+        const auto input = bridgeInput (pink, rate, at + (int) (0.12 * rate));
+        for (size_t k = 0; k < programCount; ++k)
+        {
+            const char* program = fdrPrograms[k];
+            std::map<std::string, juce::AudioBuffer<float>> steady;
+            for (const char* mode : modes)
+                steady[mode] = renderProgramMode (rate, input, program, mode, nullptr, at);
+            for (const char* from : modes)
+                for (const char* to : modes)
+                {
+                    if (from == to)
+                        continue;
+                    const auto name = std::to_string ((int) rate) + " Hz " + (pink ? "pink noise " : "sine ") + program
+                                      + ", " + from + " to " + to;
+                    SCOPED_TRACE (name);
+                    const auto out = renderProgramMode (rate, input, program, from, to, at);
+                    const auto& a = steady[from];
+                    const auto& b = steady[to];
+                    const LevelBand band (out, a, b, rate, at, latency, 0.1);
+                    const SteadyYardstick m { rate, at };
+                    const double step = m.secondDifferenceRatio (out, m.crossfade (a, b, at + latency));
+                    worstOver = juce::jmax (worstOver, band.overLouderDb);
+                    worstUnder = juce::jmax (worstUnder, band.underQuieterDb);
+                    worstStep = juce::jmax (worstStep, step);
+                    std::cout << name << ": " << band.overLouderDb << " dB over, " << band.underQuieterDb
+                              << " dB under (at " << band.underAtMs << " ms), " << step << "x the ideal crossfade\n";
+                    EXPECT_LE (band.overLouderDb, 0.5);
+                    EXPECT_LE (band.underQuieterDb, 1.0);
+                    EXPECT_LE (step, 2.5);
+                }
+        }
+    }
+    std::cout << "Mode changes with the FDR at " << rate << " Hz: worst " << worstOver << " dB over, " << worstUnder
+              << " dB under, " << worstStep << "x the ideal crossfade\n";
+}
+
+INSTANTIATE_TEST_SUITE_P (Rates, FdrModeChanges, testing::Values (44100.0, 48000.0, 192000.0));
