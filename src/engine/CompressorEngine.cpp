@@ -985,11 +985,10 @@ void CompressorEngine::restartChain()
         primeKeyFilters = stale;
         primeDetector = rerouted;
     }
-    detector.resetQualityResources();
+    // another quality's gain filter starts where the old one's stood
+    detector.resetQualityResources (rerouted ? 1.0 : detector.gainInForce (old));
     lagQueued = lagHistory = 0;
 
-    bridgeGainCeiling = bridgeCompressorGain;
-    bridgeRestarted = ! rerouted;
     // new lanes: the history in the waiting routing's, and the output's fade from the old one
     transition.restarted (latencySamples(), sidechainChannels);
     if (rerouted)

@@ -314,11 +314,8 @@ private:
     // The bridge's gain follows the detector's gain frame by frame (trackBridgeGain()).
     Transition transition;
     double bridgeCompressorGain = 1.0; // the compressor's linear gain for the frame being bridged
-    // From a restart for another quality on the bridge's gain stays at or below the gain it had
-    // there: the restarted key path refills, and the detector's gain may rise meanwhile. A new
-    // routing's detection starts from its history's keys and the bridge follows it either way.
-    double bridgeGainCeiling = 1.0;
-    bool bridgeRestarted = false;
+    // It follows the detector through a restart too: another quality's gain filter starts where
+    // the old one's stood, and a new routing's detection from its history's keys.
     BridgeGainSmoother bridgeSmoother;
     // After a restart that cleared the key path: its up-samplers (and its filters, when they were
     // cleared too) run over the history before the next frame, so that the detector finds the
@@ -393,10 +390,7 @@ private:
     {
         return perFrame == 1 ? gains[0] : std::sqrt ((gains[0] * gains[0] + gains[1] * gains[1]) * 0.5);
     }
-    inline void trackBridgeGain (double g)
-    {
-        bridgeCompressorGain = bridgeSmoother.step (bridgeRestarted ? std::min (g, bridgeGainCeiling) : g);
-    }
+    inline void trackBridgeGain (double g) { bridgeCompressorGain = bridgeSmoother.step (g); }
     // The bridge's gains of the i-th frame from the next one on: the FDR where its glide stands
     // moves the compressor's gain inside or outside its band.
     inline BridgeGains bridgeFdr (bool gliding, int i) const
@@ -498,7 +492,6 @@ private:
     // A transition's first frame: the band part from the history so far.
     void startBridge()
     {
-        bridgeRestarted = false;
         bridgeSmoother.start();
         transition.startBand();
     }

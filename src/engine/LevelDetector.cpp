@@ -605,17 +605,19 @@ void LevelDetector::primeFromRecentKeys (Instance& in, bool newKeyPath, bool new
     }
 }
 
-void LevelDetector::resetQualityResources()
+void LevelDetector::resetQualityResources (double gain)
 {
     running.up.reset();
     departing.up.reset();
     ecoGainFilter.reset();
-    gainFilter4x.fillHistory (1.0);
-    gainFilter8x.fillHistory (1.0);
-    gainOnesRun = onesRunFull;
+    if (gain != 1.0)
+        ecoGainFilter.ring.fill (gain);
+    gainFilter4x.fillHistory (gain);
+    gainFilter8x.fillHistory (gain);
+    gainOnesRun = gain == 1.0 ? onesRunFull : 0;
 
-    // Gain filter settled on a constant 1.0
-    double v = 1.0;
+    // Gain filter settled on the constant gain
+    double v = gain;
     for (int32_t i = 0; i < liveGainFilter.count; ++i)
     {
         auto& s = liveGainFilter.sections[(size_t) i];
@@ -630,6 +632,21 @@ void LevelDetector::resetQualityResources()
         s.x1 = s.x2 = v;
         s.y1 = s.y2 = y;
         v = y;
+    }
+}
+
+double LevelDetector::gainInForce (int quality) const
+{
+    switch (quality)
+    {
+        case 1:
+            return gainFilter4x.cursor[gainFilter4x.position];
+        case 2:
+            return gainFilter8x.cursor[gainFilter8x.position];
+        case 3:
+            return liveGainFilter.sections[0].x1;
+        default:
+            return ecoGainFilter.ring.data()[ecoGainFilter.position + 1];
     }
 }
 

@@ -283,8 +283,12 @@ struct LevelDetector
     // whole number of host frames); 0 makes changes take effect at once. A crossfade under way
     // keeps the share it has run.
     void setChangeRamp (int32_t subSamples);
-    // Clears the interpolators and gain filters of every quality; the levels and smoothed gains go on.
-    void resetQualityResources();
+    // Clears the interpolators of every quality and settles their gain filters on a constant gain
+    // (1.0 from rest; the gain in force when another quality takes over, so that its filter starts
+    // where the old one stood); the levels and smoothed gains go on.
+    void resetQualityResources (double gain = 1.0);
+    // The linear gain a quality's gain filter took last (1.0 after a reset).
+    double gainInForce (int quality) const;
     // Clears the key path's filters of both instances (new signals).
     void clearKeyPath();
     // The key path's filters as a key would move them, for a key that is not used (priming after a

@@ -1485,3 +1485,150 @@ TEST_P (FdrModeChanges, StayInTheBandOfBothModes)
 }
 
 INSTANTIATE_TEST_SUITE_P (Rates, FdrModeChanges, testing::Values (44100.0, 48000.0, 192000.0));
+
+namespace
+{
+const char* const switchPrograms[] = { "Mastering - Juicy",       "Creative - Limiter",           "Creative - Pump up",
+                                       "Drum Bus - Ger:Bra 2014", "Mastering - Optical illusion", "Vocal Bus - Tight" };
+const char* const switchQualities[] = { "Eco", "Precise", "Insane", "Live" };
+
+struct QualitySwitchRun
+{
+    double rate;
+    const juce::AudioBuffer<float>& input;
+    int at;
+
+    juce::AudioBuffer<float> render (const char* program, const char* mode, int from, int to) const
+    {
+        auto p = std::make_unique<Processor>();
+        EXPECT_TRUE (p->setBusesLayout (makeLayout (Set::stereo(), Set::disabled())));
+        p->setCurrentProgram (programIndex (*p, program));
+        setText (*p, qualityParam, switchQualities[from]);
+        setText (*p, modeParam, mode);
+        p->setRateAndBufferSizeDetails (rate, 256);
+        p->prepareToPlay (rate, 256);
+        auto audio = input;
+        juce::MidiBuffer midi;
+        for (int start = 0; start < audio.getNumSamples(); start += 256)
+        {
+            if (start == at && from != to)
+                setText (*p, qualityParam, switchQualities[to]);
+            juce::AudioBuffer<float> view (
+                audio.getArrayOfWritePointers(), 2, start, juce::jmin (256, audio.getNumSamples() - start));
+            p->processBlock (view, midi);
+        }
+        return audio;
+    }
+};
+
+// The output's level (the RMS of both channels over 5 ms, every millisecond) from a switch on
+// against the two steady outputs: its largest excess over the louder, and its largest shortfall
+// under the quieter or under the deepest crossfade between them. Where the outputs differ in time
+// (Live plays without the others' latency) any crossfade between them dips on its own, wherever
+// the switch places it: the deepest mix (1 - s) a + s b of the two in a window is its floor there.
+struct SwitchBand
+{
+    double overLouderDb = -100.0, underQuieterDb = -100.0;
+
+    SwitchBand (const juce::AudioBuffer<float>& out,
+                const juce::AudioBuffer<float>& a,
+                const juce::AudioBuffer<float>& b,
+                double rate,
+                int at,
+                double seconds)
+    {
+        const int window = (int) std::lround (0.005 * rate), hop = (int) std::lround (0.001 * rate);
+        const int to = juce::jmin (out.getNumSamples(), at + (int) (seconds * rate));
+        for (int start = at; start + window <= to; start += hop)
+        {
+            double so = 0.0, sa = 0.0, sb = 0.0, sab = 0.0;
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = start; i < start + window; ++i)
+                {
+                    const double x = a.getSample (ch, i), y = b.getSample (ch, i), o = out.getSample (ch, i);
+                    so += o * o, sa += x * x, sb += y * y, sab += x * y;
+                }
+            const double apart = sa + sb - 2.0 * sab;
+            const double s = apart > 0.0 ? juce::jlimit (0.0, 1.0, (sa - sab) / apart) : 0.0;
+            const double mix = (1.0 - s) * (1.0 - s) * sa + 2.0 * s * (1.0 - s) * sab + s * s * sb;
+            const auto db = [] (double p, double q) { return 10.0 * std::log10 ((p + 1.0e-20) / (q + 1.0e-20)); };
+            overLouderDb = juce::jmax (overLouderDb, db (so, juce::jmax (sa, sb)));
+            underQuieterDb = juce::jmax (underQuieterDb, db (juce::jmin (sa, sb, mix), so));
+        }
+    }
+};
+} // namespace
+
+// Every ordered pair of the four Qualities on six factory programs (the FDR on at several bands
+// and amounts or off, the Inertia detector, attacks from 0.02 to 30 ms), in Stereo and in a
+// one-lane Mode, on a sine and on pink noise at 44.1 kHz (48 kHz runs the same doubled path) and on
+// the sine at 192 kHz, from a fresh start: the
+// output's level stays within the band of the two Qualities' steady outputs (at most 0.5 dB over
+// the louder, at most 1 dB under the quieter or the crossfade's own dip) and its second difference
+// within 2.5 times that of an ideal 10 ms crossfade between them; 55 to 60 ms after the switch it
+// plays the new Quality's steady output (the difference at least 20 dB under it). The new
+// Quality's gain filter starts where the old one's stood (from rest, Live's rang through the
+// bridge's gain), and the bridge follows the detector's gain up as well as down.
+TEST (BridgeLevel, EveryQualitySwitchOnTheFactoryProgramsStaysInTheBand)
+{
+    const char* const oneLane[] = { "Left", "Mono", "Diff", "Sum", "Mono", "Right" };
+    double worstOver = -100.0, worstUnder = -100.0, worstStep = 0.0;
+    for (double rate : { 44100.0, 192000.0 })
+        for (bool pink : { false, true })
+        {
+            if (pink && rate > 70000.0)
+                continue;
+            // on the noise, where a rising gain follows the switch
+            const int at = (int) ((pink ? 0.25 : 0.15) * rate) / 256 * 256;
+            const int latency = rate < 70000.0 ? 184 : 8;
+            const auto input = bridgeInput (pink, rate, at + (int) (0.07 * rate));
+            const QualitySwitchRun run { rate, input, at };
+            for (size_t k = 0; k < std::size (switchPrograms); ++k)
+                for (const char* mode : { "Stereo", oneLane[k] })
+                {
+                    juce::AudioBuffer<float> kept[4];
+                    for (int q = 0; q < 4; ++q)
+                        kept[q] = run.render (switchPrograms[k], mode, q, q);
+                    for (int from = 0; from < 4; ++from)
+                        for (int to = 0; to < 4; ++to)
+                        {
+                            if (from == to)
+                                continue;
+                            const auto name = juce::String (rate) + " Hz " + (pink ? "pink noise " : "sine ")
+                                              + switchPrograms[k] + " " + mode + " " + switchQualities[from] + " to "
+                                              + switchQualities[to];
+                            SCOPED_TRACE (name);
+                            const auto out = run.render (switchPrograms[k], mode, from, to);
+                            const SwitchBand band (out, kept[from], kept[to], rate, at, 0.06);
+                            const ProgramMeasure r (out, kept[from], kept[to], rate, at, latency);
+                            // it lands: the last 5 ms against the new Quality's steady output
+                            double miss = 0.0, steady = 0.0;
+                            for (int ch = 0; ch < 2; ++ch)
+                                for (int i = at + (int) (0.055 * rate); i < at + (int) (0.06 * rate); ++i)
+                                {
+                                    const double y = kept[to].getSample (ch, i);
+                                    miss += (out.getSample (ch, i) - y) * (out.getSample (ch, i) - y);
+                                    steady += y * y;
+                                }
+                            const double landedDb = 10.0 * std::log10 ((miss + 1.0e-30) / steady);
+                            RecordProperty ((name + " over the louder dB").toStdString(),
+                                            juce::String (band.overLouderDb).toStdString());
+                            RecordProperty ((name + " under the quieter dB").toStdString(),
+                                            juce::String (band.underQuieterDb).toStdString());
+                            RecordProperty ((name + " over the ideal crossfade").toStdString(),
+                                            juce::String (r.overIdeal).toStdString());
+                            std::cout << name << ": over " << band.overLouderDb << " dB, under " << band.underQuieterDb
+                                      << " dB, " << r.overIdeal << "x, off the new " << landedDb << " dB\n";
+                            worstOver = juce::jmax (worstOver, band.overLouderDb);
+                            worstUnder = juce::jmax (worstUnder, band.underQuieterDb);
+                            worstStep = juce::jmax (worstStep, r.overIdeal);
+                            EXPECT_LE (band.overLouderDb, 0.5);
+                            EXPECT_LE (band.underQuieterDb, 1.0);
+                            EXPECT_LE (r.overIdeal, 2.5);
+                            EXPECT_LE (landedDb, -20.0);
+                        }
+                }
+        }
+    std::cout << "Quality switches: worst " << worstOver << " dB over, " << worstUnder << " dB under, " << worstStep
+              << "x the ideal crossfade\n";
+}
