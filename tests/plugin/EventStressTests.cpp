@@ -294,6 +294,22 @@ std::vector<StressMeasure> measureStress (const juce::AudioBuffer<float>& out,
                 sum += sample (ch, i) * sample (ch, i);
         return 10.0 * std::log10 (sum / (2.0 * window) + 1.0e-20);
     };
+    // A switch to or from Live moves the dry delay 10-20 ms after the event, later than the ideal
+    // ramp; a mix of a delayed and an undelayed output dips on its own (up to ~3 dB on noise), so
+    // such an event may reach the deepest mix of its two steady outputs in the window.
+    const auto deepestMix = [window] (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int start)
+    {
+        double aa = 0.0, bb = 0.0, ab = 0.0;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = start; i < start + window; ++i)
+            {
+                const double x = a.getSample (ch, i), y = b.getSample (ch, i);
+                aa += x * x, bb += y * y, ab += x * y;
+            }
+        const double s = juce::jlimit (0.0, 1.0, (aa - ab) / (aa + bb - 2.0 * ab + 1.0e-30));
+        const double mix = (1.0 - s) * (1.0 - s) * aa + 2.0 * s * (1.0 - s) * ab + s * s * bb;
+        return 10.0 * std::log10 (mix / (2.0 * window) + 1.0e-20);
+    };
     // event k's plain crossfade from the setting before it to the one after
     const auto plainOf = [&] (size_t k)
     {
@@ -360,6 +376,7 @@ std::vector<StressMeasure> measureStress (const juce::AudioBuffer<float>& out,
         std::vector<const juce::AudioBuffer<float>*> involved { &steady.at (before (earliest)) };
         for (size_t j = earliest; j <= k; ++j)
             involved.push_back (&steady.at (events[j].to));
+        const bool toOrFromLive = (before (k).quality == 3) != (events[k].to.quality == 3);
         for (int start = t; start + window <= to; start += hop)
         {
             m.banded = true;
@@ -372,6 +389,8 @@ std::vector<StressMeasure> measureStress (const juce::AudioBuffer<float>& out,
             quieter = juce::jmin (quieter,
                                   level ([&] (int ch, int i) { return (double) chain.getSample (ch, i); }, start),
                                   level (plain, start));
+            if (toOrFromLive)
+                quieter = juce::jmin (quieter, deepestMix (steady.at (before (k)), steady.at (events[k].to), start));
             const double y = level ([&] (int ch, int i) { return (double) out.getSample (ch, i); }, start);
             m.overLouderDb = juce::jmax (m.overLouderDb, y - louder);
             m.underQuieterDb = juce::jmax (m.underQuieterDb, quieter - y);
