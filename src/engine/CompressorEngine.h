@@ -415,26 +415,45 @@ private:
         const double shape = glide.value (OutputGlide::fdrShape, s);
         return fdrBridgeGains (bridgeCompressorGain, on, 1.0 - std::abs (shape), shape < 0.0);
     }
-    // While the companion lane joins a restart's bridge: in a one-lane routing it passes at unity
-    // outside the bridge, so the bridge's one gain on both lanes is the one that keeps the power of
-    // the two lanes (weighted by their share of the history's power) where the main lane's gain b
-    // and the companion's unity put it. A new routing's weight takes over during the routing's fade.
-    double bridgeWeight = 0.0, bridgeWeightFrom = 0.0; // the companion's share of the lanes' power
-    double companionWeight() const;
-    // The newest frames of the dry history a new routing weighs its lanes over and primes from:
-    // about 21 ms, at least 1,023 frames.
+    // The newest frames of the dry history a new routing primes from: about 21 ms, at least 1,023
+    // frames.
     int32_t historySpan() const
     {
         return std::clamp<int32_t> ((int32_t) (0.021 * hostRate), 1023, Transition::historySize - 1);
     }
-    inline double withCompanion (const OutputFrame& v, double b, double joined, int i) const
+    // The channels' l², r² and l·r summed over 5 ms of the dry history around the frame the bridge
+    // plays (as far ahead of it as the latency lets), kept frame by frame.
+    struct LocalPower
     {
+        double ll = 0.0, rr = 0.0, lr = 0.0;
+        int64_t first = 0, last = -1; // the window's frames, counted as the history pushed them
+        int32_t lead = 0; // frames from the window's end to the history's newest
+        int32_t route = -1; // the routing whose lanes the sums were read by
+    };
+    LocalPower localPower;
+    // Moves the window on for the frame played at a delay, age frames before the history's newest.
+    void trackLocalPower (int32_t age, int32_t delay);
+    // The companion's share of a routing's lanes' power in the window (0 for a two-lane one).
+    static double companionWeightOf (int32_t route, const LocalPower& p);
+    static bool oneLane (int32_t route)
+    {
+        return route == routes::sum || route == routes::diff || route == routes::left || route == routes::right;
+    }
+    // While the companion lane joins a restart's bridge: in a one-lane routing it passes at unity
+    // outside the bridge, so the bridge's one gain on both lanes is the one that keeps the power of
+    // the two lanes (weighted by their share of the power around the frame played) where the main
+    // lane's gain b and the companion's unity put it. During the routing's fade the old routing's
+    // weight crossfades to the new one's.
+    inline double withCompanion (const OutputFrame& v, double b, double joined, int i, int32_t age, int32_t delay)
+    {
+        trackLocalPower (age, delay);
         const auto routes = transition.routesNow();
-        double w = bridgeWeight;
+        double w = companionWeightOf (routes.running, localPower);
         if (routes.fadingFrom >= 0)
         {
             const int32_t p = std::min (routes.position + 1 + i, routes.length);
-            w = LinearRamp::mix (bridgeWeightFrom, bridgeWeight, (double) p / (double) routes.length);
+            w = LinearRamp::mix (
+                companionWeightOf (routes.fadingFrom, localPower), w, (double) p / (double) routes.length);
         }
         w *= joined;
         const double companion = 1.0 - v.delta; // the companion's own gain outside the bridge
@@ -517,8 +536,9 @@ private:
                 r.bandGain = (bridgeGain (v, 1.0) - bridgeGain (v, 0.0)) * g.band;
                 transition.bandPart (f, age, bL, bR);
             }
-            if (f.companionShare != 0.0 && (bridgeWeight != 0.0 || bridgeWeightFrom != 0.0))
-                r.bridgeGain = withCompanion (v, r.bridgeGain, f.companionShare, i);
+            const auto routes = transition.routesNow();
+            if (f.companionShare != 0.0 && (oneLane (routes.running) || oneLane (routes.fadingFrom)))
+                r.bridgeGain = withCompanion (v, r.bridgeGain, f.companionShare, i, age, f.to);
         }
         r.bypassShare = bypassRamp.step (bypass);
         r.heldGain = v.bypassedGain;
