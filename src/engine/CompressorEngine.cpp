@@ -866,18 +866,73 @@ bool CompressorEngine::setQuality (int32_t q)
     return true;
 }
 
-double CompressorEngine::companionWeight() const
+void CompressorEngine::trackLocalPower (int32_t age, int32_t delay)
 {
-    const int32_t route = transition.routesNow().running;
-    if (route != routes::sum && route != routes::diff && route != routes::left && route != routes::right)
-        return 0.0;
     const auto& h = transition.dryHistory();
-    double main = 0.0, companion = 0.0;
-    for (int32_t age = 0, oldest = historySpan(); age <= oldest; ++age)
+    const int32_t span = std::clamp<int32_t> ((int32_t) std::lround (0.005 * hostRate), 2, 2048);
+    // centred on the frame played where the latency lets the window look ahead that far
+    const int32_t lead = std::clamp<int32_t> (delay - span / 2, 0, 1024);
+    const int64_t newest = h.pushed - 1 - age;
+    const int32_t route = transition.routesNow().running;
+    auto& p = localPower;
+    // while the latency's lead changes the window moves on one frame more or less per frame, so
+    // that the weight does not step; a window that does not follow on from the last one starts
+    // where it stands
+    int32_t behind = p.lead + std::clamp (lead - p.lead, -1, 1);
+    int64_t last = newest - behind, first = last - span + 1;
+    if (first < p.first || last < p.last || first > p.last + 1)
     {
-        main += h.leftAt (age) * h.leftAt (age);
-        companion += h.rightAt (age) * h.rightAt (age);
+        behind = lead;
+        last = newest - behind;
+        first = last - span + 1;
+        p.route = -1;
     }
+    p.lead = behind;
+    // the lanes of a new routing are summed anew (their channels are the same)
+    if (route != p.route)
+    {
+        p.ll = p.rr = p.lr = 0.0;
+        p.route = route;
+        p.first = first;
+        p.last = first - 1;
+    }
+    const auto add = [&] (int64_t frame, double sign)
+    {
+        const auto a = (int32_t) (h.pushed - 1 - frame);
+        double l, r;
+        routes::inputsOf (route, h.leftAt (a), h.rightAt (a), l, r);
+        p.ll += sign * (l * l);
+        p.rr += sign * (r * r);
+        p.lr += sign * (l * r);
+    };
+    while (p.last < last)
+        add (++p.last, 1.0);
+    while (p.first < first)
+        add (p.first++, -1.0);
+}
+
+double CompressorEngine::companionWeightOf (int32_t route, const LocalPower& p)
+{
+    double main = 0.0, companion = 0.0;
+    switch (route)
+    {
+        case routes::left:
+            main = p.ll, companion = p.rr;
+            break;
+        case routes::right:
+            main = p.rr, companion = p.ll;
+            break;
+        case routes::sum:
+            main = p.ll + p.rr + 2.0 * p.lr, companion = p.ll + p.rr - 2.0 * p.lr;
+            break;
+        case routes::diff:
+            main = p.ll + p.rr - 2.0 * p.lr, companion = p.ll + p.rr + 2.0 * p.lr;
+            break;
+        default:
+            return 0.0;
+    }
+    main = std::max (main, 0.0);
+    companion = std::max (companion, 0.0);
     return main + companion > 0.0 ? companion / (main + companion) : 0.0;
 }
 
@@ -911,10 +966,8 @@ bool CompressorEngine::requestRestart()
 {
     if (transition.startsAtOnce())
         return false;
-    // the weight the companion already plays at stays (a new estimate would step the bridge)
+    // the bands the companion already plays with stay (a new estimate would step the bridge)
     const bool weighs = ! transition.rerouting() && ! transition.companionPlays();
-    if (weighs)
-        bridgeWeight = bridgeWeightFrom = companionWeight();
     if (! transition.active())
         startBridge();
     if (weighs)
@@ -993,8 +1046,6 @@ void CompressorEngine::restartChain()
     transition.restarted (latencySamples(), sidechainChannels);
     if (rerouted)
     {
-        bridgeWeightFrom = bridgeWeight;
-        bridgeWeight = companionWeight();
         bridgeBandsFrom = bridgeBands;
         bridgeBands = laneBands();
     }

@@ -409,12 +409,6 @@ private:
         const double shape = glide.value (OutputGlide::fdrShape, s);
         return fdrBridgeGains (bridgeCompressorGain, on, 1.0 - std::abs (shape), shape < 0.0);
     }
-    // While the companion lane joins a restart's bridge: in a one-lane routing it passes at unity
-    // outside the bridge, so the bridge's one gain on both lanes is the one that keeps the power of
-    // the two lanes (weighted by their share of the history's power) where the main lane's gain b
-    // and the companion's unity put it. A new routing's weight takes over during the routing's fade.
-    double bridgeWeight = 0.0, bridgeWeightFrom = 0.0; // the companion's share of the lanes' power
-    double companionWeight() const;
     // Each lane's dry power and its dry signal against its part in the FDR's band (d d, d b and
     // b b, main lane first), from the history at a restart and then frame by frame as the bridge
     // plays them (over about bandTrackSeconds).
@@ -436,15 +430,38 @@ private:
     static constexpr double bandTrackSeconds = 0.002;
     double bandTrackPole = 0.0;
     LaneBands laneBands() const;
-    // The newest frames of the dry history a new routing weighs its lanes over and primes from:
-    // about 21 ms, at least 1,023 frames.
+    // The newest frames of the dry history a new routing weighs its lanes' bands over and primes
+    // from: about 21 ms, at least 1,023 frames.
     int32_t historySpan() const
     {
         return std::clamp<int32_t> ((int32_t) (0.021 * hostRate), 1023, Transition::historySize - 1);
     }
-    // With the band part (bL, bR) at gain h (r.bandGain, or when `scaled` the sum of the gains the
-    // parts carry already) the dry gain is the one that keeps the lanes' power where the main
-    // lane's at the bridge's gains and the companion's at its own put it.
+    // The channels' l², r² and l·r summed over 5 ms of the dry history around the frame the bridge
+    // plays (as far ahead of it as the latency lets), kept frame by frame.
+    struct LocalPower
+    {
+        double ll = 0.0, rr = 0.0, lr = 0.0;
+        int64_t first = 0, last = -1; // the window's frames, counted as the history pushed them
+        int32_t lead = 0; // frames from the window's end to the history's newest
+        int32_t route = -1; // the routing whose lanes the sums were read by
+    };
+    LocalPower localPower;
+    // Moves the window on for the frame played at a delay, age frames before the history's newest.
+    void trackLocalPower (int32_t age, int32_t delay);
+    // The companion's share of a routing's lanes' power in the window (0 for a two-lane one).
+    static double companionWeightOf (int32_t route, const LocalPower& p);
+    static bool oneLane (int32_t route)
+    {
+        return route == routes::sum || route == routes::diff || route == routes::left || route == routes::right;
+    }
+    // While the companion lane joins a restart's bridge: in a one-lane routing it passes at unity
+    // outside the bridge, so the bridge's one gain on both lanes is the one that keeps the power of
+    // the two lanes (weighted by their share of the power around the frame played) where the main
+    // lane's gain b and the companion's unity put it. During the routing's fade the old routing's
+    // weight crossfades to the new one's. With the band part (bL, bR) at gain h (r.bandGain, or
+    // when `scaled` the sum of the gains the parts carry already) the dry gain is the one that keeps
+    // the lanes' power where the main lane's at the bridge's gains and the companion's at its own
+    // put it.
     inline void withCompanion (const OutputFrame& v,
                                double joined,
                                int i,
@@ -454,16 +471,19 @@ private:
                                double dR,
                                double bL,
                                double bR,
+                               int32_t age,
+                               int32_t delay,
                                FrameRamps& r)
     {
+        trackLocalPower (age, delay);
         const auto routes = transition.routesNow();
-        double w = bridgeWeight;
+        double w = companionWeightOf (routes.running, localPower);
         double s = 1.0;
         if (routes.fadingFrom >= 0)
         {
             const int32_t p = std::min (routes.position + 1 + i, routes.length);
             s = (double) p / (double) routes.length;
-            w = LinearRamp::mix (bridgeWeightFrom, bridgeWeight, s);
+            w = LinearRamp::mix (companionWeightOf (routes.fadingFrom, localPower), w, s);
         }
         w *= joined;
         const double companion = 1.0 - v.delta; // the companion's own gain outside the bridge
@@ -564,8 +584,9 @@ private:
                 h = r.bandGain = (bridgeGain (v, 1.0) - bridgeGain (v, 0.0)) * g.band;
                 transition.bandPart (f, age, bL, bR);
             }
-            if (f.companionShare != 0.0 && (bridgeWeight != 0.0 || bridgeWeightFrom != 0.0))
-                withCompanion (v, f.companionShare, i, h, f.bandShare != 1.0, dL, dR, bL, bR, r);
+            const auto routes = transition.routesNow();
+            if (f.companionShare != 0.0 && (oneLane (routes.running) || oneLane (routes.fadingFrom)))
+                withCompanion (v, f.companionShare, i, h, f.bandShare != 1.0, dL, dR, bL, bR, age, f.to, r);
         }
         r.bypassShare = bypassRamp.step (bypass);
         r.heldGain = v.bypassedGain;

@@ -22,18 +22,21 @@ struct LaneHistory
     static_assert ((Size & (Size - 1)) == 0, "a power of two");
     std::array<double, size> left {}, right {};
     int32_t newest = 0;
+    int64_t pushed = 0; // frames pushed since the last clear
 
     void clear()
     {
         left.fill (0.0);
         right.fill (0.0);
         newest = 0;
+        pushed = 0;
     }
     inline void push (double a, double b)
     {
         newest = (newest + 1) & (size - 1);
         left[(size_t) newest] = a;
         right[(size_t) newest] = b;
+        ++pushed;
     }
     // n frames at once, as n push() calls leave them.
     void push (const double* a, const double* b, int n)
@@ -47,6 +50,7 @@ struct LaneHistory
             newest = at + k - 1;
             done += k;
         }
+        pushed += n;
     }
     // The frame pushed age pushes before the newest one.
     inline double leftAt (int32_t age) const { return left[(size_t) ((newest - age) & (size - 1))]; }

@@ -1632,3 +1632,118 @@ TEST (BridgeLevel, EveryQualitySwitchOnTheFactoryProgramsStaysInTheBand)
     std::cout << "Quality switches: worst " << worstOver << " dB over, " << worstUnder << " dB under, " << worstStep
               << "x the ideal crossfade\n";
 }
+
+// Every ordered pair of Modes on "Creative - Pump up" (Precise, Attack 30 ms, Dry Mix -10 dB) and
+// "Vocal Bus - Tight" (Precise, Attack 1 ms), at their own Quality and at Insane, on a sine and on
+// pink noise (its lanes' balance moves within a few milliseconds of the change) at 44.1 and 48 kHz,
+// and on the pink noise at 192 kHz: the one-lane Modes' bridge plays both lanes at one gain weighed by their power around
+// the frame it plays, so the output's level (5 ms RMS) stays within the band of the two Modes'
+// steady outputs (at most 0.5 dB over the louder, at most 1 dB under the quieter or the ideal
+// crossfade's own dip), and no step is sharper than 2.5 times an ideal 10 ms crossfade between them.
+class FactoryModeChanges : public testing::TestWithParam<double>
+{
+};
+
+TEST_P (FactoryModeChanges, StayInTheBandOfBothModes)
+{
+    const double rate = GetParam();
+    constexpr int block = 256;
+    const char* const modes[] = { "Mono", "Stereo", "Sum", "Diff", "Left", "Right" };
+    struct Row
+    {
+        const char *program, *quality;
+    };
+    const Row rows[] = { { "Creative - Pump up", "Precise" },
+                         { "Creative - Pump up", "Insane" },
+                         { "Vocal Bus - Tight", "Precise" },
+                         { "Vocal Bus - Tight", "Insane" } };
+    // 0.1 s played before the change, from 0.2 s into the signal
+    const int skip = (int) (0.2 * rate), at = (int) (0.1 * rate) / block * block;
+    double worstOver = -100.0, worstUnder = -100.0, worstStep = 0.0;
+    for (bool pink : { false, true })
+    {
+        if (rate > 96000.0 && ! pink)
+            continue;
+        const auto whole = bridgeInput (pink, rate, skip + at + (int) (0.12 * rate));
+        juce::AudioBuffer<float> input (2, whole.getNumSamples() - skip);
+        for (int ch = 0; ch < 2; ++ch)
+            input.copyFrom (ch, 0, whole, ch, skip, input.getNumSamples());
+        for (const auto& row : rows)
+        {
+            int latency = 0;
+            const auto render = [&] (const char* first, const char* second)
+            {
+                auto p = std::make_unique<Processor>();
+                EXPECT_TRUE (p->setBusesLayout (makeLayout (Set::stereo(), Set::disabled())));
+                p->setCurrentProgram (programIndex (*p, row.program));
+                setText (*p, qualityParam, row.quality);
+                setText (*p, modeParam, first);
+                p->setRateAndBufferSizeDetails (rate, block);
+                p->prepareToPlay (rate, block);
+                latency = p->getLatencySamples();
+                auto audio = input;
+                juce::MidiBuffer midi;
+                for (int start = 0; start < audio.getNumSamples(); start += block)
+                {
+                    if (start == at)
+                        setText (*p, modeParam, second);
+                    juce::AudioBuffer<float> view (
+                        audio.getArrayOfWritePointers(), 2, start, juce::jmin (block, audio.getNumSamples() - start));
+                    p->processBlock (view, midi);
+                }
+                return audio;
+            };
+            std::map<std::string, juce::AudioBuffer<float>> steady;
+            for (const char* mode : modes)
+                steady[mode] = render (mode, mode);
+            for (const char* from : modes)
+                for (const char* to : modes)
+                {
+                    if (from == to)
+                        continue;
+                    const auto name = std::to_string ((int) rate) + " Hz " + (pink ? "pink noise " : "sine ")
+                                      + row.program + " " + row.quality + " " + from + " to " + to;
+                    SCOPED_TRACE (name);
+                    const auto out = render (from, to);
+                    const auto& a = steady[from];
+                    const auto& b = steady[to];
+                    const SteadyYardstick m { rate, at };
+                    const auto ideal = m.crossfade (a, b, at + latency);
+                    // 5 ms levels every millisecond; the ideal's dip under the quieter Mode counts
+                    // wherever the output's fade between the two Modes' rules puts it
+                    const int window = (int) std::lround (0.005 * rate), hop = (int) std::lround (0.001 * rate);
+                    const auto level = [window] (const juce::AudioBuffer<float>& x, int start)
+                    {
+                        double sum = 0.0;
+                        for (int ch = 0; ch < 2; ++ch)
+                            for (int i = start; i < start + window; ++i)
+                                sum += (double) x.getSample (ch, i) * x.getSample (ch, i);
+                        return 10.0 * std::log10 (sum / (2.0 * window) + 1.0e-20);
+                    };
+                    double over = -100.0, under = -100.0, dip = 0.0;
+                    for (int start = at; start + window <= out.getNumSamples(); start += hop)
+                    {
+                        const double la = level (a, start), lb = level (b, start), y = level (out, start);
+                        over = juce::jmax (over, y - juce::jmax (la, lb));
+                        under = juce::jmax (under, juce::jmin (la, lb) - y);
+                        dip = juce::jmax (dip, juce::jmin (la, lb) - level (ideal, start));
+                    }
+                    under -= dip;
+                    const double step = m.secondDifferenceRatio (out, ideal);
+                    RecordProperty (name + " over the louder dB", std::to_string (over));
+                    RecordProperty (name + " under the quieter dB", std::to_string (under));
+                    RecordProperty (name + " over the ideal crossfade", std::to_string (step));
+                    worstOver = juce::jmax (worstOver, over);
+                    worstUnder = juce::jmax (worstUnder, under);
+                    worstStep = juce::jmax (worstStep, step);
+                    EXPECT_LE (over, 0.5);
+                    EXPECT_LE (under, 1.0);
+                    EXPECT_LE (step, 2.5);
+                }
+        }
+    }
+    std::cout << "factory Mode changes at " << rate << " Hz: worst " << worstOver << " dB over, " << worstUnder
+              << " dB under, " << worstStep << "x the ideal crossfade\n";
+}
+
+INSTANTIATE_TEST_SUITE_P (Rates, FactoryModeChanges, testing::Values (44100.0, 48000.0, 192000.0));
