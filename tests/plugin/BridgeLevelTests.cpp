@@ -1397,3 +1397,122 @@ TEST (BridgeLevel, AProgramChangeNextToASwitchToLiveJoinsIt)
         EXPECT_LE (under, 1.0);
     }
 }
+
+// Program changes and state loads among six factory programs whose detection, FDR and output
+// controls differ, at a Quality none of them recalls (held before the first program plays), on a
+// sine and on pink noise, in blocks of 256: every ordered pair at 48 kHz in Eco, Insane and Live,
+// and the pairs that strayed furthest at 44.1 and 192 kHz. From the change on the output's level
+// stays within the band of the two programs' steady outputs at that Quality (at most 0.5 dB over
+// the louder, at most 1 dB under the quieter or the ideal crossfade's own dip), and its second
+// difference within 2.5 times that of an ideal 10 ms crossfade between them.
+TEST (BridgeLevel, AProgramChangeAtAHeldQualityLandsBetweenTheTwoPrograms)
+{
+    const char* const six[] = { "Mastering - Juicy",       "Creative - Limiter",           "Creative - Pump up",
+                                "Drum Bus - Ger:Bra 2014", "Mastering - Optical illusion", "Vocal Bus - Tight" };
+    struct Row
+    {
+        const char *first, *second, *quality;
+    };
+    std::map<double, std::vector<Row>> rowsAt;
+    for (const char* quality : { "Eco", "Insane", "Live" })
+        for (const char* first : six)
+            for (const char* second : six)
+                if (first != second)
+                    rowsAt[48000.0].push_back ({ first, second, quality });
+    for (double rate : { 44100.0, 192000.0 })
+        rowsAt[rate] = { { "Mastering - Juicy", "Drum Bus - Ger:Bra 2014", "Live" },
+                         { "Mastering - Optical illusion", "Creative - Pump up", "Precise" },
+                         { "Creative - Limiter", "Vocal Bus - Tight", "Insane" },
+                         { "Creative - Pump up", "Creative - Limiter", "Eco" },
+                         { "Mastering - Optical illusion", "Drum Bus - Ger:Bra 2014", "Insane" },
+                         { "Drum Bus - Ger:Bra 2014", "Mastering - Optical illusion", "Eco" } };
+    constexpr int block = 256;
+    for (const auto& [rate, rows] : rowsAt)
+    {
+        const int at = (int) (0.3 * rate) / block * block, endFrom = at + (int) (0.35 * rate);
+        // the level of both channels (dB) from a frame to the end
+        const auto levelDb = [] (const juce::AudioBuffer<float>& x, int from)
+        {
+            double sum = 0.0;
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = from; i < x.getNumSamples(); ++i)
+                    sum += (double) x.getSample (ch, i) * x.getSample (ch, i);
+            return 10.0 * std::log10 (sum + 1.0e-20);
+        };
+        const auto latencyOf = [rate] (const char* quality)
+        {
+            Processor p;
+            EXPECT_TRUE (p.setBusesLayout (makeLayout (Set::stereo(), Set::disabled())));
+            setText (p, qualityParam, quality);
+            p.setRateAndBufferSizeDetails (rate, block);
+            p.prepareToPlay (rate, block);
+            return p.getLatencySamples();
+        };
+        for (bool pink : { false, true })
+        {
+            const auto input = bridgeInput (pink, rate, at + (int) (0.45 * rate));
+            // the first program at the Quality from the start, the second from `at` on
+            const auto render = [&] (const Row& row, bool change, bool byState)
+            {
+                const auto state = ProgramRun::stateOf (row.second);
+                auto p = std::make_unique<Processor>();
+                EXPECT_TRUE (p->setBusesLayout (makeLayout (Set::stereo(), Set::disabled())));
+                p->setCurrentProgram (programIndex (*p, change ? row.first : row.second));
+                setText (*p, qualityParam, row.quality);
+                p->setRateAndBufferSizeDetails (rate, block);
+                p->prepareToPlay (rate, block);
+                auto audio = input;
+                juce::MidiBuffer midi;
+                for (int start = 0; start < audio.getNumSamples(); start += block)
+                {
+                    if (change && start == at)
+                    {
+                        if (byState)
+                            p->setStateInformation (state.getData(), (int) state.getSize());
+                        else
+                            p->setCurrentProgram (programIndex (*p, row.second));
+                    }
+                    juce::AudioBuffer<float> view (
+                        audio.getArrayOfWritePointers(), 2, start, juce::jmin (block, audio.getNumSamples() - start));
+                    p->processBlock (view, midi);
+                }
+                return audio;
+            };
+            std::map<std::string, juce::AudioBuffer<float>> kept;
+            const auto steady = [&] (const char* program, const char* quality) -> const juce::AudioBuffer<float>&
+            {
+                const auto key = std::string (program) + " " + quality;
+                if (kept.count (key) == 0)
+                    kept[key] = render ({ program, program, quality }, false, false);
+                return kept[key];
+            };
+            for (const auto& row : rows)
+                for (bool byState : { false, true })
+                {
+                    const auto name = juce::String (rate) + " Hz " + (pink ? "pink noise " : "sine ") + row.quality
+                                      + " " + row.first + " to " + row.second
+                                      + (byState ? " by state load" : " by program change");
+                    SCOPED_TRACE (name);
+                    const auto& a = steady (row.first, row.quality);
+                    const auto& b = steady (row.second, row.quality);
+                    const int latency = latencyOf (row.quality);
+                    const auto out = render (row, true, byState);
+                    const LevelBand band (out, a, b, rate, at, latency, 0.4);
+                    const ProgramMeasure r (out, a, b, rate, at, latency);
+                    std::cout << name << ": over " << band.overLouderDb << " dB, under " << band.underQuieterDb
+                              << " dB at " << band.underAtMs << " ms, " << r.overIdeal << "x\n";
+                    RecordProperty ((name + " over the louder dB").toStdString(),
+                                    juce::String (band.overLouderDb).toStdString());
+                    RecordProperty ((name + " under the quieter dB").toStdString(),
+                                    juce::String (band.underQuieterDb).toStdString());
+                    RecordProperty ((name + " over the ideal crossfade").toStdString(),
+                                    juce::String (r.overIdeal).toStdString());
+                    EXPECT_LE (band.overLouderDb, 0.5);
+                    EXPECT_LE (band.underQuieterDb, 1.0);
+                    EXPECT_LE (r.overIdeal, 2.5);
+                    // and it ends where the second program's steady output stands
+                    EXPECT_NEAR (levelDb (out, endFrom), levelDb (b, endFrom), 0.1);
+                }
+        }
+    }
+}
