@@ -753,6 +753,8 @@ void CompressorEngine::applySettings (const Settings& s)
     const auto outputBefore = glideTargets();
     applyEach (s);
     const auto outputAfter = glideTargets();
+    if (detector.writtenSettings() != detectorBefore && ! transition.rerouting())
+        bridgeRestarted = false;
     const auto controlsMoved = [&]
     {
         for (int k : { OutputGlide::makeup,
@@ -959,6 +961,8 @@ void CompressorEngine::restartChain()
     lagQueued = lagHistory = 0;
 
     bridgeGainCeiling = bridgeCompressorGain;
+    if (detector.changing())
+        bridgeGainCeiling = std::max (bridgeGainCeiling, detector.runningGain());
     bridgeRestarted = ! rerouted;
     // new lanes: the history in the waiting routing's, and the output's fade from the old one
     transition.restarted (latencySamples(), sidechainChannels);

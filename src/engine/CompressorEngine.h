@@ -317,6 +317,8 @@ private:
     // From a restart for another quality on the bridge's gain stays at or below the gain it had
     // there: the restarted key path refills, and the detector's gain may rise meanwhile. A new
     // routing's detection starts from its history's keys and the bridge follows it either way.
+    // A change of the detector's settings (a program) on the lanes in force lifts the ceiling to
+    // where its new detection stands at the restart, or drops it when made after the restart.
     double bridgeGainCeiling = 1.0;
     bool bridgeRestarted = false;
     BridgeGainSmoother bridgeSmoother;

@@ -438,6 +438,13 @@ void LevelDetector::beginChange()
     }
 }
 
+double LevelDetector::runningGain() const
+{
+    const bool linked = keysStereo && running.settings.stereoLinkAdvanced;
+    const double right = linked ? running.peakPathGainRight : 0.0;
+    return std::exp (std::min ({ running.peakPathGain, right, running.rmsPathGain }) * gainFromDbFactor);
+}
+
 void LevelDetector::clearKeyPath()
 {
     running.key.clearState();

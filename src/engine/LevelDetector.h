@@ -314,6 +314,9 @@ struct LevelDetector
     }
     // A crossfade of the gains is under way.
     bool changing() const { return changeLeft != 0; }
+    // The linear gain the running instance's paths stand at (the deeper path's), where a crossfade
+    // under way heads.
+    double runningGain() const;
     // Of the last primed crossfade: the new instance's gain change (1 - gain) over the departing
     // one's, as they stood when it began, within the range a crossfade follows smoothly.
     double changeWeight() const { return changeGainRatio; }
