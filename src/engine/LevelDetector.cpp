@@ -515,7 +515,9 @@ void LevelDetector::primeFromRecentKeys (Instance& in, bool newKeyPath, bool new
     const Levels levels { s.recentPl, s.recentPr, s.recentR };
     // the key path over every key held (its slowest sections settle), the detection over the newest
     const int detected =
-        std::clamp ((int) std::lround (detectedSeconds * keyRate), maxBlockSamples, (int) detectedKeys);
+        std::clamp ((int) std::lround ((in.fastAttack ? fastDetectedSeconds : detectedSeconds) * keyRate),
+                    maxBlockSamples,
+                    (int) detectedKeys);
     const int detectFrom = keyRingCount - std::min<int> (keyRingCount, detected);
     // the keys' envelope (dB) after the key path, for the RMS path to settle over a longer span
     // than the detection's (a short span of a noisy key misjudges its level); the older half of

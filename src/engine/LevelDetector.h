@@ -535,6 +535,10 @@ private:
     static constexpr int32_t keyRingSize = 4096;
     static constexpr int32_t detectedKeys = 1024; // of them, the most the detection runs over
     static constexpr double detectedSeconds = 0.0055; // the span the detection runs over, when held
+    // The span for cutoff-driven smoothers, which no settling places: they stand where the run
+    // leaves them, and a run from rest as short as the one above leaves them lighter than a steady
+    // run that has held the louder peaks of a noisy key.
+    static constexpr double fastDetectedSeconds = 0.02;
     int32_t keyRingNext = 0; // where the next key goes
     int32_t keyRingCount = 0; // keys held
     bool keyRingStereo = false;

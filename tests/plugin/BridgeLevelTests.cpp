@@ -1747,3 +1747,298 @@ TEST_P (FactoryModeChanges, StayInTheBandOfBothModes)
 }
 
 INSTANTIATE_TEST_SUITE_P (Rates, FactoryModeChanges, testing::Values (44100.0, 48000.0, 192000.0));
+
+// Program changes and state loads among six factory programs whose detection, FDR and output
+// controls differ, at a Quality none of them recalls (held before the first program plays), on a
+// sine and on pink noise, in blocks of 256: every ordered pair at 48 kHz in Eco, Insane and Live,
+// and the pairs that strayed furthest at 44.1 and 192 kHz. From the change on the output's level
+// stays within the band of the two programs' steady outputs at that Quality (at most 0.5 dB over
+// the louder, at most 1 dB under the quieter or the ideal crossfade's own dip), and its second
+// difference within 2.5 times that of an ideal 10 ms crossfade between them.
+TEST (BridgeLevel, AProgramChangeAtAHeldQualityLandsBetweenTheTwoPrograms)
+{
+    const char* const six[] = { "Mastering - Juicy",       "Creative - Limiter",           "Creative - Pump up",
+                                "Drum Bus - Ger:Bra 2014", "Mastering - Optical illusion", "Vocal Bus - Tight" };
+    struct Row
+    {
+        const char *first, *second, *quality;
+    };
+    std::map<double, std::vector<Row>> rowsAt;
+    for (const char* quality : { "Eco", "Insane", "Live" })
+        for (const char* first : six)
+            for (const char* second : six)
+                if (first != second)
+                    rowsAt[48000.0].push_back ({ first, second, quality });
+    for (double rate : { 44100.0, 192000.0 })
+        rowsAt[rate] = { { "Mastering - Juicy", "Drum Bus - Ger:Bra 2014", "Live" },
+                         { "Mastering - Optical illusion", "Creative - Pump up", "Precise" },
+                         { "Creative - Limiter", "Vocal Bus - Tight", "Insane" },
+                         { "Creative - Pump up", "Creative - Limiter", "Eco" },
+                         { "Mastering - Optical illusion", "Drum Bus - Ger:Bra 2014", "Insane" },
+                         { "Drum Bus - Ger:Bra 2014", "Mastering - Optical illusion", "Eco" } };
+    constexpr int block = 256;
+    for (const auto& [rate, rows] : rowsAt)
+    {
+        const int at = (int) (0.3 * rate) / block * block, endFrom = at + (int) (0.35 * rate);
+        // the level of both channels (dB) from a frame to the end
+        const auto levelDb = [] (const juce::AudioBuffer<float>& x, int from)
+        {
+            double sum = 0.0;
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = from; i < x.getNumSamples(); ++i)
+                    sum += (double) x.getSample (ch, i) * x.getSample (ch, i);
+            return 10.0 * std::log10 (sum + 1.0e-20);
+        };
+        const auto latencyOf = [rate] (const char* quality)
+        {
+            Processor p;
+            EXPECT_TRUE (p.setBusesLayout (makeLayout (Set::stereo(), Set::disabled())));
+            setText (p, qualityParam, quality);
+            p.setRateAndBufferSizeDetails (rate, block);
+            p.prepareToPlay (rate, block);
+            return p.getLatencySamples();
+        };
+        for (bool pink : { false, true })
+        {
+            const auto input = bridgeInput (pink, rate, at + (int) (0.45 * rate));
+            // the first program at the Quality from the start, the second from `at` on
+            const auto render = [&] (const Row& row, bool change, bool byState)
+            {
+                const auto state = ProgramRun::stateOf (row.second);
+                auto p = std::make_unique<Processor>();
+                EXPECT_TRUE (p->setBusesLayout (makeLayout (Set::stereo(), Set::disabled())));
+                p->setCurrentProgram (programIndex (*p, change ? row.first : row.second));
+                setText (*p, qualityParam, row.quality);
+                p->setRateAndBufferSizeDetails (rate, block);
+                p->prepareToPlay (rate, block);
+                auto audio = input;
+                juce::MidiBuffer midi;
+                for (int start = 0; start < audio.getNumSamples(); start += block)
+                {
+                    if (change && start == at)
+                    {
+                        if (byState)
+                            p->setStateInformation (state.getData(), (int) state.getSize());
+                        else
+                            p->setCurrentProgram (programIndex (*p, row.second));
+                    }
+                    juce::AudioBuffer<float> view (
+                        audio.getArrayOfWritePointers(), 2, start, juce::jmin (block, audio.getNumSamples() - start));
+                    p->processBlock (view, midi);
+                }
+                return audio;
+            };
+            std::map<std::string, juce::AudioBuffer<float>> kept;
+            const auto steady = [&] (const char* program, const char* quality) -> const juce::AudioBuffer<float>&
+            {
+                const auto key = std::string (program) + " " + quality;
+                if (kept.count (key) == 0)
+                    kept[key] = render ({ program, program, quality }, false, false);
+                return kept[key];
+            };
+            for (const auto& row : rows)
+                for (bool byState : { false, true })
+                {
+                    const auto name = juce::String (rate) + " Hz " + (pink ? "pink noise " : "sine ") + row.quality
+                                      + " " + row.first + " to " + row.second
+                                      + (byState ? " by state load" : " by program change");
+                    SCOPED_TRACE (name);
+                    const auto& a = steady (row.first, row.quality);
+                    const auto& b = steady (row.second, row.quality);
+                    const int latency = latencyOf (row.quality);
+                    const auto out = render (row, true, byState);
+                    const LevelBand band (out, a, b, rate, at, latency, 0.4);
+                    const ProgramMeasure r (out, a, b, rate, at, latency);
+                    std::cout << name << ": over " << band.overLouderDb << " dB, under " << band.underQuieterDb
+                              << " dB at " << band.underAtMs << " ms, " << r.overIdeal << "x\n";
+                    RecordProperty ((name + " over the louder dB").toStdString(),
+                                    juce::String (band.overLouderDb).toStdString());
+                    RecordProperty ((name + " under the quieter dB").toStdString(),
+                                    juce::String (band.underQuieterDb).toStdString());
+                    RecordProperty ((name + " over the ideal crossfade").toStdString(),
+                                    juce::String (r.overIdeal).toStdString());
+                    EXPECT_LE (band.overLouderDb, 0.5);
+                    EXPECT_LE (band.underQuieterDb, 1.0);
+                    EXPECT_LE (r.overIdeal, 2.5);
+                    // and it ends where the second program's steady output stands
+                    EXPECT_NEAR (levelDb (out, endFrom), levelDb (b, endFrom), 0.1);
+                }
+        }
+    }
+}
+
+// A Quality switch (Insane, Precise or Eco to another), then a program change or a state load from
+// a program that reduces deeply to a lighter one a few blocks later (5 to 21 ms on: while the output
+// crossfades to the switch's bridge, or after the chain restarted under it), Stereo to Stereo, on a
+// sine at 44.1, 48 and 192 kHz and on pink noise at 48 and 192 kHz 10 to 16 ms on: the output's
+// level (5 ms RMS) stays within the band of the steady outputs the events pass through (the first
+// program at either Quality, the second at the new one) or the ideal crossfades' own level, and it
+// steps no sharper than 2.5 times the steepest of those ideal 10 ms crossfades; ragged blocks give
+// the same output as blocks of 256.
+TEST (BridgeLevel, AProgramChangeDuringAQualitySwitchFollowsTheNewProgram)
+{
+    // from programs that reduce deeply to lighter ones
+    const std::pair<const char*, const char*> pairs[] = { { "Creative - Pump up", "Mastering - Optical illusion" },
+                                                          { "Creative - Pump up", "Vocal Bus - Tight" },
+                                                          { "Creative - Pump up", "Mastering - Juicy" },
+                                                          { "Creative - Limiter", "Mastering - Optical illusion" },
+                                                          { "Creative - Limiter", "Vocal Bus - Tight" },
+                                                          { "Drum Bus - Ger:Bra 2014", "Mastering - Optical illusion" },
+                                                          { "Drum Bus - Ger:Bra 2014", "Vocal Bus - Tight" } };
+    struct Row
+    {
+        const char *first, *second, *from, *to;
+    };
+    std::map<double, std::vector<Row>> rowsAt;
+    for (const auto& [from, to] :
+         { std::pair { "Insane", "Eco" }, std::pair { "Precise", "Eco" }, std::pair { "Eco", "Insane" } })
+        for (const auto& [first, second] : pairs)
+            rowsAt[48000.0].push_back ({ first, second, from, to });
+    for (double rate : { 44100.0, 192000.0 })
+        for (const auto& [first, second] : pairs)
+            rowsAt[rate].push_back ({ first, second, "Insane", "Eco" });
+    constexpr int block = 256;
+    std::mt19937 rng (7);
+    const std::vector<int> whole { block };
+    std::vector<int> ragged (61);
+    for (auto& size : ragged)
+        size = 1 + (int) (rng() % 300);
+    double worstOver = -100.0, worstUnder = -100.0, worstStep = 0.0;
+    for (const auto& [rate, rows] : rowsAt)
+    {
+        const int at = (int) (0.3 * rate) / block * block, latency = rate < 70000.0 ? 184 : 8;
+        const SteadyYardstick m { rate, at };
+        for (bool pink : { false, true })
+        {
+            if (pink && rate == 44100.0)
+                continue;
+            const auto input = bridgeInput (pink, rate, at + (int) (0.2 * rate));
+            // a program at a Quality, then (when `then` is set) the other Quality at `at` and the
+            // second program `gap` frames on, in blocks of the sizes given (cycled)
+            const auto render = [&] (const char* program,
+                                     const char* quality,
+                                     const Row* then,
+                                     int gap,
+                                     bool byState,
+                                     const std::vector<int>& sizes)
+            {
+                const auto state = then != nullptr ? ProgramRun::stateOf (then->second) : juce::MemoryBlock();
+                auto p = std::make_unique<Processor>();
+                EXPECT_TRUE (p->setBusesLayout (makeLayout (Set::stereo(), Set::disabled())));
+                p->setCurrentProgram (programIndex (*p, program));
+                setText (*p, qualityParam, quality);
+                p->setRateAndBufferSizeDetails (rate, block);
+                p->prepareToPlay (rate, block);
+                auto audio = input;
+                juce::MidiBuffer midi;
+                int start = 0;
+                for (size_t k = 0; start < audio.getNumSamples(); ++k)
+                {
+                    int len = juce::jmin (sizes[k % sizes.size()], audio.getNumSamples() - start);
+                    for (int e : { at, at + gap })
+                        if (start < e)
+                            len = juce::jmin (len, e - start);
+                    if (then != nullptr && start == at)
+                        setText (*p, qualityParam, then->to);
+                    if (then != nullptr && start == at + gap)
+                    {
+                        if (byState)
+                            p->setStateInformation (state.getData(), (int) state.getSize());
+                        else
+                            p->setCurrentProgram (programIndex (*p, then->second));
+                    }
+                    juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, start, len);
+                    p->processBlock (view, midi);
+                    start += len;
+                }
+                return audio;
+            };
+            std::map<std::string, juce::AudioBuffer<float>> kept;
+            const auto steady = [&] (const char* program, const char* quality) -> const juce::AudioBuffer<float>&
+            {
+                const auto key = std::string (program) + " " + quality;
+                if (kept.count (key) == 0)
+                    kept[key] = render (program, quality, nullptr, 0, false, whole);
+                return kept[key];
+            };
+            const int window = (int) std::lround (0.005 * rate), hop = (int) std::lround (0.001 * rate);
+            const auto level = [window] (const juce::AudioBuffer<float>& x, int start)
+            {
+                double sum = 0.0;
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = start; i < start + window; ++i)
+                        sum += (double) x.getSample (ch, i) * x.getSample (ch, i);
+                return 10.0 * std::log10 (sum / (2.0 * window) + 1.0e-20);
+            };
+            for (const auto& row : rows)
+            {
+                const auto& a0 = steady (row.first, row.from);
+                const auto& a1 = steady (row.first, row.to);
+                const auto& b1 = steady (row.second, row.to);
+                for (double ms : { 5.3, 10.7, 16.0, 21.3 })
+                {
+                    if (pink && (ms < 10.0 || ms > 20.0))
+                        continue;
+                    const int gap = (int) std::lround (ms * 0.001 * rate / block) * block;
+                    // the ideal crossfades: the switch, the program from either output the
+                    // switch leads to, and the chain of both
+                    const auto chain = m.crossfade (m.crossfade (a0, a1, at + latency), b1, at + gap + latency);
+                    const juce::AudioBuffer<float> ideals[] = { m.crossfade (a0, a1, at + latency),
+                                                                m.crossfade (a1, b1, at + gap + latency),
+                                                                m.crossfade (a0, b1, at + gap + latency),
+                                                                chain };
+                    double ideal = 0.0;
+                    for (const auto& y : ideals)
+                        ideal = juce::jmax (ideal, m.secondDifference (y));
+                    for (bool byState : { false, true })
+                    {
+                        const auto name = juce::String (rate) + " Hz " + (pink ? "pink noise " : "sine ") + row.from
+                                          + " to " + row.to + ", " + juce::String (gap / block) + " blocks later "
+                                          + row.first + " to " + row.second
+                                          + (byState ? " by state load" : " by program change");
+                        SCOPED_TRACE (name);
+                        const auto out = render (row.first, row.from, &row, gap, byState, whole);
+                        const double overIdeal = m.secondDifference (out) / ideal;
+                        double over = -100.0, under = -100.0;
+                        for (int start = at; start + window <= out.getNumSamples(); start += hop)
+                        {
+                            const double steadyLevels[] = { level (a0, start), level (a1, start), level (b1, start) };
+                            double quieter = *std::min_element (std::begin (steadyLevels), std::end (steadyLevels));
+                            for (const auto& y : ideals)
+                                quieter = juce::jmin (quieter, level (y, start));
+                            const double y = level (out, start);
+                            over = juce::jmax (
+                                over, y - *std::max_element (std::begin (steadyLevels), std::end (steadyLevels)));
+                            under = juce::jmax (under, quieter - y);
+                        }
+                        worstOver = juce::jmax (worstOver, over);
+                        worstUnder = juce::jmax (worstUnder, under);
+                        worstStep = juce::jmax (worstStep, overIdeal);
+                        std::cout << name << ": " << overIdeal << "x, over " << over << " dB, under " << under
+                                  << " dB\n";
+                        RecordProperty ((name + " over the louder dB").toStdString(),
+                                        juce::String (over).toStdString());
+                        RecordProperty ((name + " under the quieter dB").toStdString(),
+                                        juce::String (under).toStdString());
+                        RecordProperty ((name + " over the ideal crossfade").toStdString(),
+                                        juce::String (overIdeal).toStdString());
+                        EXPECT_LE (over, 0.5);
+                        EXPECT_LE (under, 1.0);
+                        EXPECT_LE (overIdeal, 2.5);
+                        if (&row == &rows.front() && ! byState)
+                        {
+                            const auto blocks = render (row.first, row.from, &row, gap, false, ragged);
+                            int differing = 0;
+                            for (int ch = 0; ch < 2; ++ch)
+                                for (int i = 0; i < out.getNumSamples(); ++i)
+                                    differing += out.getSample (ch, i) != blocks.getSample (ch, i) ? 1 : 0;
+                            EXPECT_EQ (differing, 0) << "ragged blocks";
+                        }
+                    }
+                }
+            }
+        }
+    }
+    std::cout << "a program during a Quality switch: worst " << worstStep << "x, " << worstOver << " dB over, "
+              << worstUnder << " dB under\n";
+}
