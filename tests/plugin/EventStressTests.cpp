@@ -130,11 +130,12 @@ std::vector<StressEvent> stressEvents (double rate, int frames, unsigned seed)
     return events;
 }
 
-// A state a run held after an event, with its Quality (which a state does not carry).
+// A state a run held after an event, with its Quality (which a state does not carry) and, for the
+// event's name, its Mode (a program slot brings back the Mode an earlier load left in it).
 struct HeldState
 {
     juce::MemoryBlock state;
-    juce::String quality;
+    juce::String quality, mode;
 
     bool operator== (const HeldState& o) const { return state == o.state && quality == o.quality; }
 };
@@ -220,6 +221,7 @@ struct StressRun
                     HeldState h;
                     p->getStateInformation (h.state);
                     h.quality = p->getParam (qualityParam).getText();
+                    h.mode = p->getParam (modeParam).getText();
                     held->push_back (h);
                 }
             }
@@ -442,7 +444,7 @@ TEST_P (EventStress, EveryEventLandsBetweenTheSteadyOutputs)
     const StressSetting first { 0, programQuality (0), 1 };
     auto events = stressEvents (rate, frames, 17);
     const auto out = run.events (first, events);
-    // each event's setting is the state the run held after it, its Quality as the run has it
+    // each event's setting is the state the run held after it, its Quality and Mode as the run has them
     std::vector<HeldState> distinct;
     for (size_t k = 0; k < events.size(); ++k)
     {
@@ -453,6 +455,9 @@ TEST_P (EventStress, EveryEventLandsBetweenTheSteadyOutputs)
         for (int q = 0; q < 4; ++q)
             if (held[k].quality == stressQualities[q])
                 events[k].to.quality = q;
+        for (int m = 0; m < 6; ++m)
+            if (held[k].mode == stressModes[m])
+                events[k].to.mode = m;
     }
     held = distinct;
     // each setting's steady output up to the last frame a measure reads of it
