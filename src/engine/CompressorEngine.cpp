@@ -259,6 +259,7 @@ void CompressorEngine::reset()
         prepare (hostRate);
     }
     transition.reset (latencySamples());
+    applyDeferredSettings();
     primeKeyPath = primeDetector = false;
     lagQueued = lagHistory = lagFrames = 0;
 
@@ -748,6 +749,15 @@ void CompressorEngine::settleFdrBand()
 
 void CompressorEngine::applySettings (const Settings& s)
 {
+    // A new routing waiting for its restart while the bridge plays no FDR band: the settings join
+    // it there, so that the output does not pass through them on the old routing.
+    if (transition.rerouting() && (settingsDeferred || (! fdrActive && glide.fdrNow (OutputGlide::fdrOn) == 0.0)))
+    {
+        deferredSettings = s;
+        settingsDeferred = true;
+        return;
+    }
+    settingsDeferred = false;
     // a program: the detector's settings and the output controls change together
     const DetectorSettings detectorBefore = detector.writtenSettings();
     const auto outputBefore = glideTargets();
@@ -764,6 +774,7 @@ void CompressorEngine::applySettings (const Settings& s)
                 return true;
         return false;
     };
+    settingsMoved = detector.writtenSettings() != detectorBefore || outputAfter != outputBefore;
     if (detector.writtenSettings() != detectorBefore && controlsMoved())
     {
         // the gain-change signal's gain at the output
@@ -901,6 +912,7 @@ void CompressorEngine::steerRoute()
 {
     if (transition.steerRoute())
         requestRestart(); // the restart may run at once and reroute
+    applyDeferredSettings();
 }
 
 int CompressorEngine::routeSegment (int frames)
@@ -967,6 +979,7 @@ void CompressorEngine::restartChain()
         bridgeWeightFrom = bridgeWeight;
         bridgeWeight = companionWeight();
     }
+    applyDeferredSettings();
 }
 
 void CompressorEngine::resetResamplers (bool eco)

@@ -119,7 +119,7 @@ struct CompressorEngine
     // of the fields (an unchanged control is not applied again). Allocates and locks nothing.
     void applySettings (const Settings& s);
     // The controls as the setters and applySettings() last set them.
-    const Settings& settings() const { return current; }
+    const Settings& settings() const { return settingsDeferred ? deferredSettings : current; }
 
     // ---- settings with their follow-up redesigns, one control at a time
     void setThreshold (double db);
@@ -445,6 +445,7 @@ private:
     // A transition's first frame: the band part from the history so far.
     void startBridge()
     {
+        bridgeHeld = false;
         bridgeRestarted = false;
         bridgeSmoother.start();
         transition.startBand();
@@ -519,6 +520,10 @@ private:
             }
             if (f.companionShare != 0.0 && (bridgeWeight != 0.0 || bridgeWeightFrom != 0.0))
                 r.bridgeGain = withCompanion (v, r.bridgeGain, f.companionShare, i);
+            if (bridgeHeld)
+                r.bridgeGain = heldBridgeGain, r.bandGain = 0.0;
+            else
+                heldBridgeGain = r.bandGain == 0.0 ? r.bridgeGain : -1.0;
         }
         r.bypassShare = bypassRamp.step (bypass);
         r.heldGain = v.bypassedGain;
@@ -601,6 +606,23 @@ private:
     }
 
     Settings current;
+    // Settings that wait for a new routing's restart (see applySettings()).
+    Settings deferredSettings;
+    bool settingsDeferred = false;
+    void applyDeferredSettings()
+    {
+        if (settingsDeferred && ! transition.rerouting())
+        {
+            applySettings (deferredSettings);
+            bridgeHeld = settingsMoved && switching() && heldBridgeGain >= 0.0;
+        }
+    }
+    bool settingsMoved = false; // the last applySettings() moved the detector or the output
+    // After a restart that brought settings which waited for it, the bridge holds the gain it
+    // played the dry signal at before it, and the output then crossfades from it to the new
+    // settings' output.
+    bool bridgeHeld = false;
+    double heldBridgeGain = 1.0;
 
     void designFdr();
     void applyFdrStereo (double* left, double* right, double gain, double exponent, bool negativeAmount)
