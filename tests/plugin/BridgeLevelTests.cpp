@@ -1430,18 +1430,17 @@ class ProgramModeChanges : public testing::TestWithParam<double>
 };
 } // namespace
 
-// Program changes from one-lane Modes (Mono, Sum, Diff) into Stereo and state loads out of them and
-// into each one-lane Mode, on factory programs whose bridge plays no FDR band, in Precise and Live, on a sine and on pink noise (at 192 kHz a few of them): from the
-// change on the output's level (5 ms RMS) stays within the band of the two settings' steady
-// outputs (at most 0.5 dB over the louder, at most 1 dB under the quieter or the ideal
-// crossfade's own dip) and its second difference within 2.5 times that of an ideal 10 ms
-// crossfade between them.
+// Program changes from one-lane Modes (Mono, Sum, Diff) into Stereo, and state loads out of them
+// and into each one-lane Mode, in Precise and Live, on a sine and on pink noise (at 192 kHz a few of
+// them): the new settings meet the old Mode's output only under a restart's bridge. From the change
+// on the output's level (5 ms RMS) stays within the band of the two settings' steady outputs (at
+// most 0.5 dB over the louder, at most 1 dB under the quieter or the ideal crossfade's own dip) and
+// its second difference within 2.5 times that of an ideal 10 ms crossfade between them.
 TEST_P (ProgramModeChanges, LandBetweenTheTwoSettings)
 {
     const double rate = GetParam();
     const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const optical = "Mastering - Optical illusion",
-                      *const pumpUp = "Creative - Pump up", *const tight = "Vocal Bus - Tight",
-                      *const limiter = "Creative - Limiter", *const juicy = "Mastering - Juicy";
+                      *const pumpUp = "Creative - Pump up", *const tight = "Vocal Bus - Tight";
     std::vector<ProgramModeRow> rows {
         // program changes from a one-lane Mode
         { { gerBra, "Precise", "Mono" }, optical, "Stereo", false },
