@@ -869,6 +869,7 @@ bool CompressorEngine::setQuality (int32_t q)
 
     if (! transition.active())
         startBridge();
+    holdBridge = false;
     // back to the quality that still runs: the ramp returns
     transition.retarget (q, quality);
     if (transition.restartDue())
@@ -900,6 +901,7 @@ bool CompressorEngine::requestRestart()
         bridgeWeight = bridgeWeightFrom = companionWeight();
     if (! transition.active())
         startBridge();
+    holdBridge = false;
     transition.requestReroute();
     if (transition.restartDue())
         restartChain();

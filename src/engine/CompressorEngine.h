@@ -445,7 +445,8 @@ private:
     // A transition's first frame: the band part from the history so far.
     void startBridge()
     {
-        bridgeHeld = false;
+        holdBridge = false;
+        holdRamp.settle (false);
         bridgeRestarted = false;
         bridgeSmoother.start();
         transition.startBand();
@@ -520,9 +521,13 @@ private:
             }
             if (f.companionShare != 0.0 && (bridgeWeight != 0.0 || bridgeWeightFrom != 0.0))
                 r.bridgeGain = withCompanion (v, r.bridgeGain, f.companionShare, i);
-            if (bridgeHeld)
-                r.bridgeGain = heldBridgeGain, r.bandGain = 0.0;
-            else
+            const double held = holdRamp.step (holdBridge);
+            if (held != 0.0)
+            {
+                r.bridgeGain = LinearRamp::mix (r.bridgeGain, heldBridgeGain, held);
+                r.bandGain *= 1.0 - held;
+            }
+            else if (! holdBridge)
                 heldBridgeGain = r.bandGain == 0.0 ? r.bridgeGain : -1.0;
         }
         r.bypassShare = bypassRamp.step (bypass);
@@ -614,14 +619,20 @@ private:
         if (settingsDeferred && ! transition.rerouting())
         {
             applySettings (deferredSettings);
-            bridgeHeld = settingsMoved && switching() && heldBridgeGain >= 0.0;
+            if (settingsMoved && switching() && heldBridgeGain >= 0.0)
+            {
+                holdBridge = true;
+                holdRamp.resize (transition.rampFrames());
+                holdRamp.settle (true);
+            }
         }
     }
     bool settingsMoved = false; // the last applySettings() moved the detector or the output
     // After a restart that brought settings which waited for it, the bridge holds the gain it
     // played the dry signal at before it, and the output then crossfades from it to the new
-    // settings' output.
-    bool bridgeHeld = false;
+    // settings' output. Another switch asked for meanwhile releases it over a ramp.
+    bool holdBridge = false;
+    LinearRamp holdRamp;
     double heldBridgeGain = 1.0;
 
     void designFdr();

@@ -1523,3 +1523,57 @@ TEST_P (ProgramModeChanges, LandBetweenTheTwoSettings)
 }
 
 INSTANTIATE_TEST_SUITE_P (Rates, ProgramModeChanges, testing::Values (44100.0, 48000.0, 192000.0));
+
+// On "Vocal Bus - Tight" in Insane and Stereo at 48 kHz on a sine: Quality to Live, a block later a
+// state load of "Creative - Pump up" in Diff (it waits for the restart), and a Mode change to Left
+// while the output fades back from the bridge: no step sharper than 2.5 times the steepest plain
+// 10 ms crossfade between the steady outputs of the settings the events pass through.
+TEST (BridgeLevel, AModeChangeDuringTheFadeAfterAStateWithAModeJoinsIt)
+{
+    const double rate = 48000.0;
+    constexpr int block = 256;
+    const int at = (int) (0.3 * rate) / block * block;
+    const auto input = bridgeInput (false, rate, at + (int) (0.2 * rate));
+    const ProgramMode settings[] = { { "Vocal Bus - Tight", "Insane", "Stereo" },
+                                     { "Vocal Bus - Tight", "Live", "Stereo" },
+                                     { "Creative - Pump up", "Live", "Diff" },
+                                     { "Creative - Pump up", "Live", "Left" } };
+    const int frames[] = { at, at + block, at + 5 * block };
+    // a setting from the start, and the events when `events` is set
+    const auto render = [&] (const ProgramMode& s, bool events)
+    {
+        juce::MemoryBlock state;
+        settings[2].make()->getStateInformation (state);
+        auto p = s.make();
+        p->setRateAndBufferSizeDetails (rate, block);
+        p->prepareToPlay (rate, block);
+        auto audio = input;
+        juce::MidiBuffer midi;
+        for (int start = 0; start < audio.getNumSamples(); start += block)
+        {
+            if (events && start == frames[0])
+                setText (*p, qualityParam, "Live");
+            if (events && start == frames[1])
+                p->setStateInformation (state.getData(), (int) state.getSize());
+            if (events && start == frames[2])
+                setText (*p, modeParam, "Left");
+            juce::AudioBuffer<float> view (
+                audio.getArrayOfWritePointers(), 2, start, juce::jmin (block, audio.getNumSamples() - start));
+            p->processBlock (view, midi);
+        }
+        return audio;
+    };
+    const SteadyYardstick m { rate, at };
+    double ideal = 0.0;
+    auto before = render (settings[0], false);
+    for (int k = 0; k < 3; ++k)
+    {
+        auto after = render (settings[k + 1], false);
+        ideal = juce::jmax (ideal, m.secondDifference (m.crossfade (before, after, frames[k])));
+        before = after;
+    }
+    const double step = m.secondDifference (render (settings[0], true)) / ideal;
+    std::cout << "Mode change in the fade after a state with a Mode: " << step << "x the ideal crossfade\n";
+    EXPECT_LE (step, 2.5);
+    EXPECT_GT (step, 0.5);
+}
