@@ -260,6 +260,7 @@ void CompressorEngine::reset()
         prepare (hostRate);
     }
     transition.reset (latencySamples());
+    applyDeferredSettings();
     primeKeyPath = primeDetector = false;
     lagQueued = lagHistory = lagFrames = 0;
 
@@ -749,6 +750,15 @@ void CompressorEngine::settleFdrBand()
 
 void CompressorEngine::applySettings (const Settings& s)
 {
+    // A new routing waiting for its restart while the bridge plays no FDR band: the settings join
+    // it there, so that the output does not pass through them on the old routing.
+    if (transition.rerouting() && (settingsDeferred || (! fdrActive && glide.fdrNow (OutputGlide::fdrOn) == 0.0)))
+    {
+        deferredSettings = s;
+        settingsDeferred = true;
+        return;
+    }
+    settingsDeferred = false;
     // a program: the detector's settings and the output controls change together
     const DetectorSettings detectorBefore = detector.writtenSettings();
     const auto outputBefore = glideTargets();
@@ -765,6 +775,7 @@ void CompressorEngine::applySettings (const Settings& s)
                 return true;
         return false;
     };
+    settingsMoved = detector.writtenSettings() != detectorBefore || outputAfter != outputBefore;
     if (detector.writtenSettings() != detectorBefore && controlsMoved())
     {
         // the gain-change signal's gain at the output
@@ -859,6 +870,7 @@ bool CompressorEngine::setQuality (int32_t q)
 
     if (! transition.active())
         startBridge();
+    holdBridge = false;
     // back to the quality that still runs: the ramp returns
     transition.retarget (q, quality);
     if (transition.restartDue())
@@ -972,6 +984,7 @@ bool CompressorEngine::requestRestart()
         startBridge();
     if (weighs)
         bridgeBands = bridgeBandsFrom = laneBands();
+    holdBridge = false;
     transition.requestReroute();
     if (transition.restartDue())
         restartChain();
@@ -984,6 +997,7 @@ void CompressorEngine::steerRoute()
 {
     if (transition.steerRoute())
         requestRestart(); // the restart may run at once and reroute
+    applyDeferredSettings();
 }
 
 int CompressorEngine::routeSegment (int frames)
@@ -1049,6 +1063,7 @@ void CompressorEngine::restartChain()
         bridgeBandsFrom = bridgeBands;
         bridgeBands = laneBands();
     }
+    applyDeferredSettings();
 }
 
 void CompressorEngine::resetResamplers (bool eco)

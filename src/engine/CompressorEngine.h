@@ -119,7 +119,7 @@ struct CompressorEngine
     // of the fields (an unchanged control is not applied again). Allocates and locks nothing.
     void applySettings (const Settings& s);
     // The controls as the setters and applySettings() last set them.
-    const Settings& settings() const { return current; }
+    const Settings& settings() const { return settingsDeferred ? deferredSettings : current; }
 
     // ---- settings with their follow-up redesigns, one control at a time
     void setThreshold (double db);
@@ -512,6 +512,8 @@ private:
     // A transition's first frame: the band part from the history so far.
     void startBridge()
     {
+        holdBridge = false;
+        holdRamp.settle (false);
         bridgeSmoother.start();
         transition.startBand();
     }
@@ -587,6 +589,14 @@ private:
             const auto routes = transition.routesNow();
             if (f.companionShare != 0.0 && (oneLane (routes.running) || oneLane (routes.fadingFrom)))
                 withCompanion (v, f.companionShare, i, h, f.bandShare != 1.0, dL, dR, bL, bR, age, f.to, r);
+            const double held = holdRamp.step (holdBridge);
+            if (held != 0.0)
+            {
+                r.bridgeGain = LinearRamp::mix (r.bridgeGain, heldBridgeGain, held);
+                r.bandGain *= 1.0 - held;
+            }
+            else if (! holdBridge)
+                heldBridgeGain = r.bandGain == 0.0 ? r.bridgeGain : -1.0;
         }
         r.bypassShare = bypassRamp.step (bypass);
         r.heldGain = v.bypassedGain;
@@ -672,6 +682,29 @@ private:
     }
 
     Settings current;
+    // Settings that wait for a new routing's restart (see applySettings()).
+    Settings deferredSettings;
+    bool settingsDeferred = false;
+    void applyDeferredSettings()
+    {
+        if (settingsDeferred && ! transition.rerouting())
+        {
+            applySettings (deferredSettings);
+            if (settingsMoved && switching() && heldBridgeGain >= 0.0)
+            {
+                holdBridge = true;
+                holdRamp.resize (transition.rampFrames());
+                holdRamp.settle (true);
+            }
+        }
+    }
+    bool settingsMoved = false; // the last applySettings() moved the detector or the output
+    // After a restart that brought settings which waited for it, the bridge holds the gain it
+    // played the dry signal at before it, and the output then crossfades from it to the new
+    // settings' output. Another switch asked for meanwhile releases it over a ramp.
+    bool holdBridge = false;
+    LinearRamp holdRamp;
+    double heldBridgeGain = 1.0;
 
     void designFdr();
     void applyFdrStereo (double* left, double* right, double gain, double exponent, bool negativeAmount)

@@ -2042,3 +2042,183 @@ TEST (BridgeLevel, AProgramChangeDuringAQualitySwitchFollowsTheNewProgram)
     std::cout << "a program during a Quality switch: worst " << worstStep << "x, " << worstOver << " dB over, "
               << worstUnder << " dB under\n";
 }
+
+namespace
+{
+// A factory program with a Quality and a Mode over it.
+struct ProgramMode
+{
+    const char *program, *quality, *mode;
+
+    std::unique_ptr<Processor> make() const
+    {
+        auto p = std::make_unique<Processor>();
+        EXPECT_TRUE (p->setBusesLayout (makeLayout (Set::stereo(), Set::disabled())));
+        p->setCurrentProgram (programIndex (*p, program));
+        setText (*p, qualityParam, quality);
+        setText (*p, modeParam, mode);
+        return p;
+    }
+};
+
+// A program change (which sets Stereo and keeps the Quality) or a state load (which carries the
+// Mode and keeps the Quality) that also changes the Mode.
+struct ProgramModeRow
+{
+    ProgramMode first;
+    const char *second, *secondMode; // the state load's; a program change's is Stereo
+    bool byState;
+};
+
+class ProgramModeChanges : public testing::TestWithParam<double>
+{
+};
+} // namespace
+
+// Program changes from one-lane Modes (Mono, Sum, Diff) into Stereo, and state loads out of them
+// and into each one-lane Mode, in Precise and Live, on a sine and on pink noise (at 192 kHz a few of
+// them): the new settings meet the old Mode's output only under a restart's bridge. From the change
+// on the output's level (5 ms RMS) stays within the band of the two settings' steady outputs (at
+// most 0.5 dB over the louder, at most 1 dB under the quieter or the ideal crossfade's own dip) and
+// its second difference within 2.5 times that of an ideal 10 ms crossfade between them.
+TEST_P (ProgramModeChanges, LandBetweenTheTwoSettings)
+{
+    const double rate = GetParam();
+    const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const optical = "Mastering - Optical illusion",
+                      *const pumpUp = "Creative - Pump up", *const tight = "Vocal Bus - Tight";
+    std::vector<ProgramModeRow> rows {
+        // program changes from a one-lane Mode
+        { { gerBra, "Precise", "Mono" }, optical, "Stereo", false },
+        { { pumpUp, "Live", "Diff" }, tight, "Stereo", false },
+        { { pumpUp, "Precise", "Diff" }, tight, "Stereo", false },
+        { { tight, "Precise", "Sum" }, pumpUp, "Stereo", false },
+        { { pumpUp, "Precise", "Mono" }, tight, "Stereo", false },
+        // state loads from a one-lane Mode
+        { { pumpUp, "Precise", "Sum" }, tight, "Stereo", true },
+        // state loads into each Mode
+        { { tight, "Precise", "Stereo" }, pumpUp, "Mono", true },
+        { { tight, "Precise", "Stereo" }, gerBra, "Sum", true },
+        { { pumpUp, "Precise", "Stereo" }, tight, "Diff", true },
+        { { tight, "Live", "Stereo" }, pumpUp, "Left", true },
+        { { tight, "Precise", "Stereo" }, pumpUp, "Right", true },
+    };
+    if (rate > 100000.0)
+        rows = { rows[1], rows[5], rows[7], rows[9] };
+    constexpr int block = 256;
+    const int at = (int) (0.3 * rate) / block * block;
+    double worstOver = -100.0, worstUnder = -100.0, worstRatio = 0.0;
+    for (bool pink : { false, true })
+    {
+        const auto input = bridgeInput (pink, rate, at + (int) (0.3 * rate));
+        const int frames = input.getNumSamples();
+        // the first setting from the start and, when `then` is given, it from `at` on
+        const auto render = [&] (const ProgramMode& s, const ProgramModeRow* then)
+        {
+            juce::MemoryBlock state;
+            if (then != nullptr && then->byState)
+                ProgramMode { then->second, s.quality, then->secondMode }.make()->getStateInformation (state);
+            auto p = s.make();
+            p->setRateAndBufferSizeDetails (rate, block);
+            p->prepareToPlay (rate, block);
+            auto audio = input;
+            juce::MidiBuffer midi;
+            for (int start = 0; start < frames; start += block)
+            {
+                if (then != nullptr && start == at)
+                {
+                    if (then->byState)
+                        p->setStateInformation (state.getData(), (int) state.getSize());
+                    else
+                        p->setCurrentProgram (programIndex (*p, then->second));
+                }
+                juce::AudioBuffer<float> view (
+                    audio.getArrayOfWritePointers(), 2, start, juce::jmin (block, frames - start));
+                p->processBlock (view, midi);
+            }
+            return std::make_pair (audio, p->getLatencySamples());
+        };
+        for (const auto& row : rows)
+        {
+            const auto name = juce::String (rate) + " Hz " + (pink ? "pink noise " : "sine ") + row.first.program + " "
+                              + row.first.quality + " " + row.first.mode + " to " + row.second + " " + row.secondMode
+                              + (row.byState ? " by state load" : " by program change");
+            SCOPED_TRACE (name);
+            const auto [a, latency] = render (row.first, nullptr);
+            const auto b = render ({ row.second, row.first.quality, row.secondMode }, nullptr).first;
+            const auto out = render (row.first, &row).first;
+            const LevelBand band (out, a, b, rate, at, latency, 0.25);
+            const ProgramMeasure r (out, a, b, rate, at, latency);
+            std::cout << name << ": over " << band.overLouderDb << " dB, under " << band.underQuieterDb << " dB at "
+                      << band.underAtMs << " ms, " << r.overIdeal << "x\n";
+            RecordProperty ((name + " over the louder dB").toStdString(),
+                            juce::String (band.overLouderDb).toStdString());
+            RecordProperty ((name + " under the quieter dB").toStdString(),
+                            juce::String (band.underQuieterDb).toStdString());
+            worstOver = juce::jmax (worstOver, band.overLouderDb);
+            worstUnder = juce::jmax (worstUnder, band.underQuieterDb);
+            worstRatio = juce::jmax (worstRatio, r.overIdeal);
+            EXPECT_LE (band.overLouderDb, 0.5);
+            EXPECT_LE (band.underQuieterDb, 1.0);
+            EXPECT_LE (r.overIdeal, 2.5);
+            EXPECT_GT (r.overIdeal, 0.1);
+        }
+    }
+    std::cout << rate << " Hz: worst " << worstOver << " dB over, " << worstUnder << " dB under, " << worstRatio
+              << "x\n";
+}
+
+INSTANTIATE_TEST_SUITE_P (Rates, ProgramModeChanges, testing::Values (44100.0, 48000.0, 192000.0));
+
+// On "Vocal Bus - Tight" in Insane and Stereo at 48 kHz on a sine: Quality to Live, a block later a
+// state load of "Creative - Pump up" in Diff (it waits for the restart), and a Mode change to Left
+// while the output fades back from the bridge: no step sharper than 2.5 times the steepest plain
+// 10 ms crossfade between the steady outputs of the settings the events pass through.
+TEST (BridgeLevel, AModeChangeDuringTheFadeAfterAStateWithAModeJoinsIt)
+{
+    const double rate = 48000.0;
+    constexpr int block = 256;
+    const int at = (int) (0.3 * rate) / block * block;
+    const auto input = bridgeInput (false, rate, at + (int) (0.2 * rate));
+    const ProgramMode settings[] = { { "Vocal Bus - Tight", "Insane", "Stereo" },
+                                     { "Vocal Bus - Tight", "Live", "Stereo" },
+                                     { "Creative - Pump up", "Live", "Diff" },
+                                     { "Creative - Pump up", "Live", "Left" } };
+    const int frames[] = { at, at + block, at + 5 * block };
+    // a setting from the start, and the events when `events` is set
+    const auto render = [&] (const ProgramMode& s, bool events)
+    {
+        juce::MemoryBlock state;
+        settings[2].make()->getStateInformation (state);
+        auto p = s.make();
+        p->setRateAndBufferSizeDetails (rate, block);
+        p->prepareToPlay (rate, block);
+        auto audio = input;
+        juce::MidiBuffer midi;
+        for (int start = 0; start < audio.getNumSamples(); start += block)
+        {
+            if (events && start == frames[0])
+                setText (*p, qualityParam, "Live");
+            if (events && start == frames[1])
+                p->setStateInformation (state.getData(), (int) state.getSize());
+            if (events && start == frames[2])
+                setText (*p, modeParam, "Left");
+            juce::AudioBuffer<float> view (
+                audio.getArrayOfWritePointers(), 2, start, juce::jmin (block, audio.getNumSamples() - start));
+            p->processBlock (view, midi);
+        }
+        return audio;
+    };
+    const SteadyYardstick m { rate, at };
+    double ideal = 0.0;
+    auto before = render (settings[0], false);
+    for (int k = 0; k < 3; ++k)
+    {
+        auto after = render (settings[k + 1], false);
+        ideal = juce::jmax (ideal, m.secondDifference (m.crossfade (before, after, frames[k])));
+        before = after;
+    }
+    const double step = m.secondDifference (render (settings[0], true)) / ideal;
+    std::cout << "Mode change in the fade after a state with a Mode: " << step << "x the ideal crossfade\n";
+    EXPECT_LE (step, 2.5);
+    EXPECT_GT (step, 0.5);
+}
