@@ -333,8 +333,6 @@ struct Transition
     void framesRan (int32_t k)
     {
         fresh = false;
-        if (k > 0)
-            routing.endedLastFrame = false;
         if (routing.fadingFrom >= 0)
         {
             routing.endedLastFrame = routing.fade.position + k == routing.fade.length;
@@ -342,11 +340,14 @@ struct Transition
             if (routing.fade.position == routing.fade.length)
                 routing.fadingFrom = -1;
         }
+        else if (k > 0)
+            routing.endedLastFrame = false;
     }
 
     // ---- the routing of the lanes (a caller's channel mode, see ChannelRoutes.h)
     // A new routing waits for the restart; from there the output fades from the old routing's
-    // bridge to the new one's over a ramp, and a routing asked for meanwhile waits for its end.
+    // bridge to the new one's over a ramp, and a routing asked for meanwhile waits for its end
+    // (its own fade then starts a frame late).
     struct Routes
     {
         int32_t running = routes::stereo; // the routing the lanes carry
