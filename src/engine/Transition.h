@@ -330,6 +330,7 @@ struct Transition
         current = Phase::idle;
         routing.running = routing.wanted;
         routing.pending = routing.fadingFrom = -1;
+        routing.endedLastFrame = false;
     }
     bool startsAtOnce() const { return fresh; }
     // After k frames: the routing's fade moves on.
@@ -338,15 +339,19 @@ struct Transition
         fresh = false;
         if (routing.fadingFrom >= 0)
         {
+            routing.endedLastFrame = routing.fade.position + k == routing.fade.length;
             routing.fade.position = std::min (routing.fade.position + k, routing.fade.length);
             if (routing.fade.position == routing.fade.length)
                 routing.fadingFrom = -1;
         }
+        else if (k > 0)
+            routing.endedLastFrame = false;
     }
 
     // ---- the routing of the lanes (a caller's channel mode, see ChannelRoutes.h)
     // A new routing waits for the restart; from there the output fades from the old routing's
-    // bridge to the new one's over a ramp, and a routing asked for meanwhile waits for its end.
+    // bridge to the new one's over a ramp, and a routing asked for meanwhile waits for its end
+    // (its own fade then starts a frame late).
     struct Routes
     {
         int32_t running = routes::stereo; // the routing the lanes carry
@@ -457,6 +462,11 @@ private:
         r.pending = -1;
         r.fade.resize (bridge.length);
         r.fade.settle (false);
+        // right after another fade's last frame the new one holds a frame first, so that the end
+        // of the one and the start of the other do not bend the output in the same frame
+        if (r.endedLastFrame)
+            r.fade.position = -1;
+        r.endedLastFrame = false;
     }
 
     // The phase a request's change leaves: a restart still asked fades to the bridge; otherwise a
@@ -500,7 +510,8 @@ private:
         int32_t wanted = routes::stereo; // the routing asked for last
         int32_t pending = -1; // waiting for the restart
         int32_t fadingFrom = -1;
-        LinearRamp fade;
+        LinearRamp fade; // from position -1 when it starts a frame late
+        bool endedLastFrame = false; // the fade's last frame is the newest frame run
     } routing;
 };
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -203,4 +206,52 @@ TEST (Transition, ARoutingTurnsTheHistoryIntoItsLanesAtTheRestart)
                 EXPECT_EQ (t.routesNow().running, to);
                 EXPECT_EQ (t.routesNow().fadingFrom, from);
             }
+}
+
+// A routing asked for while the output fades from one routing to another (back to the one it
+// leaves, or on to a third), from the fade to the bridge through the routing's fade and its end
+// to the warm-up, run frame by frame as the engine runs it: no routing's share of the output
+// bends by more than a fade's own corner (one ramp step) in a frame, also where one fade ends and
+// the next begins, and the routing asked for last ends up alone.
+TEST (Transition, ARoutingAskedForDuringAnotherRoutingsFadeBendsTheOutputNoMoreThanAFade)
+{
+    for (int32_t last : { routes::stereo, routes::sum })
+        for (int at = 1; at <= 3 * ramp + 4; ++at)
+        {
+            SCOPED_TRACE ("routing " + std::to_string (last) + " asked for " + std::to_string (at)
+                          + " frames after the first");
+            auto t = resting(); // Stereo
+            t.wantRoute (routes::mono);
+            std::vector<std::array<double, routes::count>> shares;
+            for (int frame = 0; frame < 8 * ramp; ++frame)
+            {
+                if (frame == at)
+                    t.wantRoute (last);
+                if (t.steerRoute())
+                    t.requestReroute();
+                if (t.restartDue())
+                    t.restarted (8);
+                // each routing's share of this frame's output
+                const auto r = t.routesNow();
+                const int32_t p = std::min (r.position + 1, r.length);
+                const double s = r.fadingFrom < 0 || p == r.length ? 1.0 : (double) p / (double) r.length;
+                std::array<double, routes::count> share {};
+                share[(size_t) r.running] = s;
+                if (r.fadingFrom >= 0)
+                    share[(size_t) r.fadingFrom] += 1.0 - s;
+                shares.push_back (share);
+                t.step();
+                t.framesRan (1);
+                if (t.restartDue())
+                    t.restarted (8);
+            }
+            double bend = 0.0;
+            for (size_t i = 1; i + 1 < shares.size(); ++i)
+                for (size_t k = 0; k < (size_t) routes::count; ++k)
+                    bend = std::max (bend, std::abs (shares[i + 1][k] - 2.0 * shares[i][k] + shares[i - 1][k]));
+            EXPECT_LE (bend, 1.0 / ramp + 1.0e-12);
+            EXPECT_EQ (t.routesNow().running, last);
+            EXPECT_EQ (t.routesNow().fadingFrom, -1);
+            EXPECT_EQ (shares.back()[(size_t) last], 1.0);
+        }
 }

@@ -2222,3 +2222,128 @@ TEST (BridgeLevel, AModeChangeDuringTheFadeAfterAStateWithAModeJoinsIt)
     EXPECT_LE (step, 2.5);
     EXPECT_GT (step, 0.5);
 }
+
+// A Mode change and N ms later (N = 1 to 25, on any frame) a change back to the Mode before, on
+// "Mastering - Juicy" and "Drum Bus - Ger:Bra 2014" (the FDR on), Mono and Right, Stereo and Sum
+// either way round, on a sine at 48 and 192 kHz: the change back meets the output's fade to the
+// bridge, the fade from the first Mode's bridge to the second's, its end, or the warm-up after it.
+// Against the chain of ideal 10 ms crossfades between the steady outputs (each from its change
+// plus the latency, from where the chain stands) and a plain one between each two neighbouring
+// Modes: no step sharper than 2.5 times theirs, and the level (5 ms RMS) within the band of the
+// steady outputs (at most 0.5 dB over the louder, at most 1 dB under the quieter or the ideals);
+// 75 ms and more after the change back it plays the first Mode's steady output again.
+TEST (BridgeLevel, AModeChangeBackSoonAfterAModeChangeTurnsSmoothly)
+{
+    struct Row
+    {
+        const char *program, *mode, *then;
+    };
+    const Row rows[] = {
+        { "Mastering - Juicy", "Mono", "Right" },       { "Mastering - Juicy", "Right", "Mono" },
+        { "Mastering - Juicy", "Stereo", "Sum" },       { "Mastering - Juicy", "Sum", "Stereo" },
+        { "Drum Bus - Ger:Bra 2014", "Mono", "Right" }, { "Drum Bus - Ger:Bra 2014", "Right", "Mono" },
+        { "Drum Bus - Ger:Bra 2014", "Stereo", "Sum" }, { "Drum Bus - Ger:Bra 2014", "Sum", "Stereo" },
+    };
+    constexpr int block = 256;
+    double worstStep = 0.0, worstOver = -100.0, worstUnder = -100.0;
+    for (double rate : { 48000.0, 192000.0 })
+    {
+        const int ramp = (int) std::lround (0.01 * rate);
+        const int latency = rate < 70000.0 ? 184 : 8;
+        const int at = (int) (0.3 * rate) / block * block;
+        const auto input = bridgeInput (false, rate, at + (int) (0.1 * rate));
+        const int frames = input.getNumSamples();
+        // the program in `mode` from the start, then the Modes of `changes` at their frames, in
+        // blocks of 256 split at the changes
+        const auto render =
+            [&] (const char* program, const char* mode, const std::vector<std::pair<int, const char*>>& changes)
+        {
+            auto p = std::make_unique<Processor>();
+            EXPECT_TRUE (p->setBusesLayout (makeLayout (Set::stereo(), Set::disabled())));
+            p->setCurrentProgram (programIndex (*p, program));
+            setText (*p, modeParam, mode);
+            p->setRateAndBufferSizeDetails (rate, block);
+            p->prepareToPlay (rate, block);
+            auto audio = input;
+            juce::MidiBuffer midi;
+            for (int start = 0; start < frames;)
+            {
+                int len = juce::jmin (block - start % block, frames - start);
+                for (const auto& [frame, then] : changes)
+                {
+                    if (frame == start)
+                        setText (*p, modeParam, then);
+                    if (frame > start)
+                        len = juce::jmin (len, frame - start);
+                }
+                juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, start, len);
+                p->processBlock (view, midi);
+                start += len;
+            }
+            return audio;
+        };
+        const int window = (int) std::lround (0.005 * rate), hop = (int) std::lround (0.001 * rate);
+        const auto level = [window] (const juce::AudioBuffer<float>& x, int start)
+        {
+            double sum = 0.0;
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = start; i < start + window; ++i)
+                    sum += (double) x.getSample (ch, i) * x.getSample (ch, i);
+            return 10.0 * std::log10 (sum / (2.0 * window) + 1.0e-20);
+        };
+        for (const auto& row : rows)
+        {
+            const auto a = render (row.program, row.mode, {});
+            const auto b = render (row.program, row.then, {});
+            for (int gapMs = 1; gapMs <= 25; ++gapMs)
+            {
+                const int back = at + (int) std::lround (gapMs * 0.001 * rate);
+                const auto name = juce::String (rate) + " Hz " + row.program + " " + row.mode + " to " + row.then
+                                  + " and back " + juce::String (gapMs) + " ms later";
+                SCOPED_TRACE (name);
+                const auto out = render (row.program, row.mode, { { at, row.then }, { back, row.mode } });
+                const ChainStep there { at + latency, &b }, again { back + latency, &a };
+                const std::vector<juce::AudioBuffer<float>> ideals { idealChain (a, { there, again }, ramp),
+                                                                     idealChain (a, { there }, ramp),
+                                                                     idealChain (b, { again }, ramp) };
+                const SteadyYardstick m { rate, at };
+                double ideal = 0.0;
+                for (const auto& x : ideals)
+                    ideal = juce::jmax (ideal, m.secondDifference (x));
+                const double step = m.secondDifference (out) / ideal;
+                double over = -100.0, under = -100.0;
+                for (int start = at; start + window <= frames; start += hop)
+                {
+                    const double la = level (a, start), lb = level (b, start), y = level (out, start);
+                    double quieter = juce::jmin (la, lb);
+                    for (const auto& x : ideals)
+                        quieter = juce::jmin (quieter, level (x, start));
+                    over = juce::jmax (over, y - juce::jmax (la, lb));
+                    under = juce::jmax (under, quieter - y);
+                }
+                // it lands: the last 5 ms against the first Mode's steady output
+                double miss = 0.0, steady = 0.0;
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = frames - window; i < frames; ++i)
+                    {
+                        const double y = a.getSample (ch, i);
+                        miss += (out.getSample (ch, i) - y) * (out.getSample (ch, i) - y);
+                        steady += y * y;
+                    }
+                const double landedDb = 10.0 * std::log10 ((miss + 1.0e-30) / steady);
+                worstStep = juce::jmax (worstStep, step);
+                worstOver = juce::jmax (worstOver, over);
+                worstUnder = juce::jmax (worstUnder, under);
+                RecordProperty ((name + " over the ideal").toStdString(), juce::String (step).toStdString());
+                std::cout << name << ": " << step << "x the ideal, " << over << " dB over, " << under
+                          << " dB under, off the first Mode " << landedDb << " dB\n";
+                EXPECT_LE (step, 2.5);
+                EXPECT_LE (over, 0.5);
+                EXPECT_LE (under, 1.0);
+                EXPECT_LE (landedDb, -20.0);
+            }
+        }
+    }
+    std::cout << "a Mode change and back: worst " << worstStep << "x the ideal, " << worstOver << " dB over, "
+              << worstUnder << " dB under\n";
+}
