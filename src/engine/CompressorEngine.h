@@ -587,16 +587,33 @@ private:
                 transition.bandPart (f, age, bL, bR);
             }
             const auto routes = transition.routesNow();
-            if (f.companionShare != 0.0 && (oneLane (routes.running) || oneLane (routes.fadingFrom)))
+            const double mainGain = r.bridgeGain;
+            const bool joins = f.companionShare != 0.0 && (oneLane (routes.running) || oneLane (routes.fadingFrom));
+            if (joins)
                 withCompanion (v, f.companionShare, i, h, f.bandShare != 1.0, dL, dR, bL, bR, age, f.to, r);
             const double held = holdRamp.step (holdBridge);
             if (held != 0.0)
             {
-                r.bridgeGain = LinearRamp::mix (r.bridgeGain, heldBridgeGain, held);
+                double g = heldBridgeGain;
+                // the companion joins the held gain as the power around the frame played weighs it
+                if (heldRoute >= 0 && f.companionShare != 0.0)
+                {
+                    if (! joins)
+                        trackLocalPower (age, f.to);
+                    const double w = companionWeightOf (heldRoute, localPower) * f.companionShare;
+                    const double companion = 1.0 - v.delta;
+                    const double t = std::sqrt (heldMainGain * heldMainGain * (1.0 - w) + companion * companion * w);
+                    g = heldMainGain < 0.0 ? -t : t;
+                }
+                r.bridgeGain = LinearRamp::mix (r.bridgeGain, g, held);
                 r.bandGain *= 1.0 - held;
             }
             else if (! holdBridge)
+            {
                 heldBridgeGain = r.bandGain == 0.0 ? r.bridgeGain : -1.0;
+                heldMainGain = mainGain;
+                heldRoute = joins && oneLane (routes.running) ? routes.running : -1;
+            }
         }
         r.bypassShare = bypassRamp.step (bypass);
         r.heldGain = v.bypassedGain;
@@ -705,6 +722,9 @@ private:
     bool holdBridge = false;
     LinearRamp holdRamp;
     double heldBridgeGain = 1.0;
+    // the main lane's gain in it, and the one-lane routing whose companion joined it (-1: none)
+    double heldMainGain = 1.0;
+    int32_t heldRoute = -1;
 
     void designFdr();
     void applyFdrStereo (double* left, double* right, double gain, double exponent, bool negativeAmount)
