@@ -425,13 +425,13 @@ class EventStress : public testing::TestWithParam<StressCase>
 
 // Random Quality, Mode, program and state events every 1-8 blocks of 256 frames (at 48 kHz; the
 // same span of time at 44.1 and 192 kHz) on a sine and on pink noise, each event against the
-// steady outputs of the states the run held before and after it (see measureStress). On pink
-// noise and at 44.1 kHz no step passes 2.5 times the ideal's. Still held to what they reach now
-// (a count and a worst step per run): on the sine at 48 and 192 kHz, steps a few ms into an event
-// that follows a Quality or Mode change by 5-20 ms (a Mode change back to the Mode a routing's fade
-// still leaves turns at that fade's end; a state load during a Mode change's bridge right after
-// two others), and on both signals events that leave the band, among them
-// a Mode change that restarts a playing frequency-dependent ratio from rest (up to +1.2 dB).
+// steady outputs of the states the run held before and after it (see measureStress). No step passes
+// 2.5 times the ideal's but at 192 kHz on the sine, where a state load 2.7 ms after another and a
+// Mode change 5 ms after that reach 3.0x. Still held to what they reach now with a small margin (a count per run):
+// events that leave the band, 2-15 per run, nearly all within 40 ms of another event: program
+// changes and state loads that also change the Mode while the bridge plays a frequency-dependent
+// ratio's band (up to 1.5 dB over, 1.8 dB under), and Quality and Mode changes soon after another
+// change (up to 1.7 dB under).
 TEST_P (EventStress, EveryEventLandsBetweenTheSteadyOutputs)
 {
     const double rate = GetParam().rate;
@@ -512,12 +512,12 @@ TEST_P (EventStress, EveryEventLandsBetweenTheSteadyOutputs)
 
 INSTANTIATE_TEST_SUITE_P (Rates,
                           EventStress,
-                          testing::Values (StressCase { 48000.0, false, 10.0, 6, 4.0, 63 },
-                                           StressCase { 48000.0, true, 5.0, 0, 2.5, 60 },
-                                           StressCase { 44100.0, false, 3.0, 0, 2.5, 24 },
-                                           StressCase { 44100.0, true, 3.0, 0, 2.5, 40 },
-                                           StressCase { 192000.0, false, 3.0, 13, 7.5, 28 },
-                                           StressCase { 192000.0, true, 3.0, 0, 2.5, 27 }),
+                          testing::Values (StressCase { 48000.0, false, 10.0, 0, 2.5, 11 },
+                                           StressCase { 48000.0, true, 5.0, 0, 2.5, 18 },
+                                           StressCase { 44100.0, false, 3.0, 0, 2.5, 5 },
+                                           StressCase { 44100.0, true, 3.0, 0, 2.5, 12 },
+                                           StressCase { 192000.0, false, 3.0, 3, 3.25, 4 },
+                                           StressCase { 192000.0, true, 3.0, 0, 2.5, 6 }),
                           [] (const testing::TestParamInfo<StressCase>& info) {
                               return std::to_string ((int) info.param.rate) + (info.param.pink ? "PinkNoise" : "Sine");
                           });
