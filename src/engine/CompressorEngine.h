@@ -491,8 +491,13 @@ private:
         if (h != 0.0 && b >= 0.0)
         {
             const double unit = scaled ? h : 1.0;
-            bridgeBands.track (bandTrackPole, 0, dL, bL / unit);
-            bridgeBands.track (bandTrackPole, 1, dR, bR / unit);
+            // bands whose gains nearly cancel (amounts of either sign mid-fade) say nothing of the
+            // band at unit gain: the figures stand as they are
+            if (std::abs (unit) > 0.05)
+            {
+                bridgeBands.track (bandTrackPole, 0, dL, bL / unit);
+                bridgeBands.track (bandTrackPole, 1, dR, bR / unit);
+            }
             // the lanes at dry gain x play x x + 2 x c + q times their dry power
             double c[2], q[2];
             for (int k = 0; k < 2; ++k)

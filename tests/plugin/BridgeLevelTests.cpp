@@ -2085,7 +2085,8 @@ TEST_P (ProgramModeChanges, LandBetweenTheTwoSettings)
 {
     const double rate = GetParam();
     const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const optical = "Mastering - Optical illusion",
-                      *const pumpUp = "Creative - Pump up", *const tight = "Vocal Bus - Tight";
+                      *const pumpUp = "Creative - Pump up", *const tight = "Vocal Bus - Tight",
+                      *const juicy = "Mastering - Juicy";
     std::vector<ProgramModeRow> rows {
         // program changes from a one-lane Mode
         { { gerBra, "Precise", "Mono" }, optical, "Stereo", false },
@@ -2101,6 +2102,8 @@ TEST_P (ProgramModeChanges, LandBetweenTheTwoSettings)
         { { pumpUp, "Precise", "Stereo" }, tight, "Diff", true },
         { { tight, "Live", "Stereo" }, pumpUp, "Left", true },
         { { tight, "Precise", "Stereo" }, pumpUp, "Right", true },
+        // while the bridge fades the first program's FDR band to the second's, of the other sign
+        { { juicy, "Precise", "Sum" }, gerBra, "Left", true },
     };
     if (rate > 100000.0)
         rows = { rows[1], rows[5], rows[7], rows[9] };
