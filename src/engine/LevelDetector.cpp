@@ -423,7 +423,8 @@ void LevelDetector::beginChange()
         changeDelay = prime ? primeDelay : 0;
         changeLeft = changeLength + changeDelay;
         changeOutputRatio = prime ? primeOutputRatio : 1.0;
-        changeLead = prime && primeOutputRatio > 1.0 ? primeWaited : 0;
+        changeFrom = prime ? primeFrom : 1.0;
+        changeLead = prime && (primeOutputRatio > 1.0 || primeFrom != 1.0) ? primeWaited : 0;
     }
     takeSettings();
     if (anew)

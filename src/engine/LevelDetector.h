@@ -310,6 +310,13 @@ struct LevelDetector
         {
             primeOutputRatio = 1.0;
             primeWaited = 0;
+            primeFrom = 1.0;
+        }
+        else if (primeWaits())
+        {
+            // the controls glide on from where they stand: so does the gains' undoing of the glide
+            primeFrom = primeDivisor (primeWaited);
+            primeWaited = 0;
         }
         primeChange = true;
         primeDelay = changeLeft == 0 ? std::max<int32_t> (delay, 0) : 0;
@@ -500,7 +507,19 @@ private:
     bool changesAtOnce = true; // nothing detected since the last reset
     bool primeChange = false;
     double primeOutputRatio = 1.0;
+    // What the gains of a primed change that waits are divided by when its controls' glide began
+    // (above 1 when another change came during an earlier one's glide).
+    double primeFrom = 1.0;
+    // While a primed change waits its gains undo the controls' glide toward primeOutputRatio.
+    bool primeWaits() const { return primeChange && (primeOutputRatio > 1.0 || primeFrom != 1.0); }
+    // The divisor after `waited` sub-samples of the glide.
+    double primeDivisor (int32_t waited) const
+    {
+        const double u = changeLength > 0 ? std::min (1.0, (double) waited / (double) changeLength) : 1.0;
+        return primeFrom + (primeOutputRatio - primeFrom) * u;
+    }
     double changeOutputRatio = 1.0; // of the crossfade under way
+    double changeFrom = 1.0; // primeFrom of the crossfade under way
     double inForceShift = 0.0; // dB from the running instance's gain to the crossfade's, last sample
     int32_t primeWaited = 0; // sub-samples a primed change has waited for a crossfade to end
     int32_t changeLead = 0; // of the crossfade under way: sub-samples its controls' glide began before it

@@ -274,8 +274,8 @@ VNX_ALWAYS_INLINE void LevelDetector::runChanging (double* gains,
         exps (gains + i, m);
         const double length = (double) changeLength;
         const int32_t done = changeLength - changeLeft; // negative while the crossfade holds
-        const double ratio = changeOutputRatio;
-        if (changeLead > 0)
+        const double ratio = changeOutputRatio, from = changeFrom;
+        if (changeLead > 0 || from != 1.0)
         {
             // the controls' glide began changeLead sub-samples before this crossfade
             for (int k = 0; k < m; ++k)
@@ -284,7 +284,7 @@ VNX_ALWAYS_INLINE void LevelDetector::runChanging (double* gains,
                 const double u = std::min (1.0, (double) (done + k + 1 + changeLead) / length);
                 const double g = gains[i + k];
                 if (s != 1.0)
-                    gains[i + k] = (departingGains[i + k] * (1.0 - s) + g * s * ratio) / (1.0 + (ratio - 1.0) * u);
+                    gains[i + k] = (departingGains[i + k] * (1.0 - s) + g * s * ratio) / (from + (ratio - from) * u);
                 departingGains[i + k] = g;
             }
         }
@@ -298,14 +298,14 @@ VNX_ALWAYS_INLINE void LevelDetector::runChanging (double* gains,
                 gains[i + k] = s == 1.0 ? g : departingGains[i + k] * (1.0 - s) + g * s;
                 departingGains[i + k] = g;
             }
-        if (primeChange && primeOutputRatio > 1.0)
+        if (primeWaits())
         {
             // a primed change waits while the controls glide up: the gains undo the glide meanwhile
-            const double waitRatio = primeOutputRatio;
+            const double waitRatio = primeOutputRatio, waitFrom = primeFrom;
             for (int k = 0; k < m; ++k)
             {
                 const double u = std::min (1.0, (double) (primeWaited + k + 1) / length);
-                gains[i + k] /= 1.0 + (waitRatio - 1.0) * u;
+                gains[i + k] /= waitFrom + (waitRatio - waitFrom) * u;
             }
         }
         if (primeChange)

@@ -2350,3 +2350,134 @@ TEST (BridgeLevel, AModeChangeBackSoonAfterAModeChangeTurnsSmoothly)
     std::cout << "a Mode change and back: worst " << worstStep << "x the ideal, " << worstOver << " dB over, "
               << worstUnder << " dB under\n";
 }
+
+// From "Creative - Limiter" in Diff, state loads of "Mastering - Juicy" in Sum and 1.33 ms later of
+// "Drum Bus - Ger:Bra 2014" in Left, 2.67 ms later a Mode change to Stereo and 5.33 ms later a state
+// load of "Creative - Limiter" in Stereo, all in Precise, on a sine at 48 and 192 kHz (blocks of 256
+// split at the events): the last load meets the bridge of the Mode change while the departing FDR
+// bands still fade. Against the chain of ideal 10 ms crossfades between the steady outputs (each
+// from its event plus the latency, from where the chain stands) and a plain one between each two
+// neighbouring settings: no step sharper than 2.5 times theirs, and the level (5 ms RMS) within
+// the band of the steady outputs (at most 0.5 dB over the louder, at most 1 dB under the quieter
+// or the ideals).
+TEST (BridgeLevel, AStateLoadDuringTheBridgeOfAModeAfterStateLoadsGlides)
+{
+    struct Event
+    {
+        double afterMs; // after the event before
+        bool byState; // a state load, or a Mode change
+        ProgramMode to;
+    };
+    const ProgramMode first { "Creative - Limiter", "Precise", "Diff" };
+    const Event chain[] = {
+        { 0.0, true, { "Mastering - Juicy", "Precise", "Sum" } },
+        { 4.0 / 3.0, true, { "Drum Bus - Ger:Bra 2014", "Precise", "Left" } },
+        { 8.0 / 3.0, false, { "Drum Bus - Ger:Bra 2014", "Precise", "Stereo" } },
+        { 16.0 / 3.0, true, { "Creative - Limiter", "Precise", "Stereo" } },
+    };
+    constexpr int block = 256;
+    constexpr int count = (int) std::size (chain);
+    for (double rate : { 48000.0, 192000.0 })
+    {
+        const auto name = juce::String (rate) + " Hz";
+        SCOPED_TRACE (name);
+        const int ramp = (int) std::lround (0.01 * rate);
+        const int at = (int) (0.3 * rate) / block * block;
+        const auto input = bridgeInput (false, rate, at + (int) (0.1 * rate));
+        const int frames = input.getNumSamples();
+        int eventFrames[count];
+        double ms = 0.0;
+        for (int k = 0; k < count; ++k)
+        {
+            ms += chain[k].afterMs;
+            eventFrames[k] = at + (int) std::lround (ms * 0.001 * rate);
+        }
+        int latency = 0;
+        // a setting from the start, with the events at their frames or none
+        const auto render = [&] (const ProgramMode& s, bool withEvents)
+        {
+            juce::MemoryBlock states[count];
+            for (int k = 0; k < count; ++k)
+                if (chain[k].byState)
+                    chain[k].to.make()->getStateInformation (states[k]);
+            auto p = s.make();
+            p->setRateAndBufferSizeDetails (rate, block);
+            p->prepareToPlay (rate, block);
+            latency = p->getLatencySamples();
+            auto audio = input;
+            juce::MidiBuffer midi;
+            for (int start = 0; start < frames;)
+            {
+                int len = juce::jmin (block - start % block, frames - start);
+                for (int k = 0; k < count; ++k)
+                {
+                    if (withEvents && eventFrames[k] == start)
+                    {
+                        if (chain[k].byState)
+                            p->setStateInformation (states[k].getData(), (int) states[k].getSize());
+                        else
+                            setText (*p, modeParam, chain[k].to.mode);
+                    }
+                    if (eventFrames[k] > start)
+                        len = juce::jmin (len, eventFrames[k] - start);
+                }
+                juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, start, len);
+                p->processBlock (view, midi);
+                start += len;
+            }
+            return audio;
+        };
+        std::vector<juce::AudioBuffer<float>> steady { render (first, false) };
+        for (const auto& e : chain)
+            steady.push_back (render (e.to, false));
+        const auto out = render (first, true);
+        // the chain of ideal crossfades, and a plain one between each two neighbouring settings
+        std::vector<ChainStep> steps;
+        for (int k = 0; k < count; ++k)
+            steps.push_back ({ eventFrames[k] + latency, &steady[(size_t) k + 1] });
+        std::vector<juce::AudioBuffer<float>> ideals { idealChain (steady[0], steps, ramp) };
+        for (int k = 0; k < count; ++k)
+            ideals.push_back (idealChain (steady[(size_t) k], { steps[(size_t) k] }, ramp));
+        const auto d2 = [&] (const juce::AudioBuffer<float>& x)
+        {
+            double worst = 0.0;
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = at; i + 1 < frames; ++i)
+                    worst = juce::jmax (worst,
+                                        std::abs ((double) x.getSample (ch, i + 1) - 2.0 * x.getSample (ch, i)
+                                                  + x.getSample (ch, i - 1)));
+            return worst;
+        };
+        double ideal = 0.0;
+        for (const auto& x : ideals)
+            ideal = juce::jmax (ideal, d2 (x));
+        const double step = d2 (out) / ideal;
+        const int window = (int) std::lround (0.005 * rate), hop = (int) std::lround (0.001 * rate);
+        const auto level = [window] (const juce::AudioBuffer<float>& x, int start)
+        {
+            double sum = 0.0;
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = start; i < start + window; ++i)
+                    sum += (double) x.getSample (ch, i) * x.getSample (ch, i);
+            return 10.0 * std::log10 (sum / (2.0 * window) + 1.0e-20);
+        };
+        double over = -100.0, under = -100.0;
+        for (int start = at; start + window <= frames; start += hop)
+        {
+            double louder = -200.0, quieter = 200.0;
+            for (const auto& x : steady)
+                louder = juce::jmax (louder, level (x, start)), quieter = juce::jmin (quieter, level (x, start));
+            for (const auto& x : ideals)
+                quieter = juce::jmin (quieter, level (x, start));
+            const double y = level (out, start);
+            over = juce::jmax (over, y - louder);
+            under = juce::jmax (under, quieter - y);
+        }
+        std::cout << name << " state loads and a Mode change: " << step << "x the ideal, " << over << " dB over, "
+                  << under << " dB under\n";
+        EXPECT_LE (step, 2.5);
+        EXPECT_GT (step, 0.1);
+        EXPECT_LE (over, 0.5);
+        EXPECT_LE (under, 1.0);
+    }
+}
