@@ -425,9 +425,8 @@ class EventStress : public testing::TestWithParam<StressCase>
 
 // Random Quality, Mode, program and state events every 1-8 blocks of 256 frames (at 48 kHz; the
 // same span of time at 44.1 and 192 kHz) on a sine and on pink noise, each event against the
-// steady outputs of the states the run held before and after it (see measureStress). No step passes
-// 2.5 times the ideal's but at 192 kHz on the sine, where a state load 2.7 ms after another and a
-// Mode change 5 ms after that reach 3.0x. Still held to what they reach now with a small margin (a count per run):
+// steady outputs of the states the run held before and after it (see measureStress): no step passes
+// 2.5 times the ideal's. Still held to what they reach now with a small margin (a count per run):
 // events that leave the band, 2-15 per run, nearly all within 40 ms of another event: program
 // changes and state loads that also change the Mode while the bridge plays a frequency-dependent
 // ratio's band (up to 1.5 dB over, 1.8 dB under), and Quality and Mode changes soon after another
@@ -516,7 +515,7 @@ INSTANTIATE_TEST_SUITE_P (Rates,
                                            StressCase { 48000.0, true, 5.0, 0, 2.5, 18 },
                                            StressCase { 44100.0, false, 3.0, 0, 2.5, 5 },
                                            StressCase { 44100.0, true, 3.0, 0, 2.5, 12 },
-                                           StressCase { 192000.0, false, 3.0, 3, 3.25, 4 },
+                                           StressCase { 192000.0, false, 3.0, 0, 2.5, 4 },
                                            StressCase { 192000.0, true, 3.0, 0, 2.5, 6 }),
                           [] (const testing::TestParamInfo<StressCase>& info) {
                               return std::to_string ((int) info.param.rate) + (info.param.pink ? "PinkNoise" : "Sine");
