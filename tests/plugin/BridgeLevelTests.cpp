@@ -39,23 +39,16 @@ struct BridgeRun
         setText (*p, attackParam, "10.0");
         for (const auto& [param, text] : texts)
             setText (*p, param, text);
-        p->setRateAndBufferSizeDetails (rate, block);
-        p->prepareToPlay (rate, block);
-        auto audio = input;
-        juce::MidiBuffer midi;
-        for (int b = 0; b * block < audio.getNumSamples(); ++b)
-        {
-            for (const auto& [at, set] : changes)
-                if (at == b)
-                    for (const auto& [param, text] : set)
-                        setText (*p, param, text);
-            juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(),
-                                           audio.getNumChannels(),
-                                           b * block,
-                                           juce::jmin (block, audio.getNumSamples() - b * block));
-            p->processBlock (view, midi);
-        }
-        return audio;
+        prepareFor (*p, rate, block);
+        std::vector<FrameChange> frameChanges;
+        for (const auto& [at, set] : changes)
+            frameChanges.push_back ({ at * block,
+                                      [set = set] (Processor& q)
+                                      {
+                                          for (const auto& [param, text] : set)
+                                              setText (q, param, text);
+                                      } });
+        return playOnGrid (*p, input, frameChanges, block);
     }
 };
 
@@ -213,14 +206,6 @@ TEST (BridgeLevel, SwitchesUnderAFastAttackAreAsCleanAsUnderASlowOne)
 TEST (BridgeLevel, AProgramChangeAcrossQualitiesIsNoLouderThanEitherProgram)
 {
     const int block = BridgeRun::block;
-    const auto programIndex = [] (Processor& p, const juce::String& name)
-    {
-        for (int i = 0; i < p.getNumPrograms(); ++i)
-            if (p.getProgramName (i) == name)
-                return i;
-        ADD_FAILURE() << "no program " << name;
-        return 0;
-    };
     const auto stateOf = [&] (const char* program)
     {
         Processor p;
@@ -240,28 +225,12 @@ TEST (BridgeLevel, AProgramChangeAcrossQualitiesIsNoLouderThanEitherProgram)
     {
         const int switchBlock = (int) (0.3 * rate) / block;
         const auto state = stateOf (second);
-        auto p = std::make_unique<Processor>();
-        EXPECT_TRUE (p->setBusesLayout (makeLayout (Set::stereo(), Set::disabled())));
-        p->setCurrentProgram (programIndex (*p, first));
-        p->setRateAndBufferSizeDetails (rate, block);
-        p->prepareToPlay (rate, block);
-        auto audio = input;
-        juce::MidiBuffer midi;
-        for (int b = 0; b * block < audio.getNumSamples(); ++b)
-        {
-            if (b == switchBlock)
-            {
-                if (byState)
-                    p->setStateInformation (state.getData(), (int) state.getSize());
-                else
-                    p->setCurrentProgram (programIndex (*p, second));
-                if (heldQuality != nullptr)
-                    setText (*p, qualityParam, heldQuality);
-            }
-            juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, b * block, block);
-            p->processBlock (view, midi);
-        }
-        return audio;
+        auto p = programProcessor (first);
+        prepareFor (*p, rate, block);
+        std::vector<FrameChange> changes { programAt (switchBlock * block, second, byState, state) };
+        if (heldQuality != nullptr)
+            changes.push_back ({ switchBlock * block, [&] (Processor& q) { setText (q, qualityParam, heldQuality); } });
+        return playOnGrid (*p, input, changes);
     };
     const auto louder = [] (const juce::AudioBuffer<float>& x, const juce::AudioBuffer<float>& y)
     {
@@ -333,29 +302,7 @@ TEST (BridgeLevel, AModeChangeKeyedByAnExternalSideChainEndsAtTheSteadyLevel)
         const auto main = bridgeInput (false, rate, frames);
         for (const auto& key : keys)
         {
-            // the side chain: two channels a third of a turn apart (their sum is as loud as either)
-            juce::AudioBuffer<float> input (4, frames);
-            juce::Random random (11);
-            for (int i = 0; i < frames; ++i)
-            {
-                double a, b;
-                if (key.noise)
-                {
-                    const double x = random.nextDouble() * 2.0 - 1.0, y = random.nextDouble() * 2.0 - 1.0;
-                    a = x * std::sqrt (3.0);
-                    b = (-0.5 * x + 0.8660254037844386 * y) * std::sqrt (3.0);
-                }
-                else
-                {
-                    const double w = 2.0 * juce::MathConstants<double>::pi * 150.0 * i / rate;
-                    a = std::sin (w);
-                    b = std::sin (w + 2.0 * juce::MathConstants<double>::pi / 3.0);
-                }
-                input.setSample (0, i, main.getSample (0, i));
-                input.setSample (1, i, main.getSample (1, i));
-                input.setSample (2, i, (float) (key.level * a));
-                input.setSample (3, i, (float) (key.level * b));
-            }
+            const auto input = withExternalKey (main, rate, key.level, key.noise);
             for (const char* attack : { "10.0", "0.02" })
                 for (const auto& [from, to] : changes)
                 {
@@ -370,19 +317,10 @@ TEST (BridgeLevel, AModeChangeKeyedByAnExternalSideChainEndsAtTheSteadyLevel)
                         setText (*p, sidechainModeParam, "EXT SC");
                         setText (*p, keyStereoDiffParam, "100.0");
                         setText (*p, modeParam, first);
-                        p->setRateAndBufferSizeDetails (rate, block);
-                        p->prepareToPlay (rate, block);
-                        auto audio = input;
-                        juce::MidiBuffer midi;
-                        for (int b = 0; b * block < frames; ++b)
-                        {
-                            if (b == switchBlock)
-                                setText (*p, modeParam, then);
-                            juce::AudioBuffer<float> view (
-                                audio.getArrayOfWritePointers(), 4, b * block, juce::jmin (block, frames - b * block));
-                            p->processBlock (view, midi);
-                        }
-                        return audio;
+                        prepareFor (*p, rate, block);
+                        return playOnGrid (*p, input, { { switchBlock * block, [&] (Processor& q) {
+                                                             setText (q, modeParam, then);
+                                                         } } });
                     };
                     const auto name = std::string (key.name) + " key, " + from + " to " + to + ", Attack " + attack
                                       + " ms, " + std::to_string ((int) rate) + " Hz";
@@ -429,31 +367,11 @@ struct ProgramRun
         render (const char* first, const char* second, bool byState, const std::vector<int>& sizes) const
     {
         const auto state = stateOf (second);
-        auto p = std::make_unique<Processor>();
-        EXPECT_TRUE (p->setBusesLayout (makeLayout (Set::stereo(), Set::disabled())));
-        p->setCurrentProgram (programIndex (*p, first));
-        p->setRateAndBufferSizeDetails (rate, 512);
-        p->prepareToPlay (rate, 512);
-        auto audio = input;
-        juce::MidiBuffer midi;
-        int start = 0;
-        for (size_t k = 0; start < audio.getNumSamples(); ++k)
-        {
-            int len = juce::jmin (sizes[k % sizes.size()], audio.getNumSamples() - start);
-            if (start < at)
-                len = juce::jmin (len, at - start);
-            if (start == at && first != second)
-            {
-                if (byState)
-                    p->setStateInformation (state.getData(), (int) state.getSize());
-                else
-                    p->setCurrentProgram (programIndex (*p, second));
-            }
-            juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, start, len);
-            p->processBlock (view, midi);
-            start += len;
-        }
-        return audio;
+        auto p = programProcessor (first);
+        prepareFor (*p, rate, 512);
+        if (first == second)
+            return playInSizes (*p, input, sizes, {});
+        return playInSizes (*p, input, sizes, { programAt (at, second, byState, state) });
     }
 };
 
@@ -506,10 +424,7 @@ class ProgramChanges : public testing::TestWithParam<double>
 TEST_P (ProgramChanges, NeverPassAboveTheLouderProgram)
 {
     const double rate = GetParam();
-    std::mt19937 rng (11);
-    std::vector<int> ragged (97);
-    for (auto& size : ragged)
-        size = 1 + (int) (rng() % 300);
+    const auto ragged = raggedSizes (11, 97);
     int latency = 0;
     {
         Processor p;
@@ -668,7 +583,7 @@ TEST_P (ProgramChanges, LandBetweenTheTwoPrograms)
         latency = p.getLatencySamples();
     }
     const int at = (int) (0.3 * rate) / 256 * 256;
-    double worstOver = -100.0, worstUnder = -100.0, worstRatio = 0.0;
+    WorstFigures worst;
     int dips = 0, rows = 0;
     for (bool pink : { false, true })
     {
@@ -690,24 +605,17 @@ TEST_P (ProgramChanges, LandBetweenTheTwoPrograms)
                 const ProgramMeasure r (out, kept[first], kept[second], rate, at, latency);
                 std::cout << name << ": over " << band.overLouderDb << " dB, under " << band.underQuieterDb << " dB at "
                           << band.underAtMs << " ms, " << r.overIdeal << "x\n";
-                RecordProperty ((name + " over the louder dB").toStdString(),
-                                juce::String (band.overLouderDb).toStdString());
-                RecordProperty ((name + " under the quieter dB").toStdString(),
-                                juce::String (band.underQuieterDb).toStdString());
-                RecordProperty ((name + " over the ideal crossfade").toStdString(),
-                                juce::String (r.overIdeal).toStdString());
+                recordFigures (name, band.overLouderDb, band.underQuieterDb, r.overIdeal);
                 ++rows;
-                worstOver = juce::jmax (worstOver, band.overLouderDb);
-                worstUnder = juce::jmax (worstUnder, band.underQuieterDb);
-                worstRatio = juce::jmax (worstRatio, r.overIdeal);
+                worst.add (band.overLouderDb, band.underQuieterDb, r.overIdeal);
                 dips += band.underQuieterDb > 1.0 ? 1 : 0;
                 EXPECT_LE (band.overLouderDb, 0.5);
                 EXPECT_LE (band.underQuieterDb, 1.0);
                 EXPECT_LE (r.overIdeal, 2.5);
             }
     }
-    std::cout << rate << " Hz: " << rows << " rows; " << dips << " dip more than 1 dB, worst over " << worstOver
-              << " dB, under " << worstUnder << " dB, " << worstRatio << "x\n";
+    std::cout << rate << " Hz: " << rows << " rows; " << dips << " dip more than 1 dB, worst over " << worst.over
+              << " dB, under " << worst.under << " dB, " << worst.step << "x\n";
 }
 
 // SC HP Freq lowered and raised under Attack 0.02 ms (Threshold -20 dB, Ratio 4, Precise), by the
@@ -739,23 +647,19 @@ TEST (BridgeLevel, AKeyHighPassChangeByControlOrStateLoadLandsBetweenItsSteadyOu
             juce::MemoryBlock state;
             make (second)->getStateInformation (state);
             auto p = make (first);
-            p->setRateAndBufferSizeDetails (rate, block);
-            p->prepareToPlay (rate, block);
-            auto audio = input;
-            juce::MidiBuffer midi;
-            for (int start = 0; start < audio.getNumSamples(); start += block)
-            {
-                if (start == at && first != second)
-                {
-                    if (byState)
-                        p->setStateInformation (state.getData(), (int) state.getSize());
-                    else
-                        setText (*p, keyHPFrequencyParam, second);
-                }
-                juce::AudioBuffer<float> view (
-                    audio.getArrayOfWritePointers(), 2, start, juce::jmin (block, audio.getNumSamples() - start));
-                p->processBlock (view, midi);
-            }
+            prepareFor (*p, rate, block);
+            const auto audio = playOnGrid (*p,
+                                           input,
+                                           { { at,
+                                               [&] (Processor& q)
+                                               {
+                                                   if (first == second)
+                                                       return;
+                                                   if (byState)
+                                                       q.setStateInformation (state.getData(), (int) state.getSize());
+                                                   else
+                                                       setText (q, keyHPFrequencyParam, second);
+                                               } } });
             return std::make_pair (audio, p->getLatencySamples());
         };
         for (const auto& [first, second] : changes)
@@ -803,36 +707,20 @@ struct TwoEvents
                                      const std::vector<int>& sizes = { 256 }) const
     {
         const auto state = second != nullptr ? ProgramRun::stateOf (second) : juce::MemoryBlock();
-        auto p = std::make_unique<Processor>();
-        EXPECT_TRUE (p->setBusesLayout (makeLayout (Set::stereo(), Set::disabled())));
-        p->setCurrentProgram (programIndex (*p, program));
-        p->setRateAndBufferSizeDetails (rate, 256);
-        p->prepareToPlay (rate, 256);
-        auto audio = input;
-        juce::MidiBuffer midi;
+        auto p = programProcessor (program);
+        prepareFor (*p, rate, 256);
+        std::vector<FrameChange> changes { { at,
+                                             [&] (Processor& q)
+                                             {
+                                                 for (const auto& [param, text] : first)
+                                                     setText (q, param, text);
+                                             } } };
         const int then = at + gapBlocks * 256;
-        int start = 0;
-        for (size_t k = 0; start < audio.getNumSamples(); ++k)
-        {
-            int len = juce::jmin (sizes[k % sizes.size()], audio.getNumSamples() - start);
-            for (int e : { at, then })
-                if (start < e)
-                    len = juce::jmin (len, e - start);
-            if (start == at)
-                for (const auto& [param, text] : first)
-                    setText (*p, param, text);
-            if (start == then && second != nullptr)
-            {
-                if (byState)
-                    p->setStateInformation (state.getData(), (int) state.getSize());
-                else
-                    p->setCurrentProgram (programIndex (*p, second));
-            }
-            juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, start, len);
-            p->processBlock (view, midi);
-            start += len;
-        }
-        return audio;
+        if (second != nullptr)
+            changes.push_back (programAt (then, second, byState, state));
+        else // the blocks are cut there all the same
+            changes.push_back ({ then, [] (Processor&) {} });
+        return playInSizes (*p, input, sizes, changes);
     }
 };
 } // namespace
@@ -844,14 +732,11 @@ struct TwoEvents
 // pass through, and ragged blocks bit-identical to 256-frame ones.
 TEST (BridgeLevel, AProgramChangeDuringAModeOrQualityChangeJoinsIt)
 {
-    std::mt19937 rng (5);
-    std::vector<int> ragged (61);
-    for (auto& size : ragged)
-        size = 1 + (int) (rng() % 300);
+    const auto ragged = raggedSizes (5, 61);
     const std::pair<const char*, Texts> events[] = { { "Mode Mono", { { modeParam, "Mono" } } },
                                                      { "Quality Live", { { qualityParam, "Live" } } },
                                                      { "Quality Eco", { { qualityParam, "Eco" } } } };
-    double worstStep = 0.0, worstOver = -100.0, worstUnder = -100.0;
+    WorstFigures worst;
     for (double rate : { 44100.0, 48000.0, 192000.0 })
     {
         const int at = (int) (0.3 * rate) / 256 * 256;
@@ -884,20 +769,11 @@ TEST (BridgeLevel, AProgramChangeDuringAModeOrQualityChangeJoinsIt)
                         for (const auto* y : { &b, &bEvent })
                             ideals.push_back (m.crossfade (*x, *y, then + latency));
                     ideals.push_back (m.crossfade (a, aEvent, at + latency));
-                    double ideal = 0.0;
-                    for (const auto& y : ideals)
-                        ideal = juce::jmax (ideal, m.secondDifference (y));
-                    const double overIdeal = m.secondDifference (out) / ideal;
+                    const double overIdeal = stepOverIdeals (m, out, ideals);
                     // the level against the band, in 5 ms windows from the first event on
                     const int window = (int) (0.005 * rate);
                     const auto level = [window] (const juce::AudioBuffer<float>& x, int start)
-                    {
-                        double sum = 0.0;
-                        for (int ch = 0; ch < 2; ++ch)
-                            for (int i = start; i < start + window; ++i)
-                                sum += (double) x.getSample (ch, i) * x.getSample (ch, i);
-                        return 10.0 * std::log10 (sum / (2.0 * window) + 1.0e-20);
-                    };
+                    { return windowLevelDb (x, start, window); };
                     // where the outputs differ in time or phase an ideal crossfade dips itself
                     double dip = 100.0;
                     for (const auto& x : ideals)
@@ -915,9 +791,7 @@ TEST (BridgeLevel, AProgramChangeDuringAModeOrQualityChangeJoinsIt)
                         over = juce::jmax (over, y - *std::max_element (std::begin (steady), std::end (steady)));
                         under = juce::jmax (under, quieter - y);
                     }
-                    worstStep = juce::jmax (worstStep, overIdeal);
-                    worstOver = juce::jmax (worstOver, over);
-                    worstUnder = juce::jmax (worstUnder, under);
+                    worst.add (over, under, overIdeal);
                     testing::Test::RecordProperty ((name + " over the ideal crossfade").toStdString(),
                                                    juce::String (overIdeal).toStdString());
                     std::cout << name << ": " << overIdeal << "x the ideal crossfade, " << over
@@ -929,17 +803,13 @@ TEST (BridgeLevel, AProgramChangeDuringAModeOrQualityChangeJoinsIt)
                     {
                         const auto blocks =
                             run.render ("Mastering - Juicy", event, gap, "Creative - Limiter", false, ragged);
-                        int differing = 0;
-                        for (int ch = 0; ch < 2; ++ch)
-                            for (int i = 0; i < out.getNumSamples(); ++i)
-                                differing += out.getSample (ch, i) != blocks.getSample (ch, i) ? 1 : 0;
-                        EXPECT_EQ (differing, 0) << "ragged blocks";
+                        EXPECT_EQ (differingSamples (out, blocks), 0) << "ragged blocks";
                     }
                 }
         }
     }
-    std::cout << "two events: worst " << worstStep << "x the ideal crossfade, " << worstOver << " dB over, "
-              << worstUnder << " dB under\n";
+    std::cout << "two events: worst " << worst.step << "x the ideal crossfade, " << worst.over << " dB over, "
+              << worst.under << " dB under\n";
 }
 
 // A Quality change while the detector catches up after a Mode change (about 12 ms after it, the
@@ -961,20 +831,8 @@ TEST (BridgeLevel, AQualityChangeDuringAModeChangesCatchUpEndsAtTheSteadyLevel)
         {
             const bool pink = keying == 1, external = keying == 2;
             auto input = bridgeInput (pink, rate, fadeEnd + (int) (0.2 * rate));
-            if (external)
-            {
-                // 150 Hz at 0 dBFS, the channels a third of a turn apart
-                juce::AudioBuffer<float> keyed (4, input.getNumSamples());
-                for (int i = 0; i < input.getNumSamples(); ++i)
-                {
-                    const double w = 2.0 * juce::MathConstants<double>::pi * 150.0 * i / rate;
-                    keyed.setSample (0, i, input.getSample (0, i));
-                    keyed.setSample (1, i, input.getSample (1, i));
-                    keyed.setSample (2, i, (float) std::sin (w));
-                    keyed.setSample (3, i, (float) std::sin (w + 2.0 * juce::MathConstants<double>::pi / 3.0));
-                }
-                input = keyed;
-            }
+            if (external) // 150 Hz at 0 dBFS
+                input = withExternalKey (input, rate, 1.0, false);
             for (const auto& [from, to] : { std::pair { "Stereo", "Mono" }, std::pair { "Mono", "Stereo" } })
                 for (const char* quality : { "Eco", "Live" })
                 {
@@ -1019,7 +877,6 @@ TEST_P (ModeChanges, EveryModeChangeStaysInTheBandOfBothModes)
     const BridgeRun run { rate };
     const int switchBlock = (int) (0.3 * rate) / BridgeRun::block;
     const int at = switchBlock * BridgeRun::block, frames = at + (int) (0.3 * rate);
-    const char* const modes[] = { "Mono", "Stereo", "Sum", "Diff", "Left", "Right" };
     struct Key
     {
         const char* name;
@@ -1031,64 +888,34 @@ TEST_P (ModeChanges, EveryModeChangeStaysInTheBandOfBothModes)
                          { "quiet key", 0.01, false, true },
                          { "noise key", 0.25, true, true } };
     const auto main = bridgeInput (false, rate, frames);
-    double worstUnder = -100.0, worstOver = -100.0, worstStep = 0.0;
+    WorstFigures worst;
     for (const auto& key : keys)
     {
-        auto input = main;
-        if (key.external)
-        {
-            input.setSize (4, frames, true, true);
-            juce::Random random (11);
-            for (int i = 0; i < frames; ++i)
-            {
-                double a, b;
-                if (key.noise)
-                {
-                    const double x = random.nextDouble() * 2.0 - 1.0, y = random.nextDouble() * 2.0 - 1.0;
-                    a = x * std::sqrt (3.0);
-                    b = (-0.5 * x + 0.8660254037844386 * y) * std::sqrt (3.0);
-                }
-                else
-                {
-                    const double w = 2.0 * juce::MathConstants<double>::pi * 150.0 * i / rate;
-                    a = std::sin (w);
-                    b = std::sin (w + 2.0 * juce::MathConstants<double>::pi / 3.0);
-                }
-                input.setSample (2, i, (float) (key.level * a));
-                input.setSample (3, i, (float) (key.level * b));
-            }
-        }
+        const auto input = key.external ? withExternalKey (main, rate, key.level, key.noise) : main;
         for (const char* attack : { "0.02", "6.0", "10.0", "30.0" })
         {
             Texts texts { { attackParam, attack } };
             if (key.external)
                 texts = texts + Texts { { sidechainModeParam, "EXT SC" }, { keyStereoDiffParam, "100.0" } };
-            std::map<std::string, juce::AudioBuffer<float>> steady;
-            for (const char* mode : modes)
-                steady[mode] = run.render (input, texts + Texts { { modeParam, mode } });
-            for (const char* from : modes)
-                for (const char* to : modes)
+            forEachModeChange (
+                [&] (const char* mode) {
+                    return run.render (input, texts + Texts { { modeParam, mode } });
+                },
+                [&] (const char* from,
+                     const char* to,
+                     const juce::AudioBuffer<float>& a,
+                     const juce::AudioBuffer<float>& b)
                 {
-                    if (from == to)
-                        continue;
                     const auto name = std::to_string ((int) rate) + " Hz, " + key.name + ", Attack " + attack + " ms, "
                                       + from + " to " + to;
                     SCOPED_TRACE (name);
                     const auto out = run.render (
                         input, texts + Texts { { modeParam, from } }, { { switchBlock, { { modeParam, to } } } });
-                    const auto& a = steady[from];
-                    const auto& b = steady[to];
                     const SteadyYardstick m { rate, at };
                     const auto ideal = m.crossfade (a, b, at + 184);
                     const int window = (int) (0.005 * rate);
                     const auto level = [window] (const juce::AudioBuffer<float>& x, int start)
-                    {
-                        double sum = 0.0;
-                        for (int ch = 0; ch < 2; ++ch)
-                            for (int i = start; i < start + window; ++i)
-                                sum += (double) x.getSample (ch, i) * x.getSample (ch, i);
-                        return 10.0 * std::log10 (sum / (2.0 * window) + 1.0e-20);
-                    };
+                    { return windowLevelDb (x, start, window); };
                     double dip = 100.0;
                     for (int start = at; start + window <= frames; start += window / 2)
                         dip = juce::jmin (dip, level (ideal, start));
@@ -1103,20 +930,18 @@ TEST_P (ModeChanges, EveryModeChangeStaysInTheBandOfBothModes)
                             under = u, underAt = start - at;
                     }
                     const double step = m.secondDifferenceRatio (out, ideal);
-                    worstUnder = juce::jmax (worstUnder, under);
-                    worstOver = juce::jmax (worstOver, over);
-                    worstStep = juce::jmax (worstStep, step);
+                    worst.add (over, under, step);
                     std::cout << name << ": " << under << " dB under the quieter Mode (at " << underAt * 1000.0 / rate
                               << " ms), " << over << " dB over the louder, " << step << "x the ideal crossfade\n";
                     testing::Test::RecordProperty (name + " under the quieter dB", std::to_string (under));
                     EXPECT_LE (under, 1.0);
                     EXPECT_LE (over, 0.5);
                     EXPECT_LE (step, 2.5);
-                }
+                });
         }
     }
-    std::cout << "every Mode change at " << rate << " Hz: worst " << worstUnder << " dB under, " << worstOver
-              << " dB over, " << worstStep << "x the ideal crossfade\n";
+    std::cout << "every Mode change at " << rate << " Hz: worst " << worst.under << " dB under, " << worst.over
+              << " dB over, " << worst.step << "x the ideal crossfade\n";
 }
 
 INSTANTIATE_TEST_SUITE_P (Rates, ModeChanges, testing::Values (44100.0, 48000.0, 192000.0));
@@ -1148,19 +973,9 @@ TEST (BridgeLevel, AnFdrBandChangeDuringTheFadeFromAnotherFadesFromBoth)
     };
     const double rate = 192000.0;
     constexpr int block = 256;
-    const int ramp = (int) std::lround (0.01 * rate);
     const int at = (int) (0.3 * rate) / block * block;
     const auto input = bridgeInput (false, rate, at + (int) (0.1 * rate));
-    const int frames = input.getNumSamples();
-    const auto make = [] (const Setting& s)
-    {
-        auto p = std::make_unique<Processor>();
-        EXPECT_TRUE (p->setBusesLayout (makeLayout (Set::stereo(), Set::disabled())));
-        p->setCurrentProgram (programIndex (*p, s.program));
-        setText (*p, qualityParam, s.quality);
-        setText (*p, modeParam, s.mode);
-        return p;
-    };
+    const auto make = [] (const Setting& s) { return programProcessor (s.program, s.quality, s.mode); };
     for (const auto& row : rows)
     {
         const auto name = std::string (row.first.quality) + " " + row.first.mode + " to " + row.second.quality + " "
@@ -1181,67 +996,23 @@ TEST (BridgeLevel, AnFdrBandChangeDuringTheFadeFromAnotherFadesFromBoth)
             for (int k = 0; k < 2; ++k)
                 make (settings[k + 1])->getStateInformation (states[k]);
             auto p = make (s);
-            p->setRateAndBufferSizeDetails (rate, block);
-            p->prepareToPlay (rate, block);
-            auto audio = input;
-            juce::MidiBuffer midi;
-            for (int start = 0; start < frames; start += block)
-            {
-                for (int k = 0; k < 2; ++k)
-                    if (withEvents && eventFrames[k] == start)
-                        p->setStateInformation (states[k].getData(), (int) states[k].getSize());
-                juce::AudioBuffer<float> view (
-                    audio.getArrayOfWritePointers(), 2, start, juce::jmin (block, frames - start));
-                p->processBlock (view, midi);
-            }
-            return audio;
+            prepareFor (*p, rate, block);
+            std::vector<FrameChange> loads;
+            for (int k = 0; withEvents && k < 2; ++k)
+                loads.push_back (stateAt (eventFrames[k], states[k]));
+            return playOnGrid (*p, input, loads);
         };
         std::vector<juce::AudioBuffer<float>> steady;
         for (const auto& s : settings)
             steady.push_back (render (s, false));
         const auto out = render (row.first, true);
-        // the chain of ideal crossfades, and a plain one between each two neighbouring settings
-        std::vector<ChainStep> steps;
-        for (int k = 0; k < 2; ++k)
-            steps.push_back ({ eventFrames[k] + latency, &steady[(size_t) k + 1] });
-        std::vector<juce::AudioBuffer<float>> ideals { idealChain (steady[0], steps, ramp) };
-        for (int k = 0; k < 2; ++k)
-            ideals.push_back (idealChain (steady[(size_t) k], { steps[(size_t) k] }, ramp));
-        const auto d2 = [&] (const juce::AudioBuffer<float>& x)
-        {
-            double worst = 0.0;
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = at; i + 1 < frames; ++i)
-                    worst = juce::jmax (worst,
-                                        std::abs ((double) x.getSample (ch, i + 1) - 2.0 * x.getSample (ch, i)
-                                                  + x.getSample (ch, i - 1)));
-            return worst;
-        };
-        double ideal = 0.0;
-        for (const auto& x : ideals)
-            ideal = juce::jmax (ideal, d2 (x));
-        const double step = d2 (out) / ideal;
-        const int window = (int) std::lround (0.005 * rate), hop = (int) std::lround (0.001 * rate);
-        const auto level = [window] (const juce::AudioBuffer<float>& x, int start)
-        {
-            double sum = 0.0;
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = start; i < start + window; ++i)
-                    sum += (double) x.getSample (ch, i) * x.getSample (ch, i);
-            return 10.0 * std::log10 (sum / (2.0 * window) + 1.0e-20);
-        };
-        double over = -100.0, under = -100.0;
-        for (int start = at; start + window <= frames; start += hop)
-        {
-            double louder = -200.0, quieter = 200.0;
-            for (const auto& x : steady)
-                louder = juce::jmax (louder, level (x, start)), quieter = juce::jmin (quieter, level (x, start));
-            for (const auto& x : ideals)
-                quieter = juce::jmin (quieter, level (x, start));
-            const double y = level (out, start);
-            over = juce::jmax (over, y - louder);
-            under = juce::jmax (under, quieter - y);
-        }
+        const ChainMeasure r (out,
+                              { steady.begin(), steady.end() },
+                              { std::begin (eventFrames), std::end (eventFrames) },
+                              latency,
+                              rate,
+                              at);
+        const double step = r.step, over = r.over, under = r.under;
         std::cout << name << ": " << step << "x the ideal, " << over << " dB over, " << under << " dB under\n";
         EXPECT_LE (step, 2.5);
         // Live, Stereo to Sum: 16-23 ms after the first load the restart's bridge plays the band
@@ -1325,30 +1096,14 @@ TEST (BridgeLevel, AProgramChangeNextToASwitchToLiveJoinsIt)
             apply (*p, s, {});
         for (size_t k = 0; k < made; ++k)
             apply (*p, row.events[k].to, states[k]);
-        p->setRateAndBufferSizeDetails (rate, block);
-        p->prepareToPlay (rate, block);
-        auto audio = input;
-        juce::MidiBuffer midi;
-        for (int start = 0; start < audio.getNumSamples(); start += block)
-        {
-            for (size_t k = made; live && k < row.events.size(); ++k)
-                if (start == at + row.events[k].block * block)
-                    apply (*p, row.events[k].to, states[k]);
-            juce::AudioBuffer<float> view (
-                audio.getArrayOfWritePointers(), 2, start, juce::jmin (block, audio.getNumSamples() - start));
-            p->processBlock (view, midi);
-        }
-        return audio;
+        prepareFor (*p, rate, block);
+        std::vector<FrameChange> changes;
+        for (size_t k = made; live && k < row.events.size(); ++k)
+            changes.push_back ({ at + row.events[k].block * block,
+                                 [&, k] (Processor& q) { apply (q, row.events[k].to, states[k]); } });
+        return playOnGrid (*p, input, changes);
     };
     const int window = (int) (0.005 * rate);
-    const auto level = [window] (const juce::AudioBuffer<float>& x, int start)
-    {
-        double sum = 0.0;
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = start; i < start + window; ++i)
-                sum += (double) x.getSample (ch, i) * x.getSample (ch, i);
-        return 10.0 * std::log10 (sum / (2.0 * window) + 1.0e-20);
-    };
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.name);
@@ -1367,16 +1122,8 @@ TEST (BridgeLevel, AProgramChangeNextToASwitchToLiveJoinsIt)
         const auto chain = idealChain (steady[0], steps, (int) std::round (0.01 * rate));
         ideal = juce::jmax (ideal, m.secondDifference (chain));
         const double overIdeal = m.secondDifference (out) / ideal;
-        double over = -100.0, under = -100.0;
-        for (int start = at; start + window <= out.getNumSamples(); start += window / 5)
-        {
-            double louder = -200.0, quieter = level (chain, start);
-            for (const auto& x : steady)
-                louder = juce::jmax (louder, level (x, start)), quieter = juce::jmin (quieter, level (x, start));
-            const double y = level (out, start);
-            over = juce::jmax (over, y - louder);
-            under = juce::jmax (under, quieter - y);
-        }
+        const SteadyBand band (out, { steady.begin(), steady.end() }, { chain }, at, window, window / 5);
+        const double over = band.over, under = band.under;
         std::cout << row.name << ": " << overIdeal << "x the ideal crossfade, " << over << " dB over, " << under
                   << " dB under\n";
         EXPECT_LE (overIdeal, 2.5);
@@ -1404,24 +1151,11 @@ juce::AudioBuffer<float> renderProgramMode (double rate,
                                             const char* then,
                                             int at)
 {
-    constexpr int block = 256;
-    auto p = std::make_unique<Processor>();
-    EXPECT_TRUE (p->setBusesLayout (makeLayout (Set::stereo(), Set::disabled())));
-    p->setCurrentProgram (programIndex (*p, program));
-    setText (*p, modeParam, mode);
-    p->setRateAndBufferSizeDetails (rate, block);
-    p->prepareToPlay (rate, block);
-    auto audio = input;
-    juce::MidiBuffer midi;
-    for (int start = 0; start < audio.getNumSamples(); start += block)
-    {
-        if (start == at && then != nullptr)
-            setText (*p, modeParam, then);
-        juce::AudioBuffer<float> view (
-            audio.getArrayOfWritePointers(), 2, start, juce::jmin (block, audio.getNumSamples() - start));
-        p->processBlock (view, midi);
-    }
-    return audio;
+    auto p = programProcessor (program, nullptr, mode);
+    prepareFor (*p, rate, 256);
+    if (then == nullptr)
+        return playOnGrid (*p, input);
+    return playOnGrid (*p, input, { { at, [then] (Processor& q) { setText (q, modeParam, then); } } });
 }
 
 class FdrModeChanges : public testing::TestWithParam<double>
@@ -1439,11 +1173,10 @@ class FdrModeChanges : public testing::TestWithParam<double>
 TEST_P (FdrModeChanges, StayInTheBandOfBothModes)
 {
     const double rate = GetParam();
-    const char* const modes[] = { "Mono", "Stereo", "Sum", "Diff", "Left", "Right" };
     const int at = (int) (0.3 * rate) / 256 * 256;
     const int latency = rate < 70000.0 ? 184 : 8;
     const size_t programCount = rate > 70000.0 ? 1 : std::size (fdrPrograms);
-    double worstOver = -100.0, worstUnder = -100.0, worstStep = 0.0;
+    WorstFigures worst;
     for (bool pink : { false, true })
     {
         if (pink && rate != 44100.0)
@@ -1452,36 +1185,31 @@ TEST_P (FdrModeChanges, StayInTheBandOfBothModes)
         for (size_t k = 0; k < programCount; ++k)
         {
             const char* program = fdrPrograms[k];
-            std::map<std::string, juce::AudioBuffer<float>> steady;
-            for (const char* mode : modes)
-                steady[mode] = renderProgramMode (rate, input, program, mode, nullptr, at);
-            for (const char* from : modes)
-                for (const char* to : modes)
+            forEachModeChange (
+                [&] (const char* mode) { return renderProgramMode (rate, input, program, mode, nullptr, at); },
+                [&] (const char* from,
+                     const char* to,
+                     const juce::AudioBuffer<float>& a,
+                     const juce::AudioBuffer<float>& b)
                 {
-                    if (from == to)
-                        continue;
                     const auto name = std::to_string ((int) rate) + " Hz " + (pink ? "pink noise " : "sine ") + program
                                       + ", " + from + " to " + to;
                     SCOPED_TRACE (name);
                     const auto out = renderProgramMode (rate, input, program, from, to, at);
-                    const auto& a = steady[from];
-                    const auto& b = steady[to];
                     const LevelBand band (out, a, b, rate, at, latency, 0.1);
                     const SteadyYardstick m { rate, at };
                     const double step = m.secondDifferenceRatio (out, m.crossfade (a, b, at + latency));
-                    worstOver = juce::jmax (worstOver, band.overLouderDb);
-                    worstUnder = juce::jmax (worstUnder, band.underQuieterDb);
-                    worstStep = juce::jmax (worstStep, step);
+                    worst.add (band.overLouderDb, band.underQuieterDb, step);
                     std::cout << name << ": " << band.overLouderDb << " dB over, " << band.underQuieterDb
                               << " dB under (at " << band.underAtMs << " ms), " << step << "x the ideal crossfade\n";
                     EXPECT_LE (band.overLouderDb, 0.5);
                     EXPECT_LE (band.underQuieterDb, 1.0);
                     EXPECT_LE (step, 2.5);
-                }
+                });
         }
     }
-    std::cout << "Mode changes with the FDR at " << rate << " Hz: worst " << worstOver << " dB over, " << worstUnder
-              << " dB under, " << worstStep << "x the ideal crossfade\n";
+    std::cout << "Mode changes with the FDR at " << rate << " Hz: worst " << worst.over << " dB over, " << worst.under
+              << " dB under, " << worst.step << "x the ideal crossfade\n";
 }
 
 INSTANTIATE_TEST_SUITE_P (Rates, FdrModeChanges, testing::Values (44100.0, 48000.0, 192000.0));
@@ -1500,24 +1228,12 @@ struct QualitySwitchRun
 
     juce::AudioBuffer<float> render (const char* program, const char* mode, int from, int to) const
     {
-        auto p = std::make_unique<Processor>();
-        EXPECT_TRUE (p->setBusesLayout (makeLayout (Set::stereo(), Set::disabled())));
-        p->setCurrentProgram (programIndex (*p, program));
-        setText (*p, qualityParam, switchQualities[from]);
-        setText (*p, modeParam, mode);
-        p->setRateAndBufferSizeDetails (rate, 256);
-        p->prepareToPlay (rate, 256);
-        auto audio = input;
-        juce::MidiBuffer midi;
-        for (int start = 0; start < audio.getNumSamples(); start += 256)
-        {
-            if (start == at && from != to)
-                setText (*p, qualityParam, switchQualities[to]);
-            juce::AudioBuffer<float> view (
-                audio.getArrayOfWritePointers(), 2, start, juce::jmin (256, audio.getNumSamples() - start));
-            p->processBlock (view, midi);
-        }
-        return audio;
+        auto p = programProcessor (program, switchQualities[from], mode);
+        prepareFor (*p, rate, 256);
+        if (from == to)
+            return playOnGrid (*p, input);
+        return playOnGrid (
+            *p, input, { { at, [to] (Processor& q) { setText (q, qualityParam, switchQualities[to]); } } });
     }
 };
 
@@ -1572,7 +1288,7 @@ struct SwitchBand
 TEST (BridgeLevel, EveryQualitySwitchOnTheFactoryProgramsStaysInTheBand)
 {
     const char* const oneLane[] = { "Left", "Mono", "Diff", "Sum", "Mono", "Right" };
-    double worstOver = -100.0, worstUnder = -100.0, worstStep = 0.0;
+    WorstFigures worst;
     for (double rate : { 44100.0, 192000.0 })
         for (bool pink : { false, true })
         {
@@ -1602,26 +1318,12 @@ TEST (BridgeLevel, EveryQualitySwitchOnTheFactoryProgramsStaysInTheBand)
                             const SwitchBand band (out, kept[from], kept[to], rate, at, 0.06);
                             const ProgramMeasure r (out, kept[from], kept[to], rate, at, latency);
                             // it lands: the last 5 ms against the new Quality's steady output
-                            double miss = 0.0, steady = 0.0;
-                            for (int ch = 0; ch < 2; ++ch)
-                                for (int i = at + (int) (0.055 * rate); i < at + (int) (0.06 * rate); ++i)
-                                {
-                                    const double y = kept[to].getSample (ch, i);
-                                    miss += (out.getSample (ch, i) - y) * (out.getSample (ch, i) - y);
-                                    steady += y * y;
-                                }
-                            const double landedDb = 10.0 * std::log10 ((miss + 1.0e-30) / steady);
-                            RecordProperty ((name + " over the louder dB").toStdString(),
-                                            juce::String (band.overLouderDb).toStdString());
-                            RecordProperty ((name + " under the quieter dB").toStdString(),
-                                            juce::String (band.underQuieterDb).toStdString());
-                            RecordProperty ((name + " over the ideal crossfade").toStdString(),
-                                            juce::String (r.overIdeal).toStdString());
+                            const double landedDb =
+                                offSteadyDb (out, kept[to], at + (int) (0.055 * rate), at + (int) (0.06 * rate));
+                            recordFigures (name, band.overLouderDb, band.underQuieterDb, r.overIdeal);
                             std::cout << name << ": over " << band.overLouderDb << " dB, under " << band.underQuieterDb
                                       << " dB, " << r.overIdeal << "x, off the new " << landedDb << " dB\n";
-                            worstOver = juce::jmax (worstOver, band.overLouderDb);
-                            worstUnder = juce::jmax (worstUnder, band.underQuieterDb);
-                            worstStep = juce::jmax (worstStep, r.overIdeal);
+                            worst.add (band.overLouderDb, band.underQuieterDb, r.overIdeal);
                             EXPECT_LE (band.overLouderDb, 0.5);
                             EXPECT_LE (band.underQuieterDb, 1.0);
                             EXPECT_LE (r.overIdeal, 2.5);
@@ -1629,7 +1331,7 @@ TEST (BridgeLevel, EveryQualitySwitchOnTheFactoryProgramsStaysInTheBand)
                         }
                 }
         }
-    std::cout << "Quality switches: worst " << worstOver << " dB over, " << worstUnder << " dB under, " << worstStep
+    std::cout << "Quality switches: worst " << worst.over << " dB over, " << worst.under << " dB under, " << worst.step
               << "x the ideal crossfade\n";
 }
 
@@ -1648,7 +1350,6 @@ TEST_P (FactoryModeChanges, StayInTheBandOfBothModes)
 {
     const double rate = GetParam();
     constexpr int block = 256;
-    const char* const modes[] = { "Mono", "Stereo", "Sum", "Diff", "Left", "Right" };
     struct Row
     {
         const char *program, *quality;
@@ -1659,7 +1360,7 @@ TEST_P (FactoryModeChanges, StayInTheBandOfBothModes)
                          { "Vocal Bus - Tight", "Insane" } };
     // 0.1 s played before the change, from 0.2 s into the signal
     const int skip = (int) (0.2 * rate), at = (int) (0.1 * rate) / block * block;
-    double worstOver = -100.0, worstUnder = -100.0, worstStep = 0.0;
+    WorstFigures worst;
     for (bool pink : { false, true })
     {
         if (rate > 96000.0 && ! pink)
@@ -1673,53 +1374,29 @@ TEST_P (FactoryModeChanges, StayInTheBandOfBothModes)
             int latency = 0;
             const auto render = [&] (const char* first, const char* second)
             {
-                auto p = std::make_unique<Processor>();
-                EXPECT_TRUE (p->setBusesLayout (makeLayout (Set::stereo(), Set::disabled())));
-                p->setCurrentProgram (programIndex (*p, row.program));
-                setText (*p, qualityParam, row.quality);
-                setText (*p, modeParam, first);
-                p->setRateAndBufferSizeDetails (rate, block);
-                p->prepareToPlay (rate, block);
+                auto p = programProcessor (row.program, row.quality, first);
+                prepareFor (*p, rate, block);
                 latency = p->getLatencySamples();
-                auto audio = input;
-                juce::MidiBuffer midi;
-                for (int start = 0; start < audio.getNumSamples(); start += block)
-                {
-                    if (start == at)
-                        setText (*p, modeParam, second);
-                    juce::AudioBuffer<float> view (
-                        audio.getArrayOfWritePointers(), 2, start, juce::jmin (block, audio.getNumSamples() - start));
-                    p->processBlock (view, midi);
-                }
-                return audio;
+                return playOnGrid (*p, input, { { at, [second] (Processor& q) { setText (q, modeParam, second); } } });
             };
-            std::map<std::string, juce::AudioBuffer<float>> steady;
-            for (const char* mode : modes)
-                steady[mode] = render (mode, mode);
-            for (const char* from : modes)
-                for (const char* to : modes)
+            forEachModeChange (
+                [&] (const char* mode) { return render (mode, mode); },
+                [&] (const char* from,
+                     const char* to,
+                     const juce::AudioBuffer<float>& a,
+                     const juce::AudioBuffer<float>& b)
                 {
-                    if (from == to)
-                        continue;
                     const auto name = std::to_string ((int) rate) + " Hz " + (pink ? "pink noise " : "sine ")
                                       + row.program + " " + row.quality + " " + from + " to " + to;
                     SCOPED_TRACE (name);
                     const auto out = render (from, to);
-                    const auto& a = steady[from];
-                    const auto& b = steady[to];
                     const SteadyYardstick m { rate, at };
                     const auto ideal = m.crossfade (a, b, at + latency);
                     // 5 ms levels every millisecond; the ideal's dip under the quieter Mode counts
                     // wherever the output's fade between the two Modes' rules puts it
                     const int window = (int) std::lround (0.005 * rate), hop = (int) std::lround (0.001 * rate);
                     const auto level = [window] (const juce::AudioBuffer<float>& x, int start)
-                    {
-                        double sum = 0.0;
-                        for (int ch = 0; ch < 2; ++ch)
-                            for (int i = start; i < start + window; ++i)
-                                sum += (double) x.getSample (ch, i) * x.getSample (ch, i);
-                        return 10.0 * std::log10 (sum / (2.0 * window) + 1.0e-20);
-                    };
+                    { return windowLevelDb (x, start, window); };
                     double over = -100.0, under = -100.0, dip = 0.0;
                     for (int start = at; start + window <= out.getNumSamples(); start += hop)
                     {
@@ -1733,17 +1410,15 @@ TEST_P (FactoryModeChanges, StayInTheBandOfBothModes)
                     RecordProperty (name + " over the louder dB", std::to_string (over));
                     RecordProperty (name + " under the quieter dB", std::to_string (under));
                     RecordProperty (name + " over the ideal crossfade", std::to_string (step));
-                    worstOver = juce::jmax (worstOver, over);
-                    worstUnder = juce::jmax (worstUnder, under);
-                    worstStep = juce::jmax (worstStep, step);
+                    worst.add (over, under, step);
                     EXPECT_LE (over, 0.5);
                     EXPECT_LE (under, 1.0);
                     EXPECT_LE (step, 2.5);
-                }
+                });
         }
     }
-    std::cout << "factory Mode changes at " << rate << " Hz: worst " << worstOver << " dB over, " << worstUnder
-              << " dB under, " << worstStep << "x the ideal crossfade\n";
+    std::cout << "factory Mode changes at " << rate << " Hz: worst " << worst.over << " dB over, " << worst.under
+              << " dB under, " << worst.step << "x the ideal crossfade\n";
 }
 
 INSTANTIATE_TEST_SUITE_P (Rates, FactoryModeChanges, testing::Values (44100.0, 48000.0, 192000.0));
@@ -1805,28 +1480,11 @@ TEST (BridgeLevel, AProgramChangeAtAHeldQualityLandsBetweenTheTwoPrograms)
             const auto render = [&] (const Row& row, bool change, bool byState)
             {
                 const auto state = ProgramRun::stateOf (row.second);
-                auto p = std::make_unique<Processor>();
-                EXPECT_TRUE (p->setBusesLayout (makeLayout (Set::stereo(), Set::disabled())));
-                p->setCurrentProgram (programIndex (*p, change ? row.first : row.second));
-                setText (*p, qualityParam, row.quality);
-                p->setRateAndBufferSizeDetails (rate, block);
-                p->prepareToPlay (rate, block);
-                auto audio = input;
-                juce::MidiBuffer midi;
-                for (int start = 0; start < audio.getNumSamples(); start += block)
-                {
-                    if (change && start == at)
-                    {
-                        if (byState)
-                            p->setStateInformation (state.getData(), (int) state.getSize());
-                        else
-                            p->setCurrentProgram (programIndex (*p, row.second));
-                    }
-                    juce::AudioBuffer<float> view (
-                        audio.getArrayOfWritePointers(), 2, start, juce::jmin (block, audio.getNumSamples() - start));
-                    p->processBlock (view, midi);
-                }
-                return audio;
+                auto p = programProcessor (change ? row.first : row.second, row.quality);
+                prepareFor (*p, rate, block);
+                if (! change)
+                    return playOnGrid (*p, input);
+                return playOnGrid (*p, input, { programAt (at, row.second, byState, state) });
             };
             std::map<std::string, juce::AudioBuffer<float>> kept;
             const auto steady = [&] (const char* program, const char* quality) -> const juce::AudioBuffer<float>&
@@ -1851,12 +1509,7 @@ TEST (BridgeLevel, AProgramChangeAtAHeldQualityLandsBetweenTheTwoPrograms)
                     const ProgramMeasure r (out, a, b, rate, at, latency);
                     std::cout << name << ": over " << band.overLouderDb << " dB, under " << band.underQuieterDb
                               << " dB at " << band.underAtMs << " ms, " << r.overIdeal << "x\n";
-                    RecordProperty ((name + " over the louder dB").toStdString(),
-                                    juce::String (band.overLouderDb).toStdString());
-                    RecordProperty ((name + " under the quieter dB").toStdString(),
-                                    juce::String (band.underQuieterDb).toStdString());
-                    RecordProperty ((name + " over the ideal crossfade").toStdString(),
-                                    juce::String (r.overIdeal).toStdString());
+                    recordFigures (name, band.overLouderDb, band.underQuieterDb, r.overIdeal);
                     EXPECT_LE (band.overLouderDb, 0.5);
                     EXPECT_LE (band.underQuieterDb, 1.0);
                     EXPECT_LE (r.overIdeal, 2.5);
@@ -1898,12 +1551,9 @@ TEST (BridgeLevel, AProgramChangeDuringAQualitySwitchFollowsTheNewProgram)
         for (const auto& [first, second] : pairs)
             rowsAt[rate].push_back ({ first, second, "Insane", "Eco" });
     constexpr int block = 256;
-    std::mt19937 rng (7);
     const std::vector<int> whole { block };
-    std::vector<int> ragged (61);
-    for (auto& size : ragged)
-        size = 1 + (int) (rng() % 300);
-    double worstOver = -100.0, worstUnder = -100.0, worstStep = 0.0;
+    const auto ragged = raggedSizes (7, 61);
+    WorstFigures worst;
     for (const auto& [rate, rows] : rowsAt)
     {
         const int at = (int) (0.3 * rate) / block * block, latency = rate < 70000.0 ? 184 : 8;
@@ -1923,35 +1573,13 @@ TEST (BridgeLevel, AProgramChangeDuringAQualitySwitchFollowsTheNewProgram)
                                      const std::vector<int>& sizes)
             {
                 const auto state = then != nullptr ? ProgramRun::stateOf (then->second) : juce::MemoryBlock();
-                auto p = std::make_unique<Processor>();
-                EXPECT_TRUE (p->setBusesLayout (makeLayout (Set::stereo(), Set::disabled())));
-                p->setCurrentProgram (programIndex (*p, program));
-                setText (*p, qualityParam, quality);
-                p->setRateAndBufferSizeDetails (rate, block);
-                p->prepareToPlay (rate, block);
-                auto audio = input;
-                juce::MidiBuffer midi;
-                int start = 0;
-                for (size_t k = 0; start < audio.getNumSamples(); ++k)
-                {
-                    int len = juce::jmin (sizes[k % sizes.size()], audio.getNumSamples() - start);
-                    for (int e : { at, at + gap })
-                        if (start < e)
-                            len = juce::jmin (len, e - start);
-                    if (then != nullptr && start == at)
-                        setText (*p, qualityParam, then->to);
-                    if (then != nullptr && start == at + gap)
-                    {
-                        if (byState)
-                            p->setStateInformation (state.getData(), (int) state.getSize());
-                        else
-                            p->setCurrentProgram (programIndex (*p, then->second));
-                    }
-                    juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, start, len);
-                    p->processBlock (view, midi);
-                    start += len;
-                }
-                return audio;
+                auto p = programProcessor (program, quality);
+                prepareFor (*p, rate, block);
+                std::vector<FrameChange> changes { { at, [] (Processor&) {} }, { at + gap, [] (Processor&) {} } };
+                if (then != nullptr)
+                    changes = { { at, [then] (Processor& q) { setText (q, qualityParam, then->to); } },
+                                programAt (at + gap, then->second, byState, state) };
+                return playInSizes (*p, input, sizes, changes);
             };
             std::map<std::string, juce::AudioBuffer<float>> kept;
             const auto steady = [&] (const char* program, const char* quality) -> const juce::AudioBuffer<float>&
@@ -1962,14 +1590,6 @@ TEST (BridgeLevel, AProgramChangeDuringAQualitySwitchFollowsTheNewProgram)
                 return kept[key];
             };
             const int window = (int) std::lround (0.005 * rate), hop = (int) std::lround (0.001 * rate);
-            const auto level = [window] (const juce::AudioBuffer<float>& x, int start)
-            {
-                double sum = 0.0;
-                for (int ch = 0; ch < 2; ++ch)
-                    for (int i = start; i < start + window; ++i)
-                        sum += (double) x.getSample (ch, i) * x.getSample (ch, i);
-                return 10.0 * std::log10 (sum / (2.0 * window) + 1.0e-20);
-            };
             for (const auto& row : rows)
             {
                 const auto& a0 = steady (row.first, row.from);
@@ -1999,48 +1619,28 @@ TEST (BridgeLevel, AProgramChangeDuringAQualitySwitchFollowsTheNewProgram)
                         SCOPED_TRACE (name);
                         const auto out = render (row.first, row.from, &row, gap, byState, whole);
                         const double overIdeal = m.secondDifference (out) / ideal;
-                        double over = -100.0, under = -100.0;
-                        for (int start = at; start + window <= out.getNumSamples(); start += hop)
-                        {
-                            const double steadyLevels[] = { level (a0, start), level (a1, start), level (b1, start) };
-                            double quieter = *std::min_element (std::begin (steadyLevels), std::end (steadyLevels));
-                            for (const auto& y : ideals)
-                                quieter = juce::jmin (quieter, level (y, start));
-                            const double y = level (out, start);
-                            over = juce::jmax (
-                                over, y - *std::max_element (std::begin (steadyLevels), std::end (steadyLevels)));
-                            under = juce::jmax (under, quieter - y);
-                        }
-                        worstOver = juce::jmax (worstOver, over);
-                        worstUnder = juce::jmax (worstUnder, under);
-                        worstStep = juce::jmax (worstStep, overIdeal);
+                        const SteadyBand band (
+                            out, { a0, a1, b1 }, { std::begin (ideals), std::end (ideals) }, at, window, hop);
+                        const double over = band.over, under = band.under;
+                        worst.add (over, under, overIdeal);
                         std::cout << name << ": " << overIdeal << "x, over " << over << " dB, under " << under
                                   << " dB\n";
-                        RecordProperty ((name + " over the louder dB").toStdString(),
-                                        juce::String (over).toStdString());
-                        RecordProperty ((name + " under the quieter dB").toStdString(),
-                                        juce::String (under).toStdString());
-                        RecordProperty ((name + " over the ideal crossfade").toStdString(),
-                                        juce::String (overIdeal).toStdString());
+                        recordFigures (name, over, under, overIdeal);
                         EXPECT_LE (over, 0.5);
                         EXPECT_LE (under, 1.0);
                         EXPECT_LE (overIdeal, 2.5);
                         if (&row == &rows.front() && ! byState)
                         {
                             const auto blocks = render (row.first, row.from, &row, gap, false, ragged);
-                            int differing = 0;
-                            for (int ch = 0; ch < 2; ++ch)
-                                for (int i = 0; i < out.getNumSamples(); ++i)
-                                    differing += out.getSample (ch, i) != blocks.getSample (ch, i) ? 1 : 0;
-                            EXPECT_EQ (differing, 0) << "ragged blocks";
+                            EXPECT_EQ (differingSamples (out, blocks), 0) << "ragged blocks";
                         }
                     }
                 }
             }
         }
     }
-    std::cout << "a program during a Quality switch: worst " << worstStep << "x, " << worstOver << " dB over, "
-              << worstUnder << " dB under\n";
+    std::cout << "a program during a Quality switch: worst " << worst.step << "x, " << worst.over << " dB over, "
+              << worst.under << " dB under\n";
 }
 
 namespace
@@ -2050,15 +1650,7 @@ struct ProgramMode
 {
     const char *program, *quality, *mode;
 
-    std::unique_ptr<Processor> make() const
-    {
-        auto p = std::make_unique<Processor>();
-        EXPECT_TRUE (p->setBusesLayout (makeLayout (Set::stereo(), Set::disabled())));
-        p->setCurrentProgram (programIndex (*p, program));
-        setText (*p, qualityParam, quality);
-        setText (*p, modeParam, mode);
-        return p;
-    }
+    std::unique_ptr<Processor> make() const { return programProcessor (program, quality, mode); }
 };
 
 // A program change (which sets Stereo and keeps the Quality) or a state load (which carries the
@@ -2109,11 +1701,10 @@ TEST_P (ProgramModeChanges, LandBetweenTheTwoSettings)
         rows = { rows[1], rows[5], rows[7], rows[9] };
     constexpr int block = 256;
     const int at = (int) (0.3 * rate) / block * block;
-    double worstOver = -100.0, worstUnder = -100.0, worstRatio = 0.0;
+    WorstFigures worst;
     for (bool pink : { false, true })
     {
         const auto input = bridgeInput (pink, rate, at + (int) (0.3 * rate));
-        const int frames = input.getNumSamples();
         // the first setting from the start and, when `then` is given, it from `at` on
         const auto render = [&] (const ProgramMode& s, const ProgramModeRow* then)
         {
@@ -2121,23 +1712,11 @@ TEST_P (ProgramModeChanges, LandBetweenTheTwoSettings)
             if (then != nullptr && then->byState)
                 ProgramMode { then->second, s.quality, then->secondMode }.make()->getStateInformation (state);
             auto p = s.make();
-            p->setRateAndBufferSizeDetails (rate, block);
-            p->prepareToPlay (rate, block);
-            auto audio = input;
-            juce::MidiBuffer midi;
-            for (int start = 0; start < frames; start += block)
-            {
-                if (then != nullptr && start == at)
-                {
-                    if (then->byState)
-                        p->setStateInformation (state.getData(), (int) state.getSize());
-                    else
-                        p->setCurrentProgram (programIndex (*p, then->second));
-                }
-                juce::AudioBuffer<float> view (
-                    audio.getArrayOfWritePointers(), 2, start, juce::jmin (block, frames - start));
-                p->processBlock (view, midi);
-            }
+            prepareFor (*p, rate, block);
+            std::vector<FrameChange> changes;
+            if (then != nullptr)
+                changes.push_back (programAt (at, then->second, then->byState, state));
+            const auto audio = playOnGrid (*p, input, changes);
             return std::make_pair (audio, p->getLatencySamples());
         };
         for (const auto& row : rows)
@@ -2157,16 +1736,14 @@ TEST_P (ProgramModeChanges, LandBetweenTheTwoSettings)
                             juce::String (band.overLouderDb).toStdString());
             RecordProperty ((name + " under the quieter dB").toStdString(),
                             juce::String (band.underQuieterDb).toStdString());
-            worstOver = juce::jmax (worstOver, band.overLouderDb);
-            worstUnder = juce::jmax (worstUnder, band.underQuieterDb);
-            worstRatio = juce::jmax (worstRatio, r.overIdeal);
+            worst.add (band.overLouderDb, band.underQuieterDb, r.overIdeal);
             EXPECT_LE (band.overLouderDb, 0.5);
             EXPECT_LE (band.underQuieterDb, 1.0);
             EXPECT_LE (r.overIdeal, 2.5);
             EXPECT_GT (r.overIdeal, 0.1);
         }
     }
-    std::cout << rate << " Hz: worst " << worstOver << " dB over, " << worstUnder << " dB under, " << worstRatio
+    std::cout << rate << " Hz: worst " << worst.over << " dB over, " << worst.under << " dB under, " << worst.step
               << "x\n";
 }
 
@@ -2193,23 +1770,14 @@ TEST (BridgeLevel, AModeChangeDuringTheFadeAfterAStateWithAModeJoinsIt)
         juce::MemoryBlock state;
         settings[2].make()->getStateInformation (state);
         auto p = s.make();
-        p->setRateAndBufferSizeDetails (rate, block);
-        p->prepareToPlay (rate, block);
-        auto audio = input;
-        juce::MidiBuffer midi;
-        for (int start = 0; start < audio.getNumSamples(); start += block)
-        {
-            if (events && start == frames[0])
-                setText (*p, qualityParam, "Live");
-            if (events && start == frames[1])
-                p->setStateInformation (state.getData(), (int) state.getSize());
-            if (events && start == frames[2])
-                setText (*p, modeParam, "Left");
-            juce::AudioBuffer<float> view (
-                audio.getArrayOfWritePointers(), 2, start, juce::jmin (block, audio.getNumSamples() - start));
-            p->processBlock (view, midi);
-        }
-        return audio;
+        prepareFor (*p, rate, block);
+        if (! events)
+            return playOnGrid (*p, input);
+        return playOnGrid (*p,
+                           input,
+                           { { frames[0], [] (Processor& q) { setText (q, qualityParam, "Live"); } },
+                             stateAt (frames[1], state),
+                             { frames[2], [] (Processor& q) { setText (q, modeParam, "Left"); } } });
     };
     const SteadyYardstick m { rate, at };
     double ideal = 0.0;
@@ -2248,10 +1816,9 @@ TEST (BridgeLevel, AModeChangeBackSoonAfterAModeChangeTurnsSmoothly)
         { "Drum Bus - Ger:Bra 2014", "Stereo", "Sum" }, { "Drum Bus - Ger:Bra 2014", "Sum", "Stereo" },
     };
     constexpr int block = 256;
-    double worstStep = 0.0, worstOver = -100.0, worstUnder = -100.0;
+    WorstFigures worst;
     for (double rate : { 48000.0, 192000.0 })
     {
-        const int ramp = (int) std::lround (0.01 * rate);
         const int latency = rate < 70000.0 ? 184 : 8;
         const int at = (int) (0.3 * rate) / block * block;
         const auto input = bridgeInput (false, rate, at + (int) (0.1 * rate));
@@ -2261,39 +1828,14 @@ TEST (BridgeLevel, AModeChangeBackSoonAfterAModeChangeTurnsSmoothly)
         const auto render =
             [&] (const char* program, const char* mode, const std::vector<std::pair<int, const char*>>& changes)
         {
-            auto p = std::make_unique<Processor>();
-            EXPECT_TRUE (p->setBusesLayout (makeLayout (Set::stereo(), Set::disabled())));
-            p->setCurrentProgram (programIndex (*p, program));
-            setText (*p, modeParam, mode);
-            p->setRateAndBufferSizeDetails (rate, block);
-            p->prepareToPlay (rate, block);
-            auto audio = input;
-            juce::MidiBuffer midi;
-            for (int start = 0; start < frames;)
-            {
-                int len = juce::jmin (block - start % block, frames - start);
-                for (const auto& [frame, then] : changes)
-                {
-                    if (frame == start)
-                        setText (*p, modeParam, then);
-                    if (frame > start)
-                        len = juce::jmin (len, frame - start);
-                }
-                juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, start, len);
-                p->processBlock (view, midi);
-                start += len;
-            }
-            return audio;
+            auto p = programProcessor (program, nullptr, mode);
+            prepareFor (*p, rate, block);
+            std::vector<FrameChange> modeChanges;
+            for (const auto& [frame, then] : changes)
+                modeChanges.push_back ({ frame, [then = then] (Processor& q) { setText (q, modeParam, then); } });
+            return playOnGrid (*p, input, modeChanges, block);
         };
-        const int window = (int) std::lround (0.005 * rate), hop = (int) std::lround (0.001 * rate);
-        const auto level = [window] (const juce::AudioBuffer<float>& x, int start)
-        {
-            double sum = 0.0;
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = start; i < start + window; ++i)
-                    sum += (double) x.getSample (ch, i) * x.getSample (ch, i);
-            return 10.0 * std::log10 (sum / (2.0 * window) + 1.0e-20);
-        };
+        const int window = (int) std::lround (0.005 * rate);
         for (const auto& row : rows)
         {
             const auto a = render (row.program, row.mode, {});
@@ -2305,38 +1847,11 @@ TEST (BridgeLevel, AModeChangeBackSoonAfterAModeChangeTurnsSmoothly)
                                   + " and back " + juce::String (gapMs) + " ms later";
                 SCOPED_TRACE (name);
                 const auto out = render (row.program, row.mode, { { at, row.then }, { back, row.mode } });
-                const ChainStep there { at + latency, &b }, again { back + latency, &a };
-                const std::vector<juce::AudioBuffer<float>> ideals { idealChain (a, { there, again }, ramp),
-                                                                     idealChain (a, { there }, ramp),
-                                                                     idealChain (b, { again }, ramp) };
-                const SteadyYardstick m { rate, at };
-                double ideal = 0.0;
-                for (const auto& x : ideals)
-                    ideal = juce::jmax (ideal, m.secondDifference (x));
-                const double step = m.secondDifference (out) / ideal;
-                double over = -100.0, under = -100.0;
-                for (int start = at; start + window <= frames; start += hop)
-                {
-                    const double la = level (a, start), lb = level (b, start), y = level (out, start);
-                    double quieter = juce::jmin (la, lb);
-                    for (const auto& x : ideals)
-                        quieter = juce::jmin (quieter, level (x, start));
-                    over = juce::jmax (over, y - juce::jmax (la, lb));
-                    under = juce::jmax (under, quieter - y);
-                }
+                const ChainMeasure r (out, { a, b, a }, { at, back }, latency, rate, at);
+                const double step = r.step, over = r.over, under = r.under;
                 // it lands: the last 5 ms against the first Mode's steady output
-                double miss = 0.0, steady = 0.0;
-                for (int ch = 0; ch < 2; ++ch)
-                    for (int i = frames - window; i < frames; ++i)
-                    {
-                        const double y = a.getSample (ch, i);
-                        miss += (out.getSample (ch, i) - y) * (out.getSample (ch, i) - y);
-                        steady += y * y;
-                    }
-                const double landedDb = 10.0 * std::log10 ((miss + 1.0e-30) / steady);
-                worstStep = juce::jmax (worstStep, step);
-                worstOver = juce::jmax (worstOver, over);
-                worstUnder = juce::jmax (worstUnder, under);
+                const double landedDb = offSteadyDb (out, a, frames - window, frames);
+                worst.add (over, under, step);
                 RecordProperty ((name + " over the ideal").toStdString(), juce::String (step).toStdString());
                 std::cout << name << ": " << step << "x the ideal, " << over << " dB over, " << under
                           << " dB under, off the first Mode " << landedDb << " dB\n";
@@ -2347,8 +1862,8 @@ TEST (BridgeLevel, AModeChangeBackSoonAfterAModeChangeTurnsSmoothly)
             }
         }
     }
-    std::cout << "a Mode change and back: worst " << worstStep << "x the ideal, " << worstOver << " dB over, "
-              << worstUnder << " dB under\n";
+    std::cout << "a Mode change and back: worst " << worst.step << "x the ideal, " << worst.over << " dB over, "
+              << worst.under << " dB under\n";
 }
 
 // From "Creative - Limiter" in Diff, state loads of "Mastering - Juicy" in Sum and 1.33 ms later of
@@ -2381,10 +1896,8 @@ TEST (BridgeLevel, AStateLoadDuringTheBridgeOfAModeAfterStateLoadsGlides)
     {
         const auto name = juce::String (rate) + " Hz";
         SCOPED_TRACE (name);
-        const int ramp = (int) std::lround (0.01 * rate);
         const int at = (int) (0.3 * rate) / block * block;
         const auto input = bridgeInput (false, rate, at + (int) (0.1 * rate));
-        const int frames = input.getNumSamples();
         int eventFrames[count];
         double ms = 0.0;
         for (int k = 0; k < count; ++k)
@@ -2401,78 +1914,32 @@ TEST (BridgeLevel, AStateLoadDuringTheBridgeOfAModeAfterStateLoadsGlides)
                 if (chain[k].byState)
                     chain[k].to.make()->getStateInformation (states[k]);
             auto p = s.make();
-            p->setRateAndBufferSizeDetails (rate, block);
-            p->prepareToPlay (rate, block);
+            prepareFor (*p, rate, block);
             latency = p->getLatencySamples();
-            auto audio = input;
-            juce::MidiBuffer midi;
-            for (int start = 0; start < frames;)
+            std::vector<FrameChange> changes;
+            for (int k = 0; k < count; ++k)
             {
-                int len = juce::jmin (block - start % block, frames - start);
-                for (int k = 0; k < count; ++k)
-                {
-                    if (withEvents && eventFrames[k] == start)
-                    {
-                        if (chain[k].byState)
-                            p->setStateInformation (states[k].getData(), (int) states[k].getSize());
-                        else
-                            setText (*p, modeParam, chain[k].to.mode);
-                    }
-                    if (eventFrames[k] > start)
-                        len = juce::jmin (len, eventFrames[k] - start);
-                }
-                juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, start, len);
-                p->processBlock (view, midi);
-                start += len;
+                const auto& e = chain[k];
+                if (! withEvents)
+                    changes.push_back ({ eventFrames[k], [] (Processor&) {} }); // the same cuts
+                else if (e.byState)
+                    changes.push_back (stateAt (eventFrames[k], states[k]));
+                else
+                    changes.push_back ({ eventFrames[k], [&e] (Processor& q) { setText (q, modeParam, e.to.mode); } });
             }
-            return audio;
+            return playOnGrid (*p, input, changes, block);
         };
         std::vector<juce::AudioBuffer<float>> steady { render (first, false) };
         for (const auto& e : chain)
             steady.push_back (render (e.to, false));
         const auto out = render (first, true);
-        // the chain of ideal crossfades, and a plain one between each two neighbouring settings
-        std::vector<ChainStep> steps;
-        for (int k = 0; k < count; ++k)
-            steps.push_back ({ eventFrames[k] + latency, &steady[(size_t) k + 1] });
-        std::vector<juce::AudioBuffer<float>> ideals { idealChain (steady[0], steps, ramp) };
-        for (int k = 0; k < count; ++k)
-            ideals.push_back (idealChain (steady[(size_t) k], { steps[(size_t) k] }, ramp));
-        const auto d2 = [&] (const juce::AudioBuffer<float>& x)
-        {
-            double worst = 0.0;
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = at; i + 1 < frames; ++i)
-                    worst = juce::jmax (worst,
-                                        std::abs ((double) x.getSample (ch, i + 1) - 2.0 * x.getSample (ch, i)
-                                                  + x.getSample (ch, i - 1)));
-            return worst;
-        };
-        double ideal = 0.0;
-        for (const auto& x : ideals)
-            ideal = juce::jmax (ideal, d2 (x));
-        const double step = d2 (out) / ideal;
-        const int window = (int) std::lround (0.005 * rate), hop = (int) std::lround (0.001 * rate);
-        const auto level = [window] (const juce::AudioBuffer<float>& x, int start)
-        {
-            double sum = 0.0;
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = start; i < start + window; ++i)
-                    sum += (double) x.getSample (ch, i) * x.getSample (ch, i);
-            return 10.0 * std::log10 (sum / (2.0 * window) + 1.0e-20);
-        };
-        double over = -100.0, under = -100.0;
-        for (int start = at; start + window <= frames; start += hop)
-        {
-            double louder = -200.0, quieter = 200.0;
-            for (const auto& x : steady)
-                louder = juce::jmax (louder, level (x, start)), quieter = juce::jmin (quieter, level (x, start));
-            for (const auto& x : ideals)
-                quieter = juce::jmin (quieter, level (x, start));
-            const double y = level (out, start);
-            over = juce::jmax (over, y - louder);
-            under = juce::jmax (under, quieter - y);
-        }
+        const ChainMeasure r (out,
+                              { steady.begin(), steady.end() },
+                              { std::begin (eventFrames), std::end (eventFrames) },
+                              latency,
+                              rate,
+                              at);
+        const double step = r.step, over = r.over, under = r.under;
         std::cout << name << " state loads and a Mode change: " << step << "x the ideal, " << over << " dB over, "
                   << under << " dB under\n";
         EXPECT_LE (step, 2.5);
