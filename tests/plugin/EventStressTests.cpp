@@ -296,9 +296,11 @@ std::vector<StressMeasure> measureStress (const juce::AudioBuffer<float>& out,
                 sum += sample (ch, i) * sample (ch, i);
         return 10.0 * std::log10 (sum / (2.0 * window) + 1.0e-20);
     };
-    // A switch to or from Live moves the dry delay 10-20 ms after the event, later than the ideal
-    // ramp; a mix of a delayed and an undelayed output dips on its own (up to ~3 dB on noise), so
-    // such an event may reach the deepest mix of its two steady outputs in the window.
+    // A switch to or from Live moves the dry delay 10-20 ms after the event, and a Mode change fades
+    // its routing from the restart 10 ms after the event: both later than the ideal ramp. A mix of a
+    // delayed and an undelayed output, or of two routings partly in opposite phase, dips on its own
+    // (up to ~3 dB on noise), so such an event may reach the deepest mix of its two steady outputs
+    // in the window, and so may a later event while such a move is still in flight.
     const auto deepestMix = [window] (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int start)
     {
         double aa = 0.0, bb = 0.0, ab = 0.0;
@@ -378,7 +380,11 @@ std::vector<StressMeasure> measureStress (const juce::AudioBuffer<float>& out,
         std::vector<const juce::AudioBuffer<float>*> involved { &steady.at (before (earliest)) };
         for (size_t j = earliest; j <= k; ++j)
             involved.push_back (&steady.at (events[j].to));
-        const bool toOrFromLive = (before (k).quality == 3) != (events[k].to.quality == 3);
+        // the events in flight whose own moves come late (see deepestMix)
+        std::vector<size_t> lateMixes;
+        for (size_t j = earliest; j <= k; ++j)
+            if ((before (j).quality == 3) != (events[j].to.quality == 3) || before (j).mode != events[j].to.mode)
+                lateMixes.push_back (j);
         for (int start = t; start + window <= to; start += hop)
         {
             m.banded = true;
@@ -391,8 +397,8 @@ std::vector<StressMeasure> measureStress (const juce::AudioBuffer<float>& out,
             quieter = juce::jmin (quieter,
                                   level ([&] (int ch, int i) { return (double) chain.getSample (ch, i); }, start),
                                   level (plain, start));
-            if (toOrFromLive)
-                quieter = juce::jmin (quieter, deepestMix (steady.at (before (k)), steady.at (events[k].to), start));
+            for (const auto j : lateMixes)
+                quieter = juce::jmin (quieter, deepestMix (steady.at (before (j)), steady.at (events[j].to), start));
             const double y = level ([&] (int ch, int i) { return (double) out.getSample (ch, i); }, start);
             m.overLouderDb = juce::jmax (m.overLouderDb, y - louder);
             m.underQuieterDb = juce::jmax (m.underQuieterDb, quieter - y);
