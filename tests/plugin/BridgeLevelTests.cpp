@@ -1948,3 +1948,217 @@ TEST (BridgeLevel, AStateLoadDuringTheBridgeOfAModeAfterStateLoadsGlides)
         EXPECT_LE (under, 1.0);
     }
 }
+
+namespace
+{
+// Changes through the processor's block road, each to a factory program with a Quality and a Mode.
+struct SoonEvent
+{
+    double atMs; // on the input's time line (a block's start)
+    enum Kind
+    {
+        quality,
+        mode,
+        program, // keeps the Quality, sets Stereo
+        state // keeps the Quality
+    } kind;
+    ProgramMode to;
+};
+
+// A setting from the start, then up to four changes, the last a Quality change.
+struct QualitySoonRow
+{
+    double rate;
+    bool pink;
+    ProgramMode first;
+    std::vector<SoonEvent> events;
+
+    juce::String name() const
+    {
+        const auto text = [] (const ProgramMode& s)
+        { return juce::String (s.program) + " " + s.quality + " " + s.mode; };
+        auto n = juce::String (rate) + " Hz " + (pink ? "pink noise " : "sine ") + text (first);
+        for (const auto& e : events)
+            n << " -> " << juce::String (e.atMs, 2) << " ms " << text (e.to);
+        return n;
+    }
+};
+} // namespace
+
+// A Quality change within a few blocks of a program change, a state load, a Mode change or another
+// Quality change still under way, on the factory programs, on a sine and on pink noise at 44.1 and
+// 48 kHz: from the Quality change on, the output's level (5 ms RMS) stays within the band of the
+// steady outputs of every setting passed through (at most 0.5 dB over the louder, at most 1 dB under
+// the quieter or the ideal crossfades' own dips; a switch to or from Live may reach the deepest mix
+// of its two outputs, whose delays differ), and no step is sharper than 2.5 times the ideal 10 ms
+// crossfades'.
+TEST (BridgeLevel, AQualityChangeSoonAfterAnotherChangeStaysInTheBand)
+{
+    const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const optical = "Mastering - Optical illusion",
+                      *const pumpUp = "Creative - Pump up", *const tight = "Vocal Bus - Tight",
+                      *const limiter = "Creative - Limiter";
+    using E = SoonEvent;
+    const QualitySoonRow rows[] = {
+        { 48000.0,
+          true,
+          { gerBra, "Eco", "Stereo" },
+          { { 432.0, E::quality, { gerBra, "Insane", "Stereo" } },
+            { 469.333, E::quality, { gerBra, "Eco", "Stereo" } } } },
+        { 48000.0,
+          true,
+          { limiter, "Precise", "Right" },
+          { { 2432.0, E::program, { gerBra, "Precise", "Stereo" } },
+            { 2453.333, E::quality, { gerBra, "Insane", "Stereo" } } } },
+        { 48000.0,
+          true,
+          { optical, "Insane", "Mono" },
+          { { 2581.333, E::quality, { optical, "Live", "Mono" } },
+            { 2618.667, E::quality, { optical, "Insane", "Mono" } },
+            { 2624.0, E::quality, { optical, "Eco", "Mono" } },
+            { 2629.333, E::quality, { optical, "Live", "Mono" } } } },
+        { 44100.0,
+          true,
+          { optical, "Insane", "Mono" },
+          { { 2827.03, E::quality, { optical, "Eco", "Mono" } },
+            { 2832.83, E::quality, { optical, "Live", "Mono" } } } },
+        { 48000.0,
+          true,
+          { gerBra, "Live", "Stereo" },
+          { { 3664.0, E::quality, { gerBra, "Precise", "Stereo" } },
+            { 3680.0, E::quality, { gerBra, "Insane", "Stereo" } } } },
+        { 48000.0,
+          true,
+          { limiter, "Precise", "Right" },
+          { { 4250.667, E::state, { tight, "Precise", "Sum" } }, { 4256.0, E::quality, { tight, "Live", "Sum" } } } },
+        { 44100.0,
+          true,
+          { optical, "Precise", "Diff" },
+          { { 2165.26, E::mode, { optical, "Precise", "Sum" } }, { 2188.48, E::quality, { optical, "Eco", "Sum" } } } },
+        { 48000.0,
+          false,
+          { pumpUp, "Insane", "Mono" },
+          { { 7312.0, E::program, { tight, "Insane", "Stereo" } },
+            { 7328.0, E::quality, { tight, "Live", "Stereo" } } } },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name());
+        const double rate = row.rate;
+        const int block = 256, latency = 184, ramp = (int) std::lround (0.01 * rate);
+        const auto count = row.events.size();
+        std::vector<int> at;
+        for (const auto& e : row.events)
+            at.push_back ((int) std::lround (e.atMs * 0.001 * rate) / block * block);
+        const int last = at.back(), frames = last + (int) (0.11 * rate);
+        // the input of a run of 3 s (44.1 kHz) or 5 s (48 kHz) of noise, or 10 s of the sine
+        const double seconds = row.pink ? (rate > 46000.0 ? 5.0 : 3.0) : 10.0;
+        auto input = bridgeInput (row.pink, rate, (int) (seconds * rate) / block * block);
+        input.setSize (2, frames, true);
+        std::vector<juce::MemoryBlock> states (count);
+        for (size_t k = 0; k < count; ++k)
+            if (row.events[k].kind == E::state)
+                row.events[k].to.make()->getStateInformation (states[k]);
+        const auto render = [&] (const ProgramMode& s, bool withEvents)
+        {
+            auto p = s.make();
+            p->setRateAndBufferSizeDetails (rate, block);
+            p->prepareToPlay (rate, block);
+            auto audio = input;
+            juce::MidiBuffer midi;
+            for (int start = 0; start < frames; start += block)
+            {
+                for (size_t k = 0; k < count && withEvents; ++k)
+                    if (at[k] == start)
+                    {
+                        const auto& e = row.events[k];
+                        switch (e.kind)
+                        {
+                            case E::quality:
+                                setText (*p, qualityParam, e.to.quality);
+                                break;
+                            case E::mode:
+                                setText (*p, modeParam, e.to.mode);
+                                break;
+                            case E::program:
+                                p->setCurrentProgram (programIndex (*p, e.to.program));
+                                break;
+                            case E::state:
+                                p->setStateInformation (states[k].getData(), (int) states[k].getSize());
+                                break;
+                        }
+                    }
+                juce::AudioBuffer<float> view (
+                    audio.getArrayOfWritePointers(), 2, start, juce::jmin (block, frames - start));
+                p->processBlock (view, midi);
+            }
+            return audio;
+        };
+        std::vector<const ProgramMode*> settings { &row.first };
+        for (const auto& e : row.events)
+            settings.push_back (&e.to);
+        std::vector<juce::AudioBuffer<float>> steady;
+        for (const auto* s : settings)
+            steady.push_back (render (*s, false));
+        const auto out = render (row.first, true);
+        // the chain of ideal crossfades, and a plain one at each change
+        std::vector<ChainStep> steps;
+        for (size_t k = 0; k < count; ++k)
+            steps.push_back ({ at[k] + latency, &steady[k + 1] });
+        std::vector<juce::AudioBuffer<float>> ideals { idealChain (steady[0], steps, ramp) };
+        for (size_t k = 0; k < count; ++k)
+            ideals.push_back (idealChain (steady[k], { steps[k] }, ramp));
+        const auto d2 = [&] (const juce::AudioBuffer<float>& x)
+        {
+            double worst = 0.0;
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = at[0]; i + 1 < frames; ++i)
+                    worst = juce::jmax (worst,
+                                        std::abs ((double) x.getSample (ch, i + 1) - 2.0 * x.getSample (ch, i)
+                                                  + x.getSample (ch, i - 1)));
+            return worst;
+        };
+        double ideal = 0.0;
+        for (const auto& x : ideals)
+            ideal = juce::jmax (ideal, d2 (x));
+        const double step = d2 (out) / ideal;
+        const int window = (int) std::lround (0.005 * rate), hop = (int) std::lround (0.001 * rate);
+        const auto db = [] (double p) { return 10.0 * std::log10 (p + 1.0e-20); };
+        double over = -100.0, under = -100.0;
+        for (int start = last; start + window <= juce::jmin (frames, last + (int) (0.06 * rate) + latency);
+             start += hop)
+        {
+            const auto power = [&] (const juce::AudioBuffer<float>& x, const juce::AudioBuffer<float>& y)
+            {
+                double sum = 0.0;
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = start; i < start + window; ++i)
+                        sum += (double) x.getSample (ch, i) * y.getSample (ch, i);
+                return sum / (2.0 * window);
+            };
+            // the deepest mix (1 - s) a + s b of two outputs in the window
+            const auto deepestMix = [&] (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+            {
+                const double aa = power (a, a), bb = power (b, b), ab = power (a, b);
+                const double s = juce::jlimit (0.0, 1.0, (aa - ab) / (aa + bb - 2.0 * ab + 1.0e-30));
+                return db ((1.0 - s) * (1.0 - s) * aa + 2.0 * s * (1.0 - s) * ab + s * s * bb);
+            };
+            double louder = -200.0, quieter = 200.0;
+            for (const auto& x : steady)
+                louder = juce::jmax (louder, db (power (x, x))), quieter = juce::jmin (quieter, db (power (x, x)));
+            for (const auto& x : ideals)
+                quieter = juce::jmin (quieter, db (power (x, x)));
+            for (size_t k = 0; k < count; ++k)
+                if ((juce::String (settings[k]->quality) == "Live")
+                    != (juce::String (settings[k + 1]->quality) == "Live"))
+                    quieter = juce::jmin (quieter, deepestMix (steady[k], steady[k + 1]));
+            const double y = db (power (out, out));
+            over = juce::jmax (over, y - louder);
+            under = juce::jmax (under, quieter - y);
+        }
+        std::cout << row.name() << ": " << step << "x the ideal, " << over << " dB over, " << under << " dB under\n";
+        EXPECT_LE (step, 2.5);
+        EXPECT_GT (step, 0.1);
+        EXPECT_LE (over, 0.5);
+        EXPECT_LE (under, 1.0);
+    }
+}
