@@ -750,9 +750,12 @@ void CompressorEngine::settleFdrBand()
 
 void CompressorEngine::applySettings (const Settings& s)
 {
-    // A new routing waiting for its restart while the bridge plays no FDR band: the settings join
-    // it there, so that the output does not pass through them on the old routing.
-    if (transition.rerouting() && (settingsDeferred || (! fdrActive && glide.fdrNow (OutputGlide::fdrOn) == 0.0)))
+    // A new routing waiting for its restart while the bridge plays no FDR band, or one of a single
+    // lane after two: the settings join it there, so that the output does not pass through them on
+    // the old routing (settings meant for a lane whose companion passes at unity play at another level on two).
+    const bool toOneLane = oneLane (transition.waitingRoute()) && ! oneLane (transition.routesNow().running);
+    if (transition.rerouting()
+        && (settingsDeferred || toOneLane || (! fdrActive && glide.fdrNow (OutputGlide::fdrOn) == 0.0)))
     {
         deferredSettings = s;
         settingsDeferred = true;

@@ -712,7 +712,8 @@ private:
         if (settingsDeferred && ! transition.rerouting())
         {
             applySettings (deferredSettings);
-            if (settingsMoved && switching() && heldBridgeGain >= 0.0)
+            // not while a held bridge still lets go: it plays neither its held gain nor the one taken then
+            if (settingsMoved && switching() && heldBridgeGain >= 0.0 && holdRamp.resting (false))
             {
                 holdBridge = true;
                 holdRamp.resize (transition.rampFrames());
