@@ -707,11 +707,14 @@ private:
     // Settings that wait for a new routing's restart (see applySettings()).
     Settings deferredSettings;
     bool settingsDeferred = false;
+    bool applyingDeferred = false; // while the settings that waited take effect
     void applyDeferredSettings()
     {
         if (settingsDeferred && ! transition.rerouting())
         {
+            applyingDeferred = true;
             applySettings (deferredSettings);
+            applyingDeferred = false;
             if (settingsMoved && switching() && heldBridgeGain >= 0.0)
             {
                 holdBridge = true;
