@@ -707,11 +707,14 @@ private:
     // Settings that wait for a new routing's restart (see applySettings()).
     Settings deferredSettings;
     bool settingsDeferred = false;
+    bool applyingDeferred = false; // while the settings that waited take effect
     void applyDeferredSettings()
     {
         if (settingsDeferred && ! transition.rerouting())
         {
+            applyingDeferred = true;
             applySettings (deferredSettings);
+            applyingDeferred = false;
             // not while a held bridge still lets go: it plays neither its held gain nor the one taken then
             if (settingsMoved && switching() && heldBridgeGain >= 0.0 && holdRamp.resting (false))
             {

@@ -363,8 +363,8 @@ struct Transition
         return { routing.running, routing.fadingFrom, routing.fade.position, routing.fade.length };
     }
     void wantRoute (int32_t route) { routing.wanted = route; }
-    // The routing waiting for the restart, or -1.
-    int32_t waitingRoute() const { return routing.pending; }
+    // The routing waiting for the restart, -1: none.
+    int32_t pendingRoute() const { return routing.pending; }
     // Asks for the routing wanted unless one waits or fades; right after a reset it takes over at
     // once. A routing asked for while one waits for the restart joins that restart, or drops it
     // when it is the running one. True when the caller must ask for a restart (requestReroute()).

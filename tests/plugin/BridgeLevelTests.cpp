@@ -2321,3 +2321,146 @@ TEST_P (LaneStateLoads, LandBetweenTheSteadyOutputs)
 }
 
 INSTANTIATE_TEST_SUITE_P (Rates, LaneStateLoads, testing::Values (44100.0, 48000.0, 192000.0));
+
+// State loads that keep the frequency-dependent ratio on and change the Mode into a one-lane Mode
+// while the bridge plays the ratio's band, alone or 5.33 ms after another such load, on a sine and
+// on pink noise at 44.1, 48 and 192 kHz (blocks of 256 split at the loads): the new settings wait for the restart rather than
+// play on the old Mode. Against the chain of ideal 10 ms crossfades between the steady outputs
+// (each from its event plus the latency, from where the chain stands) and a plain one between each
+// two neighbouring settings: no step sharper than 2.5 times theirs, and the level (5 ms RMS) within
+// the band of the steady outputs (at most 0.5 dB over the louder, at most 1 dB under the quieter or
+// the ideals).
+TEST (BridgeLevel, AStateLoadWithAModeOverAnFdrBandLandsBetweenTheSettings)
+{
+    struct Load
+    {
+        double afterMs; // after the load before
+        ProgramMode to;
+    };
+    struct Row
+    {
+        ProgramMode first;
+        std::vector<Load> loads;
+    };
+    const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const optical = "Mastering - Optical illusion",
+                      *const juicy = "Mastering - Juicy", *const limiter = "Creative - Limiter";
+    const Row rows[] = {
+        { { juicy, "Precise", "Stereo" }, { { 0.0, { gerBra, "Precise", "Left" } } } },
+        { { limiter, "Precise", "Diff" }, { { 0.0, { optical, "Precise", "Sum" } } } },
+        { { optical, "Precise", "Right" }, { { 0.0, { juicy, "Precise", "Diff" } } } },
+        // the second load 5.33 ms after the first, while the first waits for its restart
+        { { limiter, "Precise", "Diff" },
+          { { 0.0, { juicy, "Precise", "Sum" } }, { 16.0 / 3.0, { gerBra, "Precise", "Left" } } } },
+    };
+    constexpr int block = 256;
+    double worstStep = 0.0, worstOver = -100.0, worstUnder = -100.0;
+    for (double rate : { 44100.0, 48000.0, 192000.0 })
+        for (bool pink : { false, true })
+            for (const auto& row : rows)
+            {
+                const int count = (int) row.loads.size();
+                auto name = juce::String (rate) + " Hz " + (pink ? "pink noise " : "sine ") + row.first.program + " "
+                            + row.first.quality + " " + row.first.mode;
+                for (const auto& l : row.loads)
+                    name << " -> " << l.to.program << " " << l.to.mode;
+                SCOPED_TRACE (name);
+                const int ramp = (int) std::lround (0.01 * rate);
+                const int at = (int) (0.3 * rate) / block * block;
+                std::vector<int> loadFrames;
+                double ms = 0.0;
+                for (const auto& l : row.loads)
+                {
+                    ms += l.afterMs;
+                    loadFrames.push_back (at + (int) std::lround (ms * 0.001 * rate));
+                }
+                const auto input = bridgeInput (pink, rate, at + (int) ((0.001 * ms + 0.12) * rate));
+                const int frames = input.getNumSamples();
+                std::vector<juce::MemoryBlock> states ((size_t) count);
+                for (int k = 0; k < count; ++k)
+                    row.loads[(size_t) k].to.make()->getStateInformation (states[(size_t) k]);
+                int latency = 0;
+                // a setting from the start, with the loads at their frames or none
+                const auto render = [&] (const ProgramMode& s, bool withLoads)
+                {
+                    auto p = s.make();
+                    p->setRateAndBufferSizeDetails (rate, block);
+                    p->prepareToPlay (rate, block);
+                    latency = p->getLatencySamples();
+                    auto audio = input;
+                    juce::MidiBuffer midi;
+                    for (int start = 0; start < frames;)
+                    {
+                        int len = juce::jmin (block - start % block, frames - start);
+                        for (int k = 0; k < count; ++k)
+                        {
+                            const int f = loadFrames[(size_t) k];
+                            if (withLoads && f == start)
+                                p->setStateInformation (states[(size_t) k].getData(),
+                                                        (int) states[(size_t) k].getSize());
+                            if (f > start)
+                                len = juce::jmin (len, f - start);
+                        }
+                        juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, start, len);
+                        p->processBlock (view, midi);
+                        start += len;
+                    }
+                    return audio;
+                };
+                std::vector<juce::AudioBuffer<float>> steady { render (row.first, false) };
+                for (const auto& l : row.loads)
+                    steady.push_back (render ({ l.to.program, row.first.quality, l.to.mode }, false));
+                const auto out = render (row.first, true);
+                std::vector<ChainStep> steps;
+                for (int k = 0; k < count; ++k)
+                    steps.push_back ({ loadFrames[(size_t) k] + latency, &steady[(size_t) k + 1] });
+                std::vector<juce::AudioBuffer<float>> ideals { idealChain (steady[0], steps, ramp) };
+                for (int k = 0; k < count; ++k)
+                    ideals.push_back (idealChain (steady[(size_t) k], { steps[(size_t) k] }, ramp));
+                const auto d2 = [&] (const juce::AudioBuffer<float>& x)
+                {
+                    double worst = 0.0;
+                    for (int ch = 0; ch < 2; ++ch)
+                        for (int i = at; i + 1 < frames; ++i)
+                            worst = juce::jmax (worst,
+                                                std::abs ((double) x.getSample (ch, i + 1) - 2.0 * x.getSample (ch, i)
+                                                          + x.getSample (ch, i - 1)));
+                    return worst;
+                };
+                double ideal = 0.0;
+                for (const auto& x : ideals)
+                    ideal = juce::jmax (ideal, d2 (x));
+                const double step = d2 (out) / ideal;
+                const int window = (int) std::lround (0.005 * rate), hop = (int) std::lround (0.001 * rate);
+                const auto level = [window] (const juce::AudioBuffer<float>& x, int start)
+                {
+                    double sum = 0.0;
+                    for (int ch = 0; ch < 2; ++ch)
+                        for (int i = start; i < start + window; ++i)
+                            sum += (double) x.getSample (ch, i) * x.getSample (ch, i);
+                    return 10.0 * std::log10 (sum / (2.0 * window) + 1.0e-20);
+                };
+                double over = -100.0, under = -100.0;
+                for (int start = at; start + window <= frames; start += hop)
+                {
+                    double louder = -200.0, quieter = 200.0;
+                    for (const auto& x : steady)
+                        louder = juce::jmax (louder, level (x, start)),
+                        quieter = juce::jmin (quieter, level (x, start));
+                    for (const auto& x : ideals)
+                        quieter = juce::jmin (quieter, level (x, start));
+                    const double y = level (out, start);
+                    over = juce::jmax (over, y - louder);
+                    under = juce::jmax (under, quieter - y);
+                }
+                worstStep = juce::jmax (worstStep, step);
+                worstOver = juce::jmax (worstOver, over);
+                worstUnder = juce::jmax (worstUnder, under);
+                std::cout << name << ": " << step << "x the ideal, " << over << " dB over, " << under << " dB under\n";
+                EXPECT_LE (step, 2.5);
+                EXPECT_GT (step, 0.1);
+                EXPECT_LE (over, 0.5);
+                EXPECT_LE (under, 1.0);
+            }
+    std::cout << "state loads with a Mode over an FDR band: worst " << worstStep << "x, " << worstOver << " dB over, "
+              << worstUnder << " dB under\n";
+}
