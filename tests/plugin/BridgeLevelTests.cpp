@@ -483,7 +483,9 @@ namespace
 // The output's level (the RMS of both channels over 5 ms, every millisecond) from the change on
 // against the two steady outputs and an ideal 10 ms crossfade between them (from the change plus
 // the latency): its largest excess over the louder, and its largest shortfall under the quieter
-// or, where the ideal crossfade dips below both, under the ideal.
+// or, where the ideal crossfade dips below both, under the ideal. With `lateFade` the shortfall is
+// also taken under a second crossfade of the same length from that frame (where a new routing's
+// output fade runs: from the restart, once the output rests on the bridge), where that one dips.
 struct LevelBand
 {
     double overLouderDb = -100.0, underQuieterDb = -100.0;
@@ -495,22 +497,26 @@ struct LevelBand
                double rate,
                int at,
                int latency,
-               double seconds)
+               double seconds,
+               int lateFade = -1)
     {
         const int window = (int) std::lround (0.005 * rate), hop = (int) std::lround (0.001 * rate);
         const double ramp = std::round (0.01 * rate);
         const int to = juce::jmin (out.getNumSamples(), at + latency + (int) (seconds * rate));
         for (int start = at; start + window <= to; start += hop)
         {
-            double so = 0.0, sa = 0.0, sb = 0.0, si = 0.0;
+            double so = 0.0, sa = 0.0, sb = 0.0, si = 0.0, sl = 0.0;
             for (int ch = 0; ch < 2; ++ch)
                 for (int i = start; i < start + window; ++i)
                 {
                     const double x = a.getSample (ch, i), y = b.getSample (ch, i), o = out.getSample (ch, i);
                     const double s = juce::jlimit (0.0, 1.0, (i - at - latency) / ramp);
                     const double ideal = x + (y - x) * s;
-                    so += o * o, sa += x * x, sb += y * y, si += ideal * ideal;
+                    const double late = x + (y - x) * juce::jlimit (0.0, 1.0, (i - lateFade) / ramp);
+                    so += o * o, sa += x * x, sb += y * y, si += ideal * ideal, sl += late * late;
                 }
+            if (lateFade >= 0)
+                si = juce::jmin (si, sl);
             const auto db = [] (double p, double q) { return 10.0 * std::log10 ((p + 1.0e-20) / (q + 1.0e-20)); };
             overLouderDb = juce::jmax (overLouderDb, db (so, juce::jmax (sa, sb)));
             const double under = db (juce::jmin (sa, sb, si), so);
@@ -1165,11 +1171,13 @@ class FdrModeChanges : public testing::TestWithParam<double>
 
 // Every ordered pair of the six Modes on the factory programs with the frequency-dependent ratio
 // on: on a sine at 44.1 and 48 kHz (at 192 kHz on the first program, whose band holds the sine),
-// on pink noise at 44.1 kHz. The one-lane Modes' bridge plays the band part on both lanes and
-// weighs it into the lanes' power, so from the change on the output's level (5 ms RMS) stays
+// on pink noise at 44.1 and 48 kHz. The one-lane Modes' bridge plays the band part on both lanes
+// and weighs it into the lanes' power, so from the change on the output's level (5 ms RMS) stays
 // within the band of the two Modes' steady outputs (at most 0.5 dB over the louder, at most 1 dB
-// under the quieter or the ideal crossfade's own dip), and no step is sharper than 2.5 times an
-// ideal 10 ms crossfade between them.
+// under the quieter or the own dip of an ideal crossfade: one from the change plus the latency, or
+// one where the routing's output fade runs, from the restart a ramp after the change, which on
+// noise whose channels differ dips where the other may not), and no step is sharper than 2.5 times
+// an ideal 10 ms crossfade between them.
 TEST_P (FdrModeChanges, StayInTheBandOfBothModes)
 {
     const double rate = GetParam();
@@ -1179,7 +1187,7 @@ TEST_P (FdrModeChanges, StayInTheBandOfBothModes)
     WorstFigures worst;
     for (bool pink : { false, true })
     {
-        if (pink && rate != 44100.0)
+        if (pink && rate > 70000.0)
             continue;
         const auto input = bridgeInput (pink, rate, at + (int) (0.12 * rate));
         for (size_t k = 0; k < programCount; ++k)
@@ -1196,7 +1204,7 @@ TEST_P (FdrModeChanges, StayInTheBandOfBothModes)
                                       + ", " + from + " to " + to;
                     SCOPED_TRACE (name);
                     const auto out = renderProgramMode (rate, input, program, from, to, at);
-                    const LevelBand band (out, a, b, rate, at, latency, 0.1);
+                    const LevelBand band (out, a, b, rate, at, latency, 0.1, at + (int) std::lround (0.01 * rate));
                     const SteadyYardstick m { rate, at };
                     const double step = m.secondDifferenceRatio (out, m.crossfade (a, b, at + latency));
                     worst.add (band.overLouderDb, band.underQuieterDb, step);
