@@ -890,12 +890,16 @@ bool CompressorEngine::setQuality (int32_t q)
 void CompressorEngine::trackLocalPower (int32_t age, int32_t delay)
 {
     const auto& h = transition.dryHistory();
-    const int32_t span = std::clamp<int32_t> ((int32_t) std::lround (0.005 * hostRate), 2, 2048);
-    // centred on the frame played where the latency lets the window look ahead that far
-    const int32_t lead = std::clamp<int32_t> (delay - span / 2, 0, 1024);
+    auto& p = localPower;
+    // centred on the frame played where the latency lets the window look ahead that far; without
+    // latency it trails the frame, over a shorter span that keeps up with a lane that swells. The
+    // span is chosen where the window starts and kept while it follows on.
+    const auto spanFor = [this] (int32_t d)
+    { return std::clamp<int32_t> ((int32_t) std::lround ((d > 0 ? 0.005 : 0.002) * hostRate), 2, 2048); };
+    int32_t span = p.span > 0 ? p.span : spanFor (delay);
+    int32_t lead = std::clamp<int32_t> (delay - span / 2, 0, 1024);
     const int64_t newest = h.pushed - 1 - age;
     const int32_t route = transition.routesNow().running;
-    auto& p = localPower;
     // while the latency's lead changes the window moves on one frame more or less per frame, so
     // that the weight does not step; a window that does not follow on from the last one starts
     // where it stands
@@ -903,12 +907,15 @@ void CompressorEngine::trackLocalPower (int32_t age, int32_t delay)
     int64_t last = newest - behind, first = last - span + 1;
     if (first < p.first || last < p.last || first > p.last + 1)
     {
+        span = spanFor (delay);
+        lead = std::clamp<int32_t> (delay - span / 2, 0, 1024);
         behind = lead;
         last = newest - behind;
         first = last - span + 1;
         p.route = -1;
     }
     p.lead = behind;
+    p.span = span;
     // the lanes of a new routing are summed anew (their channels are the same)
     if (route != p.route)
     {

@@ -437,12 +437,14 @@ private:
         return std::clamp<int32_t> ((int32_t) (0.021 * hostRate), 1023, Transition::historySize - 1);
     }
     // The channels' l², r² and l·r summed over 5 ms of the dry history around the frame the bridge
-    // plays (as far ahead of it as the latency lets), kept frame by frame.
+    // plays (as far ahead of it as the latency lets; without latency over the 2 ms up to it), kept
+    // frame by frame.
     struct LocalPower
     {
         double ll = 0.0, rr = 0.0, lr = 0.0;
         int64_t first = 0, last = -1; // the window's frames, counted as the history pushed them
         int32_t lead = 0; // frames from the window's end to the history's newest
+        int32_t span = 0; // frames in the window (0: none yet)
         int32_t route = -1; // the routing whose lanes the sums were read by
     };
     LocalPower localPower;
