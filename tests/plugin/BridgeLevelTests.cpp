@@ -2471,82 +2471,83 @@ TEST (BridgeLevel, AStateLoadWithAModeOverAnFdrBandLandsBetweenTheSettings)
             }
     std::cout << "state loads with a Mode over an FDR band: worst " << worstStep << "x, " << worstOver << " dB over, "
               << worstUnder << " dB under\n";
+}
 
-    // Live Mode changes on pink noise where the lane the new or old one-lane Mode compresses swells
-    // within a few milliseconds of the change (Live has no latency, so the bridge's weighing of the
-    // lanes cannot look ahead of the frame it plays), at 48 and 192 kHz: the output's level (5 ms
-    // RMS, every millisecond over 60 ms) stays within the band of the two Modes' steady outputs (at
-    // most 0.5 dB over the louder, at most 1 dB under the quieter or the ideal crossfade), and no step
-    // is sharper than 2.5 times an ideal 10 ms crossfade between them.
-    TEST (BridgeLevel, ALiveModeChangeAsALaneSwellsStaysInTheBand)
+// Live Mode changes on pink noise where the lane the new or old one-lane Mode compresses swells
+// within a few milliseconds of the change (Live has no latency, so the bridge's weighing of the
+// lanes cannot look ahead of the frame it plays), at 48 and 192 kHz: the output's level (5 ms
+// RMS, every millisecond over 60 ms) stays within the band of the two Modes' steady outputs (at
+// most 0.5 dB over the louder, at most 1 dB under the quieter or the ideal crossfade), and no step
+// is sharper than 2.5 times an ideal 10 ms crossfade between them.
+TEST (BridgeLevel, ALiveModeChangeAsALaneSwellsStaysInTheBand)
+{
+    struct Row
     {
-        struct Row
+        double rate, seconds; // the pink noise's whole length (its right channel depends on it)
+        int at; // the change's frame
+        const char *program, *from, *to;
+    };
+    const Row rows[] = {
+        { 48000.0, 1.5, 47360, "Creative - Limiter", "Mono", "Sum" },
+        { 48000.0, 1.5, 47360, "Mastering - Juicy", "Mono", "Sum" },
+        { 192000.0, 1.5, 57600, "Creative - Limiter", "Stereo", "Sum" },
+        { 192000.0, 3.0, 231424, "Creative - Pump up", "Left", "Stereo" },
+    };
+    constexpr int block = 256;
+    for (const auto& row : rows)
+    {
+        const double rate = row.rate;
+        const auto name = juce::String (rate) + " Hz " + row.program + " Live " + row.from + " to " + row.to;
+        SCOPED_TRACE (name);
+        const auto whole = bridgeInput (true, rate, (int) (row.seconds * rate) / block * block);
+        const int frames = row.at + (int) (0.08 * rate) / block * block;
+        juce::AudioBuffer<float> input (2, frames);
+        for (int ch = 0; ch < 2; ++ch)
+            input.copyFrom (ch, 0, whole, ch, 0, frames);
+        const auto render = [&] (const char* mode, const char* then)
         {
-            double rate, seconds; // the pink noise's whole length (its right channel depends on it)
-            int at; // the change's frame
-            const char *program, *from, *to;
-        };
-        const Row rows[] = {
-            { 48000.0, 1.5, 47360, "Creative - Limiter", "Mono", "Sum" },
-            { 48000.0, 1.5, 47360, "Mastering - Juicy", "Mono", "Sum" },
-            { 192000.0, 1.5, 57600, "Creative - Limiter", "Stereo", "Sum" },
-            { 192000.0, 3.0, 231424, "Creative - Pump up", "Left", "Stereo" },
-        };
-        constexpr int block = 256;
-        for (const auto& row : rows)
-        {
-            const double rate = row.rate;
-            const auto name = juce::String (rate) + " Hz " + row.program + " Live " + row.from + " to " + row.to;
-            SCOPED_TRACE (name);
-            const auto whole = bridgeInput (true, rate, (int) (row.seconds * rate) / block * block);
-            const int frames = row.at + (int) (0.08 * rate) / block * block;
-            juce::AudioBuffer<float> input (2, frames);
-            for (int ch = 0; ch < 2; ++ch)
-                input.copyFrom (ch, 0, whole, ch, 0, frames);
-            const auto render = [&] (const char* mode, const char* then)
+            auto p = std::make_unique<Processor>();
+            EXPECT_TRUE (p->setBusesLayout (makeLayout (Set::stereo(), Set::disabled())));
+            p->setCurrentProgram (programIndex (*p, row.program));
+            setText (*p, qualityParam, "Live");
+            setText (*p, modeParam, mode);
+            p->setRateAndBufferSizeDetails (rate, block);
+            p->prepareToPlay (rate, block);
+            auto audio = input;
+            juce::MidiBuffer midi;
+            for (int start = 0; start < frames; start += block)
             {
-                auto p = std::make_unique<Processor>();
-                EXPECT_TRUE (p->setBusesLayout (makeLayout (Set::stereo(), Set::disabled())));
-                p->setCurrentProgram (programIndex (*p, row.program));
-                setText (*p, qualityParam, "Live");
-                setText (*p, modeParam, mode);
-                p->setRateAndBufferSizeDetails (rate, block);
-                p->prepareToPlay (rate, block);
-                auto audio = input;
-                juce::MidiBuffer midi;
-                for (int start = 0; start < frames; start += block)
-                {
-                    if (start == row.at)
-                        setText (*p, modeParam, then);
-                    juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, start, block);
-                    p->processBlock (view, midi);
-                }
-                return audio;
-            };
-            const auto a = render (row.from, row.from), b = render (row.to, row.to), out = render (row.from, row.to);
-            const SteadyYardstick m { rate, row.at };
-            const auto ideal = m.crossfade (a, b, row.at);
-            const int window = (int) std::lround (0.005 * rate), hop = (int) std::lround (0.001 * rate);
-            const auto level = [window] (const juce::AudioBuffer<float>& x, int start)
-            {
-                double sum = 0.0;
-                for (int ch = 0; ch < 2; ++ch)
-                    for (int i = start; i < start + window; ++i)
-                        sum += (double) x.getSample (ch, i) * x.getSample (ch, i);
-                return 10.0 * std::log10 (sum / (2.0 * window) + 1.0e-20);
-            };
-            double over = -100.0, under = -100.0;
-            for (int start = row.at; start + window <= row.at + (int) (0.06 * rate); start += hop)
-            {
-                const double la = level (a, start), lb = level (b, start), y = level (out, start);
-                over = juce::jmax (over, y - juce::jmax (la, lb));
-                under = juce::jmax (under, juce::jmin (la, lb, level (ideal, start)) - y);
+                if (start == row.at)
+                    setText (*p, modeParam, then);
+                juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, start, block);
+                p->processBlock (view, midi);
             }
-            const double step = m.secondDifferenceRatio (out, ideal);
-            std::cout << name << ": " << over << " dB over, " << under << " dB under, " << step << "x the ideal\n";
-            EXPECT_LE (over, 0.5);
-            EXPECT_LE (under, 1.0);
-            EXPECT_LE (step, 2.5);
-            EXPECT_GT (step, 0.5);
+            return audio;
+        };
+        const auto a = render (row.from, row.from), b = render (row.to, row.to), out = render (row.from, row.to);
+        const SteadyYardstick m { rate, row.at };
+        const auto ideal = m.crossfade (a, b, row.at);
+        const int window = (int) std::lround (0.005 * rate), hop = (int) std::lround (0.001 * rate);
+        const auto level = [window] (const juce::AudioBuffer<float>& x, int start)
+        {
+            double sum = 0.0;
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = start; i < start + window; ++i)
+                    sum += (double) x.getSample (ch, i) * x.getSample (ch, i);
+            return 10.0 * std::log10 (sum / (2.0 * window) + 1.0e-20);
+        };
+        double over = -100.0, under = -100.0;
+        for (int start = row.at; start + window <= row.at + (int) (0.06 * rate); start += hop)
+        {
+            const double la = level (a, start), lb = level (b, start), y = level (out, start);
+            over = juce::jmax (over, y - juce::jmax (la, lb));
+            under = juce::jmax (under, juce::jmin (la, lb, level (ideal, start)) - y);
         }
+        const double step = m.secondDifferenceRatio (out, ideal);
+        std::cout << name << ": " << over << " dB over, " << under << " dB under, " << step << "x the ideal\n";
+        EXPECT_LE (over, 0.5);
+        EXPECT_LE (under, 1.0);
+        EXPECT_LE (step, 2.5);
+        EXPECT_GT (step, 0.5);
     }
+}
