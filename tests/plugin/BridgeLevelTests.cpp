@@ -2218,7 +2218,6 @@ TEST_P (LaneStateLoads, LandBetweenTheSteadyOutputs)
           { { 0.0, { gerBra, "Live", "Mono" } }, { 64.0 / 3.0, { limiter, "Live", "Diff" } } } },
     };
     constexpr int block = 256;
-    const int ramp = (int) std::lround (0.01 * rate);
     const int at = (int) (0.3 * rate) / block * block;
     double worstStep = 0.0, worstOver = -100.0, worstUnder = -100.0;
     for (bool pink : { false, true })
@@ -2273,47 +2272,8 @@ TEST_P (LaneStateLoads, LandBetweenTheSteadyOutputs)
             for (const auto& load : row.loads)
                 steady.push_back (render (load.second, false));
             const auto out = render (row.first, true);
-            std::vector<ChainStep> steps;
-            for (size_t k = 0; k < loadFrames.size(); ++k)
-                steps.push_back ({ loadFrames[k] + latency, &steady[k + 1] });
-            std::vector<juce::AudioBuffer<float>> ideals { idealChain (steady[0], steps, ramp) };
-            for (size_t k = 0; k < steps.size(); ++k)
-                ideals.push_back (idealChain (steady[k], { steps[k] }, ramp));
-            const auto d2 = [&] (const juce::AudioBuffer<float>& x)
-            {
-                double worst = 0.0;
-                for (int ch = 0; ch < 2; ++ch)
-                    for (int i = at; i + 1 < frames; ++i)
-                        worst = juce::jmax (worst,
-                                            std::abs ((double) x.getSample (ch, i + 1) - 2.0 * x.getSample (ch, i)
-                                                      + x.getSample (ch, i - 1)));
-                return worst;
-            };
-            double ideal = 0.0;
-            for (const auto& x : ideals)
-                ideal = juce::jmax (ideal, d2 (x));
-            const double step = d2 (out) / ideal;
-            const int window = (int) std::lround (0.005 * rate), hop = (int) std::lround (0.001 * rate);
-            const auto level = [window] (const juce::AudioBuffer<float>& x, int start)
-            {
-                double sum = 0.0;
-                for (int ch = 0; ch < 2; ++ch)
-                    for (int i = start; i < start + window; ++i)
-                        sum += (double) x.getSample (ch, i) * x.getSample (ch, i);
-                return 10.0 * std::log10 (sum / (2.0 * window) + 1.0e-20);
-            };
-            double over = -100.0, under = -100.0;
-            for (int start = at; start + window <= frames; start += hop)
-            {
-                double louder = -200.0, quieter = 200.0;
-                for (const auto& x : steady)
-                    louder = juce::jmax (louder, level (x, start)), quieter = juce::jmin (quieter, level (x, start));
-                for (const auto& x : ideals)
-                    quieter = juce::jmin (quieter, level (x, start));
-                const double y = level (out, start);
-                over = juce::jmax (over, y - louder);
-                under = juce::jmax (under, quieter - y);
-            }
+            const ChainMeasure m (out, { steady.begin(), steady.end() }, loadFrames, latency, rate, at);
+            const double step = m.step, over = m.over, under = m.under;
             std::cout << name << ": " << step << "x the ideal, " << over << " dB over, " << under << " dB under\n";
             worstStep = juce::jmax (worstStep, step);
             worstOver = juce::jmax (worstOver, over);
@@ -2372,7 +2332,6 @@ TEST (BridgeLevel, AStateLoadWithAModeOverAnFdrBandLandsBetweenTheSettings)
                 for (const auto& l : row.loads)
                     name << " -> " << l.to.program << " " << l.to.mode;
                 SCOPED_TRACE (name);
-                const int ramp = (int) std::lround (0.01 * rate);
                 const int at = (int) (0.3 * rate) / block * block;
                 std::vector<int> loadFrames;
                 double ms = 0.0;
@@ -2418,48 +2377,13 @@ TEST (BridgeLevel, AStateLoadWithAModeOverAnFdrBandLandsBetweenTheSettings)
                 for (const auto& l : row.loads)
                     steady.push_back (render ({ l.to.program, row.first.quality, l.to.mode }, false));
                 const auto out = render (row.first, true);
-                std::vector<ChainStep> steps;
-                for (int k = 0; k < count; ++k)
-                    steps.push_back ({ loadFrames[(size_t) k] + latency, &steady[(size_t) k + 1] });
-                std::vector<juce::AudioBuffer<float>> ideals { idealChain (steady[0], steps, ramp) };
-                for (int k = 0; k < count; ++k)
-                    ideals.push_back (idealChain (steady[(size_t) k], { steps[(size_t) k] }, ramp));
-                const auto d2 = [&] (const juce::AudioBuffer<float>& x)
-                {
-                    double worst = 0.0;
-                    for (int ch = 0; ch < 2; ++ch)
-                        for (int i = at; i + 1 < frames; ++i)
-                            worst = juce::jmax (worst,
-                                                std::abs ((double) x.getSample (ch, i + 1) - 2.0 * x.getSample (ch, i)
-                                                          + x.getSample (ch, i - 1)));
-                    return worst;
-                };
-                double ideal = 0.0;
-                for (const auto& x : ideals)
-                    ideal = juce::jmax (ideal, d2 (x));
-                const double step = d2 (out) / ideal;
-                const int window = (int) std::lround (0.005 * rate), hop = (int) std::lround (0.001 * rate);
-                const auto level = [window] (const juce::AudioBuffer<float>& x, int start)
-                {
-                    double sum = 0.0;
-                    for (int ch = 0; ch < 2; ++ch)
-                        for (int i = start; i < start + window; ++i)
-                            sum += (double) x.getSample (ch, i) * x.getSample (ch, i);
-                    return 10.0 * std::log10 (sum / (2.0 * window) + 1.0e-20);
-                };
-                double over = -100.0, under = -100.0;
-                for (int start = at; start + window <= frames; start += hop)
-                {
-                    double louder = -200.0, quieter = 200.0;
-                    for (const auto& x : steady)
-                        louder = juce::jmax (louder, level (x, start)),
-                        quieter = juce::jmin (quieter, level (x, start));
-                    for (const auto& x : ideals)
-                        quieter = juce::jmin (quieter, level (x, start));
-                    const double y = level (out, start);
-                    over = juce::jmax (over, y - louder);
-                    under = juce::jmax (under, quieter - y);
-                }
+                const ChainMeasure m (out,
+                                      { steady.begin(), steady.end() },
+                                      std::vector<int> (loadFrames.begin(), loadFrames.begin() + count),
+                                      latency,
+                                      rate,
+                                      at);
+                const double step = m.step, over = m.over, under = m.under;
                 worstStep = juce::jmax (worstStep, step);
                 worstOver = juce::jmax (worstOver, over);
                 worstUnder = juce::jmax (worstUnder, under);
