@@ -714,6 +714,9 @@ private:
             applySettings (deferredSettings);
             if (settingsMoved && switching() && heldBridgeGain >= 0.0)
             {
+                // a new latency that joined the restart: its delay move under the held gain would
+                // dip from the old settings' level, so the move joins the fade back instead
+                transition.delayAfterWarmUp();
                 holdBridge = true;
                 holdRamp.resize (transition.rampFrames());
                 holdRamp.settle (true);
