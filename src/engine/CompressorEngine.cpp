@@ -880,6 +880,8 @@ bool CompressorEngine::setQuality (int32_t q)
     if (! transition.active())
         startBridge();
     holdBridge = false;
+    if (settingsDeferred)
+        qualityJoinedDeferred = true;
     // back to the quality that still runs: the ramp returns
     transition.retarget (q, quality);
     if (transition.restartDue())

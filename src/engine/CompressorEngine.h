@@ -717,9 +717,16 @@ private:
             applyingDeferred = true;
             applySettings (deferredSettings);
             applyingDeferred = false;
+            const bool qualityJoined = qualityJoinedDeferred;
+            qualityJoinedDeferred = false;
             // not while a held bridge still lets go: it plays neither its held gain nor the one taken then
             if (settingsMoved && switching() && heldBridgeGain >= 0.0 && holdRamp.resting (false))
             {
+                // a Quality switch that joined the restart after the settings: its delay move
+                // under the held gain would dip from the old settings' level, so the move joins
+                // the fade back instead
+                if (qualityJoined)
+                    transition.delayAfterWarmUp();
                 holdBridge = true;
                 holdRamp.resize (transition.rampFrames());
                 holdRamp.settle (true);
@@ -727,6 +734,7 @@ private:
         }
     }
     bool settingsMoved = false; // the last applySettings() moved the detector or the output
+    bool qualityJoinedDeferred = false; // a Quality switch was asked while settings waited
     // After a restart that brought settings which waited for it, the bridge holds the gain it
     // played the dry signal at before it, and the output then crossfades from it to the new
     // settings' output. Another switch asked for meanwhile releases it over a ramp.

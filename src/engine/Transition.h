@@ -296,12 +296,17 @@ struct Transition
         quality = -1;
         reroute = false;
         delayTo = latency;
+        delayWaits = false;
         delay.settle (false);
         warmUpLeft = delayTo + bridge.length;
         current = Phase::warmUp;
         if (routing.pending >= 0)
             takeRoute (sidechainChannels);
     }
+
+    // Right after the restart: the dry signal's move to the new latency waits for the fade back
+    // from the bridge (a move under way goes on).
+    void delayAfterWarmUp() { delayWaits = current == Phase::warmUp && delayFrom != delayTo && delay.position == 0; }
 
     // ---- preparation
     void resize (int32_t frames, int32_t latency)
@@ -416,7 +421,7 @@ struct Transition
             f.bandShare = bandFade.step (true);
         if (current == Phase::warmUp && --warmUpLeft == 0)
             current = Phase::toOutput;
-        if (delayFrom != delayTo)
+        if (delayFrom != delayTo && ! (delayWaits && current == Phase::warmUp))
         {
             f.delayShare = delay.step (true);
             if (delay.position == delay.length)
@@ -494,6 +499,7 @@ private:
     int32_t warmUpLeft = 0;
     int32_t delayFrom = 0, delayTo = 0;
     LinearRamp delay;
+    bool delayWaits = false;
     bool fresh = true; // nothing processed since the last reset
 
     DryHistory history; // the dry signal's lanes

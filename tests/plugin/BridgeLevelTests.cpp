@@ -2475,3 +2475,128 @@ TEST (BridgeLevel, ALiveModeChangeAsALaneSwellsStaysInTheBand)
         EXPECT_GT (step, 0.5);
     }
 }
+
+// "Creative - Pump up" in Mono, a program change to "Vocal Bus - Tight" (its settings wait for the
+// routing's restart, where the bridge holds the old program's gain) and 1 to 3 blocks later a
+// Quality switch to or from Live, on a sine at 44.1 and 48 kHz and, for the switches that join the
+// program's restart, on pink noise: against the chain of ideal 10 ms crossfades between the steady
+// outputs (each from its event plus the latency) and a plain one between each two neighbouring
+// settings, no step sharper than 2.5 times theirs; the level (5 ms RMS) at most 0.5 dB over the
+// louder steady output and at most 1 dB under the quieter, the ideals, or the deepest mix of the
+// new program's delayed and undelayed outputs (the dry delay's move dips on its own).
+TEST (BridgeLevel, AQualitySwitchToOrFromLiveThatJoinsAProgramsRestartStaysInTheBand)
+{
+    struct Row
+    {
+        const char *from, *to;
+        int gap; // blocks after the program change
+        bool pink; // on pink noise too
+    };
+    const Row rows[] = { { "Insane", "Live", 1, true },
+                         { "Insane", "Live", 2, false },
+                         { "Insane", "Live", 3, false },
+                         { "Precise", "Live", 1, true },
+                         { "Live", "Insane", 1, true } };
+    const char *const pumpUp = "Creative - Pump up", *const tight = "Vocal Bus - Tight";
+    constexpr int block = 256;
+    double worstStep = 0.0, worstOver = -100.0, worstUnder = -100.0;
+    for (double rate : { 44100.0, 48000.0 })
+        for (bool pink : { false, true })
+        {
+            const int at = (int) (0.3 * rate) / block * block, latency = 184, ramp = (int) std::lround (0.01 * rate);
+            const auto input = bridgeInput (pink, rate, at + (int) (0.12 * rate));
+            const int frames = input.getNumSamples();
+            // `program` in `mode` at `quality` from the start; with `row`, the program change at
+            // `at` and the Quality switch the row's gap later
+            const auto render = [&] (const char* program, const char* quality, const char* mode, const Row* row)
+            {
+                const auto p = ProgramMode { program, quality, mode }.make();
+                p->setRateAndBufferSizeDetails (rate, block);
+                p->prepareToPlay (rate, block);
+                auto audio = input;
+                juce::MidiBuffer midi;
+                for (int start = 0; start < frames; start += block)
+                {
+                    if (row != nullptr && start == at)
+                        p->setCurrentProgram (programIndex (*p, tight));
+                    if (row != nullptr && start == at + row->gap * block)
+                        setText (*p, qualityParam, row->to);
+                    juce::AudioBuffer<float> view (
+                        audio.getArrayOfWritePointers(), 2, start, juce::jmin (block, frames - start));
+                    p->processBlock (view, midi);
+                }
+                return audio;
+            };
+            const int window = (int) std::lround (0.005 * rate), hop = (int) std::lround (0.001 * rate);
+            const auto level = [window] (const juce::AudioBuffer<float>& x, int start)
+            {
+                double sum = 0.0;
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = start; i < start + window; ++i)
+                        sum += (double) x.getSample (ch, i) * x.getSample (ch, i);
+                return 10.0 * std::log10 (sum / (2.0 * window) + 1.0e-20);
+            };
+            // a mix of a delayed and an undelayed output dips on its own
+            const auto deepestMix =
+                [window] (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int start)
+            {
+                double aa = 0.0, bb = 0.0, ab = 0.0;
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = start; i < start + window; ++i)
+                    {
+                        const double x = a.getSample (ch, i), y = b.getSample (ch, i);
+                        aa += x * x, bb += y * y, ab += x * y;
+                    }
+                const double s = juce::jlimit (0.0, 1.0, (aa - ab) / (aa + bb - 2.0 * ab + 1.0e-30));
+                const double mix = (1.0 - s) * (1.0 - s) * aa + 2.0 * s * (1.0 - s) * ab + s * s * bb;
+                return 10.0 * std::log10 (mix / (2.0 * window) + 1.0e-20);
+            };
+            for (const auto& row : rows)
+            {
+                if (pink && ! row.pink)
+                    continue;
+                const auto name = juce::String (rate) + " Hz " + (pink ? "pink noise " : "sine ") + row.from + " to "
+                                  + row.to + " " + juce::String (row.gap) + " blocks after the program";
+                SCOPED_TRACE (name);
+                const juce::AudioBuffer<float> steady[] = { render (pumpUp, row.from, "Mono", nullptr),
+                                                            render (tight, row.from, "Stereo", nullptr),
+                                                            render (tight, row.to, "Stereo", nullptr) };
+                const auto out = render (pumpUp, row.from, "Mono", &row);
+                const int live = at + row.gap * block;
+                // the program plays at the first Quality's latency; the switch's delay move comes later
+                const ChainStep program { at + (juce::String (row.from) == "Live" ? 0 : latency), &steady[1] },
+                    quality { live + latency, &steady[2] };
+                const std::vector<juce::AudioBuffer<float>> ideals { idealChain (steady[0], { program, quality }, ramp),
+                                                                     idealChain (steady[0], { program }, ramp),
+                                                                     idealChain (steady[1], { quality }, ramp) };
+                const SteadyYardstick m { rate, at };
+                double ideal = 0.0;
+                for (const auto& x : ideals)
+                    ideal = juce::jmax (ideal, m.secondDifference (x));
+                const double step = m.secondDifference (out) / ideal;
+                double over = -100.0, under = -100.0;
+                for (int start = at; start + window <= frames; start += hop)
+                {
+                    double louder = -200.0, quieter = deepestMix (steady[1], steady[2], start);
+                    for (const auto& x : steady)
+                        louder = juce::jmax (louder, level (x, start)),
+                        quieter = juce::jmin (quieter, level (x, start));
+                    for (const auto& x : ideals)
+                        quieter = juce::jmin (quieter, level (x, start));
+                    const double y = level (out, start);
+                    over = juce::jmax (over, y - louder);
+                    under = juce::jmax (under, quieter - y);
+                }
+                worstStep = juce::jmax (worstStep, step);
+                worstOver = juce::jmax (worstOver, over);
+                worstUnder = juce::jmax (worstUnder, under);
+                std::cout << name << ": " << step << "x the ideal, " << over << " dB over, " << under << " dB under\n";
+                EXPECT_LE (step, 2.5);
+                EXPECT_GT (step, 0.1);
+                EXPECT_LE (over, 0.5);
+                EXPECT_LE (under, 1.0);
+            }
+        }
+    std::cout << "a Quality switch joining a program's restart: worst " << worstStep << "x the ideal, " << worstOver
+              << " dB over, " << worstUnder << " dB under\n";
+}
