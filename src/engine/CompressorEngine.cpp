@@ -879,13 +879,20 @@ bool CompressorEngine::setQuality (int32_t q)
 
     if (! transition.active())
         startBridge();
+    // the bridge still holds a program's old gain or lets go of it
+    const bool held = holdBridge || ! holdRamp.resting (false);
     holdBridge = false;
     if (settingsDeferred)
         qualityJoinedDeferred = true;
     // back to the quality that still runs: the ramp returns
     transition.retarget (q, quality);
     if (transition.restartDue())
+    {
         restartChain();
+        // the delay's move under the hold's release would dip from the old program's level
+        if (held)
+            transition.delayAfterWarmUp();
+    }
     return true;
 }
 

@@ -2478,8 +2478,8 @@ TEST (BridgeLevel, ALiveModeChangeAsALaneSwellsStaysInTheBand)
 
 // "Creative - Pump up" in Mono, a program change to "Vocal Bus - Tight" (its settings wait for the
 // routing's restart, where the bridge holds the old program's gain) and 1 to 3 blocks later a
-// Quality switch to or from Live, on a sine at 44.1 and 48 kHz and, for the switches that join the
-// program's restart, on pink noise: against the chain of ideal 10 ms crossfades between the steady
+// Quality switch to or from Live (with the restart, or while the hold lets go), on a sine and on
+// pink noise at 44.1 and 48 kHz: against the chain of ideal 10 ms crossfades between the steady
 // outputs (each from its event plus the latency) and a plain one between each two neighbouring
 // settings, no step sharper than 2.5 times theirs; the level (5 ms RMS) at most 0.5 dB over the
 // louder steady output and at most 1 dB under the quieter, the ideals, or the deepest mix of the
@@ -2492,11 +2492,10 @@ TEST (BridgeLevel, AQualitySwitchToOrFromLiveThatJoinsAProgramsRestartStaysInThe
         int gap; // blocks after the program change
         bool pink; // on pink noise too
     };
-    const Row rows[] = { { "Insane", "Live", 1, true },
-                         { "Insane", "Live", 2, false },
-                         { "Insane", "Live", 3, false },
-                         { "Precise", "Live", 1, true },
-                         { "Live", "Insane", 1, true } };
+    const Row rows[] = {
+        { "Insane", "Live", 1, true },  { "Insane", "Live", 2, true }, { "Insane", "Live", 3, true },
+        { "Precise", "Live", 1, true }, { "Live", "Insane", 1, true }, { "Live", "Precise", 2, true }
+    };
     const char *const pumpUp = "Creative - Pump up", *const tight = "Vocal Bus - Tight";
     constexpr int block = 256;
     double worstStep = 0.0, worstOver = -100.0, worstUnder = -100.0;
