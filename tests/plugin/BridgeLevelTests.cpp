@@ -2599,3 +2599,62 @@ TEST (BridgeLevel, AQualitySwitchToOrFromLiveThatJoinsAProgramsRestartStaysInThe
     std::cout << "a Quality switch joining a program's restart: worst " << worstStep << "x the ideal, " << worstOver
               << " dB over, " << worstUnder << " dB under\n";
 }
+
+// State loads that turn the frequency-dependent ratio off and change the Mode between one-lane
+// Modes while the bridge plays the ratio's band, on a sine and on pink noise at 44.1, 48 and
+// 192 kHz (blocks of 256): the new settings (here passing the lane that the old Mode compresses at
+// unity) must not play on the old Mode. Against the chain of ideal 10 ms crossfades between the two
+// steady outputs: no step sharper than 2.5 times theirs, and the level (5 ms RMS) at most 0.5 dB
+// over the louder steady output and at most 1 dB under the quieter or the ideal.
+TEST (BridgeLevel, SettingsThatTurnTheFdrOffWithAModeOverItsBandLandBetweenThem)
+{
+    struct Row
+    {
+        ProgramMode first, to; // `to` by a state load, which keeps the first's Quality
+    };
+    const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const optical = "Mastering - Optical illusion",
+                      *const pumpUp = "Creative - Pump up";
+    const Row rows[] = {
+        { { gerBra, "Eco", "Sum" }, { pumpUp, "Eco", "Diff" } },
+        { { optical, "Eco", "Right" }, { pumpUp, "Eco", "Diff" } },
+    };
+    constexpr int block = 256;
+    WorstFigures worst;
+    for (double rate : { 44100.0, 48000.0, 192000.0 })
+        for (bool pink : { false, true })
+            for (const auto& row : rows)
+            {
+                const auto name = juce::String (rate) + " Hz " + (pink ? "pink noise " : "sine ") + row.first.program
+                                  + " " + row.first.quality + " " + row.first.mode + " -> " + row.to.program + " "
+                                  + row.to.mode;
+                SCOPED_TRACE (name);
+                const int at = (int) (0.3 * rate) / block * block;
+                const auto input = bridgeInput (pink, rate, at + (int) (0.12 * rate));
+                juce::MemoryBlock state;
+                row.to.make()->getStateInformation (state);
+                int latency = 0;
+                const auto render = [&] (const ProgramMode& s, bool withLoad)
+                {
+                    auto p = s.make();
+                    prepareFor (*p, rate, block);
+                    latency = p->getLatencySamples();
+                    return playOnGrid (*p,
+                                       input,
+                                       withLoad ? std::vector<FrameChange> { stateAt (at, state) }
+                                                : std::vector<FrameChange> {});
+                };
+                const std::vector<juce::AudioBuffer<float>> steady { render (row.first, false),
+                                                                     render (row.to, false) };
+                const auto out = render (row.first, true);
+                const ChainMeasure m (out, { steady.begin(), steady.end() }, { at }, latency, rate, at);
+                worst.add (m.over, m.under, m.step);
+                std::cout << name << ": " << m.step << "x the ideal, " << m.over << " dB over, " << m.under
+                          << " dB under\n";
+                EXPECT_LE (m.step, 2.5);
+                EXPECT_GT (m.step, 0.1);
+                EXPECT_LE (m.over, 0.5);
+                EXPECT_LE (m.under, 1.0);
+            }
+    std::cout << "settings that turn the FDR off with a Mode over its band: worst " << worst.step << "x, " << worst.over
+              << " dB over, " << worst.under << " dB under\n";
+}
