@@ -246,6 +246,14 @@ bool CompressorEngine::prepare (double h)
     glide.setLag (gainToOutputFrames(), gainToFdrFrames(), std::max (gainToOutputFrames(), latencyOf (quality)));
     bridgeSmoother.design (h);
     bandTrackPole = std::exp (-1.0 / (bandTrackSeconds * h));
+    bandsOverPlayed = h >= 70000.0;
+    const int32_t bandFrames =
+        std::clamp<int32_t> ((int32_t) std::lround (bandTrackSeconds * h), 1, PlayedBands::size - 1);
+    if (bandFrames != playedBands.length) // the window starts again from the figures so far
+    {
+        playedBands.length = bandFrames;
+        startBands (bridgeBands);
+    }
     detector.setChangeRamp (rampFrames * (int32_t) std::lround (detectorRate / h)); // the gain computer's changes
     return true;
 }
@@ -1005,7 +1013,10 @@ bool CompressorEngine::requestRestart()
     if (! transition.active())
         startBridge();
     if (weighs)
-        bridgeBands = bridgeBandsFrom = laneBands();
+    {
+        bridgeBandsFrom = laneBands();
+        startBands (bridgeBandsFrom);
+    }
     holdBridge = false;
     transition.requestReroute();
     if (transition.restartDue())
@@ -1083,7 +1094,7 @@ void CompressorEngine::restartChain()
     if (rerouted)
     {
         bridgeBandsFrom = bridgeBands;
-        bridgeBands = laneBands();
+        startBands (laneBands());
     }
     applyDeferredSettings();
 }

@@ -411,7 +411,9 @@ private:
     }
     // Each lane's dry power and its dry signal against its part in the FDR's band (d d, d b and
     // b b, main lane first), from the history at a restart and then frame by frame as the bridge
-    // plays them (over about bandTrackSeconds).
+    // plays them: over about bandTrackSeconds, or at the high rates, whose latency gives the
+    // companion's weight no look-ahead (it sums the frames up to the one played), as the mean over
+    // the last bandTrackSeconds played.
     struct LaneBands
     {
         double dd[2] = {}, db[2] = {}, bb[2] = {};
@@ -429,7 +431,42 @@ private:
     LaneBands bridgeBands, bridgeBandsFrom;
     static constexpr double bandTrackSeconds = 0.002;
     double bandTrackPole = 0.0;
+    bool bandsOverPlayed = false; // the mean over the frames played rather than the pole's
     LaneBands laneBands() const;
+    // The products of the last frames the bridge played, over which bridgeBands is the mean once
+    // the window is full; until then the frames not played yet count at the estimate it started
+    // from.
+    struct PlayedBands
+    {
+        static constexpr int32_t size = 1024;
+        std::array<std::array<double, 6>, size> frames {};
+        std::array<double, 6> start {};
+        int32_t newest = 0, count = 0, length = 1;
+    };
+    PlayedBands playedBands;
+    // bridgeBands from an estimate, tracked on from there.
+    void startBands (const LaneBands& m)
+    {
+        bridgeBands = m;
+        playedBands.start = { m.dd[0], m.db[0], m.bb[0], m.dd[1], m.db[1], m.bb[1] };
+        playedBands.count = 0;
+    }
+    // One frame the bridge plays: each lane's dry d and band part b (at unit gain) move
+    // bridgeBands' window on.
+    inline void trackBands (double d0, double b0, double d1, double b1)
+    {
+        auto& w = playedBands;
+        constexpr int32_t mask = PlayedBands::size - 1;
+        const std::array<double, 6> now { d0 * d0, d0 * b0, b0 * b0, d1 * d1, d1 * b1, b1 * b1 };
+        const auto& gone = w.count >= w.length ? w.frames[(size_t) ((w.newest + 1 - w.length) & mask)] : w.start;
+        double* const m[6] = { &bridgeBands.dd[0], &bridgeBands.db[0], &bridgeBands.bb[0],
+                               &bridgeBands.dd[1], &bridgeBands.db[1], &bridgeBands.bb[1] };
+        for (size_t j = 0; j < 6; ++j)
+            *m[j] += (now[j] - gone[j]) / w.length;
+        w.newest = (w.newest + 1) & mask;
+        w.frames[(size_t) w.newest] = now;
+        w.count = std::min (w.count + 1, w.length);
+    }
     // The newest frames of the dry history a new routing weighs its lanes' bands over and primes
     // from: about 21 ms, at least 1,023 frames.
     int32_t historySpan() const
@@ -497,8 +534,13 @@ private:
             // band at unit gain: the figures stand as they are
             if (std::abs (unit) > 0.05)
             {
-                bridgeBands.track (bandTrackPole, 0, dL, bL / unit);
-                bridgeBands.track (bandTrackPole, 1, dR, bR / unit);
+                if (bandsOverPlayed)
+                    trackBands (dL, bL / unit, dR, bR / unit);
+                else
+                {
+                    bridgeBands.track (bandTrackPole, 0, dL, bL / unit);
+                    bridgeBands.track (bandTrackPole, 1, dR, bR / unit);
+                }
             }
             // the lanes at dry gain x play x x + 2 x c + q times their dry power
             double c[2], q[2];

@@ -1170,14 +1170,14 @@ class FdrModeChanges : public testing::TestWithParam<double>
 } // namespace
 
 // Every ordered pair of the six Modes on the factory programs with the frequency-dependent ratio
-// on: on a sine at 44.1 and 48 kHz (at 192 kHz on the first program, whose band holds the sine),
-// on pink noise at 44.1 and 48 kHz. The one-lane Modes' bridge plays the band part on both lanes
-// and weighs it into the lanes' power, so from the change on the output's level (5 ms RMS) stays
-// within the band of the two Modes' steady outputs (at most 0.5 dB over the louder, at most 1 dB
-// under the quieter or the own dip of an ideal crossfade: one from the change plus the latency, or
-// one where the routing's output fade runs, from the restart a ramp after the change, which on
-// noise whose channels differ dips where the other may not), and no step is sharper than 2.5 times
-// an ideal 10 ms crossfade between them.
+// on: on a sine and on pink noise at 44.1 and 48 kHz, and on both at 192 kHz (no look-ahead) on
+// the first program, whose band holds the sine. The one-lane Modes' bridge plays the band part on
+// both lanes and weighs it into the lanes' power, so from the change on the output's level (5 ms
+// RMS) stays within the band of the two Modes' steady outputs (at most 0.5 dB over the louder, at
+// most 1 dB under the quieter or the own dip of an ideal crossfade: one from the change plus the
+// latency, or one where the routing's output fade runs, from the restart a ramp after the change,
+// which on noise whose channels differ dips where the other may not), and no step is sharper than
+// 2.5 times an ideal 10 ms crossfade between them.
 TEST_P (FdrModeChanges, StayInTheBandOfBothModes)
 {
     const double rate = GetParam();
@@ -1187,8 +1187,6 @@ TEST_P (FdrModeChanges, StayInTheBandOfBothModes)
     WorstFigures worst;
     for (bool pink : { false, true })
     {
-        if (pink && rate > 70000.0)
-            continue;
         const auto input = bridgeInput (pink, rate, at + (int) (0.12 * rate));
         for (size_t k = 0; k < programCount; ++k)
         {
