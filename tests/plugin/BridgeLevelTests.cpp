@@ -2451,13 +2451,7 @@ TEST (BridgeLevel, ALiveModeChangeAsALaneSwellsStaysInTheBand)
         const auto ideal = m.crossfade (a, b, row.at);
         const int window = (int) std::lround (0.005 * rate), hop = (int) std::lround (0.001 * rate);
         const auto level = [window] (const juce::AudioBuffer<float>& x, int start)
-        {
-            double sum = 0.0;
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = start; i < start + window; ++i)
-                    sum += (double) x.getSample (ch, i) * x.getSample (ch, i);
-            return 10.0 * std::log10 (sum / (2.0 * window) + 1.0e-20);
-        };
+        { return windowLevelDb (x, start, window); };
         double over = -100.0, under = -100.0;
         for (int start = row.at; start + window <= row.at + (int) (0.06 * rate); start += hop)
         {
@@ -2526,28 +2520,7 @@ TEST (BridgeLevel, AQualitySwitchToOrFromLiveThatJoinsAProgramsRestartStaysInThe
             };
             const int window = (int) std::lround (0.005 * rate), hop = (int) std::lround (0.001 * rate);
             const auto level = [window] (const juce::AudioBuffer<float>& x, int start)
-            {
-                double sum = 0.0;
-                for (int ch = 0; ch < 2; ++ch)
-                    for (int i = start; i < start + window; ++i)
-                        sum += (double) x.getSample (ch, i) * x.getSample (ch, i);
-                return 10.0 * std::log10 (sum / (2.0 * window) + 1.0e-20);
-            };
-            // a mix of a delayed and an undelayed output dips on its own
-            const auto deepestMix =
-                [window] (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int start)
-            {
-                double aa = 0.0, bb = 0.0, ab = 0.0;
-                for (int ch = 0; ch < 2; ++ch)
-                    for (int i = start; i < start + window; ++i)
-                    {
-                        const double x = a.getSample (ch, i), y = b.getSample (ch, i);
-                        aa += x * x, bb += y * y, ab += x * y;
-                    }
-                const double s = juce::jlimit (0.0, 1.0, (aa - ab) / (aa + bb - 2.0 * ab + 1.0e-30));
-                const double mix = (1.0 - s) * (1.0 - s) * aa + 2.0 * s * (1.0 - s) * ab + s * s * bb;
-                return 10.0 * std::log10 (mix / (2.0 * window) + 1.0e-20);
-            };
+            { return windowLevelDb (x, start, window); };
             for (const auto& row : rows)
             {
                 if (pink && ! row.pink)
@@ -2574,7 +2547,9 @@ TEST (BridgeLevel, AQualitySwitchToOrFromLiveThatJoinsAProgramsRestartStaysInThe
                 double over = -100.0, under = -100.0;
                 for (int start = at; start + window <= frames; start += hop)
                 {
-                    double louder = -200.0, quieter = deepestMix (steady[1], steady[2], start);
+                    double louder = -200.0,
+                           quieter =
+                               deepestMixDb (steady[1], steady[2], start, window); // a delayed and an undelayed output
                     for (const auto& x : steady)
                         louder = juce::jmax (louder, level (x, start)),
                         quieter = juce::jmin (quieter, level (x, start));

@@ -245,6 +245,23 @@ inline double windowLevelDb (const juce::AudioBuffer<float>& x, int start, int w
     return 10.0 * std::log10 (sum / (2.0 * window) + 1.0e-20);
 }
 
+// The level in dB of the deepest mix (1 - s) a + s b of two outputs over `window` frames from
+// `start`: where a crossfade between them may dip on its own (outputs partly in opposite phase,
+// or one delayed against the other).
+inline double deepestMixDb (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int start, int window)
+{
+    double aa = 0.0, bb = 0.0, ab = 0.0;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = start; i < start + window; ++i)
+        {
+            const double x = a.getSample (ch, i), y = b.getSample (ch, i);
+            aa += x * x, bb += y * y, ab += x * y;
+        }
+    const double s = juce::jlimit (0.0, 1.0, (aa - ab) / (aa + bb - 2.0 * ab + 1.0e-30));
+    const double mix = (1.0 - s) * (1.0 - s) * aa + 2.0 * s * (1.0 - s) * ab + s * s * bb;
+    return 10.0 * std::log10 (mix / (2.0 * window) + 1.0e-20);
+}
+
 // How far (dB) the output lies off a steady output over frames [from, to): the power of their
 // difference over the steady output's.
 inline double

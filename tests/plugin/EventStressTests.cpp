@@ -299,21 +299,8 @@ std::vector<StressMeasure> measureStress (const juce::AudioBuffer<float>& out,
     // A switch to or from Live moves the dry delay 10-20 ms after the event, and a Mode change fades
     // its routing from the restart 10 ms after the event: both later than the ideal ramp. A mix of a
     // delayed and an undelayed output, or of two routings partly in opposite phase, dips on its own
-    // (up to ~3 dB on noise), so such an event may reach the deepest mix of its two steady outputs
+    // (up to ~3 dB on noise), so such an event may reach the deepest mix (deepestMixDb) of its two steady outputs
     // in the window, and so may a later event while such a move is still in flight.
-    const auto deepestMix = [window] (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int start)
-    {
-        double aa = 0.0, bb = 0.0, ab = 0.0;
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = start; i < start + window; ++i)
-            {
-                const double x = a.getSample (ch, i), y = b.getSample (ch, i);
-                aa += x * x, bb += y * y, ab += x * y;
-            }
-        const double s = juce::jlimit (0.0, 1.0, (aa - ab) / (aa + bb - 2.0 * ab + 1.0e-30));
-        const double mix = (1.0 - s) * (1.0 - s) * aa + 2.0 * s * (1.0 - s) * ab + s * s * bb;
-        return 10.0 * std::log10 (mix / (2.0 * window) + 1.0e-20);
-    };
     // event k's plain crossfade from the setting before it to the one after
     const auto plainOf = [&] (size_t k)
     {
@@ -380,7 +367,7 @@ std::vector<StressMeasure> measureStress (const juce::AudioBuffer<float>& out,
         std::vector<const juce::AudioBuffer<float>*> involved { &steady.at (before (earliest)) };
         for (size_t j = earliest; j <= k; ++j)
             involved.push_back (&steady.at (events[j].to));
-        // the events in flight whose own moves come late (see deepestMix)
+        // the events in flight whose own moves come late (see above)
         std::vector<size_t> lateMixes;
         for (size_t j = earliest; j <= k; ++j)
             if ((before (j).quality == 3) != (events[j].to.quality == 3) || before (j).mode != events[j].to.mode)
@@ -398,7 +385,8 @@ std::vector<StressMeasure> measureStress (const juce::AudioBuffer<float>& out,
                                   level ([&] (int ch, int i) { return (double) chain.getSample (ch, i); }, start),
                                   level (plain, start));
             for (const auto j : lateMixes)
-                quieter = juce::jmin (quieter, deepestMix (steady.at (before (j)), steady.at (events[j].to), start));
+                quieter = juce::jmin (quieter,
+                                      deepestMixDb (steady.at (before (j)), steady.at (events[j].to), start, window));
             const double y = level ([&] (int ch, int i) { return (double) out.getSample (ch, i); }, start);
             m.overLouderDb = juce::jmax (m.overLouderDb, y - louder);
             m.underQuieterDb = juce::jmax (m.underQuieterDb, quieter - y);
