@@ -891,6 +891,11 @@ bool CompressorEngine::setQuality (int32_t q)
         qualityJoinedDeferred = true;
     // back to the quality that still runs: the ramp returns
     transition.retarget (q, quality);
+    // back to Live while the dry signal still leaves its latency: the move turns back (a Live
+    // chain restarted moments ago has not yet the gain a restart would carry over, so a move the
+    // other way runs on)
+    if (transition.nextQuality() >= 0 && latencyOf (q) == 0)
+        transition.turnDelayBack (0);
     if (transition.restartDue())
     {
         restartChain();

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 namespace vnx::engine
 {
@@ -307,6 +308,22 @@ struct Transition
     // Right after the restart: the dry signal's move to the new latency waits for the fade back
     // from the bridge (a move under way goes on).
     void delayAfterWarmUp() { delayWaits = current == Phase::warmUp && delayFrom != delayTo && delay.position == 0; }
+
+    // A request for the latency the dry signal is moving away from: the move turns back from where
+    // it stands (one not yet begun is dropped), so that the restart waits only for its way back.
+    void turnDelayBack (int32_t latency)
+    {
+        if (delayFrom == delayTo || latency != delayFrom)
+            return;
+        delayWaits = false;
+        if (delay.position == 0)
+        {
+            delayTo = delayFrom;
+            return;
+        }
+        std::swap (delayFrom, delayTo);
+        delay.position = delay.length - delay.position;
+    }
 
     // ---- preparation
     void resize (int32_t frames, int32_t latency)

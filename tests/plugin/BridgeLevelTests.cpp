@@ -1989,6 +1989,129 @@ struct QualitySoonRow
         return n;
     }
 };
+
+struct QualitySoonFigures
+{
+    double step, over, under;
+};
+
+// A row played through the processor's block road and measured from its last change on: the
+// output's largest second difference over the ideals' and its 5 ms level against the band (see
+// AQualityChangeSoonAfterAnotherChangeStaysInTheBand).
+QualitySoonFigures measureQualitySoon (const QualitySoonRow& row)
+{
+    using E = SoonEvent;
+    const double rate = row.rate;
+    const int block = 256, latency = 184, ramp = (int) std::lround (0.01 * rate);
+    const auto count = row.events.size();
+    std::vector<int> at;
+    for (const auto& e : row.events)
+        at.push_back ((int) std::lround (e.atMs * 0.001 * rate) / block * block);
+    const int last = at.back(), frames = last + (int) (0.11 * rate);
+    // the input of a run of 3 s (44.1 kHz) or 5 s (48 kHz) of noise, or 10 s of the sine
+    const double seconds = row.pink ? (rate > 46000.0 ? 5.0 : 3.0) : 10.0;
+    auto input = bridgeInput (row.pink, rate, (int) (seconds * rate) / block * block);
+    input.setSize (2, frames, true);
+    std::vector<juce::MemoryBlock> states (count);
+    for (size_t k = 0; k < count; ++k)
+        if (row.events[k].kind == E::state)
+            row.events[k].to.make()->getStateInformation (states[k]);
+    const auto render = [&] (const ProgramMode& s, bool withEvents)
+    {
+        auto p = s.make();
+        p->setRateAndBufferSizeDetails (rate, block);
+        p->prepareToPlay (rate, block);
+        auto audio = input;
+        juce::MidiBuffer midi;
+        for (int start = 0; start < frames; start += block)
+        {
+            for (size_t k = 0; k < count && withEvents; ++k)
+                if (at[k] == start)
+                {
+                    const auto& e = row.events[k];
+                    switch (e.kind)
+                    {
+                        case E::quality:
+                            setText (*p, qualityParam, e.to.quality);
+                            break;
+                        case E::mode:
+                            setText (*p, modeParam, e.to.mode);
+                            break;
+                        case E::program:
+                            p->setCurrentProgram (programIndex (*p, e.to.program));
+                            break;
+                        case E::state:
+                            p->setStateInformation (states[k].getData(), (int) states[k].getSize());
+                            break;
+                    }
+                }
+            juce::AudioBuffer<float> view (
+                audio.getArrayOfWritePointers(), 2, start, juce::jmin (block, frames - start));
+            p->processBlock (view, midi);
+        }
+        return audio;
+    };
+    std::vector<const ProgramMode*> settings { &row.first };
+    for (const auto& e : row.events)
+        settings.push_back (&e.to);
+    std::vector<juce::AudioBuffer<float>> steady;
+    for (const auto* s : settings)
+        steady.push_back (render (*s, false));
+    const auto out = render (row.first, true);
+    // the chain of ideal crossfades, and a plain one at each change
+    std::vector<ChainStep> steps;
+    for (size_t k = 0; k < count; ++k)
+        steps.push_back ({ at[k] + latency, &steady[k + 1] });
+    std::vector<juce::AudioBuffer<float>> ideals { idealChain (steady[0], steps, ramp) };
+    for (size_t k = 0; k < count; ++k)
+        ideals.push_back (idealChain (steady[k], { steps[k] }, ramp));
+    const auto d2 = [&] (const juce::AudioBuffer<float>& x)
+    {
+        double worst = 0.0;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = at[0]; i + 1 < frames; ++i)
+                worst = juce::jmax (
+                    worst,
+                    std::abs ((double) x.getSample (ch, i + 1) - 2.0 * x.getSample (ch, i) + x.getSample (ch, i - 1)));
+        return worst;
+    };
+    double ideal = 0.0;
+    for (const auto& x : ideals)
+        ideal = juce::jmax (ideal, d2 (x));
+    const int window = (int) std::lround (0.005 * rate), hop = (int) std::lround (0.001 * rate);
+    const auto db = [] (double p) { return 10.0 * std::log10 (p + 1.0e-20); };
+    double over = -100.0, under = -100.0;
+    for (int start = last; start + window <= juce::jmin (frames, last + (int) (0.06 * rate) + latency); start += hop)
+    {
+        const auto power = [&] (const juce::AudioBuffer<float>& x, const juce::AudioBuffer<float>& y)
+        {
+            double sum = 0.0;
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = start; i < start + window; ++i)
+                    sum += (double) x.getSample (ch, i) * y.getSample (ch, i);
+            return sum / (2.0 * window);
+        };
+        // the deepest mix (1 - s) a + s b of two outputs in the window
+        const auto deepestMix = [&] (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+        {
+            const double aa = power (a, a), bb = power (b, b), ab = power (a, b);
+            const double s = juce::jlimit (0.0, 1.0, (aa - ab) / (aa + bb - 2.0 * ab + 1.0e-30));
+            return db ((1.0 - s) * (1.0 - s) * aa + 2.0 * s * (1.0 - s) * ab + s * s * bb);
+        };
+        double louder = -200.0, quieter = 200.0;
+        for (const auto& x : steady)
+            louder = juce::jmax (louder, db (power (x, x))), quieter = juce::jmin (quieter, db (power (x, x)));
+        for (const auto& x : ideals)
+            quieter = juce::jmin (quieter, db (power (x, x)));
+        for (size_t k = 0; k < count; ++k)
+            if ((juce::String (settings[k]->quality) == "Live") != (juce::String (settings[k + 1]->quality) == "Live"))
+                quieter = juce::jmin (quieter, deepestMix (steady[k], steady[k + 1]));
+        const double y = db (power (out, out));
+        over = juce::jmax (over, y - louder);
+        under = juce::jmax (under, quieter - y);
+    }
+    return { d2 (out) / ideal, over, under };
+}
 } // namespace
 
 // A Quality change within a few blocks of a program change, a state load, a Mode change or another
@@ -2049,118 +2172,7 @@ TEST (BridgeLevel, AQualityChangeSoonAfterAnotherChangeStaysInTheBand)
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.name());
-        const double rate = row.rate;
-        const int block = 256, latency = 184, ramp = (int) std::lround (0.01 * rate);
-        const auto count = row.events.size();
-        std::vector<int> at;
-        for (const auto& e : row.events)
-            at.push_back ((int) std::lround (e.atMs * 0.001 * rate) / block * block);
-        const int last = at.back(), frames = last + (int) (0.11 * rate);
-        // the input of a run of 3 s (44.1 kHz) or 5 s (48 kHz) of noise, or 10 s of the sine
-        const double seconds = row.pink ? (rate > 46000.0 ? 5.0 : 3.0) : 10.0;
-        auto input = bridgeInput (row.pink, rate, (int) (seconds * rate) / block * block);
-        input.setSize (2, frames, true);
-        std::vector<juce::MemoryBlock> states (count);
-        for (size_t k = 0; k < count; ++k)
-            if (row.events[k].kind == E::state)
-                row.events[k].to.make()->getStateInformation (states[k]);
-        const auto render = [&] (const ProgramMode& s, bool withEvents)
-        {
-            auto p = s.make();
-            p->setRateAndBufferSizeDetails (rate, block);
-            p->prepareToPlay (rate, block);
-            auto audio = input;
-            juce::MidiBuffer midi;
-            for (int start = 0; start < frames; start += block)
-            {
-                for (size_t k = 0; k < count && withEvents; ++k)
-                    if (at[k] == start)
-                    {
-                        const auto& e = row.events[k];
-                        switch (e.kind)
-                        {
-                            case E::quality:
-                                setText (*p, qualityParam, e.to.quality);
-                                break;
-                            case E::mode:
-                                setText (*p, modeParam, e.to.mode);
-                                break;
-                            case E::program:
-                                p->setCurrentProgram (programIndex (*p, e.to.program));
-                                break;
-                            case E::state:
-                                p->setStateInformation (states[k].getData(), (int) states[k].getSize());
-                                break;
-                        }
-                    }
-                juce::AudioBuffer<float> view (
-                    audio.getArrayOfWritePointers(), 2, start, juce::jmin (block, frames - start));
-                p->processBlock (view, midi);
-            }
-            return audio;
-        };
-        std::vector<const ProgramMode*> settings { &row.first };
-        for (const auto& e : row.events)
-            settings.push_back (&e.to);
-        std::vector<juce::AudioBuffer<float>> steady;
-        for (const auto* s : settings)
-            steady.push_back (render (*s, false));
-        const auto out = render (row.first, true);
-        // the chain of ideal crossfades, and a plain one at each change
-        std::vector<ChainStep> steps;
-        for (size_t k = 0; k < count; ++k)
-            steps.push_back ({ at[k] + latency, &steady[k + 1] });
-        std::vector<juce::AudioBuffer<float>> ideals { idealChain (steady[0], steps, ramp) };
-        for (size_t k = 0; k < count; ++k)
-            ideals.push_back (idealChain (steady[k], { steps[k] }, ramp));
-        const auto d2 = [&] (const juce::AudioBuffer<float>& x)
-        {
-            double worst = 0.0;
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = at[0]; i + 1 < frames; ++i)
-                    worst = juce::jmax (worst,
-                                        std::abs ((double) x.getSample (ch, i + 1) - 2.0 * x.getSample (ch, i)
-                                                  + x.getSample (ch, i - 1)));
-            return worst;
-        };
-        double ideal = 0.0;
-        for (const auto& x : ideals)
-            ideal = juce::jmax (ideal, d2 (x));
-        const double step = d2 (out) / ideal;
-        const int window = (int) std::lround (0.005 * rate), hop = (int) std::lround (0.001 * rate);
-        const auto db = [] (double p) { return 10.0 * std::log10 (p + 1.0e-20); };
-        double over = -100.0, under = -100.0;
-        for (int start = last; start + window <= juce::jmin (frames, last + (int) (0.06 * rate) + latency);
-             start += hop)
-        {
-            const auto power = [&] (const juce::AudioBuffer<float>& x, const juce::AudioBuffer<float>& y)
-            {
-                double sum = 0.0;
-                for (int ch = 0; ch < 2; ++ch)
-                    for (int i = start; i < start + window; ++i)
-                        sum += (double) x.getSample (ch, i) * y.getSample (ch, i);
-                return sum / (2.0 * window);
-            };
-            // the deepest mix (1 - s) a + s b of two outputs in the window
-            const auto deepestMix = [&] (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-            {
-                const double aa = power (a, a), bb = power (b, b), ab = power (a, b);
-                const double s = juce::jlimit (0.0, 1.0, (aa - ab) / (aa + bb - 2.0 * ab + 1.0e-30));
-                return db ((1.0 - s) * (1.0 - s) * aa + 2.0 * s * (1.0 - s) * ab + s * s * bb);
-            };
-            double louder = -200.0, quieter = 200.0;
-            for (const auto& x : steady)
-                louder = juce::jmax (louder, db (power (x, x))), quieter = juce::jmin (quieter, db (power (x, x)));
-            for (const auto& x : ideals)
-                quieter = juce::jmin (quieter, db (power (x, x)));
-            for (size_t k = 0; k < count; ++k)
-                if ((juce::String (settings[k]->quality) == "Live")
-                    != (juce::String (settings[k + 1]->quality) == "Live"))
-                    quieter = juce::jmin (quieter, deepestMix (steady[k], steady[k + 1]));
-            const double y = db (power (out, out));
-            over = juce::jmax (over, y - louder);
-            under = juce::jmax (under, quieter - y);
-        }
+        const auto [step, over, under] = measureQualitySoon (row);
         std::cout << row.name() << ": " << step << "x the ideal, " << over << " dB over, " << under << " dB under\n";
         EXPECT_LE (step, 2.5);
         EXPECT_GT (step, 0.1);
@@ -2630,4 +2642,60 @@ TEST (BridgeLevel, SettingsThatTurnTheFdrOffWithAModeOverItsBandLandBetweenThem)
             }
     std::cout << "settings that turn the FDR off with a Mode over its band: worst " << worst.step << "x, " << worst.over
               << " dB over, " << worst.under << " dB under\n";
+}
+
+// A switch back to Live right after a restart out of it (Live to Insane, or to Insane and Eco, and
+// back within 11 ms): the dry signal's move to the new latency turns back rather than running to
+// its end and back again under the bridge, which dipped twice between the delayed and the
+// undelayed signal. The other way round (out of Live moments after a restart into it) the move
+// runs on. From the last switch on the output stays within the band of the steady outputs passed
+// through and steps no sharper than 2.5 times the ideal crossfades.
+TEST (BridgeLevel, AQualitySwitchBackToTheLatencyLeftStaysInTheBand)
+{
+    const char* const gerBra = "Drum Bus - Ger:Bra 2014";
+    using E = SoonEvent;
+    const QualitySoonRow rows[] = {
+        { 48000.0,
+          true,
+          { gerBra, "Live", "Mono" },
+          { { 2618.667, E::quality, { gerBra, "Insane", "Mono" } },
+            { 2624.0, E::quality, { gerBra, "Eco", "Mono" } },
+            { 2629.333, E::quality, { gerBra, "Live", "Mono" } } } },
+        { 44100.0,
+          true,
+          { gerBra, "Live", "Mono" },
+          { { 2821.22, E::quality, { gerBra, "Insane", "Mono" } },
+            { 2827.03, E::quality, { gerBra, "Eco", "Mono" } },
+            { 2832.83, E::quality, { gerBra, "Live", "Mono" } } } },
+        { 48000.0,
+          true,
+          { gerBra, "Live", "Mono" },
+          { { 2618.667, E::quality, { gerBra, "Insane", "Mono" } },
+            { 2629.333, E::quality, { gerBra, "Live", "Mono" } } } },
+        { 48000.0,
+          true,
+          { gerBra, "Insane", "Mono" },
+          { { 2618.667, E::quality, { gerBra, "Live", "Mono" } },
+            { 2629.333, E::quality, { gerBra, "Precise", "Mono" } } } },
+        { 48000.0,
+          true,
+          { gerBra, "Insane", "Mono" },
+          { { 2618.667, E::quality, { gerBra, "Live", "Mono" } },
+            { 2629.333, E::quality, { gerBra, "Insane", "Mono" } } } },
+        { 44100.0,
+          false,
+          { gerBra, "Live", "Stereo" },
+          { { 2821.22, E::quality, { gerBra, "Precise", "Stereo" } },
+            { 2832.83, E::quality, { gerBra, "Live", "Stereo" } } } },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name());
+        const auto [step, over, under] = measureQualitySoon (row);
+        std::cout << row.name() << ": " << step << "x the ideal, " << over << " dB over, " << under << " dB under\n";
+        EXPECT_LE (step, 2.5);
+        EXPECT_GT (step, 0.1);
+        EXPECT_LE (over, 0.5);
+        EXPECT_LE (under, 1.0);
+    }
 }
