@@ -24,19 +24,23 @@ const char* const stressQualities[] = { "Eco", "Precise", "Insane", "Live" };
 const char* const stressModes[] = { "Mono", "Stereo", "Sum", "Diff", "Left", "Right" };
 
 // A factory program with a Quality and a Mode over it (indices into the tables above); from a run,
-// the state it held there instead (held > 0, see StressRun).
+// the state it held there instead (held > 0, see StressRun), at the Quality the run held with it or,
+// with `ownQuality`, at `quality`.
 struct StressSetting
 {
     int program = 0, quality = 0, mode = 1;
     int held = 0;
+    bool ownQuality = false;
 
     bool operator<(const StressSetting& o) const
     {
-        return std::tie (program, quality, mode, held) < std::tie (o.program, o.quality, o.mode, o.held);
+        return std::tie (program, quality, mode, held, ownQuality)
+               < std::tie (o.program, o.quality, o.mode, o.held, o.ownQuality);
     }
     bool operator== (const StressSetting& o) const
     {
-        return program == o.program && quality == o.quality && mode == o.mode && held == o.held;
+        return program == o.program && quality == o.quality && mode == o.mode && held == o.held
+               && ownQuality == o.ownQuality;
     }
     std::string name() const
     {
@@ -60,6 +64,40 @@ struct StressEvent
     StressKind kind;
     StressSetting to;
 };
+
+// A program or state load that changes the Mode waits for the new routing's restart, a ramp after
+// it, while a Quality switch takes effect at once on the settings in force: a switch asked in that
+// ramp plays the setting before the load at the new Quality until the load lands. Each such pair
+// of events (the load, the switch) with that setting.
+struct WaitingLoad
+{
+    size_t load, quality;
+    StressSetting setting;
+};
+
+std::vector<WaitingLoad>
+    qualitySwitchesWhileLoadsWait (const StressSetting& first, const std::vector<StressEvent>& events, double rate)
+{
+    const int ramp = (int) std::round (0.01 * rate);
+    std::vector<WaitingLoad> found;
+    for (size_t j = 0; j < events.size(); ++j)
+    {
+        const auto& from = j == 0 ? first : events[j - 1].to;
+        if (events[j].kind != StressKind::program && events[j].kind != StressKind::state)
+            continue;
+        if (from.mode == events[j].to.mode)
+            continue;
+        for (size_t q = j + 1; q < events.size() && events[q].frame < events[j].frame + ramp; ++q)
+            if (events[q].kind == StressKind::quality && events[q].to.quality != events[q - 1].to.quality)
+            {
+                auto s = from;
+                s.quality = events[q].to.quality;
+                s.ownQuality = true;
+                found.push_back ({ j, q, s });
+            }
+    }
+    return found;
+}
 
 std::unique_ptr<Processor> stressProcessor (const StressSetting& s)
 {
@@ -159,7 +197,7 @@ struct StressRun
         EXPECT_TRUE (p->setBusesLayout (makeLayout (Set::stereo(), Set::disabled())));
         const auto& h = held->at ((size_t) s.held - 1);
         p->setStateInformation (h.state.getData(), (int) h.state.getSize());
-        setText (*p, qualityParam, h.quality.toRawUTF8());
+        setText (*p, qualityParam, s.ownQuality ? stressQualities[s.quality] : h.quality.toRawUTF8());
         return p;
     }
 
@@ -260,7 +298,8 @@ struct StressMeasure
 // on, since a switch starts its fade to the bridge at once rather than a latency later. The
 // ideal chain holds neither: it starts every crossfade at t + L. The level band is that
 // of every steady output an event still in flight passes through (an event counts as in flight
-// for 40 ms plus L: a restart's bridge and catch-up outlast the 10 ms ramp): at most 0.5 dB over
+// for 40 ms plus L: a restart's bridge and catch-up outlast the 10 ms ramp; with them the setting a
+// Quality switch plays while a load waits, qualitySwitchesWhileLoadsWait): at most 0.5 dB over
 // the loudest of them, at most 1 dB under the quietest of them, the chain's and the plain
 // crossfade's own level.
 std::vector<StressMeasure> measureStress (const juce::AudioBuffer<float>& out,
@@ -274,6 +313,7 @@ std::vector<StressMeasure> measureStress (const juce::AudioBuffer<float>& out,
     const int ramp = (int) std::round (0.01 * rate), inFlight = (int) (0.04 * rate) + latency;
     const int window = (int) std::lround (0.005 * rate), hop = (int) std::lround (0.001 * rate);
     const auto before = [&] (size_t k) -> const StressSetting& { return k == 0 ? first : events[k - 1].to; };
+    const auto waiting = qualitySwitchesWhileLoadsWait (first, events, rate);
     std::vector<ChainStep> steps;
     for (size_t k = 0; k < events.size(); ++k)
         steps.push_back ({ events[k].frame + latency,
@@ -367,6 +407,9 @@ std::vector<StressMeasure> measureStress (const juce::AudioBuffer<float>& out,
         std::vector<const juce::AudioBuffer<float>*> involved { &steady.at (before (earliest)) };
         for (size_t j = earliest; j <= k; ++j)
             involved.push_back (&steady.at (events[j].to));
+        for (const auto& w : waiting)
+            if (w.load >= earliest && w.quality <= k)
+                involved.push_back (&steady.at (w.setting));
         // the events in flight whose own moves come late (see above)
         std::vector<size_t> lateMixes;
         for (size_t j = earliest; j <= k; ++j)
@@ -461,6 +504,9 @@ TEST_P (EventStress, EveryEventLandsBetweenTheSteadyOutputs)
         const auto& before = k == 0 ? first : events[k - 1].to;
         needed[before] = juce::jmax (needed[before], until);
     }
+    for (const auto& w : qualitySwitchesWhileLoadsWait (first, events, rate))
+        needed[w.setting] =
+            juce::jmax (needed[w.setting], juce::jmin (frames, events[w.load].frame + (int) (0.11 * rate) + 2 * 184));
     std::map<StressSetting, juce::AudioBuffer<float>> steady;
     for (const auto& [setting, until] : needed)
         steady[setting] = run.steady (setting, until);
