@@ -299,9 +299,10 @@ struct StressMeasure
 // ideal chain holds neither: it starts every crossfade at t + L. The level band is that
 // of every steady output an event still in flight passes through (an event counts as in flight
 // for 40 ms plus L: a restart's bridge and catch-up outlast the 10 ms ramp; with them the setting a
-// Quality switch plays while a load waits, qualitySwitchesWhileLoadsWait): at most 0.5 dB over
-// the loudest of them, at most 1 dB under the quietest of them, the chain's and the plain
-// crossfade's own level.
+// Quality switch plays while a load waits, qualitySwitchesWhileLoadsWait; and from the next
+// event's frame on, the next event's setting and, where its own moves come late, its deepest mix):
+// at most 0.5 dB over the loudest of them, at most 1 dB under the quietest of them, the chain's
+// and the plain crossfade's own level.
 std::vector<StressMeasure> measureStress (const juce::AudioBuffer<float>& out,
                                           const StressSetting& first,
                                           const std::vector<StressEvent>& events,
@@ -415,10 +416,25 @@ std::vector<StressMeasure> measureStress (const juce::AudioBuffer<float>& out,
         for (size_t j = earliest; j <= k; ++j)
             if ((before (j).quality == 3) != (events[j].to.quality == 3) || before (j).mode != events[j].to.mode)
                 lateMixes.push_back (j);
+        // from the next event's frame on its fade may sound: a level that reaches it is judged by
+        // the next event's band too
+        const bool hasNext = k + 1 < events.size();
+        const bool nextIsLate = hasNext
+                                && ((events[k].to.quality == 3) != (events[k + 1].to.quality == 3)
+                                    || events[k].to.mode != events[k + 1].to.mode);
         for (int start = t; start + window <= to; start += hop)
         {
             m.banded = true;
+            const bool reachesNext = hasNext && start + window > events[k + 1].frame;
             double louder = -200.0, quieter = 200.0;
+            if (reachesNext)
+            {
+                const auto& x = steady.at (events[k + 1].to);
+                const double l = level ([&x] (int ch, int i) { return (double) x.getSample (ch, i); }, start);
+                louder = l, quieter = l;
+                if (nextIsLate)
+                    quieter = juce::jmin (quieter, deepestMixDb (steady.at (events[k].to), x, start, window));
+            }
             for (const auto* x : involved)
             {
                 const double l = level ([x] (int ch, int i) { return (double) x->getSample (ch, i); }, start);
