@@ -247,6 +247,8 @@ bool CompressorEngine::prepare (double h)
     bridgeSmoother.design (h);
     bandTrackPole = std::exp (-1.0 / (bandTrackSeconds * h));
     bandsOverPlayed = h >= 70000.0;
+    easedFades = h >= 70000.0;
+    transition.easeBandFade (easedFades);
     const int32_t bandFrames =
         std::clamp<int32_t> ((int32_t) std::lround (bandTrackSeconds * h), 1, PlayedBands::size - 1);
     if (bandFrames != playedBands.length) // the window starts again from the figures so far

@@ -432,6 +432,9 @@ private:
     static constexpr double bandTrackSeconds = 0.002;
     double bandTrackPole = 0.0;
     bool bandsOverPlayed = false; // the mean over the frames played rather than the pole's
+    // At the high rates a fade's corner stands out against the signal's own curvature: the bridge's
+    // band fade and its lanes' weights during a routing's fade move on eased shares there.
+    bool easedFades = false;
     LaneBands laneBands() const;
     // The products of the last frames the bridge played, over which bridgeBands is the mean once
     // the window is full; until then the frames not played yet count at the estimate it started
@@ -452,15 +455,22 @@ private:
         playedBands.count = 0;
     }
     // One frame the bridge plays: each lane's dry d and band part b (at unit gain) move
-    // bridgeBands' window on.
-    inline void trackBands (double d0, double b0, double d1, double b1)
+    // bridgeBands' window on. With `trust` below 1 the frame counts that much, the window's figures
+    // the rest (0: the figures so far, for a frame that says nothing of the band).
+    inline void trackBands (double d0, double b0, double d1, double b1, double trust)
     {
         auto& w = playedBands;
         constexpr int32_t mask = PlayedBands::size - 1;
-        const std::array<double, 6> now { d0 * d0, d0 * b0, b0 * b0, d1 * d1, d1 * b1, b1 * b1 };
-        const auto& gone = w.count >= w.length ? w.frames[(size_t) ((w.newest + 1 - w.length) & mask)] : w.start;
         double* const m[6] = { &bridgeBands.dd[0], &bridgeBands.db[0], &bridgeBands.bb[0],
                                &bridgeBands.dd[1], &bridgeBands.db[1], &bridgeBands.bb[1] };
+        std::array<double, 6> now { *m[0], *m[1], *m[2], *m[3], *m[4], *m[5] };
+        if (trust != 0.0)
+        {
+            const std::array<double, 6> frame { d0 * d0, d0 * b0, b0 * b0, d1 * d1, d1 * b1, b1 * b1 };
+            for (size_t j = 0; j < 6; ++j)
+                now[j] = LinearRamp::mix (now[j], frame[j], trust);
+        }
+        const auto& gone = w.count >= w.length ? w.frames[(size_t) ((w.newest + 1 - w.length) & mask)] : w.start;
         for (size_t j = 0; j < 6; ++j)
             *m[j] += (now[j] - gone[j]) / w.length;
         w.newest = (w.newest + 1) & mask;
@@ -522,6 +532,8 @@ private:
         {
             const int32_t p = std::min (routes.position + 1 + i, routes.length);
             s = (double) p / (double) routes.length;
+            if (easedFades)
+                s = LinearRamp::eased (s);
             w = LinearRamp::mix (companionWeightOf (routes.fadingFrom, localPower), w, s);
         }
         w *= joined;
@@ -531,16 +543,20 @@ private:
         {
             const double unit = scaled ? h : 1.0;
             // bands whose gains nearly cancel (amounts of either sign mid-fade) say nothing of the
-            // band at unit gain: the figures stand as they are
-            if (std::abs (unit) > 0.05)
+            // band at unit gain: the figures stand as they are (over the frames played, the frames
+            // count less as the gains near that, so that the figures turn no corner there)
+            if (bandsOverPlayed)
             {
-                if (bandsOverPlayed)
-                    trackBands (dL, bL / unit, dR, bR / unit);
+                const double trust = std::clamp ((std::abs (unit) - 0.05) / 0.05, 0.0, 1.0);
+                if (trust != 0.0)
+                    trackBands (dL, bL / unit, dR, bR / unit, trust);
                 else
-                {
-                    bridgeBands.track (bandTrackPole, 0, dL, bL / unit);
-                    bridgeBands.track (bandTrackPole, 1, dR, bR / unit);
-                }
+                    trackBands (0.0, 0.0, 0.0, 0.0, 0.0);
+            }
+            else if (std::abs (unit) > 0.05)
+            {
+                bridgeBands.track (bandTrackPole, 0, dL, bL / unit);
+                bridgeBands.track (bandTrackPole, 1, dR, bR / unit);
             }
             // the lanes at dry gain x play x x + 2 x c + q times their dry power
             double c[2], q[2];

@@ -28,6 +28,9 @@ struct LinearRamp
             position += target ? 1 : -1;
         return position == length ? 1.0 : (double) position / (double) length;
     }
+    // A share eased in and out (the same at 0, 1/2 and 1, level at both ends): a fade by it turns
+    // no corner where it starts or ends.
+    static inline double eased (double share) { return share * share * (3.0 - 2.0 * share); }
     static inline double mix (double first, double second, double share)
     {
         if (share == 0.0)

@@ -172,7 +172,7 @@ struct Transition
     {
         if (! active())
             return;
-        const double s = bandFading() ? (double) bandFade.position / (double) bandFade.length : 1.0;
+        const double s = bandShareNow();
         if (! bandFading())
             departingCount = 0;
         for (int32_t k = 0; k < departingCount; ++k)
@@ -203,6 +203,17 @@ struct Transition
         bandDeparted = true;
     }
     bool bandFading() const { return ! bandFade.resting (true); }
+    // The new band's share where its fade stands; after easeBandFade (true) eased in and out, so
+    // that the bridge's band part (whose gain may change far more than the output) turns no corner
+    // where the fade starts or ends.
+    double bandShareNow() const
+    {
+        if (! bandFading())
+            return 1.0;
+        const double x = (double) bandFade.position / (double) bandFade.length;
+        return easedBand ? LinearRamp::eased (x) : x;
+    }
+    void easeBandFade (bool eased) { easedBand = eased; }
     int32_t departingBandCount() const { return departingCount; }
     // The k-th departing band's gains and its weight among the departing bands.
     const BandGains& departingBandGains (int32_t k) const { return departingGains[(size_t) k]; }
@@ -435,7 +446,10 @@ struct Transition
         f.bridgeShare = bridge.step (current != Phase::toOutput);
         f.companionShare = companion.step (companionJoins);
         if (bandFading())
-            f.bandShare = bandFade.step (true);
+        {
+            bandFade.step (true);
+            f.bandShare = bandShareNow();
+        }
         if (current == Phase::warmUp && --warmUpLeft == 0)
             current = Phase::toOutput;
         if (delayFrom != delayTo && ! (delayWaits && current == Phase::warmUp))
@@ -527,6 +541,7 @@ private:
     std::array<double, departingSize> departingWeights {};
     int32_t departingCount = 0;
     LinearRamp bandFade { 1, 1 }; // at its end: no departing band
+    bool easedBand = false;
     bool bandDeparted = false; // the next design filters the history anew
     KeyHistory key; // the external key's lanes
     struct Routing

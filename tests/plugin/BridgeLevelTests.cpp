@@ -2699,3 +2699,60 @@ TEST (BridgeLevel, AQualitySwitchBackToTheLatencyLeftStaysInTheBand)
         EXPECT_LE (under, 1.0);
     }
 }
+
+// State loads between one-lane Modes whose bridges play the frequency-dependent ratio's band, at
+// 192 kHz on a sine (blocks of 256): the bridge crossfades from the old program's band to the new
+// one's and its lanes' weights from the old routing's to the new one's, and the band figures it
+// weighs the lanes by follow the frames played, also where the bands' gains nearly cancel. Against
+// the ideal 10 ms crossfade between the two steady outputs: no step sharper than 2.5 times its own,
+// and the level (5 ms RMS) at most 0.5 dB over the louder steady output and at most 1 dB under the
+// quieter or the ideal.
+TEST (BridgeLevel, AStateLoadBetweenOneLaneModesOverFdrBandsTurnsNoCorner)
+{
+    struct Row
+    {
+        ProgramMode first, to; // `to` by a state load
+    };
+    const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const juicy = "Mastering - Juicy",
+                      *const limiter = "Creative - Limiter", *const optical = "Mastering - Optical illusion";
+    const Row rows[] = {
+        { { gerBra, "Precise", "Diff" }, { juicy, "Precise", "Left" } },
+        { { gerBra, "Precise", "Diff" }, { limiter, "Precise", "Left" } },
+        { { gerBra, "Precise", "Right" }, { limiter, "Precise", "Sum" } },
+        { { gerBra, "Precise", "Right" }, { limiter, "Precise", "Diff" } },
+        { { optical, "Precise", "Right" }, { optical, "Precise", "Sum" } },
+    };
+    constexpr int block = 256;
+    constexpr double rate = 192000.0;
+    const int at = (int) (0.3 * rate) / block * block;
+    const auto input = bridgeInput (false, rate, at + (int) (0.12 * rate));
+    WorstFigures worst;
+    for (const auto& row : rows)
+    {
+        const auto name =
+            juce::String (row.first.program) + " " + row.first.mode + " -> " + row.to.program + " " + row.to.mode;
+        SCOPED_TRACE (name);
+        juce::MemoryBlock state;
+        row.to.make()->getStateInformation (state);
+        int latency = 0;
+        const auto render = [&] (const ProgramMode& s, bool withLoad)
+        {
+            auto p = s.make();
+            prepareFor (*p, rate, block);
+            latency = p->getLatencySamples();
+            return playOnGrid (
+                *p, input, withLoad ? std::vector<FrameChange> { stateAt (at, state) } : std::vector<FrameChange> {});
+        };
+        const std::vector<juce::AudioBuffer<float>> steady { render (row.first, false), render (row.to, false) };
+        const auto out = render (row.first, true);
+        const ChainMeasure m (out, { steady.begin(), steady.end() }, { at }, latency, rate, at);
+        worst.add (m.over, m.under, m.step);
+        std::cout << name << ": " << m.step << "x the ideal, " << m.over << " dB over, " << m.under << " dB under\n";
+        EXPECT_LE (m.step, 2.5);
+        EXPECT_GT (m.step, 0.1);
+        EXPECT_LE (m.over, 0.5);
+        EXPECT_LE (m.under, 1.0);
+    }
+    std::cout << "state loads between one-lane Modes over FDR bands: worst " << worst.step << "x, " << worst.over
+              << " dB over, " << worst.under << " dB under\n";
+}
