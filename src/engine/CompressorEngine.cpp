@@ -760,14 +760,18 @@ void CompressorEngine::settleFdrBand()
 
 void CompressorEngine::applySettings (const Settings& s)
 {
-    // A new routing waiting for its restart: the settings join it there, so that the output does
-    // not pass through them on the old routing (settings meant for a lane whose companion passes at
-    // unity play at another level on two). While the bridge plays an FDR band they wait only when
-    // the lanes head for a one-lane routing; otherwise they take effect at once.
+    // A new routing waiting for its restart, or for the last routing's fade to end before it asks
+    // for one: the settings join the restart, so that the output does not pass through them on
+    // the old routing (settings meant for a lane whose companion passes at unity play at another
+    // level on two). While the bridge plays an FDR band they wait only when the lanes head for a
+    // one-lane routing; otherwise they take effect at once.
     const bool bandPlays = fdrActive || glide.fdrNow (OutputGlide::fdrOn) != 0.0;
-    const bool waits = ! bandPlays || oneLane (transition.pendingRoute());
-    if (transition.rerouting() && (settingsDeferred || waits))
+    const int32_t next = transition.rerouting() ? transition.pendingRoute() : transition.routeAfterFade();
+    const bool waits = ! bandPlays || oneLane (next);
+    if (routeWaits() && (settingsDeferred || waits))
     {
+        if (! settingsDeferred)
+            deferredAfterFade = ! transition.rerouting();
         deferredSettings = s;
         settingsDeferred = true;
         return;
@@ -804,8 +808,11 @@ void CompressorEngine::applySettings (const Settings& s)
         // from the old program's output to the new one's, starting with the input that met the
         // change as a crossfade of the two does. So do settings that waited for a restart while
         // the bridge played an FDR band, which no held gain can stand for, if they keep the ratio
-        // on; those that turn it off join the restart's crossfade as the band fades out.
-        if (! detector.changing() && (! switching() || (applyingDeferred && heldBridgeGain < 0.0 && s.fdrActive)))
+        // on or began to wait while the bridge still played the last restart (whose warm-up the
+        // next restart then follows at once); others that turn it off join the restart's
+        // crossfade as the band fades out.
+        if (! detector.changing()
+            && (! switching() || (applyingDeferred && heldBridgeGain < 0.0 && (s.fdrActive || deferredAfterFade))))
             glide.startProgram (latencyOf (quality) - gainToOutputFrames());
         detector.primeNextChange (wet (outputAfter) / wet (outputBefore),
                                   glide.held * (int32_t) std::lround (detector.rate() / hostRate));

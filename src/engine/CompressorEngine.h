@@ -768,9 +768,12 @@ private:
     Settings deferredSettings;
     bool settingsDeferred = false;
     bool applyingDeferred = false; // while the settings that waited take effect
+    bool deferredAfterFade = false; // they began to wait while the last routing's fade ran
+    // A new routing waits for its restart, or for the fade of the last one to end first.
+    bool routeWaits() const { return transition.rerouting() || transition.routeAfterFade() >= 0; }
     void applyDeferredSettings()
     {
-        if (settingsDeferred && ! transition.rerouting())
+        if (settingsDeferred && ! routeWaits())
         {
             applyingDeferred = true;
             applySettings (deferredSettings);

@@ -398,6 +398,13 @@ struct Transition
     void wantRoute (int32_t route) { routing.wanted = route; }
     // The routing waiting for the restart, -1: none.
     int32_t pendingRoute() const { return routing.pending; }
+    // The routing asked for while another's fade still runs (it asks for its restart when that
+    // fade ends), -1: none.
+    int32_t routeAfterFade() const
+    {
+        return routing.pending < 0 && routing.fadingFrom >= 0 && routing.wanted != routing.running ? routing.wanted
+                                                                                                   : -1;
+    }
     // Asks for the routing wanted unless one waits or fades; right after a reset it takes over at
     // once. A routing asked for while one waits for the restart joins that restart, or drops it
     // when it is the running one. True when the caller must ask for a restart (requestReroute()).

@@ -2756,3 +2756,139 @@ TEST (BridgeLevel, AStateLoadBetweenOneLaneModesOverFdrBandsTurnsNoCorner)
     std::cout << "state loads between one-lane Modes over FDR bands: worst " << worst.step << "x, " << worst.over
               << " dB over, " << worst.under << " dB under\n";
 }
+
+// A program change or a state load soon after a program change, a state load or a Mode change whose
+// settings or routing still land (a program slot may hold a state with another Mode that an earlier
+// load left in it), on pink noise: from the last change on, the output's level (5 ms RMS) stays
+// within the band of the steady outputs of every setting passed through (at most 0.5 dB over the
+// louder, at most 1 dB under the quieter, the ideal crossfades' own dips, or the deepest mix of two
+// outputs a Mode change fades between), and no step is sharper than 2.5 times the ideal 10 ms
+// crossfades'.
+TEST (BridgeLevel, AChangeWhileAnEarlierProgramsSettingsStillLandStaysInTheBand)
+{
+    const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const pumpUp = "Creative - Pump up",
+                      *const limiter = "Creative - Limiter", *const tight = "Vocal Bus - Tight";
+    struct Change
+    {
+        double atMs; // on the input's time line (a block's start)
+        SoonEvent::Kind kind;
+        const char* slot; // a program change's slot
+        ProgramMode to; // what the change plays: the state its slot or load holds
+    };
+    struct Row
+    {
+        double rate;
+        std::vector<std::pair<const char*, ProgramMode>> slots; // states loaded into program slots first
+        ProgramMode first; // the first slot's content, with its Quality and Mode
+        const char* firstSlot;
+        std::vector<Change> changes;
+    };
+    using E = SoonEvent;
+    const Row rows[] = {
+        { 48000.0,
+          { { limiter, { tight, "Insane", "Sum" } } },
+          { gerBra, "Insane", "Right" },
+          pumpUp,
+          { { 2250.667, E::mode, nullptr, { gerBra, "Insane", "Stereo" } },
+            { 2266.667, E::program, limiter, { tight, "Insane", "Sum" } } } },
+    };
+    constexpr int block = 256;
+    WorstFigures worst;
+    for (const auto& row : rows)
+    {
+        const auto text = [] (const ProgramMode& s)
+        { return juce::String (s.program) + " " + s.quality + " " + s.mode; };
+        auto name = juce::String (row.rate) + " Hz " + text (row.first);
+        for (const auto& c : row.changes)
+            name << " -> " << juce::String (c.atMs, 2) << " ms " << (c.kind == E::program ? "program " : "")
+                 << text (c.to);
+        SCOPED_TRACE (name);
+        const double rate = row.rate;
+        const auto count = row.changes.size();
+        std::vector<int> at;
+        for (const auto& c : row.changes)
+            at.push_back ((int) std::lround (c.atMs * 0.001 * rate) / block * block);
+        const int last = at.back(), frames = last + (int) (0.11 * rate);
+        // the input of a run of 3 s (44.1 kHz) or 5 s (48 kHz) of noise
+        auto input = bridgeInput (true, rate, (int) ((rate > 46000.0 ? 5.0 : 3.0) * rate) / block * block);
+        input.setSize (2, frames, true);
+        const auto stateOf = [] (const ProgramMode& s)
+        {
+            juce::MemoryBlock state;
+            s.make()->getStateInformation (state);
+            return state;
+        };
+        std::vector<juce::MemoryBlock> states;
+        for (const auto& c : row.changes)
+            states.push_back (stateOf (c.to));
+        // a processor with the row's slots filled, at `slot` holding `s`
+        const auto make = [&] (const char* slot, const ProgramMode& s)
+        {
+            auto p = std::make_unique<Processor>();
+            EXPECT_TRUE (p->setBusesLayout (makeLayout (Set::stereo(), Set::disabled())));
+            for (const auto& [program, content] : row.slots)
+            {
+                const auto state = stateOf (content);
+                p->setCurrentProgram (programIndex (*p, program));
+                p->setStateInformation (state.getData(), (int) state.getSize());
+            }
+            const auto state = stateOf (s);
+            p->setCurrentProgram (programIndex (*p, slot));
+            p->setStateInformation (state.getData(), (int) state.getSize());
+            setText (*p, qualityParam, s.quality);
+            prepareFor (*p, rate, block);
+            return p;
+        };
+        std::vector<juce::AudioBuffer<float>> steady { playOnGrid (*make (row.firstSlot, row.first), input) };
+        for (const auto& c : row.changes)
+            steady.push_back (playOnGrid (*make (c.slot != nullptr ? c.slot : row.firstSlot, c.to), input));
+        std::vector<FrameChange> changes;
+        for (size_t k = 0; k < count; ++k)
+        {
+            const auto& c = row.changes[k];
+            if (c.kind == E::mode)
+                changes.push_back ({ at[k], [&c] (Processor& q) { setText (q, modeParam, c.to.mode); } });
+            else if (c.kind == E::quality)
+                changes.push_back ({ at[k], [&c] (Processor& q) { setText (q, qualityParam, c.to.quality); } });
+            else
+                changes.push_back (programAt (at[k], c.slot != nullptr ? c.slot : "", c.kind == E::state, states[k]));
+        }
+        auto p = make (row.firstSlot, row.first);
+        const int latency = p->getLatencySamples();
+        const auto out = playOnGrid (*p, input, changes);
+        std::vector<ChainStep> steps;
+        for (size_t k = 0; k < count; ++k)
+            steps.push_back ({ at[k] + latency, &steady[k + 1] });
+        const auto ideals =
+            chainAndNeighbours ({ steady.begin(), steady.end() }, steps, (int) std::lround (0.01 * rate));
+        const double step = stepOverIdeals ({ rate, last }, out, ideals);
+        const int window = (int) std::lround (0.005 * rate), hop = (int) std::lround (0.001 * rate);
+        double over = -100.0, under = -100.0;
+        for (int start = last; start + window <= juce::jmin (frames, last + (int) (0.06 * rate) + latency);
+             start += hop)
+        {
+            double louder = -200.0, quieter = 200.0;
+            for (const auto& x : steady)
+            {
+                const double level = windowLevelDb (x, start, window);
+                louder = juce::jmax (louder, level), quieter = juce::jmin (quieter, level);
+            }
+            for (const auto& x : ideals)
+                quieter = juce::jmin (quieter, windowLevelDb (x, start, window));
+            for (size_t k = 0; k < count; ++k)
+                if (juce::String ((k == 0 ? row.first : row.changes[k - 1].to).mode) != row.changes[k].to.mode)
+                    quieter = juce::jmin (quieter, deepestMixDb (steady[k], steady[k + 1], start, window));
+            const double y = windowLevelDb (out, start, window);
+            over = juce::jmax (over, y - louder);
+            under = juce::jmax (under, quieter - y);
+        }
+        worst.add (over, under, step);
+        std::cout << name << ": " << step << "x the ideal, " << over << " dB over, " << under << " dB under\n";
+        EXPECT_LE (step, 2.5);
+        EXPECT_GT (step, 0.1);
+        EXPECT_LE (over, 0.5);
+        EXPECT_LE (under, 1.0);
+    }
+    std::cout << "changes while an earlier program's settings still land: worst " << worst.step << "x, " << worst.over
+              << " dB over, " << worst.under << " dB under\n";
+}
