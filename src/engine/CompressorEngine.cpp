@@ -272,7 +272,7 @@ void CompressorEngine::reset()
     transition.reset (latencySamples());
     applyDeferredSettings();
     primeKeyPath = primeDetector = false;
-    lagQueued = lagHistory = lagFrames = 0;
+    lagQueued = lagHistory = lagHeld = heldFrames = 0;
 
     latencyRing.clear();
     latencyRingHighRate.clear();
@@ -1101,7 +1101,7 @@ void CompressorEngine::restartChain()
     }
     // another quality's gain filter starts where the old one's stood
     detector.resetQualityResources (rerouted ? 1.0 : detector.gainInForce (old));
-    lagQueued = lagHistory = 0;
+    lagQueued = lagHistory = lagHeld = 0;
 
     // new lanes: the history in the waiting routing's, and the output's fade from the old one
     transition.restarted (latencySamples(), sidechainChannels);

@@ -328,11 +328,16 @@ private:
     // their keys queue behind the history's, and each frame runs up to lagStep processing samples
     // of the queue (its own last) until the queue is empty; the history's settle the smoothers
     // once run. Meanwhile a frame's gain and levels are those of the last sample run by its end
-    // (the warm-up does not play them).
+    // (the warm-up does not play them, and the bridge follows them only past lagHeld).
     int32_t lagQueued = 0; // processing samples queued (BlockBuffers::primeLeft/Right)
     int32_t lagHistory = 0; // of them, the history's
     int32_t lagStep = 0;
-    int lagFrames = 0; // leading frames of the last run whose own keys were still queued
+    // Of the queue, the history's older half: its gains come from smoothers still far from the new
+    // keys, so the bridge holds its gain over the frames whose run ends in it (heldFrames, leading
+    // frames of the last run) and from there on follows the catch-up's gains, those of keys a few
+    // milliseconds old at most, rather than hold the old routing's gain until the queue is empty.
+    int32_t lagHeld = 0;
+    int heldFrames = 0;
     static constexpr int lagRuns = 2, lagRunsMost = 16; // frames of keys a frame runs, its own included
     static constexpr double keyPrimingSeconds = 0.02; // of an external key's history, at most
     // n frames' keys at the processing rate (right: null for one lane) while the detector lags:
@@ -340,7 +345,7 @@ private:
     // frame's levels each.
     inline bool detectLagging (const double* keyLeft, const double* keyRight, int n, double* gains)
     {
-        lagFrames = 0;
+        heldFrames = 0;
         return lagQueued != 0 && catchUpDetector (keyLeft, keyRight, n, gains);
     }
     bool catchUpDetector (const double* keyLeft, const double* keyRight, int n, double* gains);

@@ -352,6 +352,7 @@ void CompressorEngine::primeKeyPathFromHistory (bool mono)
     detector.beginPrimingRuns();
     lagStereo = ! mono;
     lagQueued = lagHistory = primed;
+    lagHeld = primed / 2 / perFrame * perFrame;
     lagStep = perFrame * std::clamp<int32_t> (1 + (primed / perFrame + catchUp - 1) / catchUp, lagRuns, lagRunsMost);
 }
 
@@ -398,10 +399,11 @@ bool CompressorEngine::catchUpDetector (const double* keyLeft, const double* key
         for (int k = 0; k < perFrame; ++k)
             gains[i * perFrame + k] = b.lagGains[e - perFrame + k];
         detector.holdFrameLevels (i, { b.lagPeakPath[f], b.lagRmsPath[f], b.lagPeakLevel[f], b.lagRmsLevel[f] });
-        if (e < queued + (i + 1) * perFrame)
-            lagFrames = i + 1;
+        if (e <= lagHeld)
+            heldFrames = i + 1;
     }
     lagHistory = std::max<int32_t> (0, lagHistory - total);
+    lagHeld = std::max<int32_t> (0, lagHeld - total);
     lagQueued = queued + m - total;
     std::copy (b.primeLeft + total, b.primeLeft + total + lagQueued, b.primeLeft);
     if (stereo)
@@ -431,7 +433,7 @@ void CompressorEngine::finishCatchUp()
         if (history && at == lagHistory)
             detector.settlePrimingRuns (lagStereo);
     }
-    lagQueued = lagHistory = 0;
+    lagQueued = lagHistory = lagHeld = 0;
 }
 
 void CompressorEngine::processBlockStereo (double* left,
@@ -646,7 +648,7 @@ void CompressorEngine::outputStereoBlock (const double* dl,
             const double oL = outputRule::processed<false> (v, ml[i], wl[i]);
             const double oR = outputRule::processed<false> (v, mr[i], wr[i]);
             double dL = dl[i], dR = dr[i], bL = 0.0, bR = 0.0;
-            if (switching() && i >= lagFrames)
+            if (switching() && i >= heldFrames)
                 trackBridgeGain (frameGain (b.g + i * perFrame, perFrame));
             const FrameRamps r = stepRamps (v, gliding, i, n - 1 - i, dL, dR, bL, bR);
             left[i] = outputRule::output (oL, dL, bL, r);
@@ -899,7 +901,7 @@ void CompressorEngine::monoSegment (double* sample,
             double c = chainCompanion ? carried : companion[i];
             transition.push (d, c, bridging);
             latencyRing.step (d, c);
-            if (bridging && i >= lagFrames)
+            if (bridging && i >= heldFrames)
                 trackBridgeGain (frameGain (b.g + 2 * i, 2));
             outputMono (d, b.hl[i], &sample[i], &c, i);
             updateMeters (levels.peakPathGain[i], levels.rmsPathGain[i], levels.peakLevel[i], levels.rmsLevel[i]);
@@ -929,7 +931,7 @@ void CompressorEngine::monoSegment (double* sample,
         }
         if (fdrActive || glide.moving())
             applyFdrMonoAt (w, g, i);
-        if (bridging && i >= lagFrames)
+        if (bridging && i >= heldFrames)
             trackBridgeGain (g);
         outputMono (d, w, &sample[i], &c, i);
         updateMeters (levels.peakPathGain[i], levels.rmsPathGain[i], levels.peakLevel[i], levels.rmsLevel[i]);

@@ -65,7 +65,7 @@ void CompressorEngine::gainChangeStereo (double* left, double* right, double g)
 
 void CompressorEngine::trackBridgeFromDetector (const double* gains, int perFrame)
 {
-    if (! switching() || lagFrames > 0)
+    if (! switching() || heldFrames > 0)
         return;
     trackBridgeGain (frameGain (gains, perFrame));
 }

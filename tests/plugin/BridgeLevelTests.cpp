@@ -2892,3 +2892,77 @@ TEST (BridgeLevel, AChangeWhileAnEarlierProgramsSettingsStillLandStaysInTheBand)
     std::cout << "changes while an earlier program's settings still land: worst " << worst.step << "x, " << worst.over
               << " dB over, " << worst.under << " dB under\n";
 }
+
+// Mode changes on pink noise whose new routing's detection catches up over the history after the
+// restart (the new Mode's gain 2-4 dB from the old one's, or the signal swelling meanwhile), at
+// 44.1 and 48 kHz in Live and Precise, from a fresh start (the change `seconds` into the noise,
+// blocks of 256): the bridge follows the catch-up's gains once its keys are recent rather than
+// hold the old Mode's gain throughout. Against the two steady outputs over the 60 ms after the
+// change: no step sharper than 2.5 times the ideal 10 ms crossfade's, the level (5 ms RMS) at most
+// 0.5 dB over the louder and at most 1 dB under the quieter, the ideal or the deepest mix of the
+// two (their lanes differ in phase), and the output ends on the new Mode's.
+TEST (BridgeLevel, AModeChangeWhoseDetectionCatchesUpFollowsTheNewGain)
+{
+    struct Row
+    {
+        double rate, seconds;
+        const char *quality, *from, *to;
+    };
+    const Row rows[] = {
+        { 48000.0, 1.05, "Live", "Mono", "Stereo" },    { 44100.0, 1.05, "Live", "Mono", "Stereo" },
+        { 48000.0, 1.05, "Precise", "Mono", "Stereo" }, { 44100.0, 0.3, "Live", "Diff", "Stereo" },
+        { 44100.0, 0.6, "Live", "Diff", "Mono" },       { 48000.0, 1.2, "Precise", "Diff", "Sum" },
+    };
+    constexpr int block = 256;
+    WorstFigures worst;
+    for (const auto& row : rows)
+    {
+        const double rate = row.rate;
+        const auto name = juce::String (rate) + " Hz at " + juce::String (row.seconds) + " s Drum Bus - Ger:Bra 2014 "
+                          + row.quality + " " + row.from + " to " + row.to;
+        SCOPED_TRACE (name);
+        const int at = (int) (row.seconds * rate) / block * block, frames = at + (int) (0.1 * rate) / block * block;
+        const auto whole = bridgeInput (true, rate, (int) ((row.seconds + 0.2) * rate));
+        juce::AudioBuffer<float> input (2, frames);
+        for (int ch = 0; ch < 2; ++ch)
+            input.copyFrom (ch, 0, whole, ch, 0, frames);
+        int latency = 0;
+        const auto render = [&] (const char* mode, const char* then)
+        {
+            auto p = programProcessor ("Drum Bus - Ger:Bra 2014", row.quality, mode);
+            prepareFor (*p, rate, block);
+            latency = p->getLatencySamples();
+            return playOnGrid (*p, input, { { at, [then] (Processor& q) { setText (q, modeParam, then); } } });
+        };
+        const auto a = render (row.from, row.from), b = render (row.to, row.to), out = render (row.from, row.to);
+        const int end = at + latency + (int) (0.06 * rate);
+        juce::AudioBuffer<float> cut[3] = { { 2, end }, { 2, end }, { 2, end } };
+        for (int ch = 0; ch < 2; ++ch)
+            for (int k = 0; k < 3; ++k)
+                cut[k].copyFrom (ch, 0, k == 0 ? a : k == 1 ? b : out, ch, 0, end);
+        const ChainMeasure m (cut[2], { cut[0], cut[1] }, { at }, latency, rate, at);
+        const SteadyYardstick yardstick { rate, at };
+        const auto ideal = yardstick.crossfade (cut[0], cut[1], at + latency);
+        const int window = (int) std::lround (0.005 * rate), hop = (int) std::lround (0.001 * rate);
+        double under = -100.0;
+        for (int start = at; start + window <= end; start += hop)
+            under = juce::jmax (under,
+                                juce::jmin (windowLevelDb (cut[0], start, window),
+                                            windowLevelDb (cut[1], start, window),
+                                            windowLevelDb (ideal, start, window),
+                                            deepestMixDb (cut[0], cut[1], start, window))
+                                    - windowLevelDb (cut[2], start, window));
+        const double landed = offSteadyDb (out, b, frames - (int) (0.01 * rate), frames);
+        worst.add (m.over, under, m.step);
+        recordFigures (name, m.over, under, m.step);
+        std::cout << name << ": " << m.step << "x the ideal, " << m.over << " dB over, " << under << " dB under, "
+                  << landed << " dB off the new Mode at the end\n";
+        EXPECT_LE (m.step, 2.5);
+        EXPECT_GT (m.step, 0.5);
+        EXPECT_LE (m.over, 0.5);
+        EXPECT_LE (under, 1.0);
+        EXPECT_LE (landed, -30.0);
+    }
+    std::cout << "Mode changes whose detection catches up: worst " << worst.step << "x, " << worst.over << " dB over, "
+              << worst.under << " dB under\n";
+}
