@@ -662,18 +662,31 @@ private:
             if (joins)
                 withCompanion (v, f.companionShare, i, h, f.bandShare != 1.0, dL, dR, bL, bR, age, f.to, r);
             const double held = holdRamp.step (holdBridge);
+            const double monoShare = monoRuleShare (routes, i);
             if (held != 0.0)
             {
                 double g = heldBridgeGain;
+                bool tracked = joins;
                 // the companion joins the held gain as the power around the frame played weighs it
                 if (heldRoute >= 0 && f.companionShare != 0.0)
                 {
-                    if (! joins)
+                    if (! tracked)
                         trackLocalPower (age, f.to);
+                    tracked = true;
                     const double w = companionWeightOf (heldRoute, localPower) * f.companionShare;
                     const double companion = 1.0 - v.delta;
                     const double t = std::sqrt (heldMainGain * heldMainGain * (1.0 - w) + companion * companion * w);
                     g = heldMainGain < 0.0 ? -t : t;
+                }
+                // a gain held on the channels as they are keeps the level it played at while the
+                // output's rule turns to Mono's, which plays the left lane on both sides
+                if (monoShare != heldMonoShare && heldMonoShare == 0.0 && lanesPlayChannels)
+                {
+                    if (! tracked)
+                        trackLocalPower (age, f.to);
+                    const double from = ruleLevel (heldMonoShare, localPower), to = ruleLevel (monoShare, localPower);
+                    if (from > 0.0 && to > 0.0)
+                        g *= std::sqrt (from / to);
                 }
                 r.bridgeGain = LinearRamp::mix (r.bridgeGain, g, held);
                 r.bandGain *= 1.0 - held;
@@ -683,6 +696,7 @@ private:
                 heldBridgeGain = r.bandGain == 0.0 ? r.bridgeGain : -1.0;
                 heldMainGain = mainGain;
                 heldRoute = joins && oneLane (routes.running) ? routes.running : -1;
+                heldMonoShare = monoShare;
             }
         }
         r.bypassShare = bypassRamp.step (bypass);
@@ -810,6 +824,20 @@ private:
     // the main lane's gain in it, and the one-lane routing whose companion joined it (-1: none)
     double heldMainGain = 1.0;
     int32_t heldRoute = -1;
+    double heldMonoShare = 0.0; // the share of Mono's rule in the output when the gain was taken
+    bool lanesPlayChannels = true; // the lanes come from two channels (not one channel's ticks)
+    // The share of Mono's output rule in the i-th frame from the next one on, as the routing fades.
+    static double monoRuleShare (const Transition::Routes& routes, int i)
+    {
+        double s = 1.0;
+        if (routes.fadingFrom >= 0)
+            s = (double) std::min (routes.position + 1 + i, routes.length) / (double) routes.length;
+        return (routes.running == routes::mono ? s : 0.0) + (routes.fadingFrom == routes::mono ? 1.0 - s : 0.0);
+    }
+    // The power at unit gain over the local window of the two rules' outputs, a share m of it
+    // Mono's (the left channel on both sides), the rest the channels as they are; the dip of their
+    // mix is the fade's own.
+    static double ruleLevel (double m, const LocalPower& p) { return (1.0 - m) * (p.ll + p.rr) + m * 2.0 * p.ll; }
 
     void designFdr();
     void applyFdrStereo (double* left, double* right, double gain, double exponent, bool negativeAmount)

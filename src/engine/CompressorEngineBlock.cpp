@@ -443,6 +443,7 @@ void CompressorEngine::processBlockStereo (double* left,
                                            int n)
 {
     VNX_CHECK (n >= 0 && n <= maxBlockFrames, "a block holds 0 to maxBlockFrames frames");
+    lanesPlayChannels = true;
     // a quality switch restarts the chain between two frames: the block is split there
     while (n > 0)
     {
@@ -808,6 +809,7 @@ void CompressorEngine::processBlockMono (double* sample,
                                          const double* keyOther)
 {
     VNX_CHECK (n >= 0 && n <= maxBlockFrames, "a block holds 0 to maxBlockFrames frames");
+    lanesPlayChannels = ! chainCompanion;
     // a quality switch restarts the chain between two frames: the block is split there
     while (n > 0)
     {

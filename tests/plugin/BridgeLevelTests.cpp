@@ -2966,3 +2966,122 @@ TEST (BridgeLevel, AModeChangeWhoseDetectionCatchesUpFollowsTheNewGain)
     std::cout << "Mode changes whose detection catches up: worst " << worst.step << "x, " << worst.over << " dB over, "
               << worst.under << " dB under\n";
 }
+
+// A state load or a Mode change within a few blocks of another change still under way, on the
+// factory programs, on pink noise at 48 kHz (blocks of 256 on the input's time line, each event at
+// a block's start): from the last event on, the output's level (5 ms RMS) stays within the band of
+// the steady outputs of every setting passed through (at most 0.5 dB over the louder, at most 1 dB
+// under the quieter or the ideal crossfades' own dips; a Mode change may reach the deepest mix of
+// its two outputs), and no step is sharper than 2.5 times the ideal 10 ms crossfades'. A load from
+// a one-lane Mode into Mono holds the old program's gain while the output's rule turns to Mono's,
+// which plays the left lane on both sides.
+TEST (BridgeLevel, AModeOrStateChangeSoonAfterAnotherStaysInTheBand)
+{
+    const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const tight = "Vocal Bus - Tight";
+    using E = SoonEvent;
+    const QualitySoonRow rows[] = {
+        { 48000.0, true, { tight, "Eco", "Sum" }, { { 938.667, E::state, { gerBra, "Eco", "Mono" } } } },
+        { 48000.0,
+          true,
+          { tight, "Eco", "Sum" },
+          { { 938.667, E::state, { gerBra, "Eco", "Mono" } }, { 949.333, E::mode, { gerBra, "Eco", "Sum" } } } },
+        { 48000.0,
+          true,
+          { tight, "Eco", "Mono" },
+          { { 906.667, E::mode, { tight, "Eco", "Sum" } },
+            { 938.667, E::state, { gerBra, "Eco", "Mono" } },
+            { 949.333, E::mode, { gerBra, "Eco", "Sum" } } } },
+    };
+    WorstFigures worst;
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name());
+        const double rate = row.rate;
+        const int block = 256, latency = 184;
+        const auto count = row.events.size();
+        std::vector<int> at;
+        for (const auto& e : row.events)
+            at.push_back ((int) std::lround (e.atMs * 0.001 * rate) / block * block);
+        const int last = at.back(), frames = last + (int) (0.11 * rate);
+        // the input of a run of 3 s (44.1 kHz) or 5 s (48 kHz) of noise, or 10 s of the sine
+        const double seconds = row.pink ? (rate > 46000.0 ? 5.0 : 3.0) : 10.0;
+        auto input = bridgeInput (row.pink, rate, (int) (seconds * rate) / block * block);
+        input.setSize (2, frames, true);
+        std::vector<juce::MemoryBlock> states (count);
+        std::vector<FrameChange> changes;
+        for (size_t k = 0; k < count; ++k)
+        {
+            const auto& e = row.events[k];
+            if (e.kind == E::state)
+                e.to.make()->getStateInformation (states[k]);
+            changes.push_back ({ at[k],
+                                 [&e, &state = states[k]] (Processor& p)
+                                 {
+                                     switch (e.kind)
+                                     {
+                                         case E::quality:
+                                             setText (p, qualityParam, e.to.quality);
+                                             break;
+                                         case E::mode:
+                                             setText (p, modeParam, e.to.mode);
+                                             break;
+                                         case E::program:
+                                             p.setCurrentProgram (programIndex (p, e.to.program));
+                                             break;
+                                         case E::state:
+                                             p.setStateInformation (state.getData(), (int) state.getSize());
+                                             break;
+                                     }
+                                 } });
+        }
+        const auto render = [&] (const ProgramMode& s, const std::vector<FrameChange>& events)
+        {
+            auto p = s.make();
+            prepareFor (*p, rate, block);
+            return playOnGrid (*p, input, events, block);
+        };
+        std::vector<const ProgramMode*> settings { &row.first };
+        for (const auto& e : row.events)
+            settings.push_back (&e.to);
+        std::vector<juce::AudioBuffer<float>> steady;
+        for (const auto* s : settings)
+            steady.push_back (render (*s, {}));
+        const auto out = render (row.first, changes);
+        std::vector<ChainStep> steps;
+        for (size_t k = 0; k < count; ++k)
+            steps.push_back ({ at[k] + latency, &steady[k + 1] });
+        const auto ideals =
+            chainAndNeighbours ({ steady.begin(), steady.end() }, steps, (int) std::lround (0.01 * rate));
+        const double step = stepOverIdeals ({ rate, last }, out, ideals);
+        // the band over the 60 ms after the last event, where a Mode change may also reach the
+        // deepest mix of the outputs it leaves and enters
+        const int window = (int) std::lround (0.005 * rate), hop = (int) std::lround (0.001 * rate);
+        double over = -100.0, under = -100.0;
+        for (int start = last; start + window <= juce::jmin (frames, last + (int) (0.06 * rate) + latency);
+             start += hop)
+        {
+            double louder = -200.0, quieter = 200.0;
+            for (const auto& x : steady)
+            {
+                const double level = windowLevelDb (x, start, window);
+                louder = juce::jmax (louder, level), quieter = juce::jmin (quieter, level);
+            }
+            for (const auto& x : ideals)
+                quieter = juce::jmin (quieter, windowLevelDb (x, start, window));
+            for (size_t k = 0; k < count; ++k)
+                if (juce::String (settings[k]->mode) != settings[k + 1]->mode)
+                    quieter = juce::jmin (quieter, deepestMixDb (steady[k], steady[k + 1], start, window));
+            const double y = windowLevelDb (out, start, window);
+            over = juce::jmax (over, y - louder);
+            under = juce::jmax (under, quieter - y);
+        }
+        worst.add (over, under, step);
+        std::cout << row.name() << ": " << step << "x the ideal, " << over << " dB over, " << under << " dB under\n";
+        EXPECT_LE (step, 2.5);
+        EXPECT_GT (step, 0.1);
+        EXPECT_LE (over, 0.5);
+        EXPECT_LE (under, 1.0);
+    }
+    std::cout << "Mode or state changes soon after another: worst " << worst.step << "x, " << worst.over << " dB over, "
+              << worst.under << " dB under\n";
+}
