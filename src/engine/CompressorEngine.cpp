@@ -761,9 +761,10 @@ void CompressorEngine::applySettings (const Settings& s)
     // A new routing waiting for its restart: the settings join it there, so that the output does
     // not pass through them on the old routing (settings meant for a lane whose companion passes at
     // unity play at another level on two). While the bridge plays an FDR band they wait only when
-    // the lanes head for a one-lane routing; otherwise they take effect at once.
+    // the lanes head for a one-lane routing or the settings turn the ratio off; otherwise they take
+    // effect at once.
     const bool bandPlays = fdrActive || glide.fdrNow (OutputGlide::fdrOn) != 0.0;
-    const bool waits = ! bandPlays || oneLane (transition.pendingRoute());
+    const bool waits = ! bandPlays || oneLane (transition.pendingRoute()) || ! s.fdrActive;
     if (transition.rerouting() && (settingsDeferred || waits))
     {
         deferredSettings = s;
@@ -802,8 +803,11 @@ void CompressorEngine::applySettings (const Settings& s)
         // from the old program's output to the new one's, starting with the input that met the
         // change as a crossfade of the two does. So do settings that waited for a restart while
         // the bridge played an FDR band, which no held gain can stand for, if they keep the ratio
-        // on; those that turn it off join the restart's crossfade as the band fades out.
-        if (! detector.changing() && (! switching() || (applyingDeferred && heldBridgeGain < 0.0 && s.fdrActive)))
+        // on or the new routing has two lanes; those that turn it off on one lane join the
+        // restart's crossfade as the band fades out.
+        const bool glidesFromBand =
+            applyingDeferred && heldBridgeGain < 0.0 && (s.fdrActive || ! oneLane (transition.routesNow().running));
+        if (! detector.changing() && (! switching() || glidesFromBand))
             glide.startProgram (latencyOf (quality) - gainToOutputFrames());
         detector.primeNextChange (wet (outputAfter) / wet (outputBefore),
                                   glide.held * (int32_t) std::lround (detector.rate() / hostRate));
