@@ -764,10 +764,10 @@ void CompressorEngine::applySettings (const Settings& s)
     // for one: the settings join the restart, so that the output does not pass through them on
     // the old routing (settings meant for a lane whose companion passes at unity play at another
     // level on two). While the bridge plays an FDR band they wait only when the lanes head for a
-    // one-lane routing; otherwise they take effect at once.
+    // one-lane routing or the settings turn the ratio off; otherwise they take effect at once.
     const bool bandPlays = fdrActive || glide.fdrNow (OutputGlide::fdrOn) != 0.0;
     const int32_t next = transition.rerouting() ? transition.pendingRoute() : transition.routeAfterFade();
-    const bool waits = ! bandPlays || oneLane (next);
+    const bool waits = ! bandPlays || oneLane (next) || ! s.fdrActive;
     if (routeWaits() && (settingsDeferred || waits))
     {
         if (! settingsDeferred)
@@ -808,11 +808,12 @@ void CompressorEngine::applySettings (const Settings& s)
         // from the old program's output to the new one's, starting with the input that met the
         // change as a crossfade of the two does. So do settings that waited for a restart while
         // the bridge played an FDR band, which no held gain can stand for, if they keep the ratio
-        // on or began to wait while the bridge still played the last restart (whose warm-up the
-        // next restart then follows at once); others that turn it off join the restart's
-        // crossfade as the band fades out.
-        if (! detector.changing()
-            && (! switching() || (applyingDeferred && heldBridgeGain < 0.0 && (s.fdrActive || deferredAfterFade))))
+        // on, began to wait while the bridge still played the last restart (whose warm-up the next
+        // restart then follows at once) or land on two lanes; those that turn it off on one lane
+        // join the restart's crossfade as the band fades out.
+        const bool glidesFromBand = applyingDeferred && heldBridgeGain < 0.0
+                                    && (s.fdrActive || deferredAfterFade || ! oneLane (transition.routesNow().running));
+        if (! detector.changing() && (! switching() || glidesFromBand))
             glide.startProgram (latencyOf (quality) - gainToOutputFrames());
         detector.primeNextChange (wet (outputAfter) / wet (outputBefore),
                                   glide.held * (int32_t) std::lround (detector.rate() / hostRate));

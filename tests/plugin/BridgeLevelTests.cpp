@@ -3085,3 +3085,77 @@ TEST (BridgeLevel, AModeOrStateChangeSoonAfterAnotherStaysInTheBand)
     std::cout << "Mode or state changes soon after another: worst " << worst.step << "x, " << worst.over << " dB over, "
               << worst.under << " dB under\n";
 }
+
+// A program change or a state load from a program whose frequency-dependent ratio is on, in a
+// one-lane Mode (or Mono) while the bridge plays the ratio's band, to a program with the ratio
+// off in Stereo or Mono: the new settings must wait for the routing's restart rather than play on
+// the old Mode, then join it. On a sine or on pink noise at 44.1, 48 and 192 kHz (blocks of 256):
+// against the chain of ideal 10 ms crossfades between the two steady outputs, no step sharper
+// than 2.5 times theirs, and the level (5 ms RMS) at most 0.5 dB over the louder steady output and
+// at most 1 dB under the quieter or the ideal.
+TEST (BridgeLevel, SettingsThatTurnTheFdrOffLeavingALaneModeWaitForItsRestart)
+{
+    struct Row
+    {
+        double rate;
+        bool pink;
+        ProgramMode first;
+        const char *to, *toMode; // a program change's Mode is Stereo
+        bool byState;
+    };
+    const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const limiter = "Creative - Limiter",
+                      *const juicy = "Mastering - Juicy", *const pumpUp = "Creative - Pump up",
+                      *const tight = "Vocal Bus - Tight";
+    const Row rows[] = {
+        { 48000.0, true, { gerBra, "Live", "Sum" }, tight, "Stereo", false },
+        { 48000.0, true, { juicy, "Precise", "Sum" }, tight, "Stereo", false },
+        { 48000.0, true, { gerBra, "Precise", "Left" }, tight, "Stereo", false },
+        { 48000.0, true, { gerBra, "Precise", "Sum" }, tight, "Mono", true },
+        { 48000.0, false, { limiter, "Precise", "Sum" }, tight, "Stereo", false },
+        { 44100.0, true, { gerBra, "Precise", "Sum" }, tight, "Stereo", false },
+        { 44100.0, true, { limiter, "Precise", "Diff" }, tight, "Mono", true },
+        { 44100.0, true, { gerBra, "Precise", "Mono" }, pumpUp, "Stereo", false },
+        { 192000.0, true, { limiter, "Precise", "Sum" }, tight, "Mono", true },
+        { 192000.0, false, { gerBra, "Precise", "Mono" }, tight, "Stereo", false },
+    };
+    constexpr int block = 256;
+    WorstFigures worst;
+    for (const auto& row : rows)
+    {
+        const auto name = juce::String (row.rate) + " Hz " + (row.pink ? "pink noise " : "sine ") + row.first.program
+                          + " " + row.first.quality + " " + row.first.mode + " -> " + row.to + " " + row.toMode
+                          + (row.byState ? " by state load" : " by program change");
+        SCOPED_TRACE (name);
+        const double rate = row.rate;
+        const int at = (int) (0.3 * rate) / block * block;
+        const auto input = bridgeInput (row.pink, rate, at + (int) (0.15 * rate));
+        // either keeps the first's Quality
+        const ProgramMode to { row.to, row.first.quality, row.toMode };
+        juce::MemoryBlock state;
+        if (row.byState)
+            to.make()->getStateInformation (state);
+        int latency = 0;
+        const auto render = [&] (const ProgramMode& s, bool withChange)
+        {
+            auto p = s.make();
+            prepareFor (*p, rate, block);
+            latency = p->getLatencySamples();
+            return playOnGrid (*p,
+                               input,
+                               withChange ? std::vector<FrameChange> { programAt (at, row.to, row.byState, state) }
+                                          : std::vector<FrameChange> {});
+        };
+        const std::vector<juce::AudioBuffer<float>> steady { render (row.first, false), render (to, false) };
+        const auto out = render (row.first, true);
+        const ChainMeasure m (out, { steady.begin(), steady.end() }, { at }, latency, rate, at);
+        worst.add (m.over, m.under, m.step);
+        recordFigures (name, m.over, m.under, m.step);
+        std::cout << name << ": " << m.step << "x the ideal, " << m.over << " dB over, " << m.under << " dB under\n";
+        EXPECT_LE (m.step, 2.5);
+        EXPECT_GT (m.step, 0.1);
+        EXPECT_LE (m.over, 0.5);
+        EXPECT_LE (m.under, 1.0);
+    }
+    std::cout << "settings that turn the FDR off leaving a lane Mode: worst " << worst.step << "x, " << worst.over
+              << " dB over, " << worst.under << " dB under\n";
+}
