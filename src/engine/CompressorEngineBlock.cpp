@@ -352,7 +352,11 @@ void CompressorEngine::primeKeyPathFromHistory (bool mono)
     detector.beginPrimingRuns();
     lagStereo = ! mono;
     lagQueued = lagHistory = primed;
-    lagStep = perFrame * std::clamp<int32_t> (1 + (primed / perFrame + catchUp - 1) / catchUp, lagRuns, lagRunsMost);
+    // the queue runs within lagFramesMost frames where lagRunsMost lets it: meanwhile the bridge
+    // holds the gain from before the restart, which an input that swells soon outgrows
+    constexpr int32_t lagFramesMost = 64;
+    const int32_t lagSpan = std::min (catchUp, lagFramesMost);
+    lagStep = perFrame * std::clamp<int32_t> (1 + (primed / perFrame + lagSpan - 1) / lagSpan, lagRuns, lagRunsMost);
 }
 
 bool CompressorEngine::catchUpDetector (const double* keyLeft, const double* keyRight, int n, double* gains)
