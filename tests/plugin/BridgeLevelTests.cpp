@@ -3159,3 +3159,70 @@ TEST (BridgeLevel, SettingsThatTurnTheFdrOffLeavingALaneModeWaitForItsRestart)
     std::cout << "settings that turn the FDR off leaving a lane Mode: worst " << worst.step << "x, " << worst.over
               << " dB over, " << worst.under << " dB under\n";
 }
+
+// Mode changes out of Diff on a factory program with a shelf band and a fast attack ("Drum Bus -
+// Ger:Bra 2014"), at each Quality but Live, on pink noise at 48 kHz, the change made at several
+// points of the input (blocks of 256): the new routing's detector catches up on its history while
+// the bridge holds the gain from before the restart, so an input that swells meanwhile plays too
+// loud unless the catch-up is short. From the change on the output's level (5 ms RMS, every
+// millisecond) stays at most 0.5 dB over the louder steady output and at most 1 dB under the
+// quieter, the ideal 10 ms crossfade or the deepest mix of the two (the routing's fade runs from
+// the restart), and no step is sharper than 2.5 times the ideal's.
+TEST (BridgeLevel, ModeChangesOnAFastShelfProgramStayInTheBandWhereverTheyFall)
+{
+    struct Change
+    {
+        const char *from, *to;
+    };
+    const Change changes[] = { { "Diff", "Mono" }, { "Diff", "Sum" }, { "Diff", "Stereo" } };
+    const char* const program = "Drum Bus - Ger:Bra 2014";
+    constexpr double rate = 48000.0;
+    constexpr int block = 256;
+    const int window = (int) std::lround (0.005 * rate), hop = (int) std::lround (0.001 * rate);
+    const int first = (int) (0.3 * rate) / block * block, spacing = 29 * block, points = 8;
+    const auto input = bridgeInput (true, rate, first + points * spacing + (int) (0.12 * rate));
+    WorstFigures worst;
+    for (const char* quality : { "Eco", "Precise", "Insane" })
+        for (const auto& change : changes)
+        {
+            int latency = 0;
+            const auto render = [&] (const char* mode, const std::vector<FrameChange>& events)
+            {
+                auto p = programProcessor (program, quality, mode);
+                prepareFor (*p, rate, block);
+                latency = p->getLatencySamples();
+                return playOnGrid (*p, input, events);
+            };
+            const auto a = render (change.from, {}), b = render (change.to, {});
+            for (int k = 0; k < points; ++k)
+            {
+                const int at = first + k * spacing;
+                const auto name =
+                    juce::String (quality) + " " + change.from + " -> " + change.to + " at " + juce::String (at);
+                SCOPED_TRACE (name);
+                const auto out =
+                    render (change.from, { { at, [&] (Processor& q) { setText (q, modeParam, change.to); } } });
+                const int end = at + (int) (0.06 * rate);
+                const ChainMeasure m (out, { a, b }, { at }, latency, rate, at);
+                const auto ideal = idealChain (a, { { at + latency, &b } }, (int) std::lround (0.01 * rate));
+                double over = -100.0, under = -100.0;
+                for (int start = at; start + window <= end; start += hop)
+                {
+                    const double la = windowLevelDb (a, start, window), lb = windowLevelDb (b, start, window);
+                    const double floor = juce::jmin (
+                        juce::jmin (la, lb), windowLevelDb (ideal, start, window), deepestMixDb (a, b, start, window));
+                    const double y = windowLevelDb (out, start, window);
+                    over = juce::jmax (over, y - juce::jmax (la, lb));
+                    under = juce::jmax (under, floor - y);
+                }
+                worst.add (over, under, m.step);
+                std::cout << name << ": " << over << " dB over, " << under << " dB under, " << m.step << "x\n";
+                EXPECT_LE (over, 0.5);
+                EXPECT_LE (under, 1.0);
+                EXPECT_LE (m.step, 2.5);
+                EXPECT_GT (m.step, 0.1);
+            }
+        }
+    std::cout << "Mode changes on a fast shelf program: worst " << worst.over << " dB over, " << worst.under
+              << " dB under, " << worst.step << "x the ideal crossfade\n";
+}
