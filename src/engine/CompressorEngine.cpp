@@ -890,7 +890,7 @@ bool CompressorEngine::setQuality (int32_t q)
     if (settingsDeferred)
         qualityJoinedDeferred = true;
     // back to the quality that still runs: the ramp returns
-    transition.retarget (q, quality);
+    transition.retarget (q, quality, ! held && ! settingsDeferred);
     if (transition.restartDue())
     {
         restartChain();
