@@ -900,7 +900,7 @@ bool CompressorEngine::setQuality (int32_t q)
     if (settingsDeferred)
         qualityJoinedDeferred = true;
     // back to the quality that still runs: the ramp returns
-    transition.retarget (q, quality);
+    transition.retarget (q, quality, ! held && ! settingsDeferred);
     // back to Live while the dry signal still leaves its latency: the move turns back (a Live
     // chain restarted moments ago has not yet the gain a restart would carry over, so a move the
     // other way runs on)

@@ -240,7 +240,10 @@ struct Transition
     bool rerouting() const { return reroute; }
     bool restartAsked() const { return current == Phase::toBridge; }
     // The companion lane has a share in the bridge as it plays (it joined a restart for new signals).
-    bool companionPlays() const { return ! companion.resting (false) && ! bridge.resting (false); }
+    bool companionPlays() const
+    {
+        return (companionTrail > 0 || ! companion.resting (false)) && ! bridge.resting (false);
+    }
     bool restartDue() const
     {
         return current == Phase::toBridge && bridge.resting (true) && delayFrom == delayTo
@@ -260,13 +263,22 @@ struct Transition
 
     // ---- requests, between frames
     // Heads for quality q (the running one: the request is dropped and the ramp returns unless a
-    // restart for new signals goes on).
-    void retarget (int32_t q, int32_t running)
+    // restart for new signals goes on). With companionTrails, a companion that joined a restart
+    // for new signals that has run trails out of the bridge rather than rise with it again.
+    void retarget (int32_t q, int32_t running, bool companionTrails = false)
     {
         if (current == Phase::idle)
         {
             companionJoins = false;
             companion.settle (false);
+        }
+        // once a restart for new signals has run, the companion's part in the bridge goes on down
+        // as the fade back had it, however the bridge turns
+        else if (companionTrails && ! reroute && routing.pending < 0 && companionJoins)
+        {
+            companionJoins = false;
+            companion.settle (false);
+            companionTrail = bridge.position;
         }
         quality = q == running ? -1 : q;
         settle();
@@ -275,6 +287,14 @@ struct Transition
     // at the main lane's gain too (joining over its own ramp when a switch is under way).
     void requestReroute()
     {
+        // a trailing companion joins again from the share it plays
+        if (companionTrail > 0)
+        {
+            companion.position = bridge.position > companionTrail
+                                     ? (int32_t) ((int64_t) companion.length * companionTrail / bridge.position)
+                                     : companion.length;
+            companionTrail = 0;
+        }
         if (current == Phase::idle)
             companion.settle (true);
         companionJoins = true;
@@ -352,6 +372,7 @@ struct Transition
         reroute = false;
         companionJoins = false;
         companion.settle (false);
+        companionTrail = 0;
         warmUpLeft = 0;
         bridge.settle (false);
         delay.settle (false);
@@ -452,6 +473,12 @@ struct Transition
         f.to = delayTo;
         f.bridgeShare = bridge.step (current != Phase::toOutput);
         f.companionShare = companion.step (companionJoins);
+        if (companionTrail > 0)
+        {
+            --companionTrail;
+            const double trail = (double) companionTrail / (double) bridge.length;
+            f.companionShare = f.bridgeShare > trail ? trail / f.bridgeShare : 1.0;
+        }
         if (bandFading())
         {
             bandFade.step (true);
@@ -533,6 +560,7 @@ private:
     bool reroute = false;
     bool companionJoins = false;
     LinearRamp companion;
+    int32_t companionTrail = 0; // frames of the companion's part still trailing in the bridge
     LinearRamp bridge;
     int32_t warmUpLeft = 0;
     int32_t delayFrom = 0, delayTo = 0;

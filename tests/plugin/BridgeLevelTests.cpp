@@ -3226,3 +3226,73 @@ TEST (BridgeLevel, ModeChangesOnAFastShelfProgramStayInTheBandWhereverTheyFall)
     std::cout << "Mode changes on a fast shelf program: worst " << worst.over << " dB over, " << worst.under
               << " dB under, " << worst.step << "x the ideal crossfade\n";
 }
+
+// A Mode change into a one-lane Mode (Left or Right), then 20 blocks (26.7 ms) later, while the
+// output fades back from the routing's restart, a Quality switch, on a sine at 192 kHz (blocks of
+// 256): the switch's own bridge leaves the companion lane as the fade back had it rather than
+// carry it at the main lane's gain through a restart of its own. From the Mode change on, against
+// the chain of ideal 10 ms crossfades between the three steady outputs (each from its event plus
+// the latency) and a plain one between each two neighbouring settings: no step sharper than 2.5
+// times theirs, and the level (5 ms RMS) at most 0.5 dB over the louder steady output and at most
+// 1 dB under the quieter or the ideals. Past the Mode change's own moves (40 ms and the latency
+// after it) the Quality switch is held to its own ideal alone: no step sharper than 2.5 times it.
+TEST (BridgeLevel, AQualitySwitchDuringAOneLaneModesFadeBackLeavesTheCompanionAsItWas)
+{
+    struct Row
+    {
+        ProgramMode first;
+        const char *mode, *quality; // the Mode change's, then the Quality switch's
+    };
+    const char *const pumpUp = "Creative - Pump up", *const juicy = "Mastering - Juicy",
+                      *const limiter = "Creative - Limiter";
+    const Row rows[] = {
+        { { pumpUp, "Live", "Stereo" }, "Right", "Precise" },
+        { { pumpUp, "Eco", "Sum" }, "Left", "Precise" },
+        { { juicy, "Eco", "Mono" }, "Right", "Insane" },
+        { { limiter, "Insane", "Sum" }, "Left", "Eco" },
+    };
+    constexpr int block = 256;
+    const double rate = 192000.0;
+    const int at = (int) (0.3 * rate) / block * block, second = at + 20 * block;
+    const auto input = bridgeInput (false, rate, at + (int) (0.12 * rate));
+    WorstFigures worst;
+    for (const auto& row : rows)
+    {
+        const auto name = juce::String (row.first.program) + " " + row.first.quality + " " + row.first.mode + " -> "
+                          + row.mode + ", then " + row.quality;
+        SCOPED_TRACE (name);
+        int latency = 0;
+        const auto render = [&] (const char* quality, const char* mode, bool withEvents)
+        {
+            auto p = ProgramMode { row.first.program, quality, mode }.make();
+            prepareFor (*p, rate, block);
+            latency = p->getLatencySamples();
+            if (! withEvents)
+                return playOnGrid (*p, input);
+            const auto* const toMode = row.mode;
+            const auto* const toQuality = row.quality;
+            return playOnGrid (*p,
+                               input,
+                               { { at, [toMode] (Processor& q) { setText (q, modeParam, toMode); } },
+                                 { second, [toQuality] (Processor& q) { setText (q, qualityParam, toQuality); } } });
+        };
+        const std::vector<juce::AudioBuffer<float>> steady { render (row.first.quality, row.first.mode, false),
+                                                             render (row.first.quality, row.mode, false),
+                                                             render (row.quality, row.mode, false) };
+        const auto out = render (row.first.quality, row.first.mode, true);
+        const ChainMeasure m (out, { steady.begin(), steady.end() }, { at, second }, latency, rate, at);
+        const ChainMeasure late (
+            out, { steady.begin(), steady.end() }, { at, second }, latency, rate, at + (int) (0.04 * rate) + latency);
+        worst.add (m.over, m.under, juce::jmax (m.step, late.step));
+        std::cout << name << ": " << m.step << "x the ideal, " << late.step << "x past the Mode change, " << m.over
+                  << " dB over, " << m.under << " dB under\n";
+        EXPECT_LE (m.step, 2.5);
+        EXPECT_GT (m.step, 0.1);
+        EXPECT_LE (late.step, 2.5);
+        EXPECT_GT (late.step, 0.1);
+        EXPECT_LE (m.over, 0.5);
+        EXPECT_LE (m.under, 1.0);
+    }
+    std::cout << "Quality switches during a one-lane Mode's fade back: worst " << worst.step << "x, " << worst.over
+              << " dB over, " << worst.under << " dB under\n";
+}
