@@ -1111,7 +1111,12 @@ void CompressorEngine::restartChain()
         bridgeBandsFrom = bridgeBands;
         startBands (laneBands());
     }
+    const bool deferred = settingsDeferred;
     applyDeferredSettings();
+    // settings that waited for a new routing land on a detection that primes anew from the
+    // history: a crossfade of earlier settings still under way ends, so that they take effect now
+    if (rerouted && deferred && ! settingsDeferred && detector.changing())
+        detector.updateTimeConstants();
 }
 
 void CompressorEngine::resetResamplers (bool eco)

@@ -2791,6 +2791,13 @@ TEST (BridgeLevel, AChangeWhileAnEarlierProgramsSettingsStillLandStaysInTheBand)
           pumpUp,
           { { 2250.667, E::mode, nullptr, { gerBra, "Insane", "Stereo" } },
             { 2266.667, E::program, limiter, { tight, "Insane", "Sum" } } } },
+        { 44100.0,
+          { { limiter, { tight, "Insane", "Sum" } } },
+          { gerBra, "Insane", "Right" },
+          pumpUp,
+          { { 2420.7, E::mode, nullptr, { gerBra, "Insane", "Stereo" } },
+            { 2438.1, E::program, limiter, { tight, "Insane", "Sum" } },
+            { 2449.71, E::state, limiter, { limiter, "Insane", "Right" } } } },
     };
     constexpr int block = 256;
     WorstFigures worst;
