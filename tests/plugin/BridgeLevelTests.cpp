@@ -2869,26 +2869,19 @@ TEST (BridgeLevel, AChangeWhileAnEarlierProgramsSettingsStillLandStaysInTheBand)
         const auto ideals =
             chainAndNeighbours ({ steady.begin(), steady.end() }, steps, (int) std::lround (0.01 * rate));
         const double step = stepOverIdeals ({ rate, last }, out, ideals);
-        const int window = (int) std::lround (0.005 * rate), hop = (int) std::lround (0.001 * rate);
-        double over = -100.0, under = -100.0;
-        for (int start = last; start + window <= juce::jmin (frames, last + (int) (0.06 * rate) + latency);
-             start += hop)
-        {
-            double louder = -200.0, quieter = 200.0;
-            for (const auto& x : steady)
-            {
-                const double level = windowLevelDb (x, start, window);
-                louder = juce::jmax (louder, level), quieter = juce::jmin (quieter, level);
-            }
-            for (const auto& x : ideals)
-                quieter = juce::jmin (quieter, windowLevelDb (x, start, window));
-            for (size_t k = 0; k < count; ++k)
-                if (juce::String ((k == 0 ? row.first : row.changes[k - 1].to).mode) != row.changes[k].to.mode)
-                    quieter = juce::jmin (quieter, deepestMixDb (steady[k], steady[k + 1], start, window));
-            const double y = windowLevelDb (out, start, window);
-            over = juce::jmax (over, y - louder);
-            under = juce::jmax (under, quieter - y);
-        }
+        BufferPairs mixes;
+        for (size_t k = 0; k < count; ++k)
+            if (juce::String ((k == 0 ? row.first : row.changes[k - 1].to).mode) != row.changes[k].to.mode)
+                mixes.push_back ({ &steady[k], &steady[k + 1] });
+        const SteadyBand band (out,
+                               { steady.begin(), steady.end() },
+                               { ideals.begin(), ideals.end() },
+                               last,
+                               (int) std::lround (0.005 * rate),
+                               (int) std::lround (0.001 * rate),
+                               last + (int) (0.06 * rate) + latency,
+                               mixes);
+        const double over = band.over, under = band.under;
         worst.add (over, under, step);
         std::cout << name << ": " << step << "x the ideal, " << over << " dB over, " << under << " dB under\n";
         EXPECT_LE (step, 2.5);
@@ -3062,26 +3055,19 @@ TEST (BridgeLevel, AModeOrStateChangeSoonAfterAnotherStaysInTheBand)
         const double step = stepOverIdeals ({ rate, last }, out, ideals);
         // the band over the 60 ms after the last event, where a Mode change may also reach the
         // deepest mix of the outputs it leaves and enters
-        const int window = (int) std::lround (0.005 * rate), hop = (int) std::lround (0.001 * rate);
-        double over = -100.0, under = -100.0;
-        for (int start = last; start + window <= juce::jmin (frames, last + (int) (0.06 * rate) + latency);
-             start += hop)
-        {
-            double louder = -200.0, quieter = 200.0;
-            for (const auto& x : steady)
-            {
-                const double level = windowLevelDb (x, start, window);
-                louder = juce::jmax (louder, level), quieter = juce::jmin (quieter, level);
-            }
-            for (const auto& x : ideals)
-                quieter = juce::jmin (quieter, windowLevelDb (x, start, window));
-            for (size_t k = 0; k < count; ++k)
-                if (juce::String (settings[k]->mode) != settings[k + 1]->mode)
-                    quieter = juce::jmin (quieter, deepestMixDb (steady[k], steady[k + 1], start, window));
-            const double y = windowLevelDb (out, start, window);
-            over = juce::jmax (over, y - louder);
-            under = juce::jmax (under, quieter - y);
-        }
+        BufferPairs mixes;
+        for (size_t k = 0; k < count; ++k)
+            if (juce::String (settings[k]->mode) != settings[k + 1]->mode)
+                mixes.push_back ({ &steady[k], &steady[k + 1] });
+        const SteadyBand band (out,
+                               { steady.begin(), steady.end() },
+                               { ideals.begin(), ideals.end() },
+                               last,
+                               (int) std::lround (0.005 * rate),
+                               (int) std::lround (0.001 * rate),
+                               last + (int) (0.06 * rate) + latency,
+                               mixes);
+        const double over = band.over, under = band.under;
         worst.add (over, under, step);
         std::cout << row.name() << ": " << step << "x the ideal, " << over << " dB over, " << under << " dB under\n";
         EXPECT_LE (step, 2.5);

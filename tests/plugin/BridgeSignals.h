@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace plugintest
@@ -279,10 +280,12 @@ inline double
 }
 
 using BufferList = std::vector<std::reference_wrapper<const juce::AudioBuffer<float>>>;
+using BufferPairs = std::vector<std::pair<const juce::AudioBuffer<float>*, const juce::AudioBuffer<float>*>>;
 
-// The output's level (windowLevelDb, a window every `hop` frames from `from` on) against steady
-// outputs: its largest excess over the loudest, and its largest shortfall under the quietest or
-// under any of `floors` (ideal crossfades, whose own dips the output may follow).
+// The output's level (windowLevelDb, a window every `hop` frames from `from` on, up to `to` or the
+// end) against steady outputs: its largest excess over the loudest, and its largest shortfall
+// under the quietest, under any of `floors` (ideal crossfades, whose own dips the output may
+// follow) or under the deepest mix of any of `mixes` (two routings partly in opposite phase).
 struct SteadyBand
 {
     double over = -100.0, under = -100.0;
@@ -292,9 +295,12 @@ struct SteadyBand
                 const BufferList& floors,
                 int from,
                 int window,
-                int hop)
+                int hop,
+                int to = -1,
+                const BufferPairs& mixes = {})
     {
-        for (int start = from; start + window <= out.getNumSamples(); start += hop)
+        const int end = to < 0 ? out.getNumSamples() : juce::jmin (to, out.getNumSamples());
+        for (int start = from; start + window <= end; start += hop)
         {
             double louder = -200.0, quieter = 200.0;
             for (const auto& x : steady)
@@ -304,6 +310,8 @@ struct SteadyBand
             }
             for (const auto& x : floors)
                 quieter = juce::jmin (quieter, windowLevelDb (x, start, window));
+            for (const auto& [a, b] : mixes)
+                quieter = juce::jmin (quieter, deepestMixDb (*a, *b, start, window));
             const double y = windowLevelDb (out, start, window);
             over = juce::jmax (over, y - louder);
             under = juce::jmax (under, quieter - y);
