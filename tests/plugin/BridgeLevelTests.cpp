@@ -2173,11 +2173,7 @@ TEST (BridgeLevel, AQualityChangeSoonAfterAnotherChangeStaysInTheBand)
     {
         SCOPED_TRACE (row.name());
         const auto [step, over, under] = measureQualitySoon (row);
-        std::cout << row.name() << ": " << step << "x the ideal, " << over << " dB over, " << under << " dB under\n";
-        EXPECT_LE (step, 2.5);
-        EXPECT_GT (step, 0.1);
-        EXPECT_LE (over, 0.5);
-        EXPECT_LE (under, 1.0);
+        expectInBand (row.name(), step, over, under);
     }
 }
 
@@ -2397,11 +2393,7 @@ TEST (BridgeLevel, AStateLoadWithAModeOverAnFdrBandLandsBetweenTheSettings)
                 worstStep = juce::jmax (worstStep, step);
                 worstOver = juce::jmax (worstOver, over);
                 worstUnder = juce::jmax (worstUnder, under);
-                std::cout << name << ": " << step << "x the ideal, " << over << " dB over, " << under << " dB under\n";
-                EXPECT_LE (step, 2.5);
-                EXPECT_GT (step, 0.1);
-                EXPECT_LE (over, 0.5);
-                EXPECT_LE (under, 1.0);
+                expectInBand (name, step, over, under);
             }
     std::cout << "state loads with a Mode over an FDR band: worst " << worstStep << "x, " << worstOver << " dB over, "
               << worstUnder << " dB under\n";
@@ -2574,11 +2566,7 @@ TEST (BridgeLevel, AQualitySwitchToOrFromLiveThatJoinsAProgramsRestartStaysInThe
                 worstStep = juce::jmax (worstStep, step);
                 worstOver = juce::jmax (worstOver, over);
                 worstUnder = juce::jmax (worstUnder, under);
-                std::cout << name << ": " << step << "x the ideal, " << over << " dB over, " << under << " dB under\n";
-                EXPECT_LE (step, 2.5);
-                EXPECT_GT (step, 0.1);
-                EXPECT_LE (over, 0.5);
-                EXPECT_LE (under, 1.0);
+                expectInBand (name, step, over, under);
             }
         }
     std::cout << "a Quality switch joining a program's restart: worst " << worstStep << "x the ideal, " << worstOver
@@ -2633,12 +2621,7 @@ TEST (BridgeLevel, SettingsThatTurnTheFdrOffWithAModeOverItsBandLandBetweenThem)
                 const auto out = render (row.first, true);
                 const ChainMeasure m (out, { steady.begin(), steady.end() }, { at }, latency, rate, at);
                 worst.add (m.over, m.under, m.step);
-                std::cout << name << ": " << m.step << "x the ideal, " << m.over << " dB over, " << m.under
-                          << " dB under\n";
-                EXPECT_LE (m.step, 2.5);
-                EXPECT_GT (m.step, 0.1);
-                EXPECT_LE (m.over, 0.5);
-                EXPECT_LE (m.under, 1.0);
+                expectInBand (name, m.step, m.over, m.under);
             }
     std::cout << "settings that turn the FDR off with a Mode over its band: worst " << worst.step << "x, " << worst.over
               << " dB over, " << worst.under << " dB under\n";
@@ -2692,11 +2675,7 @@ TEST (BridgeLevel, AQualitySwitchBackToTheLatencyLeftStaysInTheBand)
     {
         SCOPED_TRACE (row.name());
         const auto [step, over, under] = measureQualitySoon (row);
-        std::cout << row.name() << ": " << step << "x the ideal, " << over << " dB over, " << under << " dB under\n";
-        EXPECT_LE (step, 2.5);
-        EXPECT_GT (step, 0.1);
-        EXPECT_LE (over, 0.5);
-        EXPECT_LE (under, 1.0);
+        expectInBand (row.name(), step, over, under);
     }
 }
 
@@ -2747,11 +2726,7 @@ TEST (BridgeLevel, AStateLoadBetweenOneLaneModesOverFdrBandsTurnsNoCorner)
         const auto out = render (row.first, true);
         const ChainMeasure m (out, { steady.begin(), steady.end() }, { at }, latency, rate, at);
         worst.add (m.over, m.under, m.step);
-        std::cout << name << ": " << m.step << "x the ideal, " << m.over << " dB over, " << m.under << " dB under\n";
-        EXPECT_LE (m.step, 2.5);
-        EXPECT_GT (m.step, 0.1);
-        EXPECT_LE (m.over, 0.5);
-        EXPECT_LE (m.under, 1.0);
+        expectInBand (name, m.step, m.over, m.under);
     }
     std::cout << "state loads between one-lane Modes over FDR bands: worst " << worst.step << "x, " << worst.over
               << " dB over, " << worst.under << " dB under\n";
@@ -2883,11 +2858,7 @@ TEST (BridgeLevel, AChangeWhileAnEarlierProgramsSettingsStillLandStaysInTheBand)
                                mixes);
         const double over = band.over, under = band.under;
         worst.add (over, under, step);
-        std::cout << name << ": " << step << "x the ideal, " << over << " dB over, " << under << " dB under\n";
-        EXPECT_LE (step, 2.5);
-        EXPECT_GT (step, 0.1);
-        EXPECT_LE (over, 0.5);
-        EXPECT_LE (under, 1.0);
+        expectInBand (name, step, over, under);
     }
     std::cout << "changes while an earlier program's settings still land: worst " << worst.step << "x, " << worst.over
               << " dB over, " << worst.under << " dB under\n";
@@ -3069,11 +3040,7 @@ TEST (BridgeLevel, AModeOrStateChangeSoonAfterAnotherStaysInTheBand)
                                mixes);
         const double over = band.over, under = band.under;
         worst.add (over, under, step);
-        std::cout << row.name() << ": " << step << "x the ideal, " << over << " dB over, " << under << " dB under\n";
-        EXPECT_LE (step, 2.5);
-        EXPECT_GT (step, 0.1);
-        EXPECT_LE (over, 0.5);
-        EXPECT_LE (under, 1.0);
+        expectInBand (row.name(), step, over, under);
     }
     std::cout << "Mode or state changes soon after another: worst " << worst.step << "x, " << worst.over << " dB over, "
               << worst.under << " dB under\n";
@@ -3143,11 +3110,7 @@ TEST (BridgeLevel, SettingsThatTurnTheFdrOffLeavingALaneModeWaitForItsRestart)
         const ChainMeasure m (out, { steady.begin(), steady.end() }, { at }, latency, rate, at);
         worst.add (m.over, m.under, m.step);
         recordFigures (name, m.over, m.under, m.step);
-        std::cout << name << ": " << m.step << "x the ideal, " << m.over << " dB over, " << m.under << " dB under\n";
-        EXPECT_LE (m.step, 2.5);
-        EXPECT_GT (m.step, 0.1);
-        EXPECT_LE (m.over, 0.5);
-        EXPECT_LE (m.under, 1.0);
+        expectInBand (name, m.step, m.over, m.under);
     }
     std::cout << "settings that turn the FDR off leaving a lane Mode: worst " << worst.step << "x, " << worst.over
               << " dB over, " << worst.under << " dB under\n";
@@ -3155,9 +3118,9 @@ TEST (BridgeLevel, SettingsThatTurnTheFdrOffLeavingALaneModeWaitForItsRestart)
 
 // Mode changes out of Diff on a factory program with a shelf band and a fast attack ("Drum Bus -
 // Ger:Bra 2014"), at each Quality but Live, on pink noise at 48 kHz, the change made at several
-// points of the input (blocks of 256): the new routing's detector catches up on its history while
-// the bridge holds the gain from before the restart, so an input that swells meanwhile plays too
-// loud unless the catch-up is short. From the change on the output's level (5 ms RMS, every
+// points of the input (blocks of 256): the new routing's detector catches up on its history after
+// the restart, and a bridge that held the gain from before the restart throughout played an input
+// that swells meanwhile too loud. From the change on the output's level (5 ms RMS, every
 // millisecond) stays at most 0.5 dB over the louder steady output and at most 1 dB under the
 // quieter, the ideal 10 ms crossfade or the deepest mix of the two (the routing's fade runs from
 // the restart), and no step is sharper than 2.5 times the ideal's.

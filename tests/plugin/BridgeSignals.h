@@ -4,6 +4,7 @@
 #include "plugin/PluginTestSupport.h"
 
 #include <functional>
+#include <iostream>
 #include <limits>
 #include <random>
 #include <utility>
@@ -386,6 +387,18 @@ struct WorstFigures
         step = juce::jmax (step, rowStep);
     }
 };
+
+// A row's figures, printed and held to the band: a step within 2.5 times the ideal crossfade's
+// and over a tenth of it (the change lands), at most 0.5 dB over the louder steady output and at
+// most 1 dB under the quieter.
+inline void expectInBand (const juce::String& name, double step, double over, double under)
+{
+    std::cout << name << ": " << step << "x the ideal, " << over << " dB over, " << under << " dB under\n";
+    EXPECT_LE (step, 2.5);
+    EXPECT_GT (step, 0.1);
+    EXPECT_LE (over, 0.5);
+    EXPECT_LE (under, 1.0);
+}
 
 // A row's figures as the test's properties.
 inline void recordFigures (const juce::String& name, double over, double under, double step)
