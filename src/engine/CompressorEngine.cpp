@@ -1112,7 +1112,7 @@ void CompressorEngine::restartChain()
         startBands (laneBands());
     }
     const bool deferred = settingsDeferred;
-    applyDeferredSettings();
+    applyDeferredSettings (true);
     // settings that waited for a new routing land on a detection that primes anew from the
     // history: a crossfade of earlier settings still under way ends, so that they take effect now
     if (rerouted && deferred && ! settingsDeferred && detector.changing())

@@ -790,7 +790,10 @@ private:
     bool deferredAfterFade = false; // they began to wait while the last routing's fade ran
     // A new routing waits for its restart, or for the fade of the last one to end first.
     bool routeWaits() const { return transition.rerouting() || transition.routeAfterFade() >= 0; }
-    void applyDeferredSettings()
+    // Settings that waited take effect once no routing waits; `atRestart`: at the restart they
+    // waited for (the held bridge below stands for the gain played before it, not for one taken
+    // while a warm-up already runs, as when the routing they waited for is dropped).
+    void applyDeferredSettings (bool atRestart = false)
     {
         if (settingsDeferred && ! routeWaits())
         {
@@ -800,7 +803,7 @@ private:
             const bool qualityJoined = qualityJoinedDeferred;
             qualityJoinedDeferred = false;
             // not while a held bridge still lets go: it plays neither its held gain nor the one taken then
-            if (settingsMoved && switching() && heldBridgeGain >= 0.0 && holdRamp.resting (false))
+            if (atRestart && settingsMoved && switching() && heldBridgeGain >= 0.0 && holdRamp.resting (false))
             {
                 // a Quality switch that joined the restart after the settings: its delay move
                 // under the held gain would dip from the old settings' level, so the move joins

@@ -3252,3 +3252,82 @@ TEST (BridgeLevel, AQualitySwitchDuringAOneLaneModesFadeBackLeavesTheCompanionAs
     std::cout << "Quality switches during a one-lane Mode's fade back: worst " << worst.step << "x, " << worst.over
               << " dB over, " << worst.under << " dB under\n";
 }
+
+// Program changes in quick succession after a Mode change, on a sine (blocks of 256): a Mode
+// change, two blocks later a program change into another Mode (a program that waits for the
+// routing's restart), and one block later a second program change whose slot kept an earlier
+// Mode edit. Against the chain of ideal 10 ms crossfades between the four steady outputs (each from
+// its event plus the latency) and a plain one between each two neighbours: no step sharper than
+// 2.5 times theirs, and the level (5 ms RMS) at most 0.5 dB over the louder steady output and at
+// most 1 dB under the quieter or the ideals.
+TEST (BridgeLevel, ProgramChangesInQuickSuccessionAfterAModeChangeLandBetweenTheSettings)
+{
+    struct Row
+    {
+        const char *program, *quality, *mode; // the start
+        const char* modeChange;
+        const char *second, *third, *thirdSlotMode; // the programs, and the Mode the third's slot kept
+    };
+    const char *const pumpUp = "Creative - Pump up", *const gerBra = "Drum Bus - Ger:Bra 2014",
+                      *const optical = "Mastering - Optical illusion";
+    const Row rows[] = {
+        { pumpUp, "Eco", "Mono", "Diff", gerBra, optical, "Diff" },
+    };
+    constexpr int block = 256;
+    const juce::MemoryBlock noState;
+    WorstFigures worst;
+    for (const double rate : { 44100.0, 48000.0 })
+        for (const auto& row : rows)
+        {
+            const auto name = juce::String (rate) + " " + row.program + " " + row.quality + " " + row.mode + " -> "
+                              + row.modeChange + " -> " + row.second + " -> " + row.third + " " + row.thirdSlotMode;
+            SCOPED_TRACE (name);
+            const int at = (int) (0.3 * rate) / block * block, second = at + 2 * block, third = second + block;
+            const auto input = bridgeInput (false, rate, at + (int) (0.15 * rate));
+            int latency = 0;
+            // the third program's slot keeps its Mode edit; the start's program and Mode over it
+            const auto start = [&]
+            {
+                auto p = programProcessor (row.third, row.quality, row.thirdSlotMode);
+                p->setCurrentProgram (programIndex (*p, row.program));
+                setText (*p, modeParam, row.mode);
+                return p;
+            };
+            const auto play = [&] (std::unique_ptr<Processor> p, const std::vector<FrameChange>& changes)
+            {
+                prepareFor (*p, rate, block);
+                latency = p->getLatencySamples();
+                return playOnGrid (*p, input, changes);
+            };
+            const auto withChanges = [&] (int count)
+            {
+                auto p = start();
+                if (count > 0)
+                    setText (*p, modeParam, row.modeChange);
+                if (count > 1)
+                    p->setCurrentProgram (programIndex (*p, row.second));
+                if (count > 2)
+                    p->setCurrentProgram (programIndex (*p, row.third));
+                return p;
+            };
+            const std::vector<juce::AudioBuffer<float>> steady { play (withChanges (0), {}),
+                                                                 play (withChanges (1), {}),
+                                                                 play (withChanges (2), {}),
+                                                                 play (withChanges (3), {}) };
+            const auto* const modeChange = row.modeChange;
+            const auto out = play (start(),
+                                   { { at, [modeChange] (Processor& q) { setText (q, modeParam, modeChange); } },
+                                     programAt (second, row.second, false, noState),
+                                     programAt (third, row.third, false, noState) });
+            const ChainMeasure m (out, { steady.begin(), steady.end() }, { at, second, third }, latency, rate, at);
+            worst.add (m.over, m.under, m.step);
+            std::cout << name << ": " << m.step << "x the ideal, " << m.over << " dB over, " << m.under
+                      << " dB under\n";
+            EXPECT_LE (m.step, 2.5);
+            EXPECT_GT (m.step, 0.1);
+            EXPECT_LE (m.over, 0.5);
+            EXPECT_LE (m.under, 1.0);
+        }
+    std::cout << "program changes in quick succession: worst " << worst.step << "x, " << worst.over << " dB over, "
+              << worst.under << " dB under\n";
+}
