@@ -535,8 +535,7 @@ private:
         double s = 1.0;
         if (routes.fadingFrom >= 0)
         {
-            const int32_t p = std::min (routes.position + 1 + i, routes.length);
-            s = (double) p / (double) routes.length;
+            s = routeFadeShare (routes, i);
             if (easedFades)
                 s = LinearRamp::eased (s);
             w = LinearRamp::mix (companionWeightOf (routes.fadingFrom, localPower), w, s);
@@ -829,12 +828,17 @@ private:
     int32_t heldRoute = -1;
     double heldMonoShare = 0.0; // the share of Mono's rule in the output when the gain was taken
     bool lanesPlayChannels = true; // the lanes come from two channels (not one channel's ticks)
+    // The running routing's share in the i-th frame from the next one on, as the last one fades.
+    static double routeFadeShare (const Transition::Routes& routes, int i)
+    {
+        if (routes.fadingFrom < 0)
+            return 1.0;
+        return (double) std::min (routes.position + 1 + i, routes.length) / (double) routes.length;
+    }
     // The share of Mono's output rule in the i-th frame from the next one on, as the routing fades.
     static double monoRuleShare (const Transition::Routes& routes, int i)
     {
-        double s = 1.0;
-        if (routes.fadingFrom >= 0)
-            s = (double) std::min (routes.position + 1 + i, routes.length) / (double) routes.length;
+        const double s = routeFadeShare (routes, i);
         return (routes.running == routes::mono ? s : 0.0) + (routes.fadingFrom == routes::mono ? 1.0 - s : 0.0);
     }
     // The power at unit gain over the local window of the two rules' outputs, a share m of it

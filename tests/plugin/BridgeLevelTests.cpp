@@ -3161,22 +3161,9 @@ TEST (BridgeLevel, ModeChangesOnAFastShelfProgramStayInTheBandWhereverTheyFall)
                 const int end = at + (int) (0.06 * rate);
                 const ChainMeasure m (out, { a, b }, { at }, latency, rate, at);
                 const auto ideal = idealChain (a, { { at + latency, &b } }, (int) std::lround (0.01 * rate));
-                double over = -100.0, under = -100.0;
-                for (int start = at; start + window <= end; start += hop)
-                {
-                    const double la = windowLevelDb (a, start, window), lb = windowLevelDb (b, start, window);
-                    const double floor = juce::jmin (
-                        juce::jmin (la, lb), windowLevelDb (ideal, start, window), deepestMixDb (a, b, start, window));
-                    const double y = windowLevelDb (out, start, window);
-                    over = juce::jmax (over, y - juce::jmax (la, lb));
-                    under = juce::jmax (under, floor - y);
-                }
-                worst.add (over, under, m.step);
-                std::cout << name << ": " << over << " dB over, " << under << " dB under, " << m.step << "x\n";
-                EXPECT_LE (over, 0.5);
-                EXPECT_LE (under, 1.0);
-                EXPECT_LE (m.step, 2.5);
-                EXPECT_GT (m.step, 0.1);
+                const SteadyBand band (out, { a, b }, { ideal }, at, window, hop, end, { { &a, &b } });
+                worst.add (band.over, band.under, m.step);
+                expectInBand (name, m.step, band.over, band.under);
             }
         }
     std::cout << "Mode changes on a fast shelf program: worst " << worst.over << " dB over, " << worst.under
@@ -3321,12 +3308,7 @@ TEST (BridgeLevel, ProgramChangesInQuickSuccessionAfterAModeChangeLandBetweenThe
                                      programAt (third, row.third, false, noState) });
             const ChainMeasure m (out, { steady.begin(), steady.end() }, { at, second, third }, latency, rate, at);
             worst.add (m.over, m.under, m.step);
-            std::cout << name << ": " << m.step << "x the ideal, " << m.over << " dB over, " << m.under
-                      << " dB under\n";
-            EXPECT_LE (m.step, 2.5);
-            EXPECT_GT (m.step, 0.1);
-            EXPECT_LE (m.over, 0.5);
-            EXPECT_LE (m.under, 1.0);
+            expectInBand (name, m.step, m.over, m.under);
         }
     std::cout << "program changes in quick succession: worst " << worst.step << "x, " << worst.over << " dB over, "
               << worst.under << " dB under\n";
