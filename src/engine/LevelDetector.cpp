@@ -243,8 +243,7 @@ struct LevelDetector::BlockScratch
     alignas (32) double keyRingLeft[keyRingSize], keyRingRight[keyRingSize];
     alignas (32) double recentLeft[maxBlockSamples], recentRight[maxBlockSamples];
     alignas (32) double recentSubLeft[n], recentSubRight[n], recentPl[n], recentPr[n], recentR[n], recentGains[n];
-    alignas (32) double keyPeak[detectedKeys], keyPeakRight[detectedKeys], keyRms[detectedKeys];
-    alignas (32) double keyEnvelope[keyRingSize]; // the keys' envelope (dB) after the key path
+    alignas (32) double keyPeak[keyRingSize], keyPeakRight[keyRingSize], keyRms[keyRingSize];
 };
 
 LevelDetector::LevelDetector() : scratch (std::make_unique<BlockScratch>())
@@ -514,29 +513,10 @@ void LevelDetector::primeFromRecentKeys (Instance& in, bool newKeyPath, bool new
     in.rmsFilter.section.clearState();
 
     const Levels levels { s.recentPl, s.recentPr, s.recentR };
-    // the key path over every key held (its slowest sections settle), the detection over the newest
-    const int detected =
-        std::clamp ((int) std::lround ((in.fastAttack ? fastDetectedSeconds : detectedSeconds) * keyRate),
-                    maxBlockSamples,
-                    (int) detectedKeys);
-    const int detectFrom = keyRingCount - std::min<int> (keyRingCount, detected);
-    // the keys' envelope (dB) after the key path, for the RMS path to settle over a longer span
-    // than the detection's (a short span of a noisy key misjudges its level); the older half of
-    // the keys lets the envelope's filters settle. Not for a new key path, whose filters ring from
-    // rest over the keys.
-    const bool rmsPath = in.settings.peakCrest > -6.0 && ! newKeyPath;
-    AllpassPairState envelope[2];
-    for (auto& e : envelope)
-        e.setCoefficients (quadratureCoefficientsA, quadratureCoefficientsB);
-    const int longFrom = keyRingCount / 2, shortFrom = keyRingCount - (keyRingCount - detectFrom + 1) / 2;
-    double envelopePower = 0.0;
-    const double averagerCoef = std::exp (-2.0 * pi * 250.0 / keyRate);
     int at = (keyRingNext - keyRingCount) & (keyRingSize - 1), count = 0;
     while (count < keyRingCount)
     {
-        int n = std::min ({ maxBlockSamples, keyRingCount - count, (int) (keyRingSize - at) });
-        if (count < detectFrom)
-            n = std::min (n, detectFrom - count);
+        const int n = std::min ({ maxBlockSamples, keyRingCount - count, (int) (keyRingSize - at) });
         double* const kl = s.recentLeft;
         double* const kr = stereo ? s.recentRight : nullptr;
         std::copy (s.keyRingLeft + at, s.keyRingLeft + at + n, kl);
@@ -546,33 +526,12 @@ void LevelDetector::primeFromRecentKeys (Instance& in, bool newKeyPath, bool new
             primingKey.stereoBlock (kl, kr, n, in.settings.keyMix());
         else if (keyPathOn)
             primingKey.monoBlock (kl, n);
-        if (rmsPath)
-        {
-            allpassPairProcess (envelope[0], kl, s.A, s.B, n);
-            if (stereo)
-                allpassPairProcess (envelope[1], kr, s.AR, s.BR, n);
-            for (int j = 0; j < n; ++j)
-            {
-                double power = s.A[j] * s.A[j] + s.B[j] * s.B[j];
-                if (stereo)
-                    power += s.AR[j] * s.AR[j] + s.BR[j] * s.BR[j];
-                envelopePower = power + averagerCoef * (envelopePower - power);
-                if (count + j >= longFrom)
-                    s.keyEnvelope[count + j] = 10.0 * std::log10 (envelopePower + 1.0e-30);
-            }
-        }
-        if (count < detectFrom)
-        {
-            count += n;
-            at = (at + n) & (keyRingSize - 1);
-            continue;
-        }
         if (stereo)
             upStereo (in.up, quality, kl, kr, n, s.recentSubLeft, s.recentSubRight);
         else
             upMono (in.up, quality, kl, n, s.recentSubLeft);
         blockLevels (in, core, levels, s.recentSubLeft, kr != nullptr ? s.recentSubRight : nullptr, factor * n);
-        for (int j = 0, k = count - detectFrom; j < n; ++j, ++k)
+        for (int j = 0, k = count; j < n; ++j, ++k)
         {
             const int last = factor * j + factor - 1;
             s.keyPeak[k] = s.recentPl[last];
@@ -585,22 +544,7 @@ void LevelDetector::primeFromRecentKeys (Instance& in, bool newKeyPath, bool new
     }
     if (keyPathOn && newKeyPath)
         in.key = primingKey;
-    // the RMS path settles over the longer span's envelope, placed where the detection's levels
-    // stand over the span both read
-    double shift = 0.0;
-    if (rmsPath)
-        for (int k = shortFrom; k < count; ++k)
-            shift += s.keyRms[k - detectFrom] - s.keyEnvelope[k];
-    const bool longer =
-        rmsPath && count - longFrom > 2 * (count - shortFrom) && count > shortFrom && std::isfinite (shift);
-    if (longer)
-        shift /= count - shortFrom;
-    settleOnLevels (in,
-                    core,
-                    count - detectFrom,
-                    longer ? s.keyEnvelope + longFrom : s.keyRms,
-                    longer ? count - longFrom : count - detectFrom,
-                    longer ? shift : 0.0);
+    settleOnLevels (in, core, count);
     frameLevels = shown;
     if (! newLevels)
     {
@@ -1755,18 +1699,13 @@ void LevelDetector::settlePriming (bool stereo)
     }
 }
 
-void LevelDetector::settleOnLevels (Instance& in,
-                                    Core core,
-                                    int count,
-                                    const double* rmsLevels,
-                                    int rmsCount,
-                                    double rmsShift)
+void LevelDetector::settleOnLevels (Instance& in, Core core, int count)
 {
     BlockScratch& s = *scratch;
     constexpr int points = 128;
-    const int half = (count + 1) / 2;
-    const int stride = (half + points - 1) / points;
-    const int n = stride > 0 ? (half + stride - 1) / stride : 0;
+    const int newer = count - count / 4;
+    const int stride = (newer + points - 1) / points;
+    const int n = stride > 0 ? (newer + stride - 1) / stride : 0;
     if (n == 0)
         return;
     const int first = count - 1 - (n - 1) * stride;
@@ -1789,18 +1728,31 @@ void LevelDetector::settleOnLevels (Instance& in,
                                   return 2.0 * t / (1.0 + t);
                               });
     };
-    if (pc < 16.0 && ! in.fastAttack && (core != Core::mono || c.inertiaMode == 0))
+    if (pc < 16.0 && ! in.fastAttack)
     {
+        // the one-channel core's Inertia steers the peak path's attack and release by its own
+        // smoothed gain: the weights then follow the point tried
+        const bool steered = core == Core::mono && c.inertiaMode != 0;
         const auto peakPath = [&] (const double* peaks, double& smoothed, double& pathGain, CutoffSmoother& filter)
         {
+            const auto level = [&] (int k) { return peaks[first + k * stride] - (pc < 0.0 ? 0.0 : pc); };
+            const auto crest = [&] (int k) { return peaks[first + k * stride] - s.keyRms[first + k * stride]; };
             for (int k = 0; k < n; ++k)
             {
-                const int i = first + k * stride;
-                const double p = peaks[i], r = s.keyRms[i];
-                const PathStep step = peakFeed (in, pc < 0.0 ? p : p - pc, p - r, 0.0, true);
+                const PathStep step = peakFeed (in, level (k), crest (k), 0.0, true);
                 s.gainLeft[k] = step.g, s.releaseLeft[k] = step.release, s.attackLeft[k] = step.at;
             }
-            smoothed = pathGain = settle (s.gainLeft, s.releaseLeft, s.attackLeft, peakCrossfadeScale, n);
+            if (steered)
+                smoothed = pathGain = settlingPoint (
+                    s.gainLeft,
+                    n,
+                    [&] (int k, double v)
+                    {
+                        const PathStep step = peakFeed (in, level (k), crest (k), v, false);
+                        return 1.0 - blend (step.release, step.at, 0.5 - (step.g - v) * peakCrossfadeScale);
+                    });
+            else
+                smoothed = pathGain = settle (s.gainLeft, s.releaseLeft, s.attackLeft, peakCrossfadeScale, n);
             filter.takeOver (smoothed);
         };
         peakPath (s.keyPeak, in.peakSmoothed, in.peakPathGain, in.peakFilter);
@@ -1809,17 +1761,13 @@ void LevelDetector::settleOnLevels (Instance& in,
     }
     if (pc > -6.0)
     {
-        const int rmsHalf = (rmsCount + 1) / 2;
-        const int rmsStride = (rmsHalf + points - 1) / points;
-        const int rmsN = (rmsHalf + rmsStride - 1) / rmsStride;
-        const int rmsFirst = rmsCount - 1 - (rmsN - 1) * rmsStride;
-        for (int k = 0; k < rmsN; ++k)
+        for (int k = 0; k < n; ++k)
         {
-            const double r = rmsLevels[rmsFirst + k * rmsStride];
-            const PathStep step = rmsFeed (in, (pc < 0.0 ? r + pc : r) + rmsShift);
+            const double r = s.keyRms[first + k * stride];
+            const PathStep step = rmsFeed (in, pc < 0.0 ? r + pc : r);
             s.gainRms[k] = step.g, s.releaseRms[k] = step.release, s.attackRms[k] = step.at;
         }
-        in.rmsSmoothed = in.rmsPathGain = settle (s.gainRms, s.releaseRms, s.attackRms, rmsCrossfadeScale, rmsN);
+        in.rmsSmoothed = in.rmsPathGain = settle (s.gainRms, s.releaseRms, s.attackRms, rmsCrossfadeScale, n);
         in.rmsFilter.takeOver (in.rmsSmoothed);
     }
 }

@@ -547,17 +547,12 @@ private:
     };
 
     // ---- the keys of the last keyRingSize processing samples as they came (before the key path),
-    // newest last, for a change that replaces the detection: the running instance runs over them
-    // from rest on its new settings (its key path over all of them, interpolators, levels and
-    // smoothers over the newest detectedSeconds; no gains out), and slow smoothers then stand where
-    // a steady run of the keys holds them.
+    // newest last, for a change that replaces the detection: the running instance runs over all of
+    // them from rest on its new settings (key path, interpolators, levels and smoothers; no gains
+    // out), and slow smoothers then stand where a steady run of the keys holds them. A slow release
+    // holds the louder peaks of a noisy key for long, so the settling reads as many levels as are
+    // held: a short span misses the peaks a steady run has met and places it too light.
     static constexpr int32_t keyRingSize = 4096;
-    static constexpr int32_t detectedKeys = 1024; // of them, the most the detection runs over
-    static constexpr double detectedSeconds = 0.0055; // the span the detection runs over, when held
-    // The span for cutoff-driven smoothers, which no settling places: they stand where the run
-    // leaves them, and a run from rest as short as the one above leaves them lighter than a steady
-    // run that has held the louder peaks of a noisy key.
-    static constexpr double fastDetectedSeconds = 0.02;
     int32_t keyRingNext = 0; // where the next key goes
     int32_t keyRingCount = 0; // keys held
     bool keyRingStereo = false;
@@ -585,11 +580,11 @@ private:
     // newLevels: the levels' own settings or the key's way changed; otherwise the instance's level
     // states go on as they were (only its smoothers start anew).
     void primeFromRecentKeys (Instance& in, bool newKeyPath, bool newLevels);
-    // The smoothers of an instance where the drift over the levels of the newer half of `count`
-    // samples (raw peak, right peak and RMS levels in dB) sums to zero: the RMS path's always, the
-    // peak paths' unless fast (the run has settled them) or controlled by their own smoother;
-    // the RMS path's over the newer half of rmsCount RMS levels plus rmsShift (dB).
-    void settleOnLevels (Instance& in, Core core, int count, const double* rmsLevels, int rmsCount, double rmsShift);
+    // The smoothers of an instance where the drift over the levels of the newer three quarters of
+    // `count` samples (raw peak, right peak and RMS levels in dB) sums to zero (the older quarter
+    // lets the levels' and a new key path's filters settle from rest): the RMS path's always, the
+    // peak paths' unless fast (the run has settled them) or controlled by their own smoother.
+    void settleOnLevels (Instance& in, Core core, int count);
     // m processing-rate keys (overwritten) of a block while the settings change: gains holds the
     // sub-sample gains.
     void

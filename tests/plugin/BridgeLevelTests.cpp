@@ -3313,3 +3313,93 @@ TEST (BridgeLevel, ProgramChangesInQuickSuccessionAfterAModeChangeLandBetweenThe
     std::cout << "program changes in quick succession: worst " << worst.step << "x, " << worst.over << " dB over, "
               << worst.under << " dB under\n";
 }
+
+// Program changes and state loads between programs of fast detection and programs of slow release
+// (Inertia, Inv Inertia, long RMS releases), in Eco Stereo and Mono on a sine and on pink noise at
+// 44.1, 48 and 192 kHz: from a steady run, and into slow release also 23 ms after a Quality switch,
+// whose restart leaves the new detection only the keys since. From the change on the output's level
+// (5 ms RMS) stays within the band of the steady outputs the events pass through and its second
+// difference within 2.5 times the ideal 10 ms crossfades'; from the end of the change's ramp on it
+// stands where the new program's steady output does (at most 0.5 dB over it, at most 1 dB under
+// it), not only once its detection has caught up.
+TEST (BridgeLevel, ANewDetectionOfSlowReleaseStartsWhereItsSteadyRunStands)
+{
+    const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const optical = "Mastering - Optical illusion",
+                      *const limiter = "Creative - Limiter", *const upward = "Mastering - Upward inertia",
+                      *const smooth = "Mastering - Smooth", *const drama = "Creative - Drama",
+                      *const warm = "Mastering - Warm";
+    struct Row
+    {
+        const char *first, *second, *mode; // a program change sets Stereo: in another Mode, state loads
+        bool intoSlow; // also 23 ms after a Quality switch
+    };
+    const Row rows[] = { { gerBra, optical, "Stereo", true },  { limiter, optical, "Stereo", true },
+                         { gerBra, upward, "Stereo", true },   { limiter, smooth, "Stereo", true },
+                         { drama, warm, "Stereo", true },      { gerBra, optical, "Mono", true },
+                         { limiter, upward, "Mono", true },    { optical, gerBra, "Stereo", false },
+                         { smooth, limiter, "Stereo", false }, { upward, drama, "Stereo", false },
+                         { optical, limiter, "Mono", false } };
+    constexpr int block = 256;
+    WorstFigures worst, afterRamp;
+    for (const double rate : { 44100.0, 48000.0, 192000.0 })
+        for (const bool pink : { false, true })
+        {
+            const int at = (int) (0.4 * rate) / block * block;
+            const auto input = bridgeInput (pink, rate, at + (int) (0.2 * rate));
+            const int ramp = (int) std::lround (0.01 * rate), window = (int) std::lround (0.005 * rate),
+                      hop = (int) std::lround (0.001 * rate);
+            const int gap = (int) std::lround (0.023 * rate / block) * block;
+            int latency = 0;
+            const auto render =
+                [&] (
+                    const char* program, const char* quality, const char* mode, const std::vector<FrameChange>& changes)
+            {
+                auto p = programProcessor (program, quality, mode);
+                prepareFor (*p, rate, block);
+                latency = p->getLatencySamples();
+                return playOnGrid (*p, input, changes);
+            };
+            for (const auto& [first, second, mode, intoSlow] : rows)
+            {
+                juce::MemoryBlock state;
+                programProcessor (second, nullptr, mode)->getStateInformation (state);
+                const auto a0 = render (first, "Insane", mode, {}), a1 = render (first, "Eco", mode, {}),
+                           b1 = render (second, "Eco", mode, {});
+                for (const bool afterSwitch : { false, true })
+                    for (const bool byState : { false, true })
+                    {
+                        // in Stereo after a Quality switch a program change only (a state load runs alike)
+                        const bool stereo = juce::String (mode) == "Stereo";
+                        if ((afterSwitch && ! intoSlow) || (! byState && ! stereo)
+                            || (byState && stereo && afterSwitch))
+                            continue;
+                        const auto name = juce::String (rate) + " Hz " + (pink ? "pink noise " : "sine ") + first
+                                          + " -> " + second + " " + mode
+                                          + (byState ? " by state load" : " by program change")
+                                          + (afterSwitch ? " after a Quality switch" : "");
+                        SCOPED_TRACE (name);
+                        const int change = afterSwitch ? at + gap : at;
+                        std::vector<FrameChange> changes { programAt (change, second, byState, state) };
+                        if (afterSwitch)
+                            changes.insert (changes.begin(),
+                                            { at, [] (Processor& q) { setText (q, qualityParam, "Eco"); } });
+                        const auto out = render (first, afterSwitch ? "Insane" : "Eco", mode, changes);
+                        const ChainMeasure m =
+                            afterSwitch ? ChainMeasure (out, { a0, a1, b1 }, { at, change }, latency, rate, change)
+                                        : ChainMeasure (out, { a1, b1 }, { at }, latency, rate, at);
+                        const SteadyBand settled (out, { b1 }, {}, change + latency + ramp, window, hop);
+                        worst.add (m.over, m.under, m.step);
+                        afterRamp.add (settled.over, settled.under, 0.0);
+                        expectInBand (name, m.step, m.over, m.under);
+                        std::cout << "  from the ramp's end: " << settled.over << " dB over, " << settled.under
+                                  << " dB under the new program\n";
+                        recordFigures (name, m.over, m.under, m.step);
+                        EXPECT_LE (settled.over, 0.5);
+                        EXPECT_LE (settled.under, 1.0);
+                    }
+            }
+        }
+    std::cout << "new detections of slow release: worst " << worst.step << "x, " << worst.over << " dB over, "
+              << worst.under << " dB under; from the ramp's end " << afterRamp.over << " dB over, " << afterRamp.under
+              << " dB under the new program\n";
+}
