@@ -3403,3 +3403,75 @@ TEST (BridgeLevel, ANewDetectionOfSlowReleaseStartsWhereItsSteadyRunStands)
               << worst.under << " dB under; from the ramp's end " << afterRamp.over << " dB over, " << afterRamp.under
               << " dB under the new program\n";
 }
+
+// The worst of such changes (a program change or a state load from a ratio-on program in a one-lane
+// Mode or Mono to "Vocal Bus - Tight" or "Creative - Pump up" in Stereo or Mono), most of them at
+// Live, whose restart comes a ramp after the change: the settings that waited for it glide from
+// the band at once, while the new routing's detection still catches up on its history and the
+// bridge plays the old routing's gain (up to 1.6 dB under the quieter steady output), or, on a
+// shelf band with a fast attack, after the new gain has risen (up to 0.6 dB over the louder).
+// Measured as above: no step sharper than 2.5 times the ideal 10 ms crossfade's, the level (5 ms
+// RMS) at most 0.5 dB over the louder steady output and at most 1 dB under the quieter or the ideal.
+// Disabled until the band's fade follows the catch-up.
+TEST (BridgeLevel, DISABLED_SettingsThatTurnTheFdrOffOnALaneModesLiveRestartStayInTheBand)
+{
+    struct Row
+    {
+        double rate;
+        bool pink;
+        ProgramMode first;
+        const char *to, *toMode; // a program change's Mode is Stereo
+        bool byState;
+    };
+    const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const limiter = "Creative - Limiter",
+                      *const juicy = "Mastering - Juicy", *const pumpUp = "Creative - Pump up",
+                      *const tight = "Vocal Bus - Tight";
+    const Row rows[] = {
+        { 48000.0, true, { limiter, "Live", "Mono" }, tight, "Stereo", false },
+        { 48000.0, true, { gerBra, "Live", "Mono" }, tight, "Stereo", true },
+        { 48000.0, true, { gerBra, "Live", "Sum" }, tight, "Mono", true },
+        { 48000.0, true, { gerBra, "Live", "Sum" }, pumpUp, "Mono", true },
+        { 48000.0, true, { juicy, "Live", "Mono" }, tight, "Mono", true },
+        { 48000.0, true, { gerBra, "Eco", "Mono" }, tight, "Stereo", false },
+        { 48000.0, false, { gerBra, "Live", "Mono" }, tight, "Stereo", false },
+        { 44100.0, true, { gerBra, "Live", "Sum" }, tight, "Mono", true },
+        { 44100.0, true, { limiter, "Live", "Mono" }, tight, "Stereo", true },
+        { 44100.0, false, { limiter, "Live", "Mono" }, tight, "Stereo", false },
+        { 44100.0, false, { gerBra, "Insane", "Mono" }, tight, "Stereo", false },
+    };
+    constexpr int block = 256;
+    WorstFigures worst;
+    for (const auto& row : rows)
+    {
+        const auto name = juce::String (row.rate) + " Hz " + (row.pink ? "pink noise " : "sine ") + row.first.program
+                          + " " + row.first.quality + " " + row.first.mode + " -> " + row.to + " " + row.toMode
+                          + (row.byState ? " by state load" : " by program change");
+        SCOPED_TRACE (name);
+        const double rate = row.rate;
+        const int at = (int) (0.3 * rate) / block * block;
+        const auto input = bridgeInput (row.pink, rate, at + (int) (0.15 * rate));
+        const ProgramMode to { row.to, row.first.quality, row.toMode };
+        juce::MemoryBlock state;
+        if (row.byState)
+            to.make()->getStateInformation (state);
+        int latency = 0;
+        const auto render = [&] (const ProgramMode& s, bool withChange)
+        {
+            auto p = s.make();
+            prepareFor (*p, rate, block);
+            latency = p->getLatencySamples();
+            return playOnGrid (*p,
+                               input,
+                               withChange ? std::vector<FrameChange> { programAt (at, row.to, row.byState, state) }
+                                          : std::vector<FrameChange> {});
+        };
+        const std::vector<juce::AudioBuffer<float>> steady { render (row.first, false), render (to, false) };
+        const auto out = render (row.first, true);
+        const ChainMeasure m (out, { steady.begin(), steady.end() }, { at }, latency, rate, at);
+        worst.add (m.over, m.under, m.step);
+        recordFigures (name, m.over, m.under, m.step);
+        expectInBand (name, m.step, m.over, m.under);
+    }
+    std::cout << "settings that turn the FDR off on a lane Mode's late restart: worst " << worst.step << "x, "
+              << worst.over << " dB over, " << worst.under << " dB under\n";
+}
