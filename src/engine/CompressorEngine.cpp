@@ -764,10 +764,12 @@ void CompressorEngine::applySettings (const Settings& s)
     // for one: the settings join the restart, so that the output does not pass through them on
     // the old routing (settings meant for a lane whose companion passes at unity play at another
     // level on two). While the bridge plays an FDR band they wait only when the lanes head for a
-    // one-lane routing or the settings turn the ratio off; otherwise they take effect at once.
+    // one-lane routing, or for Mono from one, or the settings turn the ratio off; otherwise they take
+    // effect at once.
     const bool bandPlays = fdrActive || glide.fdrNow (OutputGlide::fdrOn) != 0.0;
     const int32_t next = transition.rerouting() ? transition.pendingRoute() : transition.routeAfterFade();
-    const bool waits = ! bandPlays || oneLane (next) || ! s.fdrActive;
+    const bool waits = ! bandPlays || oneLane (next) || ! s.fdrActive
+                       || (next == routes::mono && oneLane (transition.routesNow().running));
     if (routeWaits() && (settingsDeferred || waits))
     {
         if (! settingsDeferred)
@@ -811,7 +813,7 @@ void CompressorEngine::applySettings (const Settings& s)
         // on, began to wait while the bridge still played the last restart (whose warm-up the next
         // restart then follows at once) or land on two lanes; those that turn it off on one lane
         // join the restart's crossfade as the band fades out.
-        const bool glidesFromBand = applyingDeferred && heldBridgeGain < 0.0
+        const bool glidesFromBand = applyingDeferred && heldBridgeGain < 0.0 && ! holdsBandLevel()
                                     && (s.fdrActive || deferredAfterFade || ! oneLane (transition.routesNow().running));
         if (! detector.changing() && (! switching() || glidesFromBand))
             glide.startProgram (latencyOf (quality) - gainToOutputFrames());

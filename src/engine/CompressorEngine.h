@@ -661,6 +661,9 @@ private:
             if (joins)
                 withCompanion (v, f.companionShare, i, h, f.bandShare != 1.0, dL, dR, bL, bR, age, f.to, r);
             const double held = holdRamp.step (holdBridge);
+            // a hold that came in over a short ramp lets go over a whole one
+            if (held == 1.0 && holdRamp.length != transition.rampFrames())
+                holdRamp.resize (transition.rampFrames());
             const double monoShare = monoRuleShare (routes, i);
             if (held != 0.0)
             {
@@ -694,6 +697,15 @@ private:
             {
                 heldBridgeGain = r.bandGain == 0.0 ? r.bridgeGain : -1.0;
                 heldMainGain = mainGain;
+                // with a band part on a one-lane routing: the main lane's dry gain that plays the
+                // power of its dry signal and band part at their gains
+                heldBandMain = -1.0;
+                if (r.bandGain != 0.0 && f.bandShare == 1.0 && joins && oneLane (routes.running) && mainGain >= 0.0)
+                {
+                    const double p =
+                        mainGain * mainGain + 2.0 * mainGain * h * bridgeBands.cross (0) + h * h * bridgeBands.band (0);
+                    heldBandMain = std::sqrt (std::max (p, 0.0));
+                }
                 heldRoute = joins && oneLane (routes.running) ? routes.running : -1;
                 heldMonoShare = monoShare;
             }
@@ -802,7 +814,20 @@ private:
             const bool qualityJoined = qualityJoinedDeferred;
             qualityJoinedDeferred = false;
             // not while a held bridge still lets go: it plays neither its held gain nor the one taken then
-            if (atRestart && settingsMoved && switching() && heldBridgeGain >= 0.0 && holdRamp.resting (false))
+            // leaving a one-lane routing whose bridge played a band part: the bridge comes to that
+            // power at one dry gain over a short ramp (the settings' moves have not gone far by its
+            // end), rather than pass through the new band at the old gains and the old settings on
+            // the new lanes, both quieter than either program
+            if (atRestart && settingsMoved && switching() && holdsBandLevel() && holdRamp.resting (false))
+            {
+                if (qualityJoined)
+                    transition.delayAfterWarmUp();
+                heldMainGain = heldBandMain;
+                holdBridge = true;
+                holdRamp.resize (std::max (1, transition.rampFrames() / 4));
+                holdRamp.settle (false);
+            }
+            else if (atRestart && settingsMoved && switching() && heldBridgeGain >= 0.0 && holdRamp.resting (false))
             {
                 // a Quality switch that joined the restart after the settings: its delay move
                 // under the held gain would dip from the old settings' level, so the move joins
@@ -825,6 +850,15 @@ private:
     double heldBridgeGain = 1.0;
     // the main lane's gain in it, and the one-lane routing whose companion joined it (-1: none)
     double heldMainGain = 1.0;
+    double heldBandMain = -1.0; // a band bridge's main lane at one dry gain of its power, -1: none
+    // Settings with the ratio on that waited for Mono's restart from a one-lane routing whose bridge
+    // played a band part land under that bridge's level.
+    bool holdsBandLevel() const
+    {
+        const auto routes = transition.routesNow();
+        return fdrActive && heldBridgeGain < 0.0 && heldBandMain >= 0.0 && heldRoute >= 0
+               && routes.running == routes::mono && routes.fadingFrom == heldRoute;
+    }
     int32_t heldRoute = -1;
     double heldMonoShare = 0.0; // the share of Mono's rule in the output when the gain was taken
     bool lanesPlayChannels = true; // the lanes come from two channels (not one channel's ticks)

@@ -3475,3 +3475,70 @@ TEST (BridgeLevel, DISABLED_SettingsThatTurnTheFdrOffOnALaneModesLiveRestartStay
     std::cout << "settings that turn the FDR off on a lane Mode's late restart: worst " << worst.step << "x, "
               << worst.over << " dB over, " << worst.under << " dB under\n";
 }
+
+// State loads into Mono from a program whose frequency-dependent ratio is on in a one-lane Mode (Sum,
+// Diff, Left), to a program with the ratio on too, at the first's Quality: the bridge plays the old
+// program's band when the load lands. The new settings wait for the routing's restart rather than
+// play on the old Mode, and the bridge then holds the old program's level, its band part folded into
+// one gain, until the output fades back to the new settings. On a sine and on pink noise at 44.1, 48
+// and 192 kHz (blocks of 256), over the 60 ms after the load: no step sharper than 2.5 times the
+// ideal 10 ms crossfade's, the level (5 ms RMS) at most 0.5 dB over the louder steady output and at
+// most 1 dB under the quieter, the ideal's or the deepest mix of the two (their lanes differ in
+// phase).
+TEST (BridgeLevel, StateLoadsIntoMonoFromALaneModeWithTheFdrOnStayInTheBand)
+{
+    const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const limiter = "Creative - Limiter",
+                      *const juicy = "Mastering - Juicy", *const optical = "Mastering - Optical illusion";
+    struct Row
+    {
+        ProgramMode first;
+        const char* to; // loaded in Mono
+    };
+    const Row rows[] = {
+        { { juicy, "Insane", "Sum" }, optical },    { { juicy, "Precise", "Sum" }, gerBra },
+        { { limiter, "Insane", "Sum" }, optical },  { { limiter, "Insane", "Sum" }, juicy },
+        { { gerBra, "Precise", "Left" }, optical }, { { juicy, "Live", "Diff" }, gerBra },
+    };
+    constexpr int block = 256;
+    WorstFigures worst;
+    for (const double rate : { 44100.0, 48000.0, 192000.0 })
+        for (const bool pink : { false, true })
+            for (const auto& row : rows)
+            {
+                const auto name = juce::String (rate) + " Hz " + (pink ? "pink noise " : "sine ") + row.first.program
+                                  + " " + row.first.quality + " " + row.first.mode + " -> " + row.to + " Mono";
+                SCOPED_TRACE (name);
+                const int at = (int) (0.3 * rate) / block * block;
+                const auto input = bridgeInput (pink, rate, at + (int) (0.15 * rate));
+                const ProgramMode to { row.to, row.first.quality, "Mono" };
+                juce::MemoryBlock state;
+                to.make()->getStateInformation (state);
+                int latency = 0;
+                const auto render = [&] (const ProgramMode& s, const std::vector<FrameChange>& changes)
+                {
+                    auto p = s.make();
+                    prepareFor (*p, rate, block);
+                    latency = p->getLatencySamples();
+                    return playOnGrid (*p, input, changes);
+                };
+                const std::vector<juce::AudioBuffer<float>> steady { render (row.first, {}), render (to, {}) };
+                const auto out = render (row.first, { stateAt (at, state) });
+                const auto ideals = chainAndNeighbours ({ steady.begin(), steady.end() },
+                                                        { { at + latency, &steady[1] } },
+                                                        (int) std::lround (0.01 * rate));
+                const double step = stepOverIdeals ({ rate, at }, out, ideals);
+                const SteadyBand band (out,
+                                       { steady.begin(), steady.end() },
+                                       { ideals.begin(), ideals.end() },
+                                       at,
+                                       (int) std::lround (0.005 * rate),
+                                       (int) std::lround (0.001 * rate),
+                                       at + (int) (0.06 * rate) + latency,
+                                       { { &steady[0], &steady[1] } });
+                worst.add (band.over, band.under, step);
+                recordFigures (name, band.over, band.under, step);
+                expectInBand (name, step, band.over, band.under);
+            }
+    std::cout << "state loads into Mono from a lane Mode with the FDR on: worst " << worst.step << "x, " << worst.over
+              << " dB over, " << worst.under << " dB under\n";
+}
