@@ -858,9 +858,10 @@ private:
             applyingDeferred = false;
             const bool qualityJoined = qualityJoinedDeferred;
             qualityJoinedDeferred = false;
-            // with a band no held gain stands for the old settings: the bridge's dry gain moves in
-            // a straight line with the controls instead (see landingGain)
-            if (atRestart && settingsMoved && switching() && heldBridgeGain < 0.0 && glide.moving())
+            // with a band no held gain stands for the old settings: unless the output moves in a
+            // program's straight line, the bridge's dry gain moves in one with the controls
+            // (see landingGain)
+            if (atRestart && settingsMoved && switching() && heldBridgeGain < 0.0 && glide.moving() && ! glide.straight)
                 landingGain = landingGain >= 0.0 ? landingGain : bridgeCompressorGain;
             // not while a held bridge still lets go: it plays neither its held gain nor the one taken then
             if (atRestart && settingsMoved && switching() && heldBridgeGain >= 0.0 && holdRamp.resting (false))
