@@ -238,12 +238,14 @@ bool CompressorEngine::prepare (double h)
     bypassRamp.resize (rampFrames);
     hostRamp.resize (rampFrames);
     transition.resize (rampFrames, latencySamples());
+    const double landingHere = landingNow();
     glide.resize (rampFrames);
     if (processingRate != oldProcessingRate)
         glide.endBand(); // the old band was designed for the old rate
     // the output stage meets a change of the gain computer this many frames after the detector;
     // delta listening's crossfade starts with the input that met the change
     glide.setLag (gainToOutputFrames(), gainToFdrFrames(), std::max (gainToOutputFrames(), latencyOf (quality)));
+    keepLanding (landingHere);
     bridgeSmoother.design (h);
     bandTrackPole = std::exp (-1.0 / (bandTrackSeconds * h));
     bandsOverPlayed = h >= 70000.0;
@@ -659,7 +661,9 @@ void CompressorEngine::glideToSettings()
         glide.jump (OutputGlide::dryMix, dryMixGain);
     if (resting (OutputGlide::fdrOn, 0.0))
         glide.jump (OutputGlide::fdrShape, targets[OutputGlide::fdrShape]);
+    const double landingHere = landingNow();
     glide.retarget (targets);
+    keepLanding (landingHere);
 }
 
 void CompressorEngine::setHostBypass (bool on)

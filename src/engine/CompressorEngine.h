@@ -396,23 +396,75 @@ private:
         return perFrame == 1 ? gains[0] : std::sqrt ((gains[0] * gains[0] + gains[1] * gains[1]) * 0.5);
     }
     inline void trackBridgeGain (double g) { bridgeCompressorGain = bridgeSmoother.step (g); }
-    // The bridge's gains of the i-th frame from the next one on: the FDR where its glide stands
-    // moves the compressor's gain inside or outside its band.
-    inline BridgeGains bridgeFdr (bool gliding, int i) const
+    // Settings that waited for a new routing and land at its restart while the bridge plays an FDR
+    // band, which no held gain can stand for: the detection primes anew on them while the output's
+    // controls glide from the old ones. The old controls must not meet the new detection's gain,
+    // so the bridge plays the compressor's gain that moves its dry gain in a straight line, by the
+    // controls' share, from the one the old controls gave the gain it played before the restart
+    // (landingGain) to the one the new controls give the gain it follows. -1: none.
+    double landingGain = -1.0;
+    static OutputFrame frameOf (const OutputGlide::Values& c)
+    {
+        return { c[OutputGlide::makeup],       c[OutputGlide::outGain], c[OutputGlide::dryMix], c[OutputGlide::dryWet],
+                 c[OutputGlide::bypassedGain], c[OutputGlide::wetMode], c[OutputGlide::delta] };
+    }
+    // The bridge's dry gain on that line at the output stage's share s.
+    double landingDryGain (double s) const
+    {
+        return LinearRamp::mix (
+            bridgeGain (frameOf (glide.from), landingGain), bridgeGain (frameOf (glide.to), bridgeCompressorGain), s);
+    }
+    // The compressor's gain the bridge plays in the i-th frame from the next one on, whose
+    // controls are v.
+    inline double bridgeCompressorAt (const OutputFrame& v, bool gliding, int i) const
+    {
+        if (landingGain < 0.0 || ! gliding)
+            return bridgeCompressorGain;
+        const double unit = bridgeGain (v, 1.0) - bridgeGain (v, 0.0);
+        if (! (std::abs (unit) > 1.0e-9))
+            return bridgeCompressorGain;
+        return std::max (0.0, (landingDryGain (glide.stageShareAt (i)) - bridgeGain (v, 0.0)) / unit);
+    }
+    // The bridge's dry gain on the line where the last frame left it (-1: no line).
+    double landingNow() const
+    {
+        return landingGain >= 0.0 && glide.moving() ? landingDryGain (glide.stageShareAt (-1)) : -1.0;
+    }
+    // After the glide changed between two frames (it started again from where it stood, or its
+    // lag or length changed) with the bridge's dry gain at `here` on the line: the line goes on
+    // from there.
+    void keepLanding (double here)
+    {
+        if (here < 0.0)
+            return;
+        const double s = glide.moving() ? glide.stageShareAt (-1) : 1.0;
+        const OutputFrame from = frameOf (glide.from);
+        const double unit = bridgeGain (from, 1.0) - bridgeGain (from, 0.0);
+        if (s >= 1.0 || ! (std::abs (unit) > 1.0e-9))
+        {
+            landingGain = -1.0;
+            return;
+        }
+        const double start = (here - s * bridgeGain (frameOf (glide.to), bridgeCompressorGain)) / (1.0 - s);
+        landingGain = std::max (0.0, (start - bridgeGain (from, 0.0)) / unit);
+    }
+    // The bridge's gains of the i-th frame from the next one on for the compressor's gain g: the
+    // FDR where its glide stands moves it inside or outside its band.
+    inline BridgeGains bridgeFdr (double gain, bool gliding, int i) const
     {
         const double s = gliding ? glide.shareAt (i) : 1.0;
         if (s == 1.0) // the exponent as set, which the glide's shape holds rounded
-            return fdrBridgeGains (bridgeCompressorGain, fdrActive ? 1.0 : 0.0, fdrExponent, fdrAmount < 0.0);
+            return fdrBridgeGains (gain, fdrActive ? 1.0 : 0.0, fdrExponent, fdrAmount < 0.0);
         const double on = glide.value (OutputGlide::fdrOn, fdrOnShare (s));
         const double from = glide.from[OutputGlide::fdrShape], to = glide.to[OutputGlide::fdrShape];
         if ((from < 0.0 && to > 0.0) || (from > 0.0 && to < 0.0)) // as glideFdr: the two amounts crossfade
         {
-            const auto f = fdrBridgeGains (bridgeCompressorGain, on, 1.0 - std::abs (from), from < 0.0);
-            const auto t = fdrBridgeGains (bridgeCompressorGain, on, 1.0 - std::abs (to), to < 0.0);
+            const auto f = fdrBridgeGains (gain, on, 1.0 - std::abs (from), from < 0.0);
+            const auto t = fdrBridgeGains (gain, on, 1.0 - std::abs (to), to < 0.0);
             return { LinearRamp::mix (f.dry, t.dry, s), LinearRamp::mix (f.band, t.band, s) };
         }
         const double shape = glide.value (OutputGlide::fdrShape, s);
-        return fdrBridgeGains (bridgeCompressorGain, on, 1.0 - std::abs (shape), shape < 0.0);
+        return fdrBridgeGains (gain, on, 1.0 - std::abs (shape), shape < 0.0);
     }
     // Each lane's dry power and its dry signal against its part in the FDR's band (d d, d b and
     // b b, main lane first), from the history at a restart and then frame by frame as the bridge
@@ -583,6 +635,7 @@ private:
     {
         holdBridge = false;
         holdRamp.settle (false);
+        landingGain = -1.0;
         bridgeSmoother.start();
         transition.startBand();
     }
@@ -645,11 +698,14 @@ private:
             transition.dry (f, age, dL, dR);
             r.bridgeShare = f.bridgeShare;
             r.companionShare = f.bridgeShare * f.companionShare;
-            const auto g = bridgeFdr (gliding, i);
+            if (! gliding)
+                landingGain = -1.0;
+            const double compressorGain = bridgeCompressorAt (v, gliding, i);
+            const auto g = bridgeFdr (compressorGain, gliding, i);
             r.bridgeGain = bridgeGain (v, g.dry);
             double h = 0.0; // the band part's gain
             if (f.bandShare != 1.0)
-                h = fadeBridgeBand (v, f, age, g, r, bL, bR);
+                h = fadeBridgeBand (v, f, age, compressorGain, g, r, bL, bR);
             else if (g.band != 0.0)
             {
                 h = r.bandGain = (bridgeGain (v, 1.0) - bridgeGain (v, 0.0)) * g.band;
@@ -716,12 +772,13 @@ private:
         return r;
     }
 
-    // A bridge's frame while it crossfades from a departing band (at its gains then) to the new
-    // one (at g): the dry gain crossfades, and both bands' parts make one band part at unit gain.
-    // Returns the sum of the parts' gains.
+    // A bridge's frame while it crossfades from a departing band (at its gains then for the
+    // compressor's gain `compressorGain`) to the new one (at g): the dry gain crossfades, and both
+    // bands' parts make one band part at unit gain. Returns the sum of the parts' gains.
     inline double fadeBridgeBand (const OutputFrame& v,
                                   const Transition::Frame& f,
                                   int32_t age,
+                                  double compressorGain,
                                   const BridgeGains& g,
                                   FrameRamps& r,
                                   double& bL,
@@ -739,7 +796,7 @@ private:
         for (int32_t k = 0, n = transition.departingBandCount(); k < n; ++k)
         {
             const double w = transition.departingBandWeight (k);
-            const auto old = fdrBridgeGains (bridgeCompressorGain, transition.departingBandGains (k));
+            const auto old = fdrBridgeGains (compressorGain, transition.departingBandGains (k));
             oldDry += w == 1.0 ? bridgeGain (v, old.dry) : w * bridgeGain (v, old.dry);
             const double oldGain = unit * old.band * (1.0 - s) * w;
             if (oldGain != 0.0)
@@ -813,6 +870,11 @@ private:
             applyingDeferred = false;
             const bool qualityJoined = qualityJoinedDeferred;
             qualityJoinedDeferred = false;
+            // with a band no held gain stands for the old settings: unless the output moves in a
+            // program's straight line, the bridge's dry gain moves in one with the controls
+            // (see landingGain)
+            if (atRestart && settingsMoved && switching() && heldBridgeGain < 0.0 && glide.moving() && ! glide.straight)
+                landingGain = landingGain >= 0.0 ? landingGain : bridgeCompressorGain;
             // not while a held bridge still lets go: it plays neither its held gain nor the one taken then
             // leaving a one-lane routing whose bridge played a band part: the bridge comes to that
             // power at one dry gain over a short ramp (the settings' moves have not gone far by its

@@ -3542,3 +3542,119 @@ TEST (BridgeLevel, StateLoadsIntoMonoFromALaneModeWithTheFdrOnStayInTheBand)
     std::cout << "state loads into Mono from a lane Mode with the FDR on: worst " << worst.step << "x, " << worst.over
               << " dB over, " << worst.under << " dB under\n";
 }
+
+namespace
+{
+// A row played from a fresh start through the processor's block road (blocks of 256 on the
+// input's time line, 5 s of it, each event at a block's start) and measured from its first event
+// to 60 ms and the latency past its last: the output's largest second difference over the chain
+// of ideal 10 ms crossfades and the plain ones between neighbouring settings, and its 5 ms level
+// (every millisecond) against the band of the steady outputs of every setting passed through and
+// those ideals, where a Mode change may also reach the deepest mix of the outputs it leaves and
+// enters.
+QualitySoonFigures measureFromTheFirstEvent (const QualitySoonRow& row)
+{
+    using E = SoonEvent;
+    const double rate = row.rate;
+    const int block = 256, latency = rate < 70000.0 ? 184 : 8;
+    const auto count = row.events.size();
+    std::vector<int> at;
+    for (const auto& e : row.events)
+        at.push_back ((int) std::lround (e.atMs * 0.001 * rate) / block * block);
+    const int end = at.back() + (int) (0.06 * rate) + latency;
+    auto input = bridgeInput (row.pink, rate, (int) (5.0 * rate) / block * block);
+    input.setSize (2, end + (int) (0.05 * rate), true);
+    std::vector<juce::MemoryBlock> states (count);
+    std::vector<FrameChange> changes;
+    for (size_t k = 0; k < count; ++k)
+    {
+        const auto& e = row.events[k];
+        if (e.kind == E::state)
+            e.to.make()->getStateInformation (states[k]);
+        changes.push_back ({ at[k],
+                             [&e, &state = states[k]] (Processor& p)
+                             {
+                                 switch (e.kind)
+                                 {
+                                     case E::quality:
+                                         setText (p, qualityParam, e.to.quality);
+                                         break;
+                                     case E::mode:
+                                         setText (p, modeParam, e.to.mode);
+                                         break;
+                                     case E::program:
+                                         p.setCurrentProgram (programIndex (p, e.to.program));
+                                         break;
+                                     case E::state:
+                                         p.setStateInformation (state.getData(), (int) state.getSize());
+                                         break;
+                                 }
+                             } });
+    }
+    const auto render = [&] (const ProgramMode& s, const std::vector<FrameChange>& events)
+    {
+        auto p = s.make();
+        prepareFor (*p, rate, block);
+        return playOnGrid (*p, input, events, block);
+    };
+    std::vector<const ProgramMode*> settings { &row.first };
+    for (const auto& e : row.events)
+        settings.push_back (&e.to);
+    std::vector<juce::AudioBuffer<float>> steady;
+    for (const auto* s : settings)
+        steady.push_back (render (*s, {}));
+    const auto out = render (row.first, changes);
+    std::vector<ChainStep> steps;
+    for (size_t k = 0; k < count; ++k)
+        steps.push_back ({ at[k] + latency, &steady[k + 1] });
+    const auto ideals = chainAndNeighbours ({ steady.begin(), steady.end() }, steps, (int) std::lround (0.01 * rate));
+    BufferPairs mixes;
+    for (size_t k = 0; k < count; ++k)
+        if (juce::String (settings[k]->mode) != settings[k + 1]->mode)
+            mixes.push_back ({ &steady[k], &steady[k + 1] });
+    const SteadyBand band (out,
+                           { steady.begin(), steady.end() },
+                           { ideals.begin(), ideals.end() },
+                           at[0],
+                           (int) std::lround (0.005 * rate),
+                           (int) std::lround (0.001 * rate),
+                           end,
+                           mixes);
+    return { stepOverIdeals ({ rate, at[0] }, out, ideals), band.over, band.under };
+}
+} // namespace
+
+// A state load out of a one-lane Mode whose bridge plays the frequency-dependent ratio's band into
+// another one-lane Mode on a program with the ratio off ("Drum Bus - Ger:Bra 2014" in Sum to
+// "Creative - Pump up" in Diff), alone at each Quality but Live and with a program change into
+// Stereo 512 frames later, on pink noise at 48 kHz: the settings land at the routing's restart,
+// where the new detection primes anew on them while the output's controls still glide from the old
+// program's (6 dB more output gain); the bridge's dry gain moves in a straight line from the old
+// controls' gain to the new ones' rather than play the old controls at the new detection's gain
+// (up to 0.8 dB over the louder steady output). From the load on: no step sharper than 2.5 times
+// the ideal 10 ms crossfades', the level (5 ms RMS) at most 0.5 dB over the louder steady output
+// and at most 1 dB under the quieter, the ideals or the deepest mix.
+TEST (BridgeLevel, SettingsLandingAtARoutingsRestartMoveTheBridgeInAStraightLine)
+{
+    const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const pumpUp = "Creative - Pump up",
+                      *const limiter = "Creative - Limiter";
+    using E = SoonEvent;
+    std::vector<QualitySoonRow> rows;
+    for (const char* quality : { "Eco", "Precise", "Insane" })
+        rows.push_back (
+            { 48000.0, true, { gerBra, quality, "Sum" }, { { 394.667, E::state, { pumpUp, quality, "Diff" } } } });
+    rows.push_back ({ 48000.0,
+                      true,
+                      { gerBra, "Eco", "Sum" },
+                      { { 394.667, E::state, { pumpUp, "Eco", "Diff" } },
+                        { 405.333, E::program, { limiter, "Eco", "Stereo" } } } });
+    WorstFigures worst;
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name());
+        const auto m = measureFromTheFirstEvent (row);
+        worst.add (m.over, m.under, m.step);
+        expectInBand (row.name(), m.step, m.over, m.under);
+    }
+    recordFigures ("settings landing at a restart", worst.over, worst.under, worst.step);
+}
