@@ -244,6 +244,7 @@ bool CompressorEngine::prepare (double h)
         glide.endBand(); // the old band was designed for the old rate
     // the output stage meets a change of the gain computer this many frames after the detector;
     // delta listening's crossfade starts with the input that met the change
+    glide.straightFdrOn = fdrOnNow();
     glide.setLag (gainToOutputFrames(), gainToFdrFrames(), std::max (gainToOutputFrames(), latencyOf (quality)));
     keepLanding (landingHere);
     bridgeSmoother.design (h);
@@ -662,6 +663,7 @@ void CompressorEngine::glideToSettings()
     if (resting (OutputGlide::fdrOn, 0.0))
         glide.jump (OutputGlide::fdrShape, targets[OutputGlide::fdrShape]);
     const double landingHere = landingNow();
+    glide.straightFdrOn = fdrOnNow();
     glide.retarget (targets);
     keepLanding (landingHere);
 }
@@ -717,7 +719,7 @@ void CompressorEngine::departFdrBand()
 {
     // the band in force as it plays now: where the glide stands, or the two amounts it crossfades
     FdrShapes now;
-    now.on = glide.fdrNow (OutputGlide::fdrOn);
+    now.on = glide.straight ? fdrOnNow() : glide.fdrNow (OutputGlide::fdrOn);
     now.from = now.to = glide.fdrNow (OutputGlide::fdrShape);
     const FdrShapes gliding {
         now.on, glide.from[OutputGlide::fdrShape], glide.to[OutputGlide::fdrShape], glide.fdrShareNow()

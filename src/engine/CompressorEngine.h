@@ -164,7 +164,8 @@ struct CompressorEngine
     // at least one.
     int routeSegment (int frames);
     // The routing the lanes carry, and where the output's fade from the old one stands before the
-    // next block: frame i of it plays shareAt(i) of the new routing's output.
+    // next block: frame i of it plays shareAt(i) of the new routing's output, eased in and out so
+    // that the two routings' outputs (far apart on the same bridge) turn no corner at its ends.
     struct RouteFrames
     {
         int32_t route = routes::stereo;
@@ -173,7 +174,7 @@ struct CompressorEngine
         double shareAt (int i) const
         {
             const int32_t p = std::min (position + 1 + i, length);
-            return p == length ? 1.0 : (double) p / (double) length;
+            return p == length ? 1.0 : LinearRamp::eased (std::max (p, 0) / (double) length);
         }
     };
     RouteFrames routeFrames() const
@@ -826,6 +827,11 @@ private:
         const double q = glide.changeTo / glide.changeFrom * detector.changeWeight();
         return q > 0.0 && std::isfinite (q) ? s * q / ((1.0 - s) + s * q) : s;
     }
+    // A straight ramp's FDR on share before the next frame, as the frames play it; -1 otherwise.
+    double fdrOnNow() const
+    {
+        return glide.straight ? glide.value (OutputGlide::fdrOn, fdrOnShare (glide.fdrShareNow())) : -1.0;
+    }
     // The frequency-dependent ratio on a processing-rate pair of the i-th frame from the next one
     // on, while the glide moves: the exponent glides, or when the amount changes sign the two
     // amounts' outputs crossfade, and the pair crossfades to the ratio's output.
@@ -934,7 +940,7 @@ private:
     // The share of Mono's output rule in the i-th frame from the next one on, as the routing fades.
     static double monoRuleShare (const Transition::Routes& routes, int i)
     {
-        const double s = routeFadeShare (routes, i);
+        const double s = routes.fadingFrom < 0 ? 1.0 : LinearRamp::eased (routeFadeShare (routes, i));
         return (routes.running == routes::mono ? s : 0.0) + (routes.fadingFrom == routes::mono ? 1.0 - s : 0.0);
     }
     // The power at unit gain over the local window of the two rules' outputs, a share m of it

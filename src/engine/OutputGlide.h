@@ -52,6 +52,9 @@ struct OutputGlide
     // signal's gains at the output (of the old controls and the new ones) crossfade.
     bool straight = false;
     double changeFrom = 0.0, changeTo = 0.0, dryFrom = 0.0, dryTo = 0.0;
+    // Where such a ramp's FDR on share stands as the caller plays it (not at the ramp's share), for
+    // a glide that goes on from here; -1: at the ramp's share. Set before each retarget or setLag.
+    double straightFdrOn = -1.0;
     // A change of the FDR's band crossfades the old band's output to the new one's over a ramp of
     // its own, on the FDR's lag; its position runs on to length + fdrLag.
     int32_t bandPosition = 0;
@@ -219,6 +222,8 @@ private:
         for (int k = 0; k < count; ++k)
             here[(size_t) k] = k == fdrOn || k == fdrShape ? value (k, fdr) : stageValue (k, stage);
         here[delta] = value (delta, shareOf (ramp.position + held - deltaLag));
+        if (straight && straightFdrOn >= 0.0)
+            here[fdrOn] = straightFdrOn;
         if (straight)
         {
             // where the straight line stands, as controls at rest

@@ -486,9 +486,11 @@ struct Transition
         }
         if (current == Phase::warmUp && --warmUpLeft == 0)
             current = Phase::toOutput;
+        // the two delays' signals lie far apart: the move between them is eased in and out so
+        // that it turns no corner where it starts or ends
         if (delayFrom != delayTo && ! (delayWaits && current == Phase::warmUp))
         {
-            f.delayShare = delay.step (true);
+            f.delayShare = LinearRamp::eased (delay.step (true));
             if (delay.position == delay.length)
             {
                 delayFrom = delayTo;

@@ -3658,3 +3658,109 @@ TEST (BridgeLevel, SettingsLandingAtARoutingsRestartMoveTheBridgeInAStraightLine
     }
     recordFigures ("settings landing at a restart", worst.over, worst.under, worst.step);
 }
+
+// Changes whose fades turned corners of their own, on a sine (blocks of 256): a switch out of Live
+// (the dry signal's move to the new latency starts at the restart), a state load into another Mode
+// (the routing's fade), and a program that turns the frequency-dependent ratio on followed a block
+// or two later by another (the ratio's on share goes on from where the first program's ramp
+// played it), some after edits that the program slots keep. Against the chain of ideal 10 ms crossfades between the steady outputs (each from its
+// event plus the latency) and a plain one between each two neighbours: no step sharper than 2.5
+// times theirs, and the level (5 ms RMS) at most 0.5 dB over the louder steady output and at most
+// 1 dB under the quieter or the ideals.
+TEST (BridgeLevel, FadesTurnNoCornersOfTheirOwn)
+{
+    struct Change
+    {
+        int block; // blocks after the first change
+        char kind; // 'q' Quality, 'm' Mode, 'p' program, 's' a state load of (what, quality, mode)
+        const char *what, *quality = nullptr, *mode = nullptr;
+    };
+    struct Row
+    {
+        double rate;
+        bool pink;
+        ProgramMode first;
+        std::vector<Change> changes;
+        std::vector<Change> history {}; // made before the play (a program slot keeps its edits)
+    };
+    const char *const juicy = "Mastering - Juicy", *const optical = "Mastering - Optical illusion",
+                      *const pumpUp = "Creative - Pump up";
+    const std::vector<Row> rows {
+        { 48000.0, false, { juicy, "Live", "Mono" }, { { 0, 'q', "Insane" } } },
+        { 44100.0, false, { juicy, "Live", "Stereo" }, { { 0, 'q', "Eco" } } },
+        { 44100.0, false, { optical, "Live", "Mono" }, { { 0, 's', pumpUp, "Live", "Diff" } } },
+        { 44100.0, false, { optical, "Eco", "Mono" }, { { 0, 's', pumpUp, "Eco", "Diff" } } },
+        { 48000.0, false, { pumpUp, "Eco", "Stereo" }, { { 0, 'p', juicy }, { 1, 'p', optical } } },
+        { 48000.0, false, { pumpUp, "Precise", "Stereo" }, { { 0, 'p', juicy }, { 2, 'p', optical } } },
+        { 48000.0,
+          false,
+          { pumpUp, "Eco", "Mono" },
+          { { 0, 'p', juicy }, { 1, 'p', optical } },
+          { { 0, 'p', optical }, { 0, 'm', "Mono" }, { 0, 'p', juicy }, { 0, 'm', "Mono" }, { 0, 'p', pumpUp } } },
+    };
+    constexpr int block = 256;
+    WorstFigures worst;
+    for (const auto& row : rows)
+    {
+        auto name = juce::String (row.rate) + " Hz " + (row.pink ? "pink noise " : "sine ") + row.first.program + " "
+                    + row.first.quality + " " + row.first.mode;
+        for (const auto& c : row.changes)
+            name << " -> "
+                 << (c.kind == 'q'   ? "Quality "
+                     : c.kind == 'm' ? "Mode "
+                     : c.kind == 'p' ? "program "
+                                     : "state ")
+                 << c.what << (c.quality != nullptr ? juce::String (" ") + c.quality + " " + c.mode : juce::String());
+        SCOPED_TRACE (name);
+        const double rate = row.rate;
+        const int at = (int) (0.3 * rate) / block * block;
+        const auto input = bridgeInput (row.pink, rate, at + (int) (0.15 * rate));
+        std::map<const Change*, juce::MemoryBlock> states;
+        for (const auto* list : { &row.changes, &row.history })
+            for (const auto& c : *list)
+                if (c.kind == 's')
+                    ProgramMode { c.what, c.quality, c.mode }.make()->getStateInformation (states[&c]);
+        const auto make = [&] (Processor& p, const Change& c)
+        {
+            if (c.kind == 'q')
+                setText (p, qualityParam, c.what);
+            else if (c.kind == 'm')
+                setText (p, modeParam, c.what);
+            else if (c.kind == 'p')
+                p.setCurrentProgram (programIndex (p, c.what));
+            else
+                p.setStateInformation (states[&c].getData(), (int) states[&c].getSize());
+        };
+        const auto apply = [&] (Processor& p, size_t k) { make (p, row.changes[k]); };
+        int latency = 0; // the largest of the settings' (a switch out of Live is judged at the new one's)
+        const auto play = [&] (size_t applied, bool withChanges)
+        {
+            auto p = row.first.make();
+            for (const auto& c : row.history)
+                make (*p, c);
+            for (size_t k = 0; k < applied; ++k)
+                apply (*p, k);
+            prepareFor (*p, rate, block);
+            latency = juce::jmax (latency, p->getLatencySamples());
+            std::vector<FrameChange> changes;
+            if (withChanges)
+                for (size_t k = 0; k < row.changes.size(); ++k)
+                    changes.push_back (
+                        { at + row.changes[k].block * block, [&apply, k] (Processor& q) { apply (q, k); } });
+            return playOnGrid (*p, input, changes);
+        };
+        std::vector<juce::AudioBuffer<float>> steady;
+        std::vector<int> frames;
+        for (size_t k = 0; k <= row.changes.size(); ++k)
+            steady.push_back (play (k, false));
+        for (const auto& c : row.changes)
+            frames.push_back (at + c.block * block);
+        const auto out = play (0, true);
+        const ChainMeasure m (out, { steady.begin(), steady.end() }, frames, latency, rate, at);
+        worst.add (m.over, m.under, m.step);
+        recordFigures (name, m.over, m.under, m.step);
+        expectInBand (name, m.step, m.over, m.under);
+    }
+    std::cout << "fades that turn no corners of their own: worst " << worst.step << "x, " << worst.over << " dB over, "
+              << worst.under << " dB under\n";
+}
