@@ -1995,6 +1995,79 @@ struct QualitySoonFigures
     double step, over, under;
 };
 
+// Applies a row's event to the processor (a load reads its blob from `state`).
+void applySoonEvent (Processor& p, const SoonEvent& e, const juce::MemoryBlock& state)
+{
+    switch (e.kind)
+    {
+        case SoonEvent::quality:
+            setText (p, qualityParam, e.to.quality);
+            break;
+        case SoonEvent::mode:
+            setText (p, modeParam, e.to.mode);
+            break;
+        case SoonEvent::program:
+            p.setCurrentProgram (programIndex (p, e.to.program));
+            break;
+        case SoonEvent::state:
+            p.setStateInformation (state.getData(), (int) state.getSize());
+            break;
+    }
+}
+
+// A row played from a fresh start through the processor's block road (blocks of 256 on the
+// input's time line, each event at its frame in `at`, a block's start): the output, the steady
+// output of every setting passed through, the chain of ideal 10 ms crossfades from each event
+// plus the latency and the plain ones between neighbouring settings, and the pairs of steady
+// outputs a Mode change fades between.
+struct SoonPlay
+{
+    std::vector<juce::AudioBuffer<float>> steady, ideals;
+    juce::AudioBuffer<float> out;
+    BufferPairs modeMixes;
+};
+
+SoonPlay playSoonRow (const QualitySoonRow& row,
+                      const juce::AudioBuffer<float>& input,
+                      const std::vector<int>& at,
+                      int latency)
+{
+    const double rate = row.rate;
+    const int block = 256;
+    const auto count = row.events.size();
+    std::vector<juce::MemoryBlock> states (count);
+    std::vector<FrameChange> changes;
+    for (size_t k = 0; k < count; ++k)
+    {
+        const auto& e = row.events[k];
+        if (e.kind == SoonEvent::state)
+            e.to.make()->getStateInformation (states[k]);
+        changes.push_back ({ at[k], [&e, &state = states[k]] (Processor& p) { applySoonEvent (p, e, state); } });
+    }
+    const auto render = [&] (const ProgramMode& s, const std::vector<FrameChange>& events)
+    {
+        auto p = s.make();
+        prepareFor (*p, rate, block);
+        return playOnGrid (*p, input, events, block);
+    };
+    std::vector<const ProgramMode*> settings { &row.first };
+    for (const auto& e : row.events)
+        settings.push_back (&e.to);
+    SoonPlay play;
+    for (const auto* s : settings)
+        play.steady.push_back (render (*s, {}));
+    play.out = render (row.first, changes);
+    std::vector<ChainStep> steps;
+    for (size_t k = 0; k < count; ++k)
+        steps.push_back ({ at[k] + latency, &play.steady[k + 1] });
+    play.ideals =
+        chainAndNeighbours ({ play.steady.begin(), play.steady.end() }, steps, (int) std::lround (0.01 * rate));
+    for (size_t k = 0; k < count; ++k)
+        if (juce::String (settings[k]->mode) != settings[k + 1]->mode)
+            play.modeMixes.push_back ({ &play.steady[k], &play.steady[k + 1] });
+    return play;
+}
+
 // A row played through the processor's block road and measured from its last change on: the
 // output's largest second difference over the ideals' and its 5 ms level against the band (see
 // AQualityChangeSoonAfterAnotherChangeStaysInTheBand).
@@ -2027,24 +2100,7 @@ QualitySoonFigures measureQualitySoon (const QualitySoonRow& row)
         {
             for (size_t k = 0; k < count && withEvents; ++k)
                 if (at[k] == start)
-                {
-                    const auto& e = row.events[k];
-                    switch (e.kind)
-                    {
-                        case E::quality:
-                            setText (*p, qualityParam, e.to.quality);
-                            break;
-                        case E::mode:
-                            setText (*p, modeParam, e.to.mode);
-                            break;
-                        case E::program:
-                            p->setCurrentProgram (programIndex (*p, e.to.program));
-                            break;
-                        case E::state:
-                            p->setStateInformation (states[k].getData(), (int) states[k].getSize());
-                            break;
-                    }
-                }
+                    applySoonEvent (*p, row.events[k], states[k]);
             juce::AudioBuffer<float> view (
                 audio.getArrayOfWritePointers(), 2, start, juce::jmin (block, frames - start));
             p->processBlock (view, midi);
@@ -2969,7 +3025,6 @@ TEST (BridgeLevel, AModeOrStateChangeSoonAfterAnotherStaysInTheBand)
         SCOPED_TRACE (row.name());
         const double rate = row.rate;
         const int block = 256, latency = 184;
-        const auto count = row.events.size();
         std::vector<int> at;
         for (const auto& e : row.events)
             at.push_back ((int) std::lround (e.atMs * 0.001 * rate) / block * block);
@@ -2978,66 +3033,18 @@ TEST (BridgeLevel, AModeOrStateChangeSoonAfterAnotherStaysInTheBand)
         const double seconds = row.pink ? (rate > 46000.0 ? 5.0 : 3.0) : 10.0;
         auto input = bridgeInput (row.pink, rate, (int) (seconds * rate) / block * block);
         input.setSize (2, frames, true);
-        std::vector<juce::MemoryBlock> states (count);
-        std::vector<FrameChange> changes;
-        for (size_t k = 0; k < count; ++k)
-        {
-            const auto& e = row.events[k];
-            if (e.kind == E::state)
-                e.to.make()->getStateInformation (states[k]);
-            changes.push_back ({ at[k],
-                                 [&e, &state = states[k]] (Processor& p)
-                                 {
-                                     switch (e.kind)
-                                     {
-                                         case E::quality:
-                                             setText (p, qualityParam, e.to.quality);
-                                             break;
-                                         case E::mode:
-                                             setText (p, modeParam, e.to.mode);
-                                             break;
-                                         case E::program:
-                                             p.setCurrentProgram (programIndex (p, e.to.program));
-                                             break;
-                                         case E::state:
-                                             p.setStateInformation (state.getData(), (int) state.getSize());
-                                             break;
-                                     }
-                                 } });
-        }
-        const auto render = [&] (const ProgramMode& s, const std::vector<FrameChange>& events)
-        {
-            auto p = s.make();
-            prepareFor (*p, rate, block);
-            return playOnGrid (*p, input, events, block);
-        };
-        std::vector<const ProgramMode*> settings { &row.first };
-        for (const auto& e : row.events)
-            settings.push_back (&e.to);
-        std::vector<juce::AudioBuffer<float>> steady;
-        for (const auto* s : settings)
-            steady.push_back (render (*s, {}));
-        const auto out = render (row.first, changes);
-        std::vector<ChainStep> steps;
-        for (size_t k = 0; k < count; ++k)
-            steps.push_back ({ at[k] + latency, &steady[k + 1] });
-        const auto ideals =
-            chainAndNeighbours ({ steady.begin(), steady.end() }, steps, (int) std::lround (0.01 * rate));
-        const double step = stepOverIdeals ({ rate, last }, out, ideals);
+        const auto play = playSoonRow (row, input, at, latency);
+        const double step = stepOverIdeals ({ rate, last }, play.out, play.ideals);
         // the band over the 60 ms after the last event, where a Mode change may also reach the
         // deepest mix of the outputs it leaves and enters
-        BufferPairs mixes;
-        for (size_t k = 0; k < count; ++k)
-            if (juce::String (settings[k]->mode) != settings[k + 1]->mode)
-                mixes.push_back ({ &steady[k], &steady[k + 1] });
-        const SteadyBand band (out,
-                               { steady.begin(), steady.end() },
-                               { ideals.begin(), ideals.end() },
+        const SteadyBand band (play.out,
+                               { play.steady.begin(), play.steady.end() },
+                               { play.ideals.begin(), play.ideals.end() },
                                last,
                                (int) std::lround (0.005 * rate),
                                (int) std::lround (0.001 * rate),
                                last + (int) (0.06 * rate) + latency,
-                               mixes);
+                               play.modeMixes);
         const double over = band.over, under = band.under;
         worst.add (over, under, step);
         expectInBand (row.name(), step, over, under);
@@ -3554,73 +3561,24 @@ namespace
 // enters.
 QualitySoonFigures measureFromTheFirstEvent (const QualitySoonRow& row)
 {
-    using E = SoonEvent;
     const double rate = row.rate;
     const int block = 256, latency = rate < 70000.0 ? 184 : 8;
-    const auto count = row.events.size();
     std::vector<int> at;
     for (const auto& e : row.events)
         at.push_back ((int) std::lround (e.atMs * 0.001 * rate) / block * block);
     const int end = at.back() + (int) (0.06 * rate) + latency;
     auto input = bridgeInput (row.pink, rate, (int) (5.0 * rate) / block * block);
     input.setSize (2, end + (int) (0.05 * rate), true);
-    std::vector<juce::MemoryBlock> states (count);
-    std::vector<FrameChange> changes;
-    for (size_t k = 0; k < count; ++k)
-    {
-        const auto& e = row.events[k];
-        if (e.kind == E::state)
-            e.to.make()->getStateInformation (states[k]);
-        changes.push_back ({ at[k],
-                             [&e, &state = states[k]] (Processor& p)
-                             {
-                                 switch (e.kind)
-                                 {
-                                     case E::quality:
-                                         setText (p, qualityParam, e.to.quality);
-                                         break;
-                                     case E::mode:
-                                         setText (p, modeParam, e.to.mode);
-                                         break;
-                                     case E::program:
-                                         p.setCurrentProgram (programIndex (p, e.to.program));
-                                         break;
-                                     case E::state:
-                                         p.setStateInformation (state.getData(), (int) state.getSize());
-                                         break;
-                                 }
-                             } });
-    }
-    const auto render = [&] (const ProgramMode& s, const std::vector<FrameChange>& events)
-    {
-        auto p = s.make();
-        prepareFor (*p, rate, block);
-        return playOnGrid (*p, input, events, block);
-    };
-    std::vector<const ProgramMode*> settings { &row.first };
-    for (const auto& e : row.events)
-        settings.push_back (&e.to);
-    std::vector<juce::AudioBuffer<float>> steady;
-    for (const auto* s : settings)
-        steady.push_back (render (*s, {}));
-    const auto out = render (row.first, changes);
-    std::vector<ChainStep> steps;
-    for (size_t k = 0; k < count; ++k)
-        steps.push_back ({ at[k] + latency, &steady[k + 1] });
-    const auto ideals = chainAndNeighbours ({ steady.begin(), steady.end() }, steps, (int) std::lround (0.01 * rate));
-    BufferPairs mixes;
-    for (size_t k = 0; k < count; ++k)
-        if (juce::String (settings[k]->mode) != settings[k + 1]->mode)
-            mixes.push_back ({ &steady[k], &steady[k + 1] });
-    const SteadyBand band (out,
-                           { steady.begin(), steady.end() },
-                           { ideals.begin(), ideals.end() },
+    const auto play = playSoonRow (row, input, at, latency);
+    const SteadyBand band (play.out,
+                           { play.steady.begin(), play.steady.end() },
+                           { play.ideals.begin(), play.ideals.end() },
                            at[0],
                            (int) std::lround (0.005 * rate),
                            (int) std::lround (0.001 * rate),
                            end,
-                           mixes);
-    return { stepOverIdeals ({ rate, at[0] }, out, ideals), band.over, band.under };
+                           play.modeMixes);
+    return { stepOverIdeals ({ rate, at[0] }, play.out, play.ideals), band.over, band.under };
 }
 } // namespace
 

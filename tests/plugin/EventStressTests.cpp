@@ -479,9 +479,8 @@ class EventStress : public testing::TestWithParam<StressCase>
 // Random Quality, Mode, program and state events every 1-8 blocks of 256 frames (at 48 kHz; the
 // same span of time at 44.1 and 192 kHz) on a sine and on pink noise, each event against the
 // steady outputs of the states the run held before and after it (see measureStress): no step passes
-// 2.5 times the ideal's. Still held to what they reach now with a margin of one (a count per run):
-// events that leave the band, 0-1 per run: a state load and two program changes soon after
-// another change (up to 0.8 dB over).
+// 2.5 times the ideal's, and every event stays in the band; the count of events out of the band is
+// held with a margin of one per run, as some land within 0.01 dB of its edge.
 TEST_P (EventStress, EveryEventLandsBetweenTheSteadyOutputs)
 {
     const double rate = GetParam().rate;
@@ -565,10 +564,10 @@ TEST_P (EventStress, EveryEventLandsBetweenTheSteadyOutputs)
 
 INSTANTIATE_TEST_SUITE_P (Rates,
                           EventStress,
-                          testing::Values (StressCase { 48000.0, false, 10.0, 0, 2.5, 2 },
-                                           StressCase { 48000.0, true, 5.0, 0, 2.5, 2 },
+                          testing::Values (StressCase { 48000.0, false, 10.0, 0, 2.5, 1 },
+                                           StressCase { 48000.0, true, 5.0, 0, 2.5, 1 },
                                            StressCase { 44100.0, false, 3.0, 0, 2.5, 1 },
-                                           StressCase { 44100.0, true, 3.0, 0, 2.5, 2 },
+                                           StressCase { 44100.0, true, 3.0, 0, 2.5, 1 },
                                            StressCase { 192000.0, false, 3.0, 0, 2.5, 1 },
                                            StressCase { 192000.0, true, 3.0, 0, 2.5, 1 }),
                           [] (const testing::TestParamInfo<StressCase>& info) {
