@@ -3053,38 +3053,23 @@ TEST (BridgeLevel, AModeOrStateChangeSoonAfterAnotherStaysInTheBand)
               << worst.under << " dB under\n";
 }
 
-// A program change or a state load from a program whose frequency-dependent ratio is on, in a
-// one-lane Mode (or Mono) while the bridge plays the ratio's band, to a program with the ratio
-// off in Stereo or Mono: the new settings must wait for the routing's restart rather than play on
-// the old Mode, then join it. On a sine or on pink noise at 44.1, 48 and 192 kHz (blocks of 256):
-// against the chain of ideal 10 ms crossfades between the two steady outputs, no step sharper
-// than 2.5 times theirs, and the level (5 ms RMS) at most 0.5 dB over the louder steady output and
-// at most 1 dB under the quieter or the ideal.
-TEST (BridgeLevel, SettingsThatTurnTheFdrOffLeavingALaneModeWaitForItsRestart)
+namespace
 {
-    struct Row
-    {
-        double rate;
-        bool pink;
-        ProgramMode first;
-        const char *to, *toMode; // a program change's Mode is Stereo
-        bool byState;
-    };
-    const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const limiter = "Creative - Limiter",
-                      *const juicy = "Mastering - Juicy", *const pumpUp = "Creative - Pump up",
-                      *const tight = "Vocal Bus - Tight";
-    const Row rows[] = {
-        { 48000.0, true, { gerBra, "Live", "Sum" }, tight, "Stereo", false },
-        { 48000.0, true, { juicy, "Precise", "Sum" }, tight, "Stereo", false },
-        { 48000.0, true, { gerBra, "Precise", "Left" }, tight, "Stereo", false },
-        { 48000.0, true, { gerBra, "Precise", "Sum" }, tight, "Mono", true },
-        { 48000.0, false, { limiter, "Precise", "Sum" }, tight, "Stereo", false },
-        { 44100.0, true, { gerBra, "Precise", "Sum" }, tight, "Stereo", false },
-        { 44100.0, true, { limiter, "Precise", "Diff" }, tight, "Mono", true },
-        { 44100.0, true, { gerBra, "Precise", "Mono" }, pumpUp, "Stereo", false },
-        { 192000.0, true, { limiter, "Precise", "Sum" }, tight, "Mono", true },
-        { 192000.0, false, { gerBra, "Precise", "Mono" }, tight, "Stereo", false },
-    };
+// A program change or a state load from a program whose frequency-dependent ratio is on, in a
+// one-lane Mode or Mono, to a program with it off.
+struct FdrOffRow
+{
+    double rate;
+    bool pink;
+    ProgramMode first;
+    const char *to, *toMode; // a program change's Mode is Stereo
+    bool byState;
+};
+
+// Plays each row from a fresh start (the change 0.3 s in, blocks of 256) and holds it to the band
+// against the chain of ideal 10 ms crossfades between the two steady outputs; prints the worst.
+void expectFdrOffRowsInBand (const std::vector<FdrOffRow>& rows, const char* what)
+{
     constexpr int block = 256;
     WorstFigures worst;
     for (const auto& row : rows)
@@ -3119,8 +3104,36 @@ TEST (BridgeLevel, SettingsThatTurnTheFdrOffLeavingALaneModeWaitForItsRestart)
         recordFigures (name, m.over, m.under, m.step);
         expectInBand (name, m.step, m.over, m.under);
     }
-    std::cout << "settings that turn the FDR off leaving a lane Mode: worst " << worst.step << "x, " << worst.over
-              << " dB over, " << worst.under << " dB under\n";
+    std::cout << what << ": worst " << worst.step << "x, " << worst.over << " dB over, " << worst.under
+              << " dB under\n";
+}
+} // namespace
+
+// A program change or a state load from a program whose frequency-dependent ratio is on, in a
+// one-lane Mode (or Mono) while the bridge plays the ratio's band, to a program with the ratio
+// off in Stereo or Mono: the new settings must wait for the routing's restart rather than play on
+// the old Mode, then join it. On a sine or on pink noise at 44.1, 48 and 192 kHz (blocks of 256):
+// against the chain of ideal 10 ms crossfades between the two steady outputs, no step sharper
+// than 2.5 times theirs, and the level (5 ms RMS) at most 0.5 dB over the louder steady output and
+// at most 1 dB under the quieter or the ideal.
+TEST (BridgeLevel, SettingsThatTurnTheFdrOffLeavingALaneModeWaitForItsRestart)
+{
+    const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const limiter = "Creative - Limiter",
+                      *const juicy = "Mastering - Juicy", *const pumpUp = "Creative - Pump up",
+                      *const tight = "Vocal Bus - Tight";
+    const std::vector<FdrOffRow> rows = {
+        { 48000.0, true, { gerBra, "Live", "Sum" }, tight, "Stereo", false },
+        { 48000.0, true, { juicy, "Precise", "Sum" }, tight, "Stereo", false },
+        { 48000.0, true, { gerBra, "Precise", "Left" }, tight, "Stereo", false },
+        { 48000.0, true, { gerBra, "Precise", "Sum" }, tight, "Mono", true },
+        { 48000.0, false, { limiter, "Precise", "Sum" }, tight, "Stereo", false },
+        { 44100.0, true, { gerBra, "Precise", "Sum" }, tight, "Stereo", false },
+        { 44100.0, true, { limiter, "Precise", "Diff" }, tight, "Mono", true },
+        { 44100.0, true, { gerBra, "Precise", "Mono" }, pumpUp, "Stereo", false },
+        { 192000.0, true, { limiter, "Precise", "Sum" }, tight, "Mono", true },
+        { 192000.0, false, { gerBra, "Precise", "Mono" }, tight, "Stereo", false },
+    };
+    expectFdrOffRowsInBand (rows, "settings that turn the FDR off leaving a lane Mode");
 }
 
 // Mode changes out of Diff on a factory program with a shelf band and a fast attack ("Drum Bus -
@@ -3422,18 +3435,10 @@ TEST (BridgeLevel, ANewDetectionOfSlowReleaseStartsWhereItsSteadyRunStands)
 // Disabled until the band's fade follows the catch-up.
 TEST (BridgeLevel, DISABLED_SettingsThatTurnTheFdrOffOnALaneModesLiveRestartStayInTheBand)
 {
-    struct Row
-    {
-        double rate;
-        bool pink;
-        ProgramMode first;
-        const char *to, *toMode; // a program change's Mode is Stereo
-        bool byState;
-    };
     const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const limiter = "Creative - Limiter",
                       *const juicy = "Mastering - Juicy", *const pumpUp = "Creative - Pump up",
                       *const tight = "Vocal Bus - Tight";
-    const Row rows[] = {
+    const std::vector<FdrOffRow> rows = {
         { 48000.0, true, { limiter, "Live", "Mono" }, tight, "Stereo", false },
         { 48000.0, true, { gerBra, "Live", "Mono" }, tight, "Stereo", true },
         { 48000.0, true, { gerBra, "Live", "Sum" }, tight, "Mono", true },
@@ -3446,41 +3451,7 @@ TEST (BridgeLevel, DISABLED_SettingsThatTurnTheFdrOffOnALaneModesLiveRestartStay
         { 44100.0, false, { limiter, "Live", "Mono" }, tight, "Stereo", false },
         { 44100.0, false, { gerBra, "Insane", "Mono" }, tight, "Stereo", false },
     };
-    constexpr int block = 256;
-    WorstFigures worst;
-    for (const auto& row : rows)
-    {
-        const auto name = juce::String (row.rate) + " Hz " + (row.pink ? "pink noise " : "sine ") + row.first.program
-                          + " " + row.first.quality + " " + row.first.mode + " -> " + row.to + " " + row.toMode
-                          + (row.byState ? " by state load" : " by program change");
-        SCOPED_TRACE (name);
-        const double rate = row.rate;
-        const int at = (int) (0.3 * rate) / block * block;
-        const auto input = bridgeInput (row.pink, rate, at + (int) (0.15 * rate));
-        const ProgramMode to { row.to, row.first.quality, row.toMode };
-        juce::MemoryBlock state;
-        if (row.byState)
-            to.make()->getStateInformation (state);
-        int latency = 0;
-        const auto render = [&] (const ProgramMode& s, bool withChange)
-        {
-            auto p = s.make();
-            prepareFor (*p, rate, block);
-            latency = p->getLatencySamples();
-            return playOnGrid (*p,
-                               input,
-                               withChange ? std::vector<FrameChange> { programAt (at, row.to, row.byState, state) }
-                                          : std::vector<FrameChange> {});
-        };
-        const std::vector<juce::AudioBuffer<float>> steady { render (row.first, false), render (to, false) };
-        const auto out = render (row.first, true);
-        const ChainMeasure m (out, { steady.begin(), steady.end() }, { at }, latency, rate, at);
-        worst.add (m.over, m.under, m.step);
-        recordFigures (name, m.over, m.under, m.step);
-        expectInBand (name, m.step, m.over, m.under);
-    }
-    std::cout << "settings that turn the FDR off on a lane Mode's late restart: worst " << worst.step << "x, "
-              << worst.over << " dB over, " << worst.under << " dB under\n";
+    expectFdrOffRowsInBand (rows, "settings that turn the FDR off on a lane Mode's late restart");
 }
 
 // State loads into Mono from a program whose frequency-dependent ratio is on in a one-lane Mode (Sum,
