@@ -807,9 +807,7 @@ void CompressorEngine::applySettings (const Settings& s)
         // the gain-change signal's gain at the output
         const auto wet = [] (const OutputGlide::Values& v)
         {
-            const OutputFrame f { v[OutputGlide::makeup], v[OutputGlide::outGain],      v[OutputGlide::dryMix],
-                                  v[OutputGlide::dryWet], v[OutputGlide::bypassedGain], v[OutputGlide::wetMode],
-                                  v[OutputGlide::delta] };
+            const auto f = frameOf (v);
             return outputRule::gainOf (f, 1.0) - outputRule::gainOf (f, 0.0);
         };
         // Unless it joins a crossfade or a switch under way, the output moves in a straight line
