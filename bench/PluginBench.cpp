@@ -232,13 +232,16 @@ void modeSwitching (benchmark::State& state)
 
 BENCHMARK (modeSwitching)->ArgName ("external")->Arg (0)->Arg (1)->Iterations (640)->Unit (benchmark::kMicrosecond);
 
-// 32-frame blocks at 48 kHz while the program flips between two factory programs every 64 blocks:
-// "worst" is the slowest block over the mean one (the block that takes a program's changes), for
-// the cost of a program reaching the engine at once. 1280 blocks.
+// 32-frame blocks at 48 or 192 kHz while the program flips between two factory programs every 64
+// blocks (two with fast attacks, or two with slow ones): "worst" is the slowest block over the mean
+// one (the block that takes a program's changes), for the cost of a program reaching the engine at
+// once. 1280 blocks; under callgrind with --dump-after on the processor's processBlock, each
+// block's instructions (a change lands in every 64th block from the 97th).
 void programSwitching (benchmark::State& state)
 {
     const int blockSize = 32;
-    const double rate = 48000.0;
+    const double rate = (double) state.range (0);
+    const bool slow = state.range (1) != 0;
     VantrellLabsBrevastoCEAudioProcessor processor;
     const auto programNamed = [&processor] (const juce::String& name)
     {
@@ -247,7 +250,8 @@ void programSwitching (benchmark::State& state)
                 return i;
         return 0;
     };
-    const int programs[] = { programNamed ("Creative - Limiter"), programNamed ("Drum Bus - Smasher") };
+    const int programs[] = { programNamed (slow ? "Mastering - Tight" : "Creative - Limiter"),
+                             programNamed (slow ? "Mastering - Smooth" : "Drum Bus - Smasher") };
     processor.setCurrentProgram (programs[0]);
     processor.setRateAndBufferSizeDetails (rate, blockSize);
     processor.prepareToPlay (rate, blockSize);
@@ -278,7 +282,11 @@ void programSwitching (benchmark::State& state)
         benchmark::Counter ((double) blockSize / rate, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-BENCHMARK (programSwitching)->Iterations (1280)->Unit (benchmark::kMicrosecond);
+BENCHMARK (programSwitching)
+    ->ArgNames ({ "rate", "slow" })
+    ->ArgsProduct ({ { 48000, 192000 }, { 0, 1 } })
+    ->Iterations (1280)
+    ->Unit (benchmark::kMicrosecond);
 } // namespace
 
 int main (int argc, char** argv)

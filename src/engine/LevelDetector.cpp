@@ -238,11 +238,11 @@ struct LevelDetector::BlockScratch
     alignas (32) double departingSubLeft[n], departingSubRight[n];
     static constexpr int primed = 4096; // frames
     alignas (32) double primeRms[primed], primePeak[primed], primePeakRight[primed]; // levels at frames' ends, priming
-    // the keys as they came, and a run over them from rest: its keys, sub-samples, levels and gains,
+    // the keys as they came, and a run over them from rest: its keys, sub-samples and levels,
     // and the levels at each key's last sub-sample
     alignas (32) double keyRingLeft[keyRingSize], keyRingRight[keyRingSize];
     alignas (32) double recentLeft[maxBlockSamples], recentRight[maxBlockSamples];
-    alignas (32) double recentSubLeft[n], recentSubRight[n], recentPl[n], recentPr[n], recentR[n], recentGains[n];
+    alignas (32) double recentSubLeft[n], recentSubRight[n], recentPl[n], recentPr[n], recentR[n];
     alignas (32) double keyPeak[keyRingSize], keyPeakRight[keyRingSize], keyRms[keyRingSize];
 };
 
@@ -483,6 +483,111 @@ static void copyLevelStates (const From& from, To& to)
     to.stereoQuadraturePair[1] = from.stereoQuadraturePair[1];
 }
 
+namespace
+{
+    // The levels the settling reads: every stride-th key from first up to the newest, n of them,
+    // over the newer three quarters of count keys (the older quarter lets the levels' and a new
+    // key path's filters settle from rest).
+    struct SettleGrid
+    {
+        int first, stride, n;
+    };
+    SettleGrid settleGrid (int count)
+    {
+        constexpr int points = 128;
+        const int newer = count - count / 4;
+        const int stride = (newer + points - 1) / points;
+        const int n = stride > 0 ? (newer + stride - 1) / stride : 0;
+        return { count - 1 - (n - 1) * stride, stride, n };
+    }
+} // namespace
+
+// The levels of m keys' last sub-samples before their conversion to dB (the peak magnitudes'
+// sources and the mean squares), from key k on.
+void LevelDetector::keyEndLevels (Instance& in,
+                                  Core core,
+                                  const double* left,
+                                  const double* right,
+                                  int m,
+                                  int factor,
+                                  int k)
+{
+    BlockScratch& s = *scratch;
+    const int n = factor * m;
+    const double* peaks = s.recentPl;
+    const double* peaksRight = nullptr;
+    if (core == Core::mono)
+        peaks = monoLevels (in, left, n, s.recentR);
+    else if (core == Core::basic)
+        basicLevels (in, left, right, n, s.recentPl, s.recentR);
+    else
+        linkedLevels (in, left, right, n, peaks, peaksRight, s.recentR);
+    for (int j = 0; j < m; ++j, ++k)
+    {
+        const int last = factor * j + factor - 1;
+        s.keyPeak[k] = peaks[last];
+        s.keyPeakRight[k] = peaksRight != nullptr ? peaksRight[last] : 0.0;
+        s.keyRms[k] = s.recentR[last];
+    }
+}
+
+// The keys' levels the settling reads in dB, and the instance's levels those of the newest key's
+// last sub-sample.
+void LevelDetector::keyLevelsInDb (Instance& in, Core core, int count)
+{
+    BlockScratch& s = *scratch;
+    const SettleGrid grid = settleGrid (count);
+    const bool linked = core == Core::linked;
+    for (int k = 0, i = grid.first; k < grid.n; ++k, i += grid.stride)
+    {
+        s.recentPl[k] = s.keyPeak[i];
+        s.recentPr[k] = linked ? s.keyPeakRight[i] : 0.0;
+        s.recentR[k] = s.keyRms[i];
+    }
+    kernels->peakDbs (s.recentPl, s.recentPl, grid.n);
+    if (linked)
+        kernels->peakDbs (s.recentPr, s.recentPr, grid.n);
+    kernels->rmsDbs (s.recentR, s.recentR, grid.n);
+    for (int k = 0, i = grid.first; k < grid.n; ++k, i += grid.stride)
+    {
+        s.keyPeak[i] = s.recentPl[k];
+        s.keyPeakRight[i] = s.recentPr[k];
+        s.keyRms[i] = s.recentR[k];
+    }
+    const double pc = in.settings.peakCrest, p = s.keyPeak[count - 1], r = s.keyRms[count - 1];
+    in.crestFactor = p - r;
+    in.peakLevel = pc < 0.0 ? p : p - pc;
+    in.rmsLevel = pc < 0.0 ? r + pc : r;
+}
+
+// The peak paths' steps of the per-sample cores over n sub-samples' levels (dB), with no gains
+// out; the instance's levels those of the last.
+template <LevelDetector::Core core>
+void LevelDetector::primePeakSteps (Instance& in, const Levels& levels, int n)
+{
+    const double pc = in.settings.peakCrest;
+    const double *pl = levels.pl, *pr = levels.pr, *r = levels.r;
+    for (int i = 0; i < n; ++i)
+    {
+        const double P = pc < 0.0 ? pl[i] : pl[i] - pc;
+        if constexpr (core == Core::linked)
+        {
+            const double PR = pc < 0.0 ? pr[i] : pr[i] - pc;
+            in.peakPathGain = peakChain (in, peakFeed (in, P, pl[i] - r[i], 0.0, true), in.peakSmoothed, in.peakFilter);
+            in.peakPathGainRight =
+                peakChain (in, peakFeed (in, PR, pr[i] - r[i], 0.0, true), in.peakSmoothedRight, in.peakFilterRight);
+        }
+        else
+            in.peakPathGain = peakChain (in,
+                                         peakFeed (in, P, pl[i] - r[i], in.peakPathGain, core == Core::basic),
+                                         in.peakSmoothed,
+                                         in.peakFilter);
+    }
+    in.crestFactor = pl[n - 1] - r[n - 1];
+    in.peakLevel = pc < 0.0 ? pl[n - 1] : pl[n - 1] - pc;
+    in.rmsLevel = pc < 0.0 ? r[n - 1] + pc : r[n - 1];
+}
+
 void LevelDetector::primeFromRecentKeys (Instance& in, bool newKeyPath, bool newLevels)
 {
     BlockScratch& s = *scratch;
@@ -512,6 +617,10 @@ void LevelDetector::primeFromRecentKeys (Instance& in, bool newKeyPath, bool new
     in.peakFilterRight.section.clearState();
     in.rmsFilter.section.clearState();
 
+    // Slow smoothers settle over the levels afterwards: only the levels' filters run over every
+    // sub-sample, and the levels in dB are taken where the settling reads them. A fast attack's
+    // peak path runs over every sub-sample's levels.
+    const bool runPeaks = in.fastAttack && in.settings.peakCrest < 16.0;
     const Levels levels { s.recentPl, s.recentPr, s.recentR };
     int at = (keyRingNext - keyRingCount) & (keyRingSize - 1), count = 0;
     while (count < keyRingCount)
@@ -530,17 +639,39 @@ void LevelDetector::primeFromRecentKeys (Instance& in, bool newKeyPath, bool new
             upStereo (in.up, quality, kl, kr, n, s.recentSubLeft, s.recentSubRight);
         else
             upMono (in.up, quality, kl, n, s.recentSubLeft);
-        blockLevels (in, core, levels, s.recentSubLeft, kr != nullptr ? s.recentSubRight : nullptr, factor * n);
-        for (int j = 0, k = count; j < n; ++j, ++k)
+        const double* left = s.recentSubLeft;
+        const double* right = kr != nullptr ? s.recentSubRight : nullptr;
+        if (runPeaks)
         {
-            const int last = factor * j + factor - 1;
-            s.keyPeak[k] = s.recentPl[last];
-            s.keyPeakRight[k] = core == Core::linked ? s.recentPr[last] : 0.0;
-            s.keyRms[k] = s.recentR[last];
+            blockLevels (in, core, levels, left, right, factor * n);
+            if (core == Core::linked)
+                primePeakSteps<Core::linked> (in, levels, factor * n);
+            else if (core == Core::basic)
+                primePeakSteps<Core::basic> (in, levels, factor * n);
+            else
+                primePeakSteps<Core::mono> (in, levels, factor * n);
+            for (int j = 0, k = count; j < n; ++j, ++k)
+            {
+                const int last = factor * j + factor - 1;
+                s.keyPeak[k] = s.recentPl[last];
+                s.keyPeakRight[k] = core == Core::linked ? s.recentPr[last] : 0.0;
+                s.keyRms[k] = s.recentR[last];
+            }
         }
-        smooth (in, core, s.recentGains, levels, factor * n, factor, 0);
+        else
+            keyEndLevels (in, core, left, right, n, factor, count);
         count += n;
         at = (at + n) & (keyRingSize - 1);
+    }
+    if (! runPeaks)
+        keyLevelsInDb (in, core, count);
+    // a peak path that does not run stands at 0 dB, as a run leaves it (an RMS path that does not
+    // run stays where it was cleared)
+    if (in.settings.peakCrest >= 16.0)
+    {
+        in.peakPathGain = 0.0;
+        if (core == Core::linked)
+            in.peakPathGainRight = 0.0;
     }
     if (keyPathOn && newKeyPath)
         in.key = primingKey;
@@ -1702,13 +1833,10 @@ void LevelDetector::settlePriming (bool stereo)
 void LevelDetector::settleOnLevels (Instance& in, Core core, int count)
 {
     BlockScratch& s = *scratch;
-    constexpr int points = 128;
-    const int newer = count - count / 4;
-    const int stride = (newer + points - 1) / points;
-    const int n = stride > 0 ? (newer + stride - 1) / stride : 0;
+    const SettleGrid grid = settleGrid (count);
+    const int first = grid.first, stride = grid.stride, n = grid.n;
     if (n == 0)
         return;
-    const int first = count - 1 - (n - 1) * stride;
     const DetectorSettings& c = in.settings;
     const double pc = c.peakCrest;
     // the feeds of the samples; the weight a step moves by toward its gain from v

@@ -548,8 +548,9 @@ private:
 
     // ---- the keys of the last keyRingSize processing samples as they came (before the key path),
     // newest last, for a change that replaces the detection: the running instance runs over all of
-    // them from rest on its new settings (key path, interpolators, levels and smoothers; no gains
-    // out), and slow smoothers then stand where a steady run of the keys holds them. A slow release
+    // them from rest on its new settings (key path, interpolators, levels, and a fast attack's peak
+    // paths; no gains out), and slow smoothers then stand where a steady run of the keys holds them
+    // (their steps over the keys would not move where they settle). A slow release
     // holds the louder peaks of a noisy key for long, so the settling reads as many levels as are
     // held: a short span misses the peaks a steady run has met and places it too light.
     static constexpr int32_t keyRingSize = 4096;
@@ -585,6 +586,12 @@ private:
     // lets the levels' and a new key path's filters settle from rest): the RMS path's always, the
     // peak paths' unless fast (the run has settled them) or controlled by their own smoother.
     void settleOnLevels (Instance& in, Core core, int count);
+    // Priming from the recent keys: m keys' levels at their last sub-samples before dB, from key
+    // k on; those the settling reads in dB; a fast attack's peak paths over n sub-samples' levels.
+    void keyEndLevels (Instance& in, Core core, const double* left, const double* right, int m, int factor, int k);
+    void keyLevelsInDb (Instance& in, Core core, int count);
+    template <Core core>
+    void primePeakSteps (Instance& in, const Levels& levels, int n);
     // m processing-rate keys (overwritten) of a block while the settings change: gains holds the
     // sub-sample gains.
     void

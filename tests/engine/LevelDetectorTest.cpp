@@ -772,3 +772,125 @@ TEST (LevelDetector, OneBlockOfSixtyFourKeysIsTwoOfThirtyTwo)
                     }
                 }
 }
+
+// A program primes its new detection over the keys held: the levels run from rest over them, and
+// a fast attack's peak path with them, while slow smoothers settle on the levels. Over keys all
+// held since a reset the levels and a fast peak path therefore end where a detector on the new
+// settings from that reset stands after the same keys, bit for bit, and a path the new settings
+// do not run stands at 0 dB in both. For each core, a slow and a fast attack, both paths, RMS
+// alone and Peak alone, Eco and Precise.
+TEST (LevelDetector, APrimedProgramEndsItsLevelsAndFastPeakPathsAsARunFromRest)
+{
+    constexpr int block = 32, blocks = 64, perFrame = 2;
+    const auto left = sine (97.0, 88200.0, blocks * block, 0.8), right = sine (1530.0, 88200.0, left.size(), 0.5);
+    std::vector<double> l (left.size()), r (left.size());
+    for (size_t i = 0; i < l.size(); ++i) // a beat between the channels moves the levels
+    {
+        const double swell = 0.6 + 0.4 * std::sin ((double) i * 0.004);
+        l[i] = swell * left[i] + 0.3 * right[i];
+        r[i] = (1.6 - swell) * right[i] - 0.2 * left[i];
+    }
+    struct Row
+    {
+        const char* core;
+        double attackMs, peakCrest;
+        int inertia;
+    };
+    const Row rows[] = {
+        { "mono", 10.0, 3.0, 0 },   { "mono", 0.5, 3.0, 0 },      { "mono", 0.5, 20.0, 0 },
+        { "mono", 0.5, -10.0, 0 },  { "mono", 0.5, 3.0, 1 },      { "mono", 10.0, 3.0, 1 },
+        { "basic", 10.0, 3.0, 0 },  { "basic", 0.5, 3.0, 0 },     { "basic", 10.0, 20.0, 0 },
+        { "basic", 0.5, -10.0, 0 }, { "linked", 10.0, 3.0, 0 },   { "linked", 0.5, 3.0, 0 },
+        { "linked", 0.5, 20.0, 0 }, { "linked", 10.0, -10.0, 0 }, { "linked", 0.5, -10.0, 0 },
+    };
+    for (int q : { 0, 1 })
+        for (const Row& row : rows)
+        {
+            SCOPED_TRACE (std::string (qualityNames[q]) + " " + row.core + ", attack " + std::to_string (row.attackMs)
+                          + " ms, Peak Crest " + std::to_string (row.peakCrest) + ", Inertia "
+                          + std::to_string (row.inertia));
+            const bool stereo = std::string (row.core) != "mono";
+            const bool fast = row.attackMs < 1.0;
+            Rig primed (q, stereo, 88200.0), fresh (q, stereo, 88200.0);
+            // written as parameter application writes them: taken at the next sub-sample
+            const auto newSettings = [&] (LevelDetector& d)
+            {
+                applyCurve (d, { -24.0, 2.0, 6.0 });
+                internals (d).peakCrest = row.peakCrest;
+                internals (d).inertiaMode = row.inertia;
+                internals (d).attackTime = row.attackMs / timeUnit;
+                internals (d).releasePeakTime = 30.0 / timeUnit;
+                internals (d).releaseRmsTime = 60.0 / timeUnit;
+            };
+            for (Rig* rig : { &primed, &fresh })
+            {
+                internals (rig->d).stereoLinkAdvanced = std::string (row.core) == "linked";
+                applyCurve (rig->d, { -12.0, 0.0, 2.0 });
+                setTimes (rig->d, 5.0, 80.0, 120.0);
+                rig->d.setChangeRamp (256);
+                rig->d.reset();
+            }
+            newSettings (fresh.d);
+            fresh.d.updateTimeConstants();
+            const auto run = [&] (LevelDetector& d, int at)
+            {
+                double gains[block];
+                std::vector<double> kl (l.begin() + at, l.begin() + at + block),
+                    kr (r.begin() + at, r.begin() + at + block);
+                if (stereo)
+                    d.processBlockStereo (q, gains, kl.data(), kr.data(), block, perFrame);
+                else
+                    d.processBlockMono (q, gains, kl.data(), block, perFrame);
+            };
+            for (int b = 0; b < blocks; ++b)
+            {
+                run (primed.d, b * block);
+                run (fresh.d, b * block);
+            }
+            // the program takes effect at once: its detection stands as the priming leaves it
+            newSettings (primed.d);
+            primed.d.primeNextChange (1.0);
+            primed.d.updateTimeConstants();
+
+            const auto p = internals (primed.d), f = internals (fresh.d);
+            EXPECT_EQ (p.peakLevel, f.peakLevel);
+            EXPECT_EQ (p.rmsLevel, f.rmsLevel);
+            EXPECT_EQ (p.crestFactor, f.crestFactor);
+            if (row.peakCrest >= 16.0)
+            {
+                EXPECT_EQ (p.peakPathGain, 0.0);
+                EXPECT_EQ (f.peakPathGain, 0.0);
+                if (std::string (row.core) == "linked")
+                {
+                    EXPECT_EQ (p.peakPathGainRight, 0.0);
+                    EXPECT_EQ (f.peakPathGainRight, 0.0);
+                }
+            }
+            else if (fast)
+            {
+                EXPECT_EQ (p.peakSmoothed, f.peakSmoothed);
+                EXPECT_EQ (p.peakPathGain, f.peakPathGain);
+                EXPECT_LT (p.peakPathGain, -0.5); // the keys are above the threshold: it compresses
+                if (std::string (row.core) == "linked")
+                {
+                    EXPECT_EQ (p.peakPathGainRight, f.peakPathGainRight);
+                }
+            }
+            else
+            {
+                // settled where the keys hold it: compressing, short of the deepest a level gives
+                EXPECT_LT (p.peakPathGain, -0.5);
+                EXPECT_GT (p.peakPathGain, -30.0);
+            }
+            if (row.peakCrest <= -6.0)
+            {
+                EXPECT_EQ (p.rmsPathGain, 0.0);
+                EXPECT_EQ (f.rmsPathGain, 0.0);
+            }
+            else
+            {
+                EXPECT_LT (p.rmsPathGain, -0.5);
+                EXPECT_GT (p.rmsPathGain, -30.0);
+            }
+        }
+}
