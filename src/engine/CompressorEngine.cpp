@@ -821,8 +821,10 @@ void CompressorEngine::applySettings (const Settings& s)
                                     && (s.fdrActive || deferredAfterFade || ! oneLane (transition.routesNow().running));
         if (! detector.changing() && (! switching() || glidesFromBand))
             glide.startProgram (latencyOf (quality) - gainToOutputFrames());
+        const auto dry = [] (const OutputGlide::Values& v) { return outputRule::gainOf (frameOf (v), 0.0); };
         detector.primeNextChange (wet (outputAfter) / wet (outputBefore),
-                                  glide.held * (int32_t) std::lround (detector.rate() / hostRate));
+                                  glide.held * (int32_t) std::lround (detector.rate() / hostRate),
+                                  (dry (outputAfter) - dry (outputBefore)) / wet (outputBefore));
     }
 }
 

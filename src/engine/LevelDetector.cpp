@@ -423,6 +423,8 @@ void LevelDetector::beginChange()
         changeLeft = changeLength + changeDelay;
         changeOutputRatio = prime ? primeOutputRatio : 1.0;
         changeFrom = prime ? primeFrom : 1.0;
+        changeDry = prime ? primeDry : 0.0;
+        changeDryFrom = prime ? primeDryFrom : 0.0;
         changeLead = prime && (primeOutputRatio > 1.0 || primeFrom != 1.0) ? primeWaited : 0;
     }
     takeSettings();

@@ -304,24 +304,32 @@ struct LevelDetector
     // meanwhile undo the glide, and its own crossfade weighs in how far the glide has gone.
     // delay: sub-samples the crossfade holds the old gains first (when it starts without waiting),
     // so that it meets the output where the controls' glide, held as long, does.
-    void primeNextChange (double outputRatio, int32_t delay = 0)
+    // dryShift: what the controls add to the dry signal's gain at the output, in units of the
+    // compressed signal's gain before them; a waiting change's gains undo that move too.
+    void primeNextChange (double outputRatio, int32_t delay = 0, double dryShift = 0.0)
     {
         if (! primeChange)
         {
             primeOutputRatio = 1.0;
             primeWaited = 0;
             primeFrom = 1.0;
+            primeDry = primeDryFrom = 0.0;
         }
         else if (primeWaits())
         {
             // the controls glide on from where they stand: so does the gains' undoing of the glide
             primeFrom = primeDivisor (primeWaited);
+            primeDryFrom = primeDryAt (primeWaited);
             primeWaited = 0;
         }
         primeChange = true;
         primeDelay = changeLeft == 0 ? std::max<int32_t> (delay, 0) : 0;
         if (outputRatio > 0.0 && std::isfinite (outputRatio)) // the controls' moves before it add up
+        {
+            if (std::isfinite (dryShift))
+                primeDry += dryShift * primeOutputRatio;
             primeOutputRatio *= outputRatio;
+        }
     }
     // A crossfade of the gains is under way.
     bool changing() const { return changeLeft != 0; }
@@ -518,6 +526,14 @@ private:
         const double u = changeLength > 0 ? std::min (1.0, (double) waited / (double) changeLength) : 1.0;
         return primeFrom + (primeOutputRatio - primeFrom) * u;
     }
+    // The controls' dry gain moved by then, in units of the compressed signal's gain before them.
+    double primeDryAt (int32_t waited) const
+    {
+        const double u = changeLength > 0 ? std::min (1.0, (double) waited / (double) changeLength) : 1.0;
+        return primeDryFrom + (primeDry - primeDryFrom) * u;
+    }
+    double primeDry = 0.0, primeDryFrom = 0.0;
+    double changeDry = 0.0, changeDryFrom = 0.0; // primeDry and primeDryFrom of the crossfade under way
     double changeOutputRatio = 1.0; // of the crossfade under way
     double changeFrom = 1.0; // primeFrom of the crossfade under way
     double inForceShift = 0.0; // dB from the running instance's gain to the crossfade's, last sample

@@ -277,14 +277,19 @@ VNX_ALWAYS_INLINE void LevelDetector::runChanging (double* gains,
         const double ratio = changeOutputRatio, from = changeFrom;
         if (changeLead > 0 || from != 1.0)
         {
-            // the controls' glide began changeLead sub-samples before this crossfade
+            // the controls' glide began changeLead sub-samples before this crossfade; the dry
+            // signal's gain moves with them, the crossfade's share of it less what they moved
+            const double dry = changeDry, dryFrom = changeDryFrom;
             for (int k = 0; k < m; ++k)
             {
                 const double s = std::max (0.0, (double) (done + k + 1) / length);
                 const double u = std::min (1.0, (double) (done + k + 1 + changeLead) / length);
                 const double g = gains[i + k];
                 if (s != 1.0)
-                    gains[i + k] = (departingGains[i + k] * (1.0 - s) + g * s * ratio) / (from + (ratio - from) * u);
+                    gains[i + k] = std::max (
+                        0.0,
+                        (departingGains[i + k] * (1.0 - s) + g * s * ratio + dry * s - (dryFrom + (dry - dryFrom) * u))
+                            / (from + (ratio - from) * u));
                 departingGains[i + k] = g;
             }
         }
@@ -302,10 +307,12 @@ VNX_ALWAYS_INLINE void LevelDetector::runChanging (double* gains,
         {
             // a primed change waits while the controls glide up: the gains undo the glide meanwhile
             const double waitRatio = primeOutputRatio, waitFrom = primeFrom;
+            const double dry = primeDry, dryFrom = primeDryFrom;
             for (int k = 0; k < m; ++k)
             {
                 const double u = std::min (1.0, (double) (primeWaited + k + 1) / length);
-                gains[i + k] /= waitFrom + (waitRatio - waitFrom) * u;
+                gains[i + k] = std::max (0.0, gains[i + k] - (dryFrom + (dry - dryFrom) * u))
+                               / (waitFrom + (waitRatio - waitFrom) * u);
             }
         }
         if (primeChange)

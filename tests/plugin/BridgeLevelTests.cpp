@@ -3693,3 +3693,49 @@ TEST (BridgeLevel, FadesTurnNoCornersOfTheirOwn)
     std::cout << "fades that turn no corners of their own: worst " << worst.step << "x, " << worst.over << " dB over, "
               << worst.under << " dB under\n";
 }
+
+// A state load into "Creative - Limiter" in Sum from "Mastering - Optical illusion" in Diff, and 11 to
+// 16 ms later, while the settings that waited for that routing's restart still crossfade the
+// detection (and the bridge still plays), a load of another program in Sum. The second program's
+// detection waits for that crossfade while the output's controls glide on to its own: the gains
+// meanwhile undo the controls' move, the dry signal's part too (the limiter mixes in a share of
+// the dry signal that the other programs do not, and its output gain is lower), rather than hold
+// only the compressed signal's part and dip as the dry part goes (up to 1.5 dB under the quieter
+// steady output). From the first load on: no step sharper than 2.5 times the ideal 10 ms
+// crossfades', the level (5 ms RMS) at most 0.5 dB over the louder steady output and at most 1 dB
+// under the quieter, the ideals or the deepest mix of the two Modes.
+TEST (BridgeLevel, AProgramWhileTheLastOnesDetectionStillCrossfadesUndoesTheDryGainsMoveToo)
+{
+    const char *const optical = "Mastering - Optical illusion", *const limiter = "Creative - Limiter",
+                      *const gerBra = "Drum Bus - Ger:Bra 2014";
+    using E = SoonEvent;
+    struct Row
+    {
+        double rate;
+        bool pink;
+        const char* quality;
+        double gapMs; // from the first load to the second
+        const char* to;
+    };
+    const Row rows[] = {
+        { 192000.0, true, "Insane", 13.4, optical }, { 192000.0, false, "Eco", 13.4, optical },
+        { 48000.0, true, "Insane", 16.1, gerBra },   { 48000.0, false, "Eco", 16.1, optical },
+        { 44100.0, true, "Eco", 16.1, gerBra },      { 44100.0, false, "Insane", 16.1, optical },
+    };
+    WorstFigures worst;
+    for (const auto& r : rows)
+    {
+        const QualitySoonRow row { r.rate,
+                                   r.pink,
+                                   { optical, r.quality, "Diff" },
+                                   { { 300.0, E::state, { limiter, r.quality, "Sum" } },
+                                     { 300.0 + r.gapMs, E::state, { r.to, r.quality, "Sum" } } } };
+        SCOPED_TRACE (row.name());
+        const auto m = measureFromTheFirstEvent (row);
+        worst.add (m.over, m.under, m.step);
+        recordFigures (row.name(), m.over, m.under, m.step);
+        expectInBand (row.name(), m.step, m.over, m.under);
+    }
+    std::cout << "programs while the last one's detection crossfades: worst " << worst.step << "x, " << worst.over
+              << " dB over, " << worst.under << " dB under\n";
+}
