@@ -275,7 +275,7 @@ void CompressorEngine::reset()
     transition.reset (latencySamples());
     applyDeferredSettings();
     primeKeyPath = primeDetector = false;
-    lagQueued = lagHistory = lagHeld = heldFrames = 0;
+    lagQueued = lagHistory = lagHeld = heldFrames = lagBlockFrames = 0;
 
     latencyRing.clear();
     latencyRingHighRate.clear();

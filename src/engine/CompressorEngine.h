@@ -335,10 +335,19 @@ private:
     int32_t lagStep = 0;
     // Of the queue, the history's older half: its gains come from smoothers still far from the new
     // keys, so the bridge holds its gain over the frames whose run ends in it (heldFrames, leading
-    // frames of the last run) and from there on follows the catch-up's gains, those of keys a few
-    // milliseconds old at most, rather than hold the old routing's gain until the queue is empty.
+    // frames of the last run) and from there on follows the catch-up's gains rather than hold the
+    // old routing's gain until the queue is empty.
     int32_t lagHeld = 0;
     int heldFrames = 0;
+    // Those gains still come from keys as old as the queue left unrun by the frame's end (half the
+    // history, 10 ms and more, where the bridge starts to follow), which in a signal that swells
+    // or fades meanwhile stand off the gain of the frame's own keys: the bridge weighs a gain (in
+    // dB) against the one it held at the restart by the share of the history's length that queue
+    // no longer holds (catchUpGain()).
+    double lagFromGain = 1.0; // the bridge's gain at the restart
+    int32_t lagPrimed = 1; // processing samples of the history's keys
+    int32_t lagBlockQueued = 0; // processing samples queued before the block's own
+    int lagBlockFrames = 0; // frames the catch-up ran in the block (0: none)
     static constexpr int lagRuns = 2, lagRunsMost = 16; // frames of keys a frame runs, its own included
     static constexpr double keyPrimingSeconds = 0.02; // of an external key's history, at most
     // n frames' keys at the processing rate (right: null for one lane) while the detector lags:
@@ -346,8 +355,20 @@ private:
     // frame's levels each.
     inline bool detectLagging (const double* keyLeft, const double* keyRight, int n, double* gains)
     {
-        heldFrames = 0;
+        heldFrames = lagBlockFrames = 0;
         return lagQueued != 0 && catchUpDetector (keyLeft, keyRight, n, gains);
+    }
+    // The gain the bridge follows for the compressor's gain g of the i-th frame of a block.
+    inline double catchUpGain (double g, int i) const
+    {
+        if (i >= lagBlockFrames)
+            return g;
+        const int32_t perFrame = runsAtDoubledRate() ? 2 : 1;
+        const int32_t unrun = std::max<int32_t> (0, lagBlockQueued + (i + 1) * (perFrame - lagStep));
+        if (unrun == 0 || ! (g > 0.0) || ! (lagFromGain > 0.0))
+            return g;
+        const double t = 1.0 - std::min (1.0, (double) unrun / (double) lagPrimed);
+        return std::exp ((1.0 - t) * std::log (lagFromGain) + t * std::log (g));
     }
     bool catchUpDetector (const double* keyLeft, const double* keyRight, int n, double* gains);
     bool lagStereo = false; // the queued keys are stereo frames

@@ -353,6 +353,8 @@ void CompressorEngine::primeKeyPathFromHistory (bool mono)
     lagStereo = ! mono;
     lagQueued = lagHistory = primed;
     lagHeld = primed / 2 / perFrame * perFrame;
+    lagPrimed = primed;
+    lagFromGain = bridgeCompressorGain;
     lagStep = perFrame * std::clamp<int32_t> (1 + (primed / perFrame + catchUp - 1) / catchUp, lagRuns, lagRunsMost);
 }
 
@@ -402,6 +404,8 @@ bool CompressorEngine::catchUpDetector (const double* keyLeft, const double* key
         if (e <= lagHeld)
             heldFrames = i + 1;
     }
+    lagBlockQueued = queued;
+    lagBlockFrames = n;
     lagHistory = std::max<int32_t> (0, lagHistory - total);
     lagHeld = std::max<int32_t> (0, lagHeld - total);
     lagQueued = queued + m - total;
@@ -650,7 +654,7 @@ void CompressorEngine::outputStereoBlock (const double* dl,
             const double oR = outputRule::processed<false> (v, mr[i], wr[i]);
             double dL = dl[i], dR = dr[i], bL = 0.0, bR = 0.0;
             if (switching() && i >= heldFrames)
-                trackBridgeGain (frameGain (b.g + i * perFrame, perFrame));
+                trackBridgeGain (catchUpGain (frameGain (b.g + i * perFrame, perFrame), i));
             const FrameRamps r = stepRamps (v, gliding, i, n - 1 - i, dL, dR, bL, bR);
             left[i] = outputRule::output (oL, dL, bL, r);
             right[i] = outputRule::output (oR, dR, bR, r);
@@ -904,7 +908,7 @@ void CompressorEngine::monoSegment (double* sample,
             transition.push (d, c, bridging);
             latencyRing.step (d, c);
             if (bridging && i >= heldFrames)
-                trackBridgeGain (frameGain (b.g + 2 * i, 2));
+                trackBridgeGain (catchUpGain (frameGain (b.g + 2 * i, 2), i));
             outputMono (d, b.hl[i], &sample[i], &c, i);
             updateMeters (levels.peakPathGain[i], levels.rmsPathGain[i], levels.peakLevel[i], levels.rmsLevel[i]);
             companion[i] = carried = c;
@@ -934,7 +938,7 @@ void CompressorEngine::monoSegment (double* sample,
         if (fdrActive || glide.moving())
             applyFdrMonoAt (w, g, i);
         if (bridging && i >= heldFrames)
-            trackBridgeGain (g);
+            trackBridgeGain (catchUpGain (g, i));
         outputMono (d, w, &sample[i], &c, i);
         updateMeters (levels.peakPathGain[i], levels.rmsPathGain[i], levels.peakLevel[i], levels.rmsLevel[i]);
         companion[i] = carried = c;

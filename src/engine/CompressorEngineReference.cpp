@@ -67,7 +67,7 @@ void CompressorEngine::trackBridgeFromDetector (const double* gains, int perFram
 {
     if (! switching() || heldFrames > 0)
         return;
-    trackBridgeGain (frameGain (gains, perFrame));
+    trackBridgeGain (catchUpGain (frameGain (gains, perFrame), 0));
 }
 
 void CompressorEngine::processStereo (double* left, double* right, double* gainOut, double keyLeft, double keyRight)

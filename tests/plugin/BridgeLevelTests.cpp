@@ -3739,3 +3739,67 @@ TEST (BridgeLevel, AProgramWhileTheLastOnesDetectionStillCrossfadesUndoesTheDryG
     std::cout << "programs while the last one's detection crossfades: worst " << worst.step << "x, " << worst.over
               << " dB over, " << worst.under << " dB under\n";
 }
+
+// Mode changes on "Drum Bus - Ger:Bra 2014" whose input swells while the new routing's detection
+// catches up after the restart (into Diff from Stereo, Mono and Sum), on pink noise from a fresh
+// start (1.5 s of it, blocks of 256), each at several blocks: the catch-up's gains come from keys
+// older than the frames the bridge plays, lighter than those frames' own, and a bridge that
+// followed them as they came played the swell too loud (0.5 to 0.72 dB over the louder steady
+// output). From the change to 60 ms and the latency past it: the level (5 ms RMS, every
+// millisecond) at most 0.5 dB over the louder steady output and at most 1 dB under the quieter,
+// the ideal 10 ms crossfade or the deepest mix of the two, and no step sharper than 2.5 times the
+// ideal's.
+TEST (BridgeLevel, AModeChangeWhoseInputSwellsDuringTheCatchUpStaysInTheBand)
+{
+    struct Row
+    {
+        double rate;
+        const char *quality, *from, *to;
+        std::vector<int> blocks; // the change's block in each run
+    };
+    const Row rows[] = {
+        { 44100.0, "Eco", "Stereo", "Diff", { 63, 114, 126, 162, 177 } },
+        { 44100.0, "Precise", "Stereo", "Diff", { 63, 126, 177 } },
+        { 44100.0, "Live", "Mono", "Diff", { 78, 129 } },
+        { 48000.0, "Live", "Stereo", "Diff", { 122, 134, 158 } },
+        { 48000.0, "Live", "Sum", "Diff", { 74, 122, 134, 158 } },
+    };
+    constexpr int block = 256;
+    WorstFigures worst;
+    for (const auto& row : rows)
+    {
+        const double rate = row.rate;
+        const int window = (int) std::lround (0.005 * rate), hop = (int) std::lround (0.001 * rate);
+        const int frames = row.blocks.back() * block + (int) (0.1 * rate);
+        const auto whole = bridgeInput (true, rate, (int) (1.5 * rate));
+        juce::AudioBuffer<float> input (2, frames);
+        for (int ch = 0; ch < 2; ++ch)
+            input.copyFrom (ch, 0, whole, ch, 0, frames);
+        int latency = 0;
+        const auto render = [&] (const char* mode, const std::vector<FrameChange>& events)
+        {
+            auto p = programProcessor ("Drum Bus - Ger:Bra 2014", row.quality, mode);
+            prepareFor (*p, rate, block);
+            latency = p->getLatencySamples();
+            return playOnGrid (*p, input, events);
+        };
+        const auto a = render (row.from, {}), b = render (row.to, {});
+        for (const int changeBlock : row.blocks)
+        {
+            const int at = changeBlock * block;
+            const auto name = juce::String (rate) + " Hz " + row.quality + " " + row.from + " -> " + row.to + " at "
+                              + juce::String (at);
+            SCOPED_TRACE (name);
+            const auto out = render (row.from, { { at, [&row] (Processor& q) { setText (q, modeParam, row.to); } } });
+            const ChainMeasure m (out, { a, b }, { at }, latency, rate, at);
+            const auto ideal = idealChain (a, { { at + latency, &b } }, (int) std::lround (0.01 * rate));
+            const SteadyBand band (
+                out, { a, b }, { ideal }, at, window, hop, at + (int) (0.06 * rate) + latency, { { &a, &b } });
+            worst.add (band.over, band.under, m.step);
+            recordFigures (name, band.over, band.under, m.step);
+            expectInBand (name, m.step, band.over, band.under);
+        }
+    }
+    std::cout << "Mode changes whose input swells during the catch-up: worst " << worst.over << " dB over, "
+              << worst.under << " dB under, " << worst.step << "x the ideal crossfade\n";
+}
