@@ -821,6 +821,11 @@ void CompressorEngine::applySettings (const Settings& s)
                                     && (s.fdrActive || deferredAfterFade || ! oneLane (transition.routesNow().running));
         if (! detector.changing() && (! switching() || glidesFromBand))
             glide.startProgram (latencyOf (quality) - gainToOutputFrames());
+        // settings that land at once while a new routing waits for its restart: the bridge would
+        // follow the new detection from this frame on while the output's controls glide a lag
+        // later, so its dry gain moves on the line from the old controls' gain (see landingGain)
+        if (! applyingDeferred && routeWaits() && glide.moving() && ! glide.straight && landingGain < 0.0)
+            landingGain = bridgeSmoother.started ? bridgeCompressorGain : detector.gainInForce (quality);
         const auto dry = [] (const OutputGlide::Values& v) { return outputRule::gainOf (frameOf (v), 0.0); };
         detector.primeNextChange (wet (outputAfter) / wet (outputBefore),
                                   glide.held * (int32_t) std::lround (detector.rate() / hostRate),

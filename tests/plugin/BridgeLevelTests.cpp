@@ -3803,3 +3803,44 @@ TEST (BridgeLevel, AModeChangeWhoseInputSwellsDuringTheCatchUpStaysInTheBand)
     std::cout << "Mode changes whose input swells during the catch-up: worst " << worst.over << " dB over, "
               << worst.under << " dB under, " << worst.step << "x the ideal crossfade\n";
 }
+
+// A state load from "Drum Bus - Ger:Bra 2014" in Stereo (0.02 ms attack, 6 dB output gain, the
+// frequency-dependent ratio on) into Mono on a program with the ratio on: its settings land at once
+// while the new routing waits for its restart, and the bridge, which follows the detector's gain
+// from that frame on, would meet the new detection with the old controls for the output stage's lag
+// (up to 1 dB over the louder steady output). Its dry gain moves in a straight line from the old
+// controls' gain to the new ones'. On a sine and on pink noise at 44.1 and 48 kHz (blocks of 256),
+// from the load on: no step sharper than 2.5 times the ideal 10 ms crossfades', the level (5 ms
+// RMS) at most 0.5 dB over the louder steady output and at most 1 dB under the quieter, the ideals'
+// or the deepest mix.
+TEST (BridgeLevel, SettingsLandingAtOnceUnderAWaitingRoutingMoveTheBridgeInAStraightLine)
+{
+    const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const juicy = "Mastering - Juicy",
+                      *const optical = "Mastering - Optical illusion";
+    struct Row
+    {
+        double rate;
+        bool pink;
+        const char *quality, *to;
+        double atMs;
+    };
+    const Row rows[] = {
+        { 44100.0, false, "Eco", juicy, 394.667 },      { 44100.0, false, "Precise", optical, 394.667 },
+        { 44100.0, false, "Precise", juicy, 1451.25 },  { 48000.0, false, "Precise", juicy, 394.667 },
+        { 48000.0, false, "Insane", optical, 394.667 }, { 48000.0, false, "Precise", juicy, 1360.0 },
+        { 44100.0, true, "Precise", juicy, 394.667 },   { 44100.0, true, "Insane", juicy, 394.667 },
+    };
+    WorstFigures worst;
+    for (const auto& r : rows)
+    {
+        const QualitySoonRow row { r.rate,
+                                   r.pink,
+                                   { gerBra, r.quality, "Stereo" },
+                                   { { r.atMs, SoonEvent::state, { r.to, r.quality, "Mono" } } } };
+        SCOPED_TRACE (row.name());
+        const auto m = measureFromTheFirstEvent (row);
+        worst.add (m.over, m.under, m.step);
+        expectInBand (row.name(), m.step, m.over, m.under);
+    }
+    recordFigures ("settings landing at once under a waiting routing", worst.over, worst.under, worst.step);
+}
