@@ -487,6 +487,16 @@ static void copyLevelStates (const From& from, To& to)
 
 namespace
 {
+    // The instance's levels for a peak level p and an RMS level r (dB), as Peak Crest places them.
+    template <typename Instance>
+    void standLevels (Instance& in, double p, double r)
+    {
+        const double pc = in.settings.peakCrest;
+        in.crestFactor = p - r;
+        in.peakLevel = pc < 0.0 ? p : p - pc;
+        in.rmsLevel = pc < 0.0 ? r + pc : r;
+    }
+
     // The levels the settling reads: every stride-th key from first up to the newest, n of them,
     // over the newer three quarters of count keys (the older quarter lets the levels' and a new
     // key path's filters settle from rest).
@@ -524,12 +534,24 @@ void LevelDetector::keyEndLevels (Instance& in,
         basicLevels (in, left, right, n, s.recentPl, s.recentR);
     else
         linkedLevels (in, left, right, n, peaks, peaksRight, s.recentR);
+    holdKeyEnds (peaks, peaksRight, s.recentR, m, factor, k);
+}
+
+// The levels of m keys' last sub-samples (factor sub-samples a key), from key k on.
+void LevelDetector::holdKeyEnds (const double* peaks,
+                                 const double* peaksRight,
+                                 const double* rms,
+                                 int m,
+                                 int factor,
+                                 int k)
+{
+    BlockScratch& s = *scratch;
     for (int j = 0; j < m; ++j, ++k)
     {
         const int last = factor * j + factor - 1;
         s.keyPeak[k] = peaks[last];
         s.keyPeakRight[k] = peaksRight != nullptr ? peaksRight[last] : 0.0;
-        s.keyRms[k] = s.recentR[last];
+        s.keyRms[k] = rms[last];
     }
 }
 
@@ -556,10 +578,7 @@ void LevelDetector::keyLevelsInDb (Instance& in, Core core, int count)
         s.keyPeakRight[i] = s.recentPr[k];
         s.keyRms[i] = s.recentR[k];
     }
-    const double pc = in.settings.peakCrest, p = s.keyPeak[count - 1], r = s.keyRms[count - 1];
-    in.crestFactor = p - r;
-    in.peakLevel = pc < 0.0 ? p : p - pc;
-    in.rmsLevel = pc < 0.0 ? r + pc : r;
+    standLevels (in, s.keyPeak[count - 1], s.keyRms[count - 1]);
 }
 
 // The peak paths' steps of the per-sample cores over n sub-samples' levels (dB), with no gains
@@ -585,9 +604,7 @@ void LevelDetector::primePeakSteps (Instance& in, const Levels& levels, int n)
                                          in.peakSmoothed,
                                          in.peakFilter);
     }
-    in.crestFactor = pl[n - 1] - r[n - 1];
-    in.peakLevel = pc < 0.0 ? pl[n - 1] : pl[n - 1] - pc;
-    in.rmsLevel = pc < 0.0 ? r[n - 1] + pc : r[n - 1];
+    standLevels (in, pl[n - 1], r[n - 1]);
 }
 
 void LevelDetector::primeFromRecentKeys (Instance& in, bool newKeyPath, bool newLevels)
@@ -652,13 +669,7 @@ void LevelDetector::primeFromRecentKeys (Instance& in, bool newKeyPath, bool new
                 primePeakSteps<Core::basic> (in, levels, factor * n);
             else
                 primePeakSteps<Core::mono> (in, levels, factor * n);
-            for (int j = 0, k = count; j < n; ++j, ++k)
-            {
-                const int last = factor * j + factor - 1;
-                s.keyPeak[k] = s.recentPl[last];
-                s.keyPeakRight[k] = core == Core::linked ? s.recentPr[last] : 0.0;
-                s.keyRms[k] = s.recentR[last];
-            }
+            holdKeyEnds (s.recentPl, core == Core::linked ? s.recentPr : nullptr, s.recentR, n, factor, count);
         }
         else
             keyEndLevels (in, core, left, right, n, factor, count);
@@ -823,13 +834,9 @@ void LevelDetector::idleBlock (Instance& in,
     }
     kernels->peakDbs (peakIn, peakOut, count);
     kernels->rmsDbs (meanIn, rmsOut, count);
-    const double pc = in.settings.peakCrest;
     for (int f = 0; f < count; ++f)
     {
-        const double p = peakOut[f], r = rmsOut[f];
-        in.crestFactor = p - r;
-        in.peakLevel = pc < 0.0 ? p : p - pc;
-        in.rmsLevel = pc < 0.0 ? r + pc : r;
+        standLevels (in, peakOut[f], rmsOut[f]);
         if (! (partial && f == count - 1))
             recordFrameLevels (in, f);
     }

@@ -523,15 +523,15 @@ private:
     // The divisor after `waited` sub-samples of the glide.
     double primeDivisor (int32_t waited) const
     {
-        const double u = changeLength > 0 ? std::min (1.0, (double) waited / (double) changeLength) : 1.0;
-        return primeFrom + (primeOutputRatio - primeFrom) * u;
+        return primeFrom + (primeOutputRatio - primeFrom) * waitShare (waited);
+    }
+    // How far the controls' glide has gone after waited sub-samples.
+    double waitShare (int32_t waited) const
+    {
+        return changeLength > 0 ? std::min (1.0, (double) waited / (double) changeLength) : 1.0;
     }
     // The controls' dry gain moved by then, in units of the compressed signal's gain before them.
-    double primeDryAt (int32_t waited) const
-    {
-        const double u = changeLength > 0 ? std::min (1.0, (double) waited / (double) changeLength) : 1.0;
-        return primeDryFrom + (primeDry - primeDryFrom) * u;
-    }
+    double primeDryAt (int32_t waited) const { return primeDryFrom + (primeDry - primeDryFrom) * waitShare (waited); }
     double primeDry = 0.0, primeDryFrom = 0.0;
     double changeDry = 0.0, changeDryFrom = 0.0; // primeDry and primeDryFrom of the crossfade under way
     double changeOutputRatio = 1.0; // of the crossfade under way
@@ -606,6 +606,7 @@ private:
     // k on; those the settling reads in dB; a fast attack's peak paths over n sub-samples' levels.
     void keyEndLevels (Instance& in, Core core, const double* left, const double* right, int m, int factor, int k);
     void keyLevelsInDb (Instance& in, Core core, int count);
+    void holdKeyEnds (const double* peaks, const double* peaksRight, const double* rms, int m, int factor, int k);
     template <Core core>
     void primePeakSteps (Instance& in, const Levels& levels, int n);
     // m processing-rate keys (overwritten) of a block while the settings change: gains holds the
