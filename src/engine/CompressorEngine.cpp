@@ -769,13 +769,12 @@ void CompressorEngine::applySettings (const Settings& s)
     // A new routing waiting for its restart, or for the last routing's fade to end before it asks
     // for one: the settings join the restart, so that the output does not pass through them on
     // the old routing (settings meant for a lane whose companion passes at unity play at another
-    // level on two). While the bridge plays an FDR band they wait only when the lanes head for a
-    // one-lane routing, or for Mono from one, or the settings turn the ratio off; otherwise they take
-    // effect at once.
+    // level on two). While the bridge plays an FDR band they wait only when the lanes head for or
+    // leave a one-lane routing (the new settings with its companion at unity may be louder than
+    // both), or the settings turn the ratio off; otherwise they take effect at once.
     const bool bandPlays = fdrActive || glide.fdrNow (OutputGlide::fdrOn) != 0.0;
     const int32_t next = transition.rerouting() ? transition.pendingRoute() : transition.routeAfterFade();
-    const bool waits = ! bandPlays || oneLane (next) || ! s.fdrActive
-                       || (next == routes::mono && oneLane (transition.routesNow().running));
+    const bool waits = ! bandPlays || oneLane (next) || ! s.fdrActive || oneLane (transition.routesNow().running);
     if (routeWaits() && (settingsDeferred || waits))
     {
         if (! settingsDeferred)

@@ -940,13 +940,14 @@ private:
     // the main lane's gain in it, and the one-lane routing whose companion joined it (-1: none)
     double heldMainGain = 1.0;
     double heldBandMain = -1.0; // a band bridge's main lane at one dry gain of its power, -1: none
-    // Settings with the ratio on that waited for Mono's restart from a one-lane routing whose bridge
-    // played a band part land under that bridge's level.
+    // Settings with the ratio on that waited for a new routing's restart from a one-lane routing whose
+    // bridge played a band part land under that bridge's level (neither the old settings on the new
+    // lanes nor the new ones on the old lanes play).
     bool holdsBandLevel() const
     {
         const auto routes = transition.routesNow();
         return fdrActive && heldBridgeGain < 0.0 && heldBandMain >= 0.0 && heldRoute >= 0
-               && routes.running == routes::mono && routes.fadingFrom == heldRoute;
+               && routes.fadingFrom == heldRoute;
     }
     int32_t heldRoute = -1;
     double heldMonoShare = 0.0; // the share of Mono's rule in the output when the gain was taken

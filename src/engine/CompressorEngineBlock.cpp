@@ -332,6 +332,8 @@ void CompressorEngine::primeKeyPathFromHistory (bool mono)
             primed += m;
             continue;
         }
+        // a program changed soon after primes its detection from these keys too
+        detector.holdKeys (kl, mono ? nullptr : kr, m);
         if (mono)
         {
             std::copy (kl, kl + m, b.g);

@@ -296,6 +296,10 @@ struct LevelDetector
     // samples, overwritten.
     void primeKeyMidSideBlock (double* mid, double* side, int n) { running.key.primeMidSideBlock (mid, side, n); }
     void primeKeyMonoBlock (double* x, int n) { running.key.primeMonoBlock (x, n); }
+    // Keys (before the key path; right: null for one channel) held for a change of the settings to
+    // prime from, as if a block had run them: after a restart that cleared them, those the key
+    // path primes over.
+    void holdKeys (const double* left, const double* right, int n) { pushKeys (left, right, n); }
     // The next change of the settings comes with the output controls' (a program), which scale the
     // compressed signal by outputRatio over their ramp: the new detection starts from the recent
     // keys, and its crossfade weighs the two instances' gains so that their product with the

@@ -3844,3 +3844,58 @@ TEST (BridgeLevel, SettingsLandingAtOnceUnderAWaitingRoutingMoveTheBridgeInAStra
     }
     recordFigures ("settings landing at once under a waiting routing", worst.over, worst.under, worst.step);
 }
+
+// Program changes and state loads into "Mastering - Optical illusion" (the ratio on, a slow RMS
+// release) from a one-lane Mode into Stereo, Mono or another lane, or into the same lane soon after
+// a Quality switch, at the times a long random run met them (blocks of 256 from a fresh start, the
+// change before where it mattered). Leaving a lane whose bridge plays the band, the new settings
+// wait for the restart and land under that bridge's level (on the old lane, with its companion at
+// unity, they play louder than either program); a detection primed right after a restart that
+// cleared the keys primes over the keys of the history (from a few keys it starts too light).
+// Measured from the first event: no step sharper than 2.5 times the ideal 10 ms crossfades', the
+// level (5 ms RMS) at most 0.5 dB over the louder steady output and at most 1 dB under the
+// quieter, the ideals or the deepest mix.
+TEST (BridgeLevel, ChangesIntoASlowReleaseProgramWithTheRatioOnStayInTheBand)
+{
+    const char *const optical = "Mastering - Optical illusion", *const limiter = "Creative - Limiter",
+                      *const pumpUp = "Creative - Pump up", *const tight = "Vocal Bus - Tight",
+                      *const juicy = "Mastering - Juicy", *const gerBra = "Drum Bus - Ger:Bra 2014";
+    using E = SoonEvent;
+    std::vector<QualitySoonRow> rows;
+    for (const double rate : { 44100.0, 48000.0, 192000.0 })
+        rows.push_back (
+            { rate, false, { limiter, "Live", "Left" }, { { 1022.667, E::program, { optical, "Live", "Stereo" } } } });
+    // soon after a change into the Mode or the Quality it leaves
+    rows.push_back ({ 192000.0,
+                      true,
+                      { optical, "Insane", "Left" },
+                      { { 2001.333, E::state, { pumpUp, "Insane", "Diff" } },
+                        { 2020.0, E::state, { optical, "Insane", "Mono" } } } });
+    rows.push_back ({ 48000.0,
+                      false,
+                      { tight, "Insane", "Left" },
+                      { { 4058.667, E::quality, { tight, "Live", "Left" } },
+                        { 4069.333, E::state, { optical, "Live", "Left" } } } });
+    rows.push_back (
+        { 48000.0,
+          false,
+          { gerBra, "Live", "Left" },
+          { { 4128.0, E::state, { tight, "Live", "Left" } }, { 4138.667, E::state, { optical, "Live", "Sum" } } } });
+    for (const double rate : { 44100.0, 48000.0 })
+        rows.push_back ({ rate,
+                          false,
+                          { gerBra, "Insane", "Left" },
+                          { { 2798.0, E::state, { juicy, "Insane", "Left" } },
+                            { 2821.224, E::state, { optical, "Insane", "Right" } } } });
+    WorstFigures worst;
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name());
+        const auto m = measureFromTheFirstEvent (row);
+        worst.add (m.over, m.under, m.step);
+        recordFigures (row.name(), m.over, m.under, m.step);
+        expectInBand (row.name(), m.step, m.over, m.under);
+    }
+    std::cout << "changes into a slow release program with the ratio on: worst " << worst.step << "x, " << worst.over
+              << " dB over, " << worst.under << " dB under\n";
+}
