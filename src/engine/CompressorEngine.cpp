@@ -777,6 +777,7 @@ void CompressorEngine::applySettings (const Settings& s)
     const bool waits = ! bandPlays || oneLane (next) || ! s.fdrActive || oneLane (transition.routesNow().running);
     if (routeWaits() && (settingsDeferred || waits))
     {
+        deferredReplaced = settingsDeferred;
         if (! settingsDeferred)
             deferredAfterFade = ! transition.rerouting();
         deferredSettings = s;

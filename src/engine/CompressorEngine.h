@@ -883,6 +883,7 @@ private:
     bool settingsDeferred = false;
     bool applyingDeferred = false; // while the settings that waited take effect
     bool deferredAfterFade = false; // they began to wait while the last routing's fade ran
+    bool deferredReplaced = false; // other settings came while they waited
     // A new routing waits for its restart, or for the fade of the last one to end first.
     bool routeWaits() const { return transition.rerouting() || transition.routeAfterFade() >= 0; }
     // Settings that waited take effect once no routing waits; `atRestart`: at the restart they
@@ -942,11 +943,14 @@ private:
     double heldBandMain = -1.0; // a band bridge's main lane at one dry gain of its power, -1: none
     // Settings with the ratio on that waited for a new routing's restart from a one-lane routing whose
     // bridge played a band part land under that bridge's level (neither the old settings on the new
-    // lanes nor the new ones on the old lanes play).
+    // lanes nor the new ones on the old lanes play): into Mono, or into Stereo when no other settings
+    // replaced them in the wait. Another lane's warm-up, or settings asked after a load had begun to
+    // wait, follow the bridge on rather than hold one gain through it.
     bool holdsBandLevel() const
     {
         const auto routes = transition.routesNow();
         return fdrActive && heldBridgeGain < 0.0 && heldBandMain >= 0.0 && heldRoute >= 0
+               && (routes.running == routes::mono || (routes.running == routes::stereo && ! deferredReplaced))
                && routes.fadingFrom == heldRoute;
     }
     int32_t heldRoute = -1;

@@ -3524,13 +3524,13 @@ TEST (BridgeLevel, StateLoadsIntoMonoFromALaneModeWithTheFdrOnStayInTheBand)
 namespace
 {
 // A row played from a fresh start through the processor's block road (blocks of 256 on the
-// input's time line, 5 s of it, each event at a block's start) and measured from its first event
+// input's time line, 5 s of it unless given, each event at a block's start) and measured from its first event
 // to 60 ms and the latency past its last: the output's largest second difference over the chain
 // of ideal 10 ms crossfades and the plain ones between neighbouring settings, and its 5 ms level
 // (every millisecond) against the band of the steady outputs of every setting passed through and
 // those ideals, where a Mode change may also reach the deepest mix of the outputs it leaves and
 // enters.
-QualitySoonFigures measureFromTheFirstEvent (const QualitySoonRow& row)
+QualitySoonFigures measureFromTheFirstEvent (const QualitySoonRow& row, double inputSeconds = 5.0)
 {
     const double rate = row.rate;
     const int block = 256, latency = rate < 70000.0 ? 184 : 8;
@@ -3538,7 +3538,7 @@ QualitySoonFigures measureFromTheFirstEvent (const QualitySoonRow& row)
     for (const auto& e : row.events)
         at.push_back ((int) std::lround (e.atMs * 0.001 * rate) / block * block);
     const int end = at.back() + (int) (0.06 * rate) + latency;
-    auto input = bridgeInput (row.pink, rate, (int) (5.0 * rate) / block * block);
+    auto input = bridgeInput (row.pink, rate, (int) (inputSeconds * rate) / block * block);
     input.setSize (2, end + (int) (0.05 * rate), true);
     const auto play = playSoonRow (row, input, at, latency);
     const SteadyBand band (play.out,
@@ -3897,5 +3897,67 @@ TEST (BridgeLevel, ChangesIntoASlowReleaseProgramWithTheRatioOnStayInTheBand)
         expectInBand (row.name(), m.step, m.over, m.under);
     }
     std::cout << "changes into a slow release program with the ratio on: worst " << worst.step << "x, " << worst.over
+              << " dB over, " << worst.under << " dB under\n";
+}
+
+// Settings that waited for a new routing's restart land under the level the bridge played on the
+// one-lane routing it leaves only into Mono, or into Stereo when they are the settings that began
+// to wait: a program asked in the wait after a load (another Mode, another band) lands as a
+// crossfade from the bridge, and a load from one lane to another plays its new lane's bridge (a
+// gain held through another lane's warm-up played 1.9 dB under both programs, or 0.8 dB over,
+// and later Quality switches stepped out of it). Rows from a fresh start, the events of a long
+// random run up to the one it met (its 3 s of noise): no step sharper than 2.5 times the ideal
+// 10 ms crossfades', the level (5 ms RMS) at most 0.5 dB over the louder steady output and at
+// most 1 dB under the quieter, the ideals or the deepest mix.
+TEST (BridgeLevel, ProgramsAskedWhileALoadWaitsToLeaveALaneLandInTheBand)
+{
+    const char *const limiter = "Creative - Limiter", *const pumpUp = "Creative - Pump up",
+                      *const juicy = "Mastering - Juicy", *const gerBra = "Drum Bus - Ger:Bra 2014",
+                      *const optical = "Mastering - Optical illusion", *const tight = "Vocal Bus - Tight";
+    using E = SoonEvent;
+    struct Row
+    {
+        QualitySoonRow row;
+        double inputSeconds;
+    };
+    const std::vector<Row> rows {
+        { { 192000.0,
+            true,
+            { juicy, "Precise", "Stereo" },
+            { { 300.0, E::state, { gerBra, "Precise", "Left" } },
+              { 330.667, E::mode, { gerBra, "Precise", "Sum" } },
+              { 349.333, E::quality, { gerBra, "Eco", "Sum" } },
+              { 356.0, E::state, { pumpUp, "Eco", "Diff" } },
+              { 358.667, E::program, { limiter, "Eco", "Stereo" } } } },
+          3.0 },
+        { { 192000.0,
+            false,
+            { juicy, "Precise", "Stereo" },
+            { { 300.0, E::quality, { juicy, "Live", "Stereo" } },
+              { 324.0, E::mode, { juicy, "Live", "Left" } },
+              { 360.0, E::program, { limiter, "Live", "Stereo" } },
+              { 372.0, E::mode, { limiter, "Live", "Right" } },
+              { 390.667, E::program, { tight, "Live", "Stereo" } },
+              { 414.667, E::state, { pumpUp, "Live", "Sum" } },
+              { 433.333, E::state, { tight, "Live", "Stereo" } },
+              { 437.333, E::state, { optical, "Live", "Left" } },
+              { 477.333, E::program, { limiter, "Live", "Right" } },
+              { 504.0, E::quality, { limiter, "Live", "Right" } },
+              { 533.333, E::program, { juicy, "Live", "Left" } },
+              { 548.0, E::state, { optical, "Live", "Left" } },
+              { 561.333, E::quality, { optical, "Eco", "Left" } },
+              { 581.333, E::quality, { optical, "Live", "Left" } } } },
+          5.0 },
+    };
+    WorstFigures worst;
+    for (const auto& [row, seconds] : rows)
+    {
+        SCOPED_TRACE (row.name());
+        const auto m = measureFromTheFirstEvent (row, seconds);
+        worst.add (m.over, m.under, m.step);
+        recordFigures (row.name(), m.over, m.under, m.step);
+        expectInBand (row.name(), m.step, m.over, m.under);
+    }
+    std::cout << "programs asked while a load waits to leave a lane: worst " << worst.step << "x, " << worst.over
               << " dB over, " << worst.under << " dB under\n";
 }
