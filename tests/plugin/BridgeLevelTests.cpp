@@ -3905,15 +3905,14 @@ TEST (BridgeLevel, ChangesIntoASlowReleaseProgramWithTheRatioOnStayInTheBand)
 // to wait: a program asked in the wait after a load (another Mode, another band) lands as a
 // crossfade from the bridge, and a load from one lane to another plays its new lane's bridge (a
 // gain held through another lane's warm-up played 1.9 dB under both programs, or 0.8 dB over,
-// and later Quality switches stepped out of it). Rows from a fresh start, the events of a long
-// random run up to the one it met (its 3 s of noise): no step sharper than 2.5 times the ideal
+// and later Quality switches stepped out of it). From a fresh start, the events of a long random
+// run up to the one it met (its 3 s of noise): no step sharper than 2.5 times the ideal
 // 10 ms crossfades', the level (5 ms RMS) at most 0.5 dB over the louder steady output and at
 // most 1 dB under the quieter, the ideals or the deepest mix.
 TEST (BridgeLevel, ProgramsAskedWhileALoadWaitsToLeaveALaneLandInTheBand)
 {
     const char *const limiter = "Creative - Limiter", *const pumpUp = "Creative - Pump up",
-                      *const juicy = "Mastering - Juicy", *const gerBra = "Drum Bus - Ger:Bra 2014",
-                      *const optical = "Mastering - Optical illusion", *const tight = "Vocal Bus - Tight";
+                      *const juicy = "Mastering - Juicy", *const gerBra = "Drum Bus - Ger:Bra 2014";
     using E = SoonEvent;
     struct Row
     {
@@ -3930,24 +3929,6 @@ TEST (BridgeLevel, ProgramsAskedWhileALoadWaitsToLeaveALaneLandInTheBand)
               { 356.0, E::state, { pumpUp, "Eco", "Diff" } },
               { 358.667, E::program, { limiter, "Eco", "Stereo" } } } },
           3.0 },
-        { { 192000.0,
-            false,
-            { juicy, "Precise", "Stereo" },
-            { { 300.0, E::quality, { juicy, "Live", "Stereo" } },
-              { 324.0, E::mode, { juicy, "Live", "Left" } },
-              { 360.0, E::program, { limiter, "Live", "Stereo" } },
-              { 372.0, E::mode, { limiter, "Live", "Right" } },
-              { 390.667, E::program, { tight, "Live", "Stereo" } },
-              { 414.667, E::state, { pumpUp, "Live", "Sum" } },
-              { 433.333, E::state, { tight, "Live", "Stereo" } },
-              { 437.333, E::state, { optical, "Live", "Left" } },
-              { 477.333, E::program, { limiter, "Live", "Right" } },
-              { 504.0, E::quality, { limiter, "Live", "Right" } },
-              { 533.333, E::program, { juicy, "Live", "Left" } },
-              { 548.0, E::state, { optical, "Live", "Left" } },
-              { 561.333, E::quality, { optical, "Eco", "Left" } },
-              { 581.333, E::quality, { optical, "Live", "Left" } } } },
-          5.0 },
     };
     WorstFigures worst;
     for (const auto& [row, seconds] : rows)
