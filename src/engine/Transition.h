@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -290,9 +291,10 @@ struct Transition
         // a trailing companion joins again from the share it plays
         if (companionTrail > 0)
         {
-            companion.position = bridge.position > companionTrail
-                                     ? (int32_t) ((int64_t) companion.length * companionTrail / bridge.position)
-                                     : companion.length;
+            companion.position =
+                bridge.position > companionTrail
+                    ? (int32_t) std::lround (companion.length * uneased ((double) companionTrail / bridge.position))
+                    : companion.length;
             companionTrail = 0;
         }
         if (current == Phase::idle)
@@ -472,7 +474,8 @@ struct Transition
         f.from = delayFrom;
         f.to = delayTo;
         f.bridgeShare = bridge.step (current != Phase::toOutput);
-        f.companionShare = companion.step (companionJoins);
+        // eased in and out: the companion's gain turns no corner where it joins or leaves
+        f.companionShare = LinearRamp::eased (companion.step (companionJoins));
         if (companionTrail > 0)
         {
             --companionTrail;
@@ -514,6 +517,9 @@ private:
         a = LinearRamp::mix (part.leftAt (age + f.from), part.leftAt (age + f.to), f.delayShare);
         b = LinearRamp::mix (part.rightAt (age + f.from), part.rightAt (age + f.to), f.delayShare);
     }
+
+    // The position (a share of the ramp) where LinearRamp::eased gives `share`.
+    static double uneased (double share) { return 0.5 - std::sin (std::asin (1.0 - 2.0 * share) / 3.0); }
 
     // The pairs of the history in the waiting routing's lanes; it runs the lanes from there.
     void takeRoute (int32_t sidechainChannels)

@@ -123,11 +123,11 @@ TEST (Transition, RequestsAndCancelsInEachPhase)
         run (t, 5); // the warm-up has 8 + 10 - 5 = 13 frames left
         t.requestReroute();
         EXPECT_EQ (t.phase(), Phase::toBridge);
-        // the companion joins over its own ramp; the restart waits for it
+        // the companion joins over its own ramp, eased; the restart waits for it
         EXPECT_EQ (t.framesBeforeRestart(), ramp);
         const auto f = t.step();
         EXPECT_EQ (f.bridgeShare, 1.0);
-        EXPECT_DOUBLE_EQ (f.companionShare, 0.1);
+        EXPECT_DOUBLE_EQ (f.companionShare, LinearRamp::eased (0.1));
         t.cancelReroute();
         EXPECT_EQ (t.phase(), Phase::warmUp);
         int warmUp = 0;

@@ -3942,3 +3942,35 @@ TEST (BridgeLevel, ProgramsAskedWhileALoadWaitsToLeaveALaneLandInTheBand)
     std::cout << "programs asked while a load waits to leave a lane: worst " << worst.step << "x, " << worst.over
               << " dB over, " << worst.under << " dB under\n";
 }
+
+// A Mode change while a Quality switch's restart on a one-lane Mode ("Left") still plays its bridge,
+// on a sine at 192 kHz (blocks of 256), the change where the companion lane stands near a peak: the
+// companion joins the bridge at the main lane's gain from the change on, and a join over a plain
+// ramp bent the companion's gain at once (a step up to 1.6 times the ideal crossfades' here, over
+// 3 in longer runs). The join is eased in and out: from the switch on, no step steeper than the
+// ideal 10 ms crossfades' own, and the level (5 ms RMS) at most 0.5 dB over the louder steady
+// output and at most 1 dB under the quieter, the ideals or the deepest mix.
+TEST (BridgeLevel, AModeChangeDuringAOneLaneQualitySwitchJoinsTheCompanionWithoutACorner)
+{
+    using E = SoonEvent;
+    const std::pair<const char*, double> cases[] = {
+        { "Mastering - Juicy", 405.333 },  { "Mastering - Juicy", 412.0 },
+        { "Vocal Bus - Tight", 405.333 },  { "Creative - Pump up", 412.0 },
+        { "Creative - Limiter", 405.333 }, { "Mastering - Optical illusion", 405.333 },
+    };
+    WorstFigures worst;
+    for (const auto& [program, modeAtMs] : cases)
+    {
+        const QualitySoonRow row { 192000.0,
+                                   false,
+                                   { program, "Insane", "Left" },
+                                   { { 394.667, E::quality, { program, "Eco", "Left" } },
+                                     { modeAtMs, E::mode, { program, "Eco", "Diff" } } } };
+        SCOPED_TRACE (row.name());
+        const auto m = measureFromTheFirstEvent (row);
+        worst.add (m.over, m.under, m.step);
+        expectInBand (row.name(), m.step, m.over, m.under);
+        EXPECT_LE (m.step, 1.0);
+    }
+    recordFigures ("a Mode change during a one-lane Quality switch", worst.over, worst.under, worst.step);
+}
