@@ -273,6 +273,7 @@ void CompressorEngine::reset()
         prepare (hostRate);
     }
     transition.reset (latencySamples());
+    stereoLevelKept = false;
     applyDeferredSettings();
     primeKeyPath = primeDetector = false;
     lagQueued = lagHistory = lagHeld = heldFrames = lagBlockFrames = 0;
@@ -826,6 +827,12 @@ void CompressorEngine::applySettings (const Settings& s)
         // later, so its dry gain moves on the line from the old controls' gain (see landingGain)
         if (! applyingDeferred && routeWaits() && glide.moving() && ! glide.straight && landingGain < 0.0)
             landingGain = bridgeSmoother.started ? bridgeCompressorGain : detector.gainInForce (quality);
+        // the program comes with the routing's change, before its bridge has a share (at the
+        // high rates the latency lets the channels' power around the frame played look ahead
+        // of it too little to stand for its level)
+        if (! applyingDeferred && ! bandsOverPlayed && transition.pendingRoute() == routes::stereo
+            && transition.routesNow().running == routes::mono && transition.bridgeSilent())
+            stereoLevelKept = true;
         const auto dry = [] (const OutputGlide::Values& v) { return outputRule::gainOf (frameOf (v), 0.0); };
         detector.primeNextChange (wet (outputAfter) / wet (outputBefore),
                                   glide.held * (int32_t) std::lround (detector.rate() / hostRate),

@@ -425,6 +425,11 @@ private:
     // controls' share, from the one the old controls gave the gain it played before the restart
     // (landingGain) to the one the new controls give the gain it follows. -1: none.
     double landingGain = -1.0;
+    // A program that lands at once as the routing leaves Mono for Stereo: until the routing's fade
+    // after the restart the output's rule plays the left lane on both sides, and the bridge, which
+    // follows the new detection from the change on, keeps the level of the channels as they are,
+    // where the new program's output stands, rather than the left one's on both sides.
+    bool stereoLevelKept = false;
     static OutputFrame frameOf (const OutputGlide::Values& c)
     {
         return { c[OutputGlide::makeup],       c[OutputGlide::outGain], c[OutputGlide::dryMix], c[OutputGlide::dryWet],
@@ -655,6 +660,7 @@ private:
     // A transition's first frame: the band part from the history so far.
     void startBridge()
     {
+        stereoLevelKept = false;
         holdBridge = false;
         holdRamp.settle (false);
         landingGain = -1.0;
@@ -743,10 +749,10 @@ private:
             if (held == 1.0 && holdRamp.length != transition.rampFrames())
                 holdRamp.resize (transition.rampFrames());
             const double monoShare = monoRuleShare (routes, i);
+            bool tracked = joins;
             if (held != 0.0)
             {
                 double g = heldBridgeGain;
-                bool tracked = joins;
                 // the companion joins the held gain as the power around the frame played weighs it
                 if (heldRoute >= 0 && f.companionShare != 0.0)
                 {
@@ -786,6 +792,20 @@ private:
                 }
                 heldRoute = joins && oneLane (routes.running) ? routes.running : -1;
                 heldMonoShare = monoShare;
+                // settings that landed at once on the way from Mono to Stereo (see stereoLevelKept):
+                // the gain held above is the one on the lanes, as a hold takes it
+                if (stereoLevelKept && monoShare != 0.0 && lanesPlayChannels && r.bridgeGain >= 0.0)
+                {
+                    if (! tracked)
+                        trackLocalPower (age, f.to);
+                    const double from = ruleLevel (monoShare, localPower), to = ruleLevel (0.0, localPower);
+                    if (from > 0.0 && to > 0.0)
+                    {
+                        const double k = std::sqrt (to / from);
+                        r.bridgeGain *= k;
+                        r.bandGain *= k;
+                    }
+                }
             }
         }
         r.bypassShare = bypassRamp.step (bypass);

@@ -261,6 +261,8 @@ struct Transition
         return std::max (1, std::max (std::max (toBridge, toDelay), toCompanion));
     }
     int32_t rampFrames() const { return bridge.length; }
+    // The output plays no share of the bridge yet (nor any longer).
+    bool bridgeSilent() const { return bridge.resting (false); }
 
     // ---- requests, between frames
     // Heads for quality q (the running one: the request is dropped and the ramp returns unless a

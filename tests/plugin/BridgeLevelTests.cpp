@@ -3974,3 +3974,46 @@ TEST (BridgeLevel, AModeChangeDuringAOneLaneQualitySwitchJoinsTheCompanionWithou
     }
     recordFigures ("a Mode change during a one-lane Quality switch", worst.over, worst.under, worst.step);
 }
+
+// A program change or a state load from a program in Mono into "Drum Bus - Ger:Bra 2014" in Stereo
+// (both with the frequency-dependent ratio on, so the new settings land at once while the new
+// routing waits for its restart), on pink noise whose right channel is partly its own: until the
+// routing's fade after the restart the output's rule plays the left lane on both sides, and a
+// bridge that follows the new detection at the left lane's level fell under both steady outputs
+// where the right channel is the louder (up to 2 dB under the quieter, after the slow release of
+// "Mastering - Optical illusion" most). From the change to 60 ms and the latency past it: no step
+// sharper than 2.5 times the ideal 10 ms crossfade's, the level (5 ms RMS) at most 0.5 dB over the
+// louder steady output and at most 1 dB under the quieter, the ideal or the deepest mix of the two.
+TEST (BridgeLevel, AProgramLeavingMonoForStereoKeepsTheChannelsLevelOnTheBridge)
+{
+    const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const optical = "Mastering - Optical illusion",
+                      *const limiter = "Creative - Limiter", *const juicy = "Mastering - Juicy";
+    using E = SoonEvent;
+    struct Row
+    {
+        double rate;
+        bool pink;
+        const char *from, *quality;
+        double atMs;
+        SoonEvent::Kind kind;
+    };
+    const Row rows[] = {
+        { 44100.0, true, optical, "Eco", 1277.1, E::program },  { 44100.0, true, optical, "Precise", 1277.1, E::state },
+        { 44100.0, true, limiter, "Eco", 1277.1, E::program },  { 44100.0, true, juicy, "Precise", 1277.1, E::program },
+        { 48000.0, true, limiter, "Eco", 394.667, E::program }, { 48000.0, false, optical, "Eco", 1277.1, E::state },
+    };
+    WorstFigures worst;
+    for (const auto& r : rows)
+    {
+        const QualitySoonRow row {
+            r.rate, r.pink, { r.from, r.quality, "Mono" }, { { r.atMs, r.kind, { gerBra, r.quality, "Stereo" } } }
+        };
+        SCOPED_TRACE (row.name());
+        const auto m = measureFromTheFirstEvent (row);
+        worst.add (m.over, m.under, m.step);
+        recordFigures (row.name(), m.over, m.under, m.step);
+        expectInBand (row.name(), m.step, m.over, m.under);
+    }
+    std::cout << "programs leaving Mono for Stereo: worst " << worst.step << "x, " << worst.over << " dB over, "
+              << worst.under << " dB under\n";
+}
