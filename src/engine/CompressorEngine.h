@@ -509,6 +509,8 @@ private:
     };
     LaneBands bridgeBands, bridgeBandsFrom;
     static constexpr double bandTrackSeconds = 0.002;
+    // The span over which the dry signal's move between two delays keeps its power (weighMove).
+    static constexpr double moveWindowSeconds = 0.0025;
     double bandTrackPole = 0.0;
     bool bandsOverPlayed = false; // the mean over the frames played rather than the pole's
     // At the high rates a fade's corner stands out against the signal's own curvature: the bridge's
@@ -716,7 +718,8 @@ private:
         FrameRamps r;
         if (switching())
         {
-            const auto f = transition.step();
+            auto f = transition.step();
+            transition.weighMove (f, age);
             transition.dry (f, age, dL, dR);
             r.bridgeShare = f.bridgeShare;
             r.companionShare = f.bridgeShare * f.companionShare;
