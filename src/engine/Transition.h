@@ -545,15 +545,23 @@ struct Transition
         }
         move.last = frame;
         const double s = f.delayShare;
+        // a part of the dip (in dB), largest mid-way and easing out to none over the middle
+        // moveSpan of the share's way: the sums trail the frame played (at Live there is nothing
+        // ahead of it), so a whole correction overshoots where the two turn into phase again, and
+        // near either end the sums are mostly of frames played before the share got there
+        const double x = (2.0 * s - 1.0) / moveSpan, t = std::max (0.0, 1.0 - x * x);
+        const double part = moveShare * t * t;
         for (int k = 0; k < 2; ++k)
         {
+            f.moveGain[k] = 1.0;
+            if (part == 0.0)
+                continue;
             const double p1 = std::max (move.p1[k], 0.0), p2 = std::max (move.p2[k], 0.0);
             const double kept = (1.0 - s) * p1 + s * p2;
             const double mixed = (1.0 - s) * (1.0 - s) * p1 + s * s * p2 + 2.0 * s * (1.0 - s) * move.c[k];
-            // half the dip (in dB): the sums trail the frame played (at Live there is nothing ahead
-            // of it), so a whole correction overshoots where the two turn into phase again
             const double ratio = mixed > kept * maxMoveRatio ? kept / mixed : 1.0 / maxMoveRatio;
-            f.moveGain[k] = ratio > 1.0 ? std::sqrt (std::sqrt (ratio)) : 1.0;
+            if (ratio > 1.0)
+                f.moveGain[k] = std::exp (part * std::log (ratio));
         }
     }
     // The frames weighMove sums over.
@@ -574,7 +582,9 @@ private:
         int32_t from = 0, to = 0;
         int32_t window = 128;
     };
-    static constexpr double maxMoveRatio = 1.0 / 16.0; // the deepest dip weighed: a gain of 2 at most
+    static constexpr double maxMoveRatio = 1.0 / 16.0; // the deepest dip weighed
+    static constexpr double moveShare = 0.35; // mid-way: the gain is the power ratio to this (0.5: the whole dip)
+    static constexpr double moveSpan = 0.7; // the middle of the share's way that weighMove weighs in
     MovePowers move;
 
     // The pairs of the history in the waiting routing's lanes; it runs the lanes from there.
