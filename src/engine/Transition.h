@@ -583,7 +583,7 @@ private:
         int32_t window = 128;
     };
     static constexpr double maxMoveRatio = 1.0 / 16.0; // the deepest dip weighed
-    static constexpr double moveShare = 0.35; // mid-way: the gain is the power ratio to this (0.5: the whole dip)
+    static constexpr double moveShare = 0.25; // mid-way: the gain is the power ratio to this (0.5: the whole dip)
     static constexpr double moveSpan = 0.7; // the middle of the share's way that weighMove weighs in
     MovePowers move;
 
