@@ -238,6 +238,7 @@ bool CompressorEngine::prepare (double h)
     bypassRamp.resize (rampFrames);
     hostRamp.resize (rampFrames);
     transition.resize (rampFrames, latencySamples());
+    transition.setMoveWindow ((int32_t) std::lround (moveWindowSeconds * h));
     const double landingHere = landingNow();
     glide.resize (rampFrames);
     if (processingRate != oldProcessingRate)

@@ -514,6 +514,8 @@ private:
     };
     LaneBands bridgeBands, bridgeBandsFrom;
     static constexpr double bandTrackSeconds = 0.002;
+    // The span over which the dry signal's move between two delays keeps its power (weighMove).
+    static constexpr double moveWindowSeconds = 0.0025;
     double bandTrackPole = 0.0;
     bool bandsOverPlayed = false; // the mean over the frames played rather than the pole's
     // At the high rates a fade's corner stands out against the signal's own curvature: the bridge's
@@ -531,6 +533,7 @@ private:
         int32_t newest = 0, count = 0, length = 1;
     };
     PlayedBands playedBands;
+    double moveGain[2] = { 1.0, 1.0 }; // the frame's dry pair's gain from the delay's move (weighMove)
     // bridgeBands from an estimate, tracked on from there.
     void startBands (const LaneBands& m)
     {
@@ -625,6 +628,8 @@ private:
         if (h != 0.0 && b >= 0.0)
         {
             const double unit = scaled ? h : 1.0;
+            // the bands are tracked on the pair as the history holds it, without the move's gain
+            dL /= moveGain[0], bL /= moveGain[0], dR /= moveGain[1], bR /= moveGain[1];
             // bands whose gains nearly cancel (amounts of either sign mid-fade) say nothing of the
             // band at unit gain: the figures stand as they are (over the frames played, the frames
             // count less as the gains near that, so that the figures turn no corner there)
@@ -722,7 +727,9 @@ private:
         FrameRamps r;
         if (switching())
         {
-            const auto f = transition.step();
+            auto f = transition.step();
+            transition.weighMove (f, age);
+            moveGain[0] = f.moveGain[0], moveGain[1] = f.moveGain[1];
             transition.dry (f, age, dL, dR);
             r.bridgeShare = f.bridgeShare;
             r.companionShare = f.bridgeShare * f.companionShare;

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <utility>
@@ -102,6 +103,7 @@ struct Transition
         double bridgeShare = 0.0, delayShare = 0.0, companionShare = 0.0;
         double bandShare = 1.0; // the new band's, while the bridge crossfades from a departing one
         int32_t from = 0, to = 0;
+        double moveGain[2] = { 1.0, 1.0 }; // each lane's, while the dry signal moves (see weighMove)
     };
     // The frequency-dependent ratio's state as the bridge plays it.
     using BandGains = FdrShapes;
@@ -149,6 +151,7 @@ struct Transition
     void remapHistory (double aa, double ab, double ba, double bb)
     {
         history.remap (aa, ab, ba, bb);
+        move.last = -1;
         band.remap (aa, ab, ba, bb);
         if (bandFading())
             for (int32_t k = 0; k < departingCount; ++k)
@@ -382,6 +385,7 @@ struct Transition
         delay.settle (false);
         delayFrom = delayTo = latency;
         history.clear();
+        move.last = -1;
         key.clear();
         bandFade.settle (true);
         fresh = true;
@@ -509,19 +513,87 @@ struct Transition
     // The dry pair of a frame, age frames before the history's newest one.
     inline void dry (const Frame& f, int32_t age, double& a, double& b) const
     {
-        a = LinearRamp::mix (history.leftAt (age + f.from), history.leftAt (age + f.to), f.delayShare);
-        b = LinearRamp::mix (history.rightAt (age + f.from), history.rightAt (age + f.to), f.delayShare);
+        a = LinearRamp::mix (history.leftAt (age + f.from), history.leftAt (age + f.to), f.delayShare) * f.moveGain[0];
+        b = LinearRamp::mix (history.rightAt (age + f.from), history.rightAt (age + f.to), f.delayShare)
+            * f.moveGain[1];
     }
+    // While the dry signal moves between two delays, for the frame age frames before the history's
+    // newest one: each lane's gain that keeps the move's power where the powers at either delay put
+    // it. A mix of a signal and a delayed copy of it dips where the two differ in phase (deeper than
+    // any mix at one share over a few milliseconds, as the share moves on); the powers and the
+    // cross term are those of the last moveWindow frames played at either delay.
+    inline void weighMove (Frame& f, int32_t age)
+    {
+        if (f.delayShare <= 0.0 || f.delayShare >= 1.0)
+        {
+            move.last = -1;
+            return;
+        }
+        const int64_t frame = history.pushed - 1 - age;
+        const auto terms = [&] (int32_t at, double sign)
+        {
+            const double l1 = history.leftAt (at + f.from), l2 = history.leftAt (at + f.to);
+            const double r1 = history.rightAt (at + f.from), r2 = history.rightAt (at + f.to);
+            move.p1[0] += sign * (l1 * l1), move.p2[0] += sign * (l2 * l2), move.c[0] += sign * (l1 * l2);
+            move.p1[1] += sign * (r1 * r1), move.p2[1] += sign * (r2 * r2), move.c[1] += sign * (r1 * r2);
+        };
+        if (move.last >= 0 && frame == move.last + 1 && f.from == move.from && f.to == move.to)
+        {
+            terms (age, 1.0);
+            terms (age + move.window, -1.0);
+        }
+        else
+        {
+            move = MovePowers { {}, {}, {}, -1, f.from, f.to, move.window };
+            for (int32_t j = 0; j < move.window; ++j)
+                terms (age + j, 1.0);
+        }
+        move.last = frame;
+        const double s = f.delayShare;
+        // a part of the dip (in dB), largest mid-way and easing out to none over the middle
+        // moveSpan of the share's way: the sums trail the frame played (at Live there is nothing
+        // ahead of it), so a whole correction overshoots where the two turn into phase again, and
+        // near either end the sums are mostly of frames played before the share got there
+        const double x = (2.0 * s - 1.0) / moveSpan, t = std::max (0.0, 1.0 - x * x);
+        const double part = moveShare * t * t;
+        for (int k = 0; k < 2; ++k)
+        {
+            f.moveGain[k] = 1.0;
+            if (part == 0.0)
+                continue;
+            const double p1 = std::max (move.p1[k], 0.0), p2 = std::max (move.p2[k], 0.0);
+            const double kept = (1.0 - s) * p1 + s * p2;
+            const double mixed = (1.0 - s) * (1.0 - s) * p1 + s * s * p2 + 2.0 * s * (1.0 - s) * move.c[k];
+            const double ratio = mixed > kept * maxMoveRatio ? kept / mixed : 1.0 / maxMoveRatio;
+            if (ratio > 1.0)
+                f.moveGain[k] = std::exp (part * std::log (ratio));
+        }
+    }
+    // The frames weighMove sums over.
+    void setMoveWindow (int32_t frames) { move.window = std::clamp<int32_t> (frames, 1, 1024); }
 
 private:
     static inline void partOf (const BridgeBand<bridgeFrames>& part, const Frame& f, int32_t age, double& a, double& b)
     {
-        a = LinearRamp::mix (part.leftAt (age + f.from), part.leftAt (age + f.to), f.delayShare);
-        b = LinearRamp::mix (part.rightAt (age + f.from), part.rightAt (age + f.to), f.delayShare);
+        a = LinearRamp::mix (part.leftAt (age + f.from), part.leftAt (age + f.to), f.delayShare) * f.moveGain[0];
+        b = LinearRamp::mix (part.rightAt (age + f.from), part.rightAt (age + f.to), f.delayShare) * f.moveGain[1];
     }
 
     // The position (a share of the ramp) where LinearRamp::eased gives `share`.
     static double uneased (double share) { return 0.5 - std::sin (std::asin (1.0 - 2.0 * share) / 3.0); }
+
+    // The sums weighMove keeps over the frames played up to `last` (-1: none) at delays from, to.
+    struct MovePowers
+    {
+        double p1[2] = {}, p2[2] = {}, c[2] = {};
+        int64_t last = -1;
+        int32_t from = 0, to = 0;
+        int32_t window = 128;
+    };
+    static constexpr double maxMoveRatio = 1.0 / 16.0; // the deepest dip weighed
+    static constexpr double moveShare = 0.25; // mid-way: the gain is the power ratio to this (0.5: the whole dip)
+    static constexpr double moveSpan = 0.7; // the middle of the share's way that weighMove weighs in
+    MovePowers move;
 
     // The pairs of the history in the waiting routing's lanes; it runs the lanes from there.
     void takeRoute (int32_t sidechainChannels)

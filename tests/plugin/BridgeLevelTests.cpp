@@ -4017,3 +4017,85 @@ TEST (BridgeLevel, AProgramLeavingMonoForStereoKeepsTheChannelsLevelOnTheBridge)
     std::cout << "programs leaving Mono for Stereo: worst " << worst.step << "x, " << worst.over << " dB over, "
               << worst.under << " dB under\n";
 }
+
+namespace
+{
+// A row played from a fresh start through the processor's block road (blocks of 256 on the
+// input's time line, as long as the event stress plays it, each event at a block's start) and
+// measured from its first event to 60 ms and the latency past its last: the output's largest
+// second difference over the chain of ideal 10 ms crossfades and the plain ones between
+// neighbouring settings, and its 5 ms level (every millisecond) against the band of the steady
+// outputs passed through and those ideals, where a switch to or from Live or a Mode change may
+// also reach the deepest mix of the two outputs it leaves and enters.
+QualitySoonFigures measureLiveMove (const QualitySoonRow& row)
+{
+    const double rate = row.rate;
+    const int block = 256, latency = rate < 70000.0 ? 184 : 8;
+    std::vector<int> at;
+    for (const auto& e : row.events)
+        at.push_back ((int) std::lround (e.atMs * 0.001 * rate) / block * block);
+    const int end = at.back() + (int) (0.06 * rate) + latency;
+    const double seconds = ! row.pink ? 10.0 : rate == 48000.0 ? 5.0 : 3.0;
+    auto input = bridgeInput (row.pink, rate, (int) (seconds * rate) / block * block);
+    input.setSize (2, end + (int) (0.05 * rate), true);
+    auto play = playSoonRow (row, input, at, latency);
+    const auto live = [] (const ProgramMode& s) { return juce::String (s.quality) == "Live"; };
+    for (size_t k = 0; k < row.events.size(); ++k)
+    {
+        const auto& before = k == 0 ? row.first : row.events[k - 1].to;
+        if (live (before) != live (row.events[k].to) && juce::String (before.mode) == row.events[k].to.mode)
+            play.modeMixes.push_back ({ &play.steady[k], &play.steady[k + 1] });
+    }
+    const SteadyBand band (play.out,
+                           { play.steady.begin(), play.steady.end() },
+                           { play.ideals.begin(), play.ideals.end() },
+                           at[0],
+                           (int) std::lround (0.005 * rate),
+                           (int) std::lround (0.001 * rate),
+                           end,
+                           play.modeMixes);
+    return { stepOverIdeals ({ rate, at[0] }, play.out, play.ideals), band.over, band.under };
+}
+} // namespace
+
+// Quality switches to Live on pink noise at 44.1, 48 and 192 kHz, alone and a few milliseconds
+// after a state load or a Mode change: the dry signal moves from the latency to none under the
+// bridge, and the mix of a signal and its delayed copy dips where the two differ in phase, deeper
+// as the share moves on than any mix of them at one share (up to 1.6 dB under that). The move
+// weighs each lane back up towards the powers at the two delays. From the first event on: no step
+// sharper than 2.5 times the ideal 10 ms crossfades', the level (5 ms RMS) at most 0.5 dB over the
+// louder steady output and at most 1 dB under the quieter, the ideals or the deepest mix of the
+// two outputs a switch leaves and enters.
+TEST (BridgeLevel, ASwitchToLiveKeepsThePowerOfTheDryMove)
+{
+    const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const optical = "Mastering - Optical illusion",
+                      *const juicy = "Mastering - Juicy", *const limiter = "Creative - Limiter";
+    using E = SoonEvent;
+    const std::vector<QualitySoonRow> rows {
+        { 44100.0, true, { gerBra, "Precise", "Left" }, { { 359.909, E::quality, { gerBra, "Live", "Left" } } } },
+        { 48000.0, true, { juicy, "Precise", "Stereo" }, { { 634.667, E::quality, { juicy, "Live", "Stereo" } } } },
+        { 48000.0,
+          true,
+          { limiter, "Eco", "Stereo" },
+          { { 1850.667, E::state, { optical, "Eco", "Right" } },
+            { 1856.0, E::quality, { optical, "Live", "Right" } } } },
+        { 44100.0,
+          true,
+          { limiter, "Eco", "Stereo" },
+          { { 1985.306, E::state, { optical, "Eco", "Right" } },
+            { 1991.11, E::quality, { optical, "Live", "Right" } } } },
+        { 192000.0,
+          true,
+          { optical, "Eco", "Mono" },
+          { { 2732.0, E::mode, { optical, "Eco", "Diff" } }, { 2736.0, E::quality, { optical, "Live", "Diff" } } } },
+    };
+    WorstFigures worst;
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name());
+        const auto m = measureLiveMove (row);
+        worst.add (m.over, m.under, m.step);
+        expectInBand (row.name(), m.step, m.over, m.under);
+    }
+    recordFigures ("switches to Live", worst.over, worst.under, worst.step);
+}
