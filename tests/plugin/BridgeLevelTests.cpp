@@ -3530,7 +3530,8 @@ namespace
 // (every millisecond) against the band of the steady outputs of every setting passed through and
 // those ideals, where a Mode change may also reach the deepest mix of the outputs it leaves and
 // enters.
-QualitySoonFigures measureFromTheFirstEvent (const QualitySoonRow& row, double inputSeconds = 5.0)
+QualitySoonFigures
+    measureFromTheFirstEvent (const QualitySoonRow& row, double inputSeconds = 5.0, bool liveMoves = false)
 {
     const double rate = row.rate;
     const int block = 256, latency = rate < 70000.0 ? 184 : 8;
@@ -3540,7 +3541,15 @@ QualitySoonFigures measureFromTheFirstEvent (const QualitySoonRow& row, double i
     const int end = at.back() + (int) (0.06 * rate) + latency;
     auto input = bridgeInput (row.pink, rate, (int) (inputSeconds * rate) / block * block);
     input.setSize (2, end + (int) (0.05 * rate), true);
-    const auto play = playSoonRow (row, input, at, latency);
+    auto play = playSoonRow (row, input, at, latency);
+    // a switch to or from Live in one Mode may also reach the deepest mix of the two outputs
+    const auto live = [] (const ProgramMode& p) { return juce::String (p.quality) == "Live"; };
+    for (size_t k = 0; liveMoves && k < row.events.size(); ++k)
+    {
+        const auto& before = k == 0 ? row.first : row.events[k - 1].to;
+        if (live (before) != live (row.events[k].to) && juce::String (before.mode) == row.events[k].to.mode)
+            play.modeMixes.push_back ({ &play.steady[k], &play.steady[k + 1] });
+    }
     const SteadyBand band (play.out,
                            { play.steady.begin(), play.steady.end() },
                            { play.ideals.begin(), play.ideals.end() },
@@ -4020,41 +4029,11 @@ TEST (BridgeLevel, AProgramLeavingMonoForStereoKeepsTheChannelsLevelOnTheBridge)
 
 namespace
 {
-// A row played from a fresh start through the processor's block road (blocks of 256 on the
-// input's time line, as long as the event stress plays it, each event at a block's start) and
-// measured from its first event to 60 ms and the latency past its last: the output's largest
-// second difference over the chain of ideal 10 ms crossfades and the plain ones between
-// neighbouring settings, and its 5 ms level (every millisecond) against the band of the steady
-// outputs passed through and those ideals, where a switch to or from Live or a Mode change may
-// also reach the deepest mix of the two outputs it leaves and enters.
+// A row measured as from its first event, on as much input as the event stress plays, where a
+// switch to or from Live may also reach the deepest mix of the two outputs it leaves and enters.
 QualitySoonFigures measureLiveMove (const QualitySoonRow& row)
 {
-    const double rate = row.rate;
-    const int block = 256, latency = rate < 70000.0 ? 184 : 8;
-    std::vector<int> at;
-    for (const auto& e : row.events)
-        at.push_back ((int) std::lround (e.atMs * 0.001 * rate) / block * block);
-    const int end = at.back() + (int) (0.06 * rate) + latency;
-    const double seconds = ! row.pink ? 10.0 : rate == 48000.0 ? 5.0 : 3.0;
-    auto input = bridgeInput (row.pink, rate, (int) (seconds * rate) / block * block);
-    input.setSize (2, end + (int) (0.05 * rate), true);
-    auto play = playSoonRow (row, input, at, latency);
-    const auto live = [] (const ProgramMode& s) { return juce::String (s.quality) == "Live"; };
-    for (size_t k = 0; k < row.events.size(); ++k)
-    {
-        const auto& before = k == 0 ? row.first : row.events[k - 1].to;
-        if (live (before) != live (row.events[k].to) && juce::String (before.mode) == row.events[k].to.mode)
-            play.modeMixes.push_back ({ &play.steady[k], &play.steady[k + 1] });
-    }
-    const SteadyBand band (play.out,
-                           { play.steady.begin(), play.steady.end() },
-                           { play.ideals.begin(), play.ideals.end() },
-                           at[0],
-                           (int) std::lround (0.005 * rate),
-                           (int) std::lround (0.001 * rate),
-                           end,
-                           play.modeMixes);
-    return { stepOverIdeals ({ rate, at[0] }, play.out, play.ideals), band.over, band.under };
+    return measureFromTheFirstEvent (row, ! row.pink ? 10.0 : row.rate == 48000.0 ? 5.0 : 3.0, true);
 }
 } // namespace
 
