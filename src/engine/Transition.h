@@ -8,7 +8,6 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
-#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <utility>
