@@ -249,6 +249,8 @@ bool CompressorEngine::prepare (double h)
     glide.setLag (gainToOutputFrames(), gainToFdrFrames(), std::max (gainToOutputFrames(), latencyOf (quality)));
     keepLanding (landingHere);
     bridgeSmoother.design (h);
+    detectionSmoother.design (h);
+    heldCapPole = std::exp (-1.0 / (heldCapSeconds * h));
     bandTrackPole = std::exp (-1.0 / (bandTrackSeconds * h));
     bandsOverPlayed = h >= 70000.0;
     easedFades = h >= 70000.0;
@@ -1131,6 +1133,8 @@ void CompressorEngine::restartChain()
     {
         bridgeBandsFrom = bridgeBands;
         startBands (laneBands());
+        detectionGain = -1.0;
+        detectionSmoother.start();
     }
     const bool deferred = settingsDeferred;
     applyDeferredSettings (true);

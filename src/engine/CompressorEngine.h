@@ -417,7 +417,17 @@ private:
     {
         return perFrame == 1 ? gains[0] : std::sqrt ((gains[0] * gains[0] + gains[1] * gains[1]) * 0.5);
     }
-    inline void trackBridgeGain (double g) { bridgeCompressorGain = bridgeSmoother.step (g); }
+    // g: the detector's gain for the i-th frame of a block, which the bridge follows through the
+    // catch-up; detectionGain follows it as it is.
+    inline void trackBridgeGain (double g, int i)
+    {
+        bridgeCompressorGain = bridgeSmoother.step (catchUpGain (g, i));
+        detectionGain = detectionSmoother.step (g);
+    }
+    // The new routing's detection's own gain since its restart, without the catch-up's weight of
+    // the gain held there (-1: none yet, while the bridge holds that gain).
+    double detectionGain = -1.0;
+    BridgeGainSmoother detectionSmoother;
     // Settings that waited for a new routing and land at its restart while the bridge plays an FDR
     // band, which no held gain can stand for: the detection primes anew on them while the output's
     // controls glide from the old ones. The old controls must not meet the new detection's gain,
@@ -781,6 +791,12 @@ private:
                     if (from > 0.0 && to > 0.0)
                         g *= std::sqrt (from / to);
                 }
+                // a band level held into Stereo comes down towards the new settings' level where
+                // their detection plays them quieter
+                if (heldToBand && g > 0.0)
+                    g *= heldCapStep (routes.running == routes::stereo && detectionGain >= 0.0
+                                          ? std::clamp (restingBandGain() / g, heldCapFloor, 1.0)
+                                          : 1.0);
                 r.bridgeGain = LinearRamp::mix (r.bridgeGain, g, held);
                 r.bandGain *= 1.0 - held;
             }
@@ -940,6 +956,8 @@ private:
                 if (qualityJoined)
                     transition.delayAfterWarmUp();
                 heldMainGain = heldBandMain;
+                heldToBand = true;
+                heldCap[0] = heldCap[1] = 1.0;
                 holdBridge = true;
                 holdRamp.resize (std::max (1, transition.rampFrames() / 4));
                 holdRamp.settle (false);
@@ -951,6 +969,7 @@ private:
                 // the fade back instead
                 if (qualityJoined)
                     transition.delayAfterWarmUp();
+                heldToBand = false;
                 holdBridge = true;
                 holdRamp.resize (transition.rampFrames());
                 holdRamp.settle (true);
@@ -968,6 +987,37 @@ private:
     // the main lane's gain in it, and the one-lane routing whose companion joined it (-1: none)
     double heldMainGain = 1.0;
     double heldBandMain = -1.0; // a band bridge's main lane at one dry gain of its power, -1: none
+    bool heldToBand = false; // the hold plays heldBandMain's level (holdsBandLevel)
+    // That level stands for the old routing's, whose own steady output moves on meanwhile: into
+    // Stereo the hold is scaled down towards the new settings' level (restingBandGain), by at most
+    // heldCapFloor (1 dB, the band's allowance under the quieter output), which leaves room for a
+    // detection that still settles from its priming (a slow attack primes it heavier than its
+    // steady run, and it releases over the warm-up). The scale is rounded over heldCapSeconds.
+    static constexpr double heldCapFloor = 0.8912509381337456; // -1 dB
+    static constexpr double heldCapSeconds = 0.0005;
+    double heldCapPole = 0.0;
+    double heldCap[2] = { 1.0, 1.0 };
+    inline double heldCapStep (double target)
+    {
+        heldCap[0] = target + heldCapPole * (heldCap[0] - target);
+        heldCap[1] = heldCap[0] + heldCapPole * (heldCap[1] - heldCap[0]);
+        return heldCap[1];
+    }
+    // The one dry gain at which the bridge plays the settings in force at rest on two lanes: their
+    // controls and the detection's gain, the band part folded in over the lanes' dry powers.
+    double restingBandGain() const
+    {
+        const auto rest = restingFrame();
+        const auto g = fdrBridgeGains (detectionGain, fdrActive ? 1.0 : 0.0, fdrExponent, fdrAmount < 0.0);
+        const double m = bridgeGain (rest, g.dry), h = (bridgeGain (rest, 1.0) - bridgeGain (rest, 0.0)) * g.band;
+        double p = 0.0, w = 0.0;
+        for (int k = 0; k < 2; ++k)
+        {
+            p += bridgeBands.dd[k] * (m * m + 2.0 * m * h * bridgeBands.cross (k) + h * h * bridgeBands.band (k));
+            w += bridgeBands.dd[k];
+        }
+        return w > 0.0 ? std::sqrt (std::max (p / w, 0.0)) : m;
+    }
     // Settings with the ratio on that waited for a new routing's restart from a one-lane routing whose
     // bridge played a band part land under that bridge's level (neither the old settings on the new
     // lanes nor the new ones on the old lanes play): into Mono, or into Stereo when no other settings

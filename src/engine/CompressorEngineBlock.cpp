@@ -656,7 +656,7 @@ void CompressorEngine::outputStereoBlock (const double* dl,
             const double oR = outputRule::processed<false> (v, mr[i], wr[i]);
             double dL = dl[i], dR = dr[i], bL = 0.0, bR = 0.0;
             if (switching() && i >= heldFrames)
-                trackBridgeGain (catchUpGain (frameGain (b.g + i * perFrame, perFrame), i));
+                trackBridgeGain (frameGain (b.g + i * perFrame, perFrame), i);
             const FrameRamps r = stepRamps (v, gliding, i, n - 1 - i, dL, dR, bL, bR);
             left[i] = outputRule::output (oL, dL, bL, r);
             right[i] = outputRule::output (oR, dR, bR, r);
@@ -910,7 +910,7 @@ void CompressorEngine::monoSegment (double* sample,
             transition.push (d, c, bridging);
             latencyRing.step (d, c);
             if (bridging && i >= heldFrames)
-                trackBridgeGain (catchUpGain (frameGain (b.g + 2 * i, 2), i));
+                trackBridgeGain (frameGain (b.g + 2 * i, 2), i);
             outputMono (d, b.hl[i], &sample[i], &c, i);
             updateMeters (levels.peakPathGain[i], levels.rmsPathGain[i], levels.peakLevel[i], levels.rmsLevel[i]);
             companion[i] = carried = c;
@@ -940,7 +940,7 @@ void CompressorEngine::monoSegment (double* sample,
         if (fdrActive || glide.moving())
             applyFdrMonoAt (w, g, i);
         if (bridging && i >= heldFrames)
-            trackBridgeGain (catchUpGain (g, i));
+            trackBridgeGain (g, i);
         outputMono (d, w, &sample[i], &c, i);
         updateMeters (levels.peakPathGain[i], levels.rmsPathGain[i], levels.peakLevel[i], levels.rmsLevel[i]);
         companion[i] = carried = c;

@@ -67,7 +67,7 @@ void CompressorEngine::trackBridgeFromDetector (const double* gains, int perFram
 {
     if (! switching() || heldFrames > 0)
         return;
-    trackBridgeGain (catchUpGain (frameGain (gains, perFrame), 0));
+    trackBridgeGain (frameGain (gains, perFrame), 0);
 }
 
 void CompressorEngine::processStereo (double* left, double* right, double* gainOut, double keyLeft, double keyRight)

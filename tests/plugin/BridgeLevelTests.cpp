@@ -4078,3 +4078,64 @@ TEST (BridgeLevel, ASwitchToLiveKeepsThePowerOfTheDryMove)
     }
     recordFigures ("switches to Live", worst.over, worst.under, worst.step);
 }
+
+// A program change or a state load out of a one-lane Mode of "Drum Bus - Ger:Bra 2014" (the
+// frequency-dependent ratio on, its bridge playing the band) into Stereo, alone or soon after a
+// Mode change, a Quality change or another load, on pink noise at 44.1, 48 and 192 kHz: the new
+// settings wait for the routing's restart, where the bridge holds the old routing's level. That
+// level is a constant gain, while the old program's fast gain moves on (its steady output dips
+// under the hold) and the new one plays quieter: up to 1.3 dB over the louder steady output. Into
+// Stereo the hold comes down towards the level the new detection gives the new settings, as far
+// as the band's allowance under the quieter output (a "Mastering - Juicy" row: its detection
+// primes heavy, the hold must not follow it under). From the first event: no step sharper than
+// 2.5 times the ideal 10 ms crossfades', the level (5 ms RMS) at most 0.5 dB over the louder
+// steady output and at most 1 dB under the quieter, the ideals or the deepest mix.
+TEST (BridgeLevel, SettingsLeavingALaneForStereoHoldNoLouderThanTheNewSettings)
+{
+    const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const limiter = "Creative - Limiter",
+                      *const juicy = "Mastering - Juicy";
+    using E = SoonEvent;
+    struct Row
+    {
+        QualitySoonRow row;
+        double inputSeconds;
+    };
+    const std::vector<Row> rows {
+        { { 44100.0,
+            true,
+            { gerBra, "Precise", "Sum" },
+            { { 2159.46, E::mode, { gerBra, "Precise", "Left" } },
+              { 2171.07, E::program, { limiter, "Precise", "Stereo" } } } },
+          3.0 },
+        { { 192000.0,
+            true,
+            { gerBra, "Precise", "Left" },
+            { { 2032.0, E::program, { limiter, "Precise", "Stereo" } } } },
+          3.0 },
+        { { 44100.0,
+            true,
+            { gerBra, "Precise", "Left" },
+            { { 1973.7, E::quality, { gerBra, "Eco", "Left" } },
+              { 1985.31, E::program, { limiter, "Eco", "Stereo" } } } },
+          3.0 },
+        { { 48000.0,
+            true,
+            { gerBra, "Insane", "Mono" },
+            { { 3925.33, E::state, { gerBra, "Insane", "Sum" } },
+              { 3952.0, E::state, { limiter, "Insane", "Stereo" } } } },
+          5.0 },
+        { { 48000.0, true, { gerBra, "Insane", "Left" }, { { 4661.33, E::state, { juicy, "Insane", "Stereo" } } } },
+          5.0 },
+    };
+    WorstFigures worst;
+    for (const auto& [row, seconds] : rows)
+    {
+        SCOPED_TRACE (row.name());
+        const auto m = measureFromTheFirstEvent (row, seconds);
+        worst.add (m.over, m.under, m.step);
+        recordFigures (row.name(), m.over, m.under, m.step);
+        expectInBand (row.name(), m.step, m.over, m.under);
+    }
+    std::cout << "settings leaving a lane for Stereo: worst " << worst.step << "x, " << worst.over << " dB over, "
+              << worst.under << " dB under\n";
+}
