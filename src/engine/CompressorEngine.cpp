@@ -751,6 +751,9 @@ void CompressorEngine::departFdrBand()
     }
     departingFdr[(size_t) departingFdrCount++] = { fdrSections, fdrSectionCount, now, s };
     transition.departBand (now);
+    // the old routing's figures are of a band no longer played
+    if (transition.routesNow().fadingFrom >= 0)
+        fromBandsShare = std::max (fromBandsShare, 0.0);
 }
 
 void CompressorEngine::settleFdrBand()
@@ -1052,6 +1055,7 @@ bool CompressorEngine::requestRestart()
         startBridge();
     if (weighs)
     {
+        fromBandsShare = -1.0;
         bridgeBandsFrom = laneBands();
         startBands (bridgeBandsFrom);
     }
@@ -1132,6 +1136,7 @@ void CompressorEngine::restartChain()
     if (rerouted)
     {
         bridgeBandsFrom = bridgeBands;
+        fromBandsShare = -1.0;
         startBands (laneBands());
         detectionGain = -1.0;
         detectionSmoother.start();

@@ -523,6 +523,10 @@ private:
         inline double band (int k) const { return dd[k] > 0.0 ? bb[k] / dd[k] : 0.0; }
     };
     LaneBands bridgeBands, bridgeBandsFrom;
+    // after a band departed during the routing's fade, the share of bridgeBands in the lanes'
+    // figures (bridgeBandsFrom is of a band no longer played); -1: none departed
+    double fromBandsShare = -1.0;
+    double newBandShare = 1.0; // the new band's part of the gains of the band part the bridge plays
     static constexpr double bandTrackSeconds = 0.002;
     // The span over which the dry signal's move between two delays keeps its power (weighMove).
     static constexpr double moveWindowSeconds = 0.0025;
@@ -658,10 +662,15 @@ private:
             }
             // the lanes at dry gain x play x x + 2 x c + q times their dry power
             double c[2], q[2];
+            // once a band departs during the routing's fade the old routing's figures stand for
+            // less and less of what plays: they give way as the new band's part grows, never back
+            double sb = s;
+            if (fromBandsShare >= 0.0)
+                sb = fromBandsShare = std::max ({ s, fromBandsShare, scaled ? newBandShare : 0.0 });
             for (int k = 0; k < 2; ++k)
             {
-                c[k] = h * LinearRamp::mix (bridgeBandsFrom.cross (k), bridgeBands.cross (k), s);
-                q[k] = h * h * LinearRamp::mix (bridgeBandsFrom.band (k), bridgeBands.band (k), s);
+                c[k] = h * LinearRamp::mix (bridgeBandsFrom.cross (k), bridgeBands.cross (k), sb);
+                q[k] = h * h * LinearRamp::mix (bridgeBandsFrom.band (k), bridgeBands.band (k), sb);
             }
             const double cBoth = LinearRamp::mix (c[0], c[1], w), qBoth = LinearRamp::mix (q[0], q[1], w);
             const double kept = (b * b + 2.0 * b * c[0] + q[0]) * (1.0 - w) + companion * companion * w;
@@ -847,7 +856,7 @@ private:
                                   const BridgeGains& g,
                                   FrameRamps& r,
                                   double& bL,
-                                  double& bR) const
+                                  double& bR)
     {
         const double s = f.bandShare;
         const double unit = bridgeGain (v, 1.0) - bridgeGain (v, 0.0);
@@ -876,6 +885,7 @@ private:
         }
         r.bridgeGain = LinearRamp::mix (oldDry, r.bridgeGain, s);
         r.bandGain = banded ? 1.0 : 0.0;
+        newBandShare = banded && gains != 0.0 ? std::clamp (newGain / gains, 0.0, 1.0) : 1.0;
         return banded ? gains : 0.0;
     }
 

@@ -8,6 +8,7 @@
 #include <random>
 #include <iostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -4138,4 +4139,52 @@ TEST (BridgeLevel, SettingsLeavingALaneForStereoHoldNoLouderThanTheNewSettings)
     }
     std::cout << "settings leaving a lane for Stereo: worst " << worst.step << "x, " << worst.over << " dB over, "
               << worst.under << " dB under\n";
+}
+
+// A state load from a one-lane routing whose bridge plays the frequency-dependent
+// ratio's band ("Drum Bus - Ger:Bra 2014" in Right) into another one-lane routing of a program with
+// its own band ("Creative - Limiter" in Left or Diff): the settings land at the routing's restart
+// and the bridge fades from the old band to the new one while the output fades from the old
+// routing to the new. The bridge's one gain on both lanes keeps the lanes' power (the companion at
+// unity) by the dry signal's figures against its band part, and the old routing's figures, taken
+// on the band that departed, made the new band's part look far louder than it plays (both
+// channels fell to the main lane's gain, 1.5 dB under the quieter steady output). From the first
+// event on: no step sharper than 2.5 times the ideal 10 ms crossfades', the level (5 ms RMS) at
+// most 0.5 dB over the louder steady output and at most 1 dB under the quieter, the ideals or the
+// deepest mix. The last row, six events from a fresh start, has a band depart twice during one
+// routing's fade, where the figures must not turn back.
+TEST (BridgeLevel, ALoadBetweenOneLaneRoutingsWithNewBandsKeepsTheLanesPower)
+{
+    const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const limiter = "Creative - Limiter",
+                      *const pumpUp = "Creative - Pump up", *const juicy = "Mastering - Juicy";
+    using E = SoonEvent;
+    std::vector<QualitySoonRow> rows;
+    for (const auto& [rate, pink, quality, to] : { std::tuple { 48000.0, false, "Eco", "Left" },
+                                                   std::tuple { 44100.0, false, "Eco", "Left" },
+                                                   std::tuple { 48000.0, false, "Precise", "Left" },
+                                                   std::tuple { 48000.0, true, "Eco", "Left" },
+                                                   std::tuple { 48000.0, true, "Eco", "Diff" },
+                                                   std::tuple { 192000.0, false, "Eco", "Left" } })
+        rows.push_back (
+            { rate, pink, { gerBra, quality, "Right" }, { { 1000.0, E::state, { limiter, quality, to } } } });
+    rows.push_back ({ 48000.0,
+                      false,
+                      { juicy, "Precise", "Stereo" },
+                      { { 298.667, E::state, { gerBra, "Precise", "Left" } },
+                        { 336.0, E::mode, { gerBra, "Precise", "Sum" } },
+                        { 368.0, E::quality, { gerBra, "Eco", "Sum" } },
+                        { 394.667, E::state, { pumpUp, "Eco", "Diff" } },
+                        { 405.333, E::program, { limiter, "Eco", "Stereo" } },
+                        { 416.0, E::program, { gerBra, "Eco", "Stereo" } } } });
+    WorstFigures worst;
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name());
+        const auto m = measureFromTheFirstEvent (row);
+        worst.add (m.over, m.under, m.step);
+        recordFigures (row.name(), m.over, m.under, m.step);
+        expectInBand (row.name(), m.step, m.over, m.under);
+    }
+    std::cout << "loads between one-lane routings with new bands: worst " << worst.step << "x, " << worst.over
+              << " dB over, " << worst.under << " dB under\n";
 }
