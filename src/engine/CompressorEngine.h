@@ -590,6 +590,13 @@ private:
     // (`fitted`: over a span fitted to the latency).
     void trackLocalPower (LocalPower& p, int32_t age, int32_t delay, bool fitted);
     void trackLocalPower (int32_t age, int32_t delay) { trackLocalPower (localPower, age, delay, false); }
+    // The window a routing's lanes are weighed over: a channel's lanes over the fitted one; a sum's
+    // and a difference's rest on the channels' cross term, which a window shorter than a period of
+    // the low content does not hold (on a sine it swings with the signal's own power), so over 5 ms.
+    const LocalPower& weighing (int32_t route) const
+    {
+        return route == routes::left || route == routes::right ? lanePower : localPower;
+    }
     // The companion's share of a routing's lanes' power in the window (0 for a two-lane one).
     static double companionWeightOf (int32_t route, const LocalPower& p);
     static bool oneLane (int32_t route)
@@ -620,14 +627,14 @@ private:
         trackLocalPower (age, delay);
         trackLocalPower (lanePower, age, delay, true);
         const auto routes = transition.routesNow();
-        double w = companionWeightOf (routes.running, lanePower);
+        double w = companionWeightOf (routes.running, weighing (routes.running));
         double s = 1.0;
         if (routes.fadingFrom >= 0)
         {
             s = routeFadeShare (routes, i);
             if (easedFades)
                 s = LinearRamp::eased (s);
-            w = LinearRamp::mix (companionWeightOf (routes.fadingFrom, lanePower), w, s);
+            w = LinearRamp::mix (companionWeightOf (routes.fadingFrom, weighing (routes.fadingFrom)), w, s);
         }
         w *= joined;
         const double companion = 1.0 - v.delta; // the companion's own gain outside the bridge
@@ -771,8 +778,13 @@ private:
                 if (heldRoute >= 0 && f.companionShare != 0.0)
                 {
                     if (! joins)
+                    {
                         trackLocalPower (lanePower, age, f.to, true);
-                    const double w = companionWeightOf (heldRoute, lanePower) * f.companionShare;
+                        if (! tracked)
+                            trackLocalPower (age, f.to);
+                        tracked = true;
+                    }
+                    const double w = companionWeightOf (heldRoute, weighing (heldRoute)) * f.companionShare;
                     const double companion = 1.0 - v.delta;
                     const double t = std::sqrt (heldMainGain * heldMainGain * (1.0 - w) + companion * companion * w);
                     g = heldMainGain < 0.0 ? -t : t;
