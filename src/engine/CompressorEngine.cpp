@@ -942,15 +942,21 @@ bool CompressorEngine::setQuality (int32_t q)
     return true;
 }
 
-void CompressorEngine::trackLocalPower (int32_t age, int32_t delay)
+void CompressorEngine::trackLocalPower (LocalPower& p, int32_t age, int32_t delay, bool fitted)
 {
     const auto& h = transition.dryHistory();
-    auto& p = localPower;
     // centred on the frame played where the latency lets the window look ahead that far; without
-    // latency it trails the frame, over a shorter span that keeps up with a lane that swells. The
-    // span is chosen where the window starts and kept while it follows on.
-    const auto spanFor = [this] (int32_t d)
-    { return std::clamp<int32_t> ((int32_t) std::lround ((d > 0 ? 0.005 : 0.002) * hostRate), 2, 2048); };
+    // latency it trails the frame, over a shorter span that keeps up with a lane that swells. A
+    // fitted window spans twice the latency where that is shorter than 5 ms (at least 2 ms): one
+    // that cannot look ahead half its span trails the frame by what is missing. The span is chosen
+    // where the window starts and kept while it follows on.
+    const auto spanFor = [this, fitted] (int32_t d)
+    {
+        const auto shortest = (int32_t) std::lround (0.002 * hostRate);
+        const auto longest = (int32_t) std::lround (0.005 * hostRate);
+        const auto span = d <= 0 ? shortest : fitted ? std::clamp<int32_t> (2 * d, shortest, longest) : longest;
+        return std::clamp<int32_t> (span, 2, 2048);
+    };
     int32_t span = p.span > 0 ? p.span : spanFor (delay);
     int32_t lead = std::clamp<int32_t> (delay - span / 2, 0, 1024);
     const int64_t newest = h.pushed - 1 - age;

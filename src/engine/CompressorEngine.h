@@ -596,8 +596,21 @@ private:
         int32_t route = -1; // the routing whose lanes the sums were read by
     };
     LocalPower localPower;
-    // Moves the window on for the frame played at a delay, age frames before the history's newest.
-    void trackLocalPower (int32_t age, int32_t delay);
+    // The same over a window fitted to the latency, for the weights of a bridge's lanes: with
+    // little latency (8 frames at 192 kHz) a 5 ms window trails the frame played by 2.5 ms and
+    // weighs lanes that have moved on since.
+    LocalPower lanePower;
+    // Moves a window on for the frame played at a delay, age frames before the history's newest
+    // (`fitted`: over a span fitted to the latency).
+    void trackLocalPower (LocalPower& p, int32_t age, int32_t delay, bool fitted);
+    void trackLocalPower (int32_t age, int32_t delay) { trackLocalPower (localPower, age, delay, false); }
+    // The window a routing's lanes are weighed over: a channel's lanes over the fitted one; a sum's
+    // and a difference's rest on the channels' cross term, which a window shorter than a period of
+    // the low content does not hold (on a sine it swings with the signal's own power), so over 5 ms.
+    const LocalPower& weighing (int32_t route) const
+    {
+        return route == routes::left || route == routes::right ? lanePower : localPower;
+    }
     // The companion's share of a routing's lanes' power in the window (0 for a two-lane one).
     static double companionWeightOf (int32_t route, const LocalPower& p);
     static bool oneLane (int32_t route)
@@ -626,15 +639,16 @@ private:
                                FrameRamps& r)
     {
         trackLocalPower (age, delay);
+        trackLocalPower (lanePower, age, delay, true);
         const auto routes = transition.routesNow();
-        double w = companionWeightOf (routes.running, localPower);
+        double w = companionWeightOf (routes.running, weighing (routes.running));
         double s = 1.0;
         if (routes.fadingFrom >= 0)
         {
             s = routeFadeShare (routes, i);
             if (easedFades)
                 s = LinearRamp::eased (s);
-            w = LinearRamp::mix (companionWeightOf (routes.fadingFrom, localPower), w, s);
+            w = LinearRamp::mix (companionWeightOf (routes.fadingFrom, weighing (routes.fadingFrom)), w, s);
         }
         w *= joined;
         const double companion = 1.0 - v.delta; // the companion's own gain outside the bridge
@@ -782,10 +796,14 @@ private:
                 // the companion joins the held gain as the power around the frame played weighs it
                 if (heldRoute >= 0 && f.companionShare != 0.0)
                 {
-                    if (! tracked)
-                        trackLocalPower (age, f.to);
-                    tracked = true;
-                    const double w = companionWeightOf (heldRoute, localPower) * f.companionShare;
+                    if (! joins)
+                    {
+                        trackLocalPower (lanePower, age, f.to, true);
+                        if (! tracked)
+                            trackLocalPower (age, f.to);
+                        tracked = true;
+                    }
+                    const double w = companionWeightOf (heldRoute, weighing (heldRoute)) * f.companionShare;
                     const double companion = 1.0 - v.delta;
                     const double t = std::sqrt (heldMainGain * heldMainGain * (1.0 - w) + companion * companion * w);
                     g = heldMainGain < 0.0 ? -t : t;

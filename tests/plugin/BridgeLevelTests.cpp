@@ -4188,3 +4188,43 @@ TEST (BridgeLevel, ALoadBetweenOneLaneRoutingsWithNewBandsKeepsTheLanesPower)
     std::cout << "loads between one-lane routings with new bands: worst " << worst.step << "x, " << worst.over
               << " dB over, " << worst.under << " dB under\n";
 }
+
+// Mode changes into and out of one-lane Modes at 192 kHz, where the latency (8 frames) lets the
+// window that weighs the bridge's lanes look ahead of the frame played by next to nothing, from a
+// fresh start on 3 s of input: a 5 ms window trailed the frames played by 2.5 ms and weighed lanes
+// that had moved on since, and on pink noise the bridge passed the louder steady output by 0.51 to
+// 0.55 dB. The sine rows hold a shorter window to its ripple. From the change on: no step sharper
+// than 2.5 times the ideal 10 ms crossfades', the level (5 ms RMS) at most 0.5 dB over the louder
+// steady output and at most 1 dB under the quieter, the ideals or the deepest mix of the two Modes'
+// outputs.
+TEST (BridgeLevel, AOneLaneModeChangeWithLittleLatencyWeighsTheLanesItPlays)
+{
+    const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const tight = "Vocal Bus - Tight",
+                      *const limiter = "Creative - Limiter";
+    struct Row
+    {
+        bool pink;
+        const char *program, *quality, *from, *to;
+        double atMs;
+    };
+    const Row rows[] = {
+        { true, gerBra, "Precise", "Left", "Stereo", 2456.0 }, { true, tight, "Eco", "Stereo", "Left", 1386.667 },
+        { true, limiter, "Eco", "Left", "Right", 2537.333 },   { false, gerBra, "Precise", "Left", "Stereo", 2456.0 },
+        { false, tight, "Eco", "Stereo", "Left", 1386.667 },   { false, gerBra, "Insane", "Sum", "Diff", 826.667 },
+    };
+    WorstFigures worst;
+    for (const auto& r : rows)
+    {
+        const QualitySoonRow row { 192000.0,
+                                   r.pink,
+                                   { r.program, r.quality, r.from },
+                                   { { r.atMs, SoonEvent::mode, { r.program, r.quality, r.to } } } };
+        SCOPED_TRACE (row.name());
+        const auto m = measureFromTheFirstEvent (row, 3.0);
+        worst.add (m.over, m.under, m.step);
+        recordFigures (row.name(), m.over, m.under, m.step);
+        expectInBand (row.name(), m.step, m.over, m.under);
+    }
+    std::cout << "one-lane Mode changes with little latency: worst " << worst.step << "x, " << worst.over
+              << " dB over, " << worst.under << " dB under\n";
+}
