@@ -772,8 +772,13 @@ private:
                     g = heldMainGain < 0.0 ? -t : t;
                 }
                 // a gain held on the channels as they are keeps the level it played at while the
-                // output's rule turns to Mono's, which plays the left lane on both sides
-                if (monoShare != heldMonoShare && heldMonoShare == 0.0 && lanesPlayChannels)
+                // output's rule turns to Mono's, which plays the left lane on both sides, and one
+                // held on Mono's rule the level it played there while the rule turns to the
+                // channels as they are, where the window of the channels' power looks ahead of the
+                // frame played (at the high rates or without latency it trails the frame and lags
+                // a lane that swells)
+                if (monoShare != heldMonoShare && lanesPlayChannels
+                    && (heldMonoShare == 0.0 || (heldMonoShare == 1.0 && ! bandsOverPlayed && f.from > 0 && f.to > 0)))
                 {
                     if (! tracked)
                         trackLocalPower (age, f.to);
