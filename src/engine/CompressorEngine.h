@@ -778,7 +778,7 @@ private:
                 // frame played (at the high rates or without latency it trails the frame and lags
                 // a lane that swells)
                 if (monoShare != heldMonoShare && lanesPlayChannels
-                    && (heldMonoShare == 0.0 || (heldMonoShare == 1.0 && ! bandsOverPlayed && f.from > 0 && f.to > 0)))
+                    && (heldMonoShare == 0.0 || (heldMonoShare == 1.0 && heldAhead)))
                 {
                     if (! tracked)
                         trackLocalPower (age, f.to);
@@ -804,6 +804,7 @@ private:
                 }
                 heldRoute = joins && oneLane (routes.running) ? routes.running : -1;
                 heldMonoShare = monoShare;
+                heldAhead = ! bandsOverPlayed && f.from > 0 && f.to > 0;
                 // settings that landed at once on the way from Mono to Stereo (see stereoLevelKept):
                 // the gain held above is the one on the lanes, as a hold takes it
                 if (stereoLevelKept && monoShare != 0.0 && lanesPlayChannels && r.bridgeGain >= 0.0)
@@ -987,6 +988,9 @@ private:
     }
     int32_t heldRoute = -1;
     double heldMonoShare = 0.0; // the share of Mono's rule in the output when the gain was taken
+    // the window of the channels' power looked ahead of the frame played when the gain was taken
+    // (kept through the hold, so that a later move of the delay does not step the gain)
+    bool heldAhead = false;
     bool lanesPlayChannels = true; // the lanes come from two channels (not one channel's ticks)
     // The running routing's share in the i-th frame from the next one on, as the last one fades.
     static double routeFadeShare (const Transition::Routes& routes, int i)
