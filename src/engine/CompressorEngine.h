@@ -809,8 +809,13 @@ private:
                     g = heldMainGain < 0.0 ? -t : t;
                 }
                 // a gain held on the channels as they are keeps the level it played at while the
-                // output's rule turns to Mono's, which plays the left lane on both sides
-                if (monoShare != heldMonoShare && heldMonoShare == 0.0 && lanesPlayChannels)
+                // output's rule turns to Mono's, which plays the left lane on both sides, and one
+                // held on Mono's rule the level it played there while the rule turns to the
+                // channels as they are, where the window of the channels' power looks ahead of the
+                // frame played (at the high rates or without latency it trails the frame and lags
+                // a lane that swells)
+                if (monoShare != heldMonoShare && lanesPlayChannels
+                    && (heldMonoShare == 0.0 || (heldMonoShare == 1.0 && heldAhead)))
                 {
                     if (! tracked)
                         trackLocalPower (age, f.to);
@@ -842,6 +847,7 @@ private:
                 }
                 heldRoute = joins && oneLane (routes.running) ? routes.running : -1;
                 heldMonoShare = monoShare;
+                heldAhead = ! bandsOverPlayed && f.from > 0 && f.to > 0;
                 // settings that landed at once on the way from Mono to Stereo (see stereoLevelKept):
                 // the gain held above is the one on the lanes, as a hold takes it
                 if (stereoLevelKept && monoShare != 0.0 && lanesPlayChannels && r.bridgeGain >= 0.0)
@@ -1060,6 +1066,9 @@ private:
     }
     int32_t heldRoute = -1;
     double heldMonoShare = 0.0; // the share of Mono's rule in the output when the gain was taken
+    // the window of the channels' power looked ahead of the frame played when the gain was taken
+    // (kept through the hold, so that a later move of the delay does not step the gain)
+    bool heldAhead = false;
     bool lanesPlayChannels = true; // the lanes come from two channels (not one channel's ticks)
     // The running routing's share in the i-th frame from the next one on, as the last one fades.
     static double routeFadeShare (const Transition::Routes& routes, int i)

@@ -4228,3 +4228,40 @@ TEST (BridgeLevel, AOneLaneModeChangeWithLittleLatencyWeighsTheLanesItPlays)
     std::cout << "one-lane Mode changes with little latency: worst " << worst.step << "x, " << worst.over
               << " dB over, " << worst.under << " dB under\n";
 }
+
+// A state load from a program in Mono into one with another two-lane rule (Diff) waits for the
+// routing's restart and then holds the bridge's gain through the warm-up while the output's rule
+// turns from Mono's (the left lane on both sides) to the channels as they are: where the right
+// channel is the quieter the held gain fell under both programs (1.5-1.8 dB under on pink noise
+// whose right channel is partly its own). The held gain keeps the level it played on Mono's rule
+// where the window of the channels' power can look ahead of the frame played; with no latency
+// (a switch out of Live soon after a load) the window trails the frame and the gain stays as held.
+// From the first event to 60 ms and the latency past the last: no step sharper than 2.5 times the
+// ideal 10 ms crossfades', the level (5 ms RMS) at most 0.5 dB over the louder steady output and
+// at most 1 dB under the quieter, the ideals or the deepest mix.
+TEST (BridgeLevel, AHoldLeavingMonosRuleKeepsTheLevelItPlayedThere)
+{
+    const char *const tight = "Vocal Bus - Tight", *const limiter = "Creative - Limiter",
+                      *const pumpUp = "Creative - Pump up", *const juicy = "Mastering - Juicy";
+    using E = SoonEvent;
+    const std::vector<QualitySoonRow> rows {
+        { 48000.0, true, { tight, "Eco", "Mono" }, { { 3488.0, E::state, { limiter, "Eco", "Diff" } } } },
+        { 48000.0,
+          true,
+          { tight, "Eco", "Diff" },
+          { { 3445.333, E::mode, { tight, "Eco", "Mono" } }, { 3488.0, E::state, { limiter, "Eco", "Diff" } } } },
+        { 48000.0,
+          true,
+          { pumpUp, "Live", "Mono" },
+          { { 4224.0, E::state, { juicy, "Live", "Sum" } }, { 4229.333, E::quality, { juicy, "Precise", "Sum" } } } },
+    };
+    WorstFigures worst;
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name());
+        const auto m = measureFromTheFirstEvent (row, 5.0, true);
+        worst.add (m.over, m.under, m.step);
+        expectInBand (row.name(), m.step, m.over, m.under);
+    }
+    recordFigures ("holds leaving Mono's rule", worst.over, worst.under, worst.step);
+}
