@@ -832,7 +832,10 @@ void CompressorEngine::applySettings (const Settings& s)
         // follow the new detection from this frame on while the output's controls glide a lag
         // later, so its dry gain moves on the line from the old controls' gain (see landingGain)
         if (! applyingDeferred && routeWaits() && glide.moving() && ! glide.straight && landingGain < 0.0)
+        {
             landingGain = bridgeSmoother.started ? bridgeCompressorGain : detector.gainInForce (quality);
+            landingCapped = false;
+        }
         // the program comes with the routing's change, before its bridge has a share (at the
         // high rates the latency lets the channels' power around the frame played look ahead
         // of it too little to stand for its level)

@@ -435,6 +435,7 @@ private:
     // controls' share, from the one the old controls gave the gain it played before the restart
     // (landingGain) to the one the new controls give the gain it follows. -1: none.
     double landingGain = -1.0;
+    bool landingCapped = false; // the line began at a restart in a program's straight ramp
     // A program that lands at once as the routing leaves Mono for Stereo: until the routing's fade
     // after the restart the output's rule plays the left lane on both sides, and the bridge, which
     // follows the new detection from the change on, keeps the level of the channels as they are,
@@ -445,11 +446,18 @@ private:
         return { c[OutputGlide::makeup],       c[OutputGlide::outGain], c[OutputGlide::dryMix], c[OutputGlide::dryWet],
                  c[OutputGlide::bypassedGain], c[OutputGlide::wetMode], c[OutputGlide::delta] };
     }
-    // The bridge's dry gain on that line at the output stage's share s.
+    // The bridge's dry gain on that line at the output stage's share s. In a program's straight
+    // ramp the new detection's gain reaches the new program's only over its catch-up, and the new
+    // controls at a gain it has not reached yet stand off their own output: on a line that began
+    // there the old controls play the gain followed unless that puts them over both ends of it.
     double landingDryGain (double s) const
     {
-        return LinearRamp::mix (
-            bridgeGain (frameOf (glide.from), landingGain), bridgeGain (frameOf (glide.to), bridgeCompressorGain), s);
+        const OutputFrame from = frameOf (glide.from);
+        const double to = bridgeGain (frameOf (glide.to), bridgeCompressorGain);
+        double start = bridgeGain (from, landingGain);
+        if (landingCapped)
+            start = std::min (bridgeGain (from, bridgeCompressorGain), std::max (start, to));
+        return LinearRamp::mix (start, to, s);
     }
     // The compressor's gain the bridge plays in the i-th frame from the next one on, whose
     // controls are v.
@@ -472,8 +480,12 @@ private:
     // from there.
     void keepLanding (double here)
     {
-        if (here < 0.0)
+        landingCapped = false; // the line goes on from where it stands
+        if (here < 0.0) // no line, or the glide it moved with has ended: a new glide starts none
+        {
+            landingGain = -1.0;
             return;
+        }
         const double s = glide.moving() ? glide.stageShareAt (-1) : 1.0;
         const OutputFrame from = frameOf (glide.from);
         const double unit = bridgeGain (from, 1.0) - bridgeGain (from, 0.0);
@@ -975,11 +987,17 @@ private:
             applyingDeferred = false;
             const bool qualityJoined = qualityJoinedDeferred;
             qualityJoinedDeferred = false;
-            // with a band no held gain stands for the old settings: unless the output moves in a
-            // program's straight line, the bridge's dry gain moves in one with the controls
-            // (see landingGain)
-            if (atRestart && settingsMoved && switching() && heldBridgeGain < 0.0 && glide.moving() && ! glide.straight)
+            // with a band no held gain stands for the old settings: the bridge's dry gain moves in
+            // a straight line with the controls (see landingGain); so it does in a program's
+            // straight ramp that keeps the ratio on, whose controls wait for the input that met
+            // the change while the new detection primes at once (one that turns it off joins the
+            // restart's crossfade as the band fades out)
+            if (atRestart && settingsMoved && switching() && heldBridgeGain < 0.0 && glide.moving()
+                && (! glide.straight || fdrActive))
+            {
+                landingCapped = landingGain < 0.0 ? glide.straight : landingCapped;
                 landingGain = landingGain >= 0.0 ? landingGain : bridgeCompressorGain;
+            }
             // not while a held bridge still lets go: it plays neither its held gain nor the one taken then
             // leaving a one-lane routing whose bridge played a band part: the bridge comes to that
             // power at one dry gain over a short ramp (the settings' moves have not gone far by its

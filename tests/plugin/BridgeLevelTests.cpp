@@ -4265,3 +4265,47 @@ TEST (BridgeLevel, AHoldLeavingMonosRuleKeepsTheLevelItPlayedThere)
     }
     recordFigures ("holds leaving Mono's rule", worst.over, worst.under, worst.step);
 }
+
+// Settings that wait for a new routing's restart and land there in a program's straight ramp with
+// the frequency-dependent ratio on (blocks of 256): the new detection primes at once on the history
+// while the output's controls wait for the input that met the change. Out of "Drum Bus - Ger:Bra
+// 2014" in Right into "Mastering - Juicy" in Diff (Eco, on pink noise and a sine at 44.1 and 48
+// kHz), the old controls met the new detection's lighter reduction (up to 0.71 dB over the louder
+// steady output): the bridge's dry gain moves in a straight line from the old output to the new
+// one. Out of "Mastering - Optical illusion" into "Drum Bus - Ger:Bra 2014" in Left, whose heavier
+// reduction the new detection reaches only over its catch-up, the old output held on that line
+// stood 1.2 dB over; and a program 17 ms after a load into Right in Live, asked at the block where
+// the line's glide ended, took that line up again on its own glide (a step 31 times the ideal's).
+// From the first event to 60 ms and the latency past the last: no step sharper than 2.5 times the
+// ideal 10 ms crossfades', the level (5 ms RMS) at most 0.5 dB over the louder steady output and at
+// most 1 dB under the quieter, the ideals or the deepest mix.
+TEST (BridgeLevel, SettingsLandingAtARestartInAProgramsStraightRampStayInTheBand)
+{
+    const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const juicy = "Mastering - Juicy",
+                      *const optical = "Mastering - Optical illusion", *const limiter = "Creative - Limiter",
+                      *const pumpUp = "Creative - Pump up";
+    using E = SoonEvent;
+    const std::vector<QualitySoonRow> rows {
+        { 44100.0, true, { gerBra, "Eco", "Right" }, { { 731.429, E::state, { juicy, "Eco", "Diff" } } } },
+        { 44100.0, false, { gerBra, "Eco", "Right" }, { { 731.429, E::state, { juicy, "Eco", "Diff" } } } },
+        { 48000.0, true, { gerBra, "Eco", "Right" }, { { 698.667, E::state, { juicy, "Eco", "Diff" } } } },
+        { 48000.0, false, { gerBra, "Eco", "Right" }, { { 698.667, E::state, { juicy, "Eco", "Diff" } } } },
+        { 44100.0, false, { optical, "Eco", "Stereo" }, { { 679.184, E::state, { gerBra, "Eco", "Left" } } } },
+        { 44100.0,
+          false,
+          { limiter, "Live", "Stereo" },
+          { { 841.723, E::state, { gerBra, "Live", "Right" } },
+            { 859.138, E::program, { pumpUp, "Live", "Stereo" } } } },
+    };
+    WorstFigures worst;
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name());
+        const auto m = measureFromTheFirstEvent (row, ! row.pink ? 10.0 : row.rate == 48000.0 ? 5.0 : 3.0);
+        worst.add (m.over, m.under, m.step);
+        recordFigures (row.name(), m.over, m.under, m.step);
+        expectInBand (row.name(), m.step, m.over, m.under);
+    }
+    std::cout << "settings landing at a restart in a program's straight ramp: worst " << worst.step << "x, "
+              << worst.over << " dB over, " << worst.under << " dB under\n";
+}
