@@ -3561,6 +3561,23 @@ QualitySoonFigures
                            play.modeMixes);
     return { stepOverIdeals ({ rate, at[0] }, play.out, play.ideals), band.over, band.under };
 }
+
+// Measures every row, checks each against the band and records each row's figures and the table's
+// worst.
+template <typename Measure>
+void expectRowsInBand (const std::vector<QualitySoonRow>& rows, const char* table, Measure&& measure)
+{
+    WorstFigures worst;
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name());
+        const auto m = measure (row);
+        worst.add (m.over, m.under, m.step);
+        recordFigures (row.name(), m.over, m.under, m.step);
+        expectInBand (row.name(), m.step, m.over, m.under);
+    }
+    recordFigures (table, worst.over, worst.under, worst.step);
+}
 } // namespace
 
 // A state load out of a one-lane Mode whose bridge plays the frequency-dependent ratio's band into
@@ -3587,15 +3604,9 @@ TEST (BridgeLevel, SettingsLandingAtARoutingsRestartMoveTheBridgeInAStraightLine
                       { gerBra, "Eco", "Sum" },
                       { { 394.667, E::state, { pumpUp, "Eco", "Diff" } },
                         { 405.333, E::program, { limiter, "Eco", "Stereo" } } } });
-    WorstFigures worst;
-    for (const auto& row : rows)
-    {
-        SCOPED_TRACE (row.name());
-        const auto m = measureFromTheFirstEvent (row);
-        worst.add (m.over, m.under, m.step);
-        expectInBand (row.name(), m.step, m.over, m.under);
-    }
-    recordFigures ("settings landing at a restart", worst.over, worst.under, worst.step);
+    expectRowsInBand (rows,
+                      "settings landing at a restart",
+                      [&] (const QualitySoonRow& row) { return measureFromTheFirstEvent (row); });
 }
 
 // Changes whose fades turned corners of their own, on a sine (blocks of 256): a switch out of Live
@@ -3732,22 +3743,16 @@ TEST (BridgeLevel, AProgramWhileTheLastOnesDetectionStillCrossfadesUndoesTheDryG
         { 48000.0, true, "Insane", 16.1, gerBra },   { 48000.0, false, "Eco", 16.1, optical },
         { 44100.0, true, "Eco", 16.1, gerBra },      { 44100.0, false, "Insane", 16.1, optical },
     };
-    WorstFigures worst;
+    std::vector<QualitySoonRow> played;
     for (const auto& r : rows)
-    {
-        const QualitySoonRow row { r.rate,
-                                   r.pink,
-                                   { optical, r.quality, "Diff" },
-                                   { { 300.0, E::state, { limiter, r.quality, "Sum" } },
-                                     { 300.0 + r.gapMs, E::state, { r.to, r.quality, "Sum" } } } };
-        SCOPED_TRACE (row.name());
-        const auto m = measureFromTheFirstEvent (row);
-        worst.add (m.over, m.under, m.step);
-        recordFigures (row.name(), m.over, m.under, m.step);
-        expectInBand (row.name(), m.step, m.over, m.under);
-    }
-    std::cout << "programs while the last one's detection crossfades: worst " << worst.step << "x, " << worst.over
-              << " dB over, " << worst.under << " dB under\n";
+        played.push_back (QualitySoonRow { r.rate,
+                                           r.pink,
+                                           { optical, r.quality, "Diff" },
+                                           { { 300.0, E::state, { limiter, r.quality, "Sum" } },
+                                             { 300.0 + r.gapMs, E::state, { r.to, r.quality, "Sum" } } } });
+    expectRowsInBand (played,
+                      "programs while the last one's detection crossfades",
+                      [&] (const QualitySoonRow& row) { return measureFromTheFirstEvent (row); });
 }
 
 // Mode changes on "Drum Bus - Ger:Bra 2014" whose input swells while the new routing's detection
@@ -3840,19 +3845,15 @@ TEST (BridgeLevel, SettingsLandingAtOnceUnderAWaitingRoutingMoveTheBridgeInAStra
         { 48000.0, false, "Insane", optical, 394.667 }, { 48000.0, false, "Precise", juicy, 1360.0 },
         { 44100.0, true, "Precise", juicy, 394.667 },   { 44100.0, true, "Insane", juicy, 394.667 },
     };
-    WorstFigures worst;
+    std::vector<QualitySoonRow> played;
     for (const auto& r : rows)
-    {
-        const QualitySoonRow row { r.rate,
-                                   r.pink,
-                                   { gerBra, r.quality, "Stereo" },
-                                   { { r.atMs, SoonEvent::state, { r.to, r.quality, "Mono" } } } };
-        SCOPED_TRACE (row.name());
-        const auto m = measureFromTheFirstEvent (row);
-        worst.add (m.over, m.under, m.step);
-        expectInBand (row.name(), m.step, m.over, m.under);
-    }
-    recordFigures ("settings landing at once under a waiting routing", worst.over, worst.under, worst.step);
+        played.push_back (QualitySoonRow { r.rate,
+                                           r.pink,
+                                           { gerBra, r.quality, "Stereo" },
+                                           { { r.atMs, SoonEvent::state, { r.to, r.quality, "Mono" } } } });
+    expectRowsInBand (played,
+                      "settings landing at once under a waiting routing",
+                      [&] (const QualitySoonRow& row) { return measureFromTheFirstEvent (row); });
 }
 
 // Program changes and state loads into "Mastering - Optical illusion" (the ratio on, a slow RMS
@@ -4176,17 +4177,9 @@ TEST (BridgeLevel, ALoadBetweenOneLaneRoutingsWithNewBandsKeepsTheLanesPower)
                         { 394.667, E::state, { pumpUp, "Eco", "Diff" } },
                         { 405.333, E::program, { limiter, "Eco", "Stereo" } },
                         { 416.0, E::program, { gerBra, "Eco", "Stereo" } } } });
-    WorstFigures worst;
-    for (const auto& row : rows)
-    {
-        SCOPED_TRACE (row.name());
-        const auto m = measureFromTheFirstEvent (row);
-        worst.add (m.over, m.under, m.step);
-        recordFigures (row.name(), m.over, m.under, m.step);
-        expectInBand (row.name(), m.step, m.over, m.under);
-    }
-    std::cout << "loads between one-lane routings with new bands: worst " << worst.step << "x, " << worst.over
-              << " dB over, " << worst.under << " dB under\n";
+    expectRowsInBand (rows,
+                      "loads between one-lane routings with new bands",
+                      [&] (const QualitySoonRow& row) { return measureFromTheFirstEvent (row); });
 }
 
 // Mode changes into and out of one-lane Modes at 192 kHz, where the latency (8 frames) lets the
@@ -4212,21 +4205,15 @@ TEST (BridgeLevel, AOneLaneModeChangeWithLittleLatencyWeighsTheLanesItPlays)
         { true, limiter, "Eco", "Left", "Right", 2537.333 },   { false, gerBra, "Precise", "Left", "Stereo", 2456.0 },
         { false, tight, "Eco", "Stereo", "Left", 1386.667 },   { false, gerBra, "Insane", "Sum", "Diff", 826.667 },
     };
-    WorstFigures worst;
+    std::vector<QualitySoonRow> played;
     for (const auto& r : rows)
-    {
-        const QualitySoonRow row { 192000.0,
-                                   r.pink,
-                                   { r.program, r.quality, r.from },
-                                   { { r.atMs, SoonEvent::mode, { r.program, r.quality, r.to } } } };
-        SCOPED_TRACE (row.name());
-        const auto m = measureFromTheFirstEvent (row, 3.0);
-        worst.add (m.over, m.under, m.step);
-        recordFigures (row.name(), m.over, m.under, m.step);
-        expectInBand (row.name(), m.step, m.over, m.under);
-    }
-    std::cout << "one-lane Mode changes with little latency: worst " << worst.step << "x, " << worst.over
-              << " dB over, " << worst.under << " dB under\n";
+        played.push_back (QualitySoonRow { 192000.0,
+                                           r.pink,
+                                           { r.program, r.quality, r.from },
+                                           { { r.atMs, SoonEvent::mode, { r.program, r.quality, r.to } } } });
+    expectRowsInBand (played,
+                      "one-lane Mode changes with little latency",
+                      [&] (const QualitySoonRow& row) { return measureFromTheFirstEvent (row, 3.0); });
 }
 
 // A state load from a program in Mono into one with another two-lane rule (Diff) waits for the
@@ -4255,15 +4242,9 @@ TEST (BridgeLevel, AHoldLeavingMonosRuleKeepsTheLevelItPlayedThere)
           { pumpUp, "Live", "Mono" },
           { { 4224.0, E::state, { juicy, "Live", "Sum" } }, { 4229.333, E::quality, { juicy, "Precise", "Sum" } } } },
     };
-    WorstFigures worst;
-    for (const auto& row : rows)
-    {
-        SCOPED_TRACE (row.name());
-        const auto m = measureFromTheFirstEvent (row, 5.0, true);
-        worst.add (m.over, m.under, m.step);
-        expectInBand (row.name(), m.step, m.over, m.under);
-    }
-    recordFigures ("holds leaving Mono's rule", worst.over, worst.under, worst.step);
+    expectRowsInBand (rows,
+                      "holds leaving Mono's rule",
+                      [&] (const QualitySoonRow& row) { return measureFromTheFirstEvent (row, 5.0, true); });
 }
 
 // Settings that wait for a new routing's restart and land there in a program's straight ramp with
@@ -4297,15 +4278,9 @@ TEST (BridgeLevel, SettingsLandingAtARestartInAProgramsStraightRampStayInTheBand
           { { 841.723, E::state, { gerBra, "Live", "Right" } },
             { 859.138, E::program, { pumpUp, "Live", "Stereo" } } } },
     };
-    WorstFigures worst;
-    for (const auto& row : rows)
-    {
-        SCOPED_TRACE (row.name());
-        const auto m = measureFromTheFirstEvent (row, ! row.pink ? 10.0 : row.rate == 48000.0 ? 5.0 : 3.0);
-        worst.add (m.over, m.under, m.step);
-        recordFigures (row.name(), m.over, m.under, m.step);
-        expectInBand (row.name(), m.step, m.over, m.under);
-    }
-    std::cout << "settings landing at a restart in a program's straight ramp: worst " << worst.step << "x, "
-              << worst.over << " dB over, " << worst.under << " dB under\n";
+    expectRowsInBand (rows,
+                      "settings landing at a restart in a program's straight ramp",
+                      [&] (const QualitySoonRow& row) {
+                          return measureFromTheFirstEvent (row, ! row.pink ? 10.0 : row.rate == 48000.0 ? 5.0 : 3.0);
+                      });
 }
