@@ -108,8 +108,16 @@ struct BridgeGainSmoother
     double pole = 0.0, first = 1.0, second = 1.0;
     bool started = false;
 
-    void design (double rate) { pole = std::exp (-1.0 / (seconds * rate)); }
+    void design (double rate) { design (rate, seconds); }
+    // over another time constant
+    void design (double rate, double overSeconds) { pole = std::exp (-1.0 / (overSeconds * rate)); }
     void start() { started = false; }
+    // starts from g rather than the first gain stepped
+    void startAt (double g)
+    {
+        first = second = g;
+        started = true;
+    }
     inline double step (double g)
     {
         if (! started)

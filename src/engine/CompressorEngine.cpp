@@ -250,7 +250,7 @@ bool CompressorEngine::prepare (double h)
     keepLanding (landingHere);
     bridgeSmoother.design (h);
     detectionSmoother.design (h);
-    heldCapPole = std::exp (-1.0 / (heldCapSeconds * h));
+    heldCap.design (h, heldCapSeconds);
     bandTrackPole = std::exp (-1.0 / (bandTrackSeconds * h));
     bandsOverPlayed = h >= 70000.0;
     easedFades = h >= 70000.0;

@@ -838,9 +838,9 @@ private:
                 // a band level held into Stereo comes down towards the new settings' level where
                 // their detection plays them quieter
                 if (heldToBand && g > 0.0)
-                    g *= heldCapStep (routes.running == routes::stereo && detectionGain >= 0.0
-                                          ? std::clamp (restingBandGain() / g, heldCapFloor, 1.0)
-                                          : 1.0);
+                    g *= heldCap.step (routes.running == routes::stereo && detectionGain >= 0.0
+                                           ? std::clamp (restingBandGain() / g, heldCapFloor, 1.0)
+                                           : 1.0);
                 r.bridgeGain = LinearRamp::mix (r.bridgeGain, g, held);
                 r.bandGain *= 1.0 - held;
             }
@@ -1009,7 +1009,7 @@ private:
                     transition.delayAfterWarmUp();
                 heldMainGain = heldBandMain;
                 heldToBand = true;
-                heldCap[0] = heldCap[1] = 1.0;
+                heldCap.startAt (1.0);
                 holdBridge = true;
                 holdRamp.resize (std::max (1, transition.rampFrames() / 4));
                 holdRamp.settle (false);
@@ -1047,14 +1047,7 @@ private:
     // steady run, and it releases over the warm-up). The scale is rounded over heldCapSeconds.
     static constexpr double heldCapFloor = 0.8912509381337456; // -1 dB
     static constexpr double heldCapSeconds = 0.0005;
-    double heldCapPole = 0.0;
-    double heldCap[2] = { 1.0, 1.0 };
-    inline double heldCapStep (double target)
-    {
-        heldCap[0] = target + heldCapPole * (heldCap[0] - target);
-        heldCap[1] = heldCap[0] + heldCapPole * (heldCap[1] - heldCap[0]);
-        return heldCap[1];
-    }
+    BridgeGainSmoother heldCap;
     // The one dry gain at which the bridge plays the settings in force at rest on two lanes: their
     // controls and the detection's gain, the band part folded in over the lanes' dry powers.
     double restingBandGain() const
