@@ -824,14 +824,19 @@ private:
                 // output's rule turns to Mono's, which plays the left lane on both sides, and one
                 // held on Mono's rule the level it played there while the rule turns to the
                 // channels as they are, where the window of the channels' power looks ahead of the
-                // frame played (at the high rates or without latency it trails the frame and lags
-                // a lane that swells)
+                // frame played or, at the high rates, over the window fitted to the latency (the
+                // 5 ms one trails the frame there; without latency both trail it and lag a lane
+                // that swells)
                 if (monoShare != heldMonoShare && lanesPlayChannels
-                    && (heldMonoShare == 0.0 || (heldMonoShare == 1.0 && heldAhead)))
+                    && (heldMonoShare == 0.0 || (heldMonoShare == 1.0 && (heldAhead || heldFitted))))
                 {
                     if (! tracked)
                         trackLocalPower (age, f.to);
-                    const double from = ruleLevel (heldMonoShare, localPower), to = ruleLevel (monoShare, localPower);
+                    const bool fitted = heldMonoShare == 1.0 && heldFitted;
+                    if (fitted)
+                        trackLocalPower (lanePower, age, f.to, true);
+                    const auto& p = fitted ? lanePower : localPower;
+                    const double from = ruleLevel (heldMonoShare, p), to = ruleLevel (monoShare, p);
                     if (from > 0.0 && to > 0.0)
                         g *= std::sqrt (from / to);
                 }
@@ -860,6 +865,7 @@ private:
                 heldRoute = joins && oneLane (routes.running) ? routes.running : -1;
                 heldMonoShare = monoShare;
                 heldAhead = ! bandsOverPlayed && f.from > 0 && f.to > 0;
+                heldFitted = bandsOverPlayed && f.from > 0 && f.to > 0;
                 // settings that landed at once on the way from Mono to Stereo (see stereoLevelKept):
                 // the gain held above is the one on the lanes, as a hold takes it
                 if (stereoLevelKept && monoShare != 0.0 && lanesPlayChannels && r.bridgeGain >= 0.0)
@@ -1080,6 +1086,8 @@ private:
     // the window of the channels' power looked ahead of the frame played when the gain was taken
     // (kept through the hold, so that a later move of the delay does not step the gain)
     bool heldAhead = false;
+    // the same at the high rates over the window fitted to the latency
+    bool heldFitted = false;
     bool lanesPlayChannels = true; // the lanes come from two channels (not one channel's ticks)
     // The running routing's share in the i-th frame from the next one on, as the last one fades.
     static double routeFadeShare (const Transition::Routes& routes, int i)

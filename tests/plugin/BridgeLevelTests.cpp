@@ -4284,3 +4284,36 @@ TEST (BridgeLevel, SettingsLandingAtARestartInAProgramsStraightRampStayInTheBand
                           return measureFromTheFirstEvent (row, ! row.pink ? 10.0 : row.rate == 48000.0 ? 5.0 : 3.0);
                       });
 }
+
+// A state load at 192 kHz from a program in Mono into a one-lane Mode (Right) waits for the
+// routing's restart and holds the bridge's gain through the warm-up while the output's rule turns
+// from Mono's (the left lane on both sides) to the channels as they are. With 8 frames of latency
+// the 5 ms window of the channels' power trails the frame played, and the hold kept its gain as
+// taken: where the right channel of the pink noise runs quieter the output fell 1.0 dB under the
+// quieter steady output. The hold now keeps the level it played on Mono's rule over the window
+// fitted to the latency. Alone and with a Mode change 9 ms after a load into Left (the Mode joins
+// the waiting restart), on pink noise and a sine. From the first event to 60 ms and the latency
+// past the last: no step sharper than 2.5 times the ideal 10 ms crossfades', the level (5 ms RMS)
+// at most 0.5 dB over the louder steady output and at most 1 dB under the quieter, the ideals or
+// the deepest mix.
+TEST (BridgeLevel, AHoldLeavingMonosRuleAtLittleLatencyKeepsTheLevelItPlayedThere)
+{
+    const char *const pumpUp = "Creative - Pump up", *const limiter = "Creative - Limiter";
+    using E = SoonEvent;
+    std::vector<QualitySoonRow> rows;
+    for (const bool pink : { true, false })
+    {
+        rows.push_back (
+            { 192000.0, pink, { pumpUp, "Eco", "Mono" }, { { 2528.0, E::state, { limiter, "Eco", "Right" } } } });
+        rows.push_back ({ 192000.0,
+                          pink,
+                          { pumpUp, "Eco", "Mono" },
+                          { { 2528.0, E::state, { limiter, "Eco", "Left" } },
+                            { 2537.333, E::mode, { limiter, "Eco", "Right" } } } });
+    }
+    rows.push_back (
+        { 192000.0, true, { pumpUp, "Precise", "Mono" }, { { 2528.0, E::state, { limiter, "Precise", "Right" } } } });
+    expectRowsInBand (rows,
+                      "holds leaving Mono's rule at little latency",
+                      [&] (const QualitySoonRow& row) { return measureFromTheFirstEvent (row, 3.0); });
+}
