@@ -4317,3 +4317,103 @@ TEST (BridgeLevel, AHoldLeavingMonosRuleAtLittleLatencyKeepsTheLevelItPlayedTher
                       "holds leaving Mono's rule at little latency",
                       [&] (const QualitySoonRow& row) { return measureFromTheFirstEvent (row, 3.0); });
 }
+
+namespace
+{
+// A row whose last event is a Quality switch asked while the load before it waits for its routing's
+// restart: the switch plays on the setting before the load (`waiting`, at the Quality before the
+// switch and after it) until the load lands. Played from a fresh start as
+// measureFromTheFirstEvent does and measured from the load on: that setting at both Qualities
+// joins the band, and so does the deepest mix of the two, whose dry delays differ where the switch
+// goes to or from Live.
+QualitySoonFigures
+    measureSwitchWhileALoadWaits (const QualitySoonRow& row, const ProgramMode (&waiting)[2], double inputSeconds)
+{
+    const double rate = row.rate;
+    const int block = 256, latency = rate < 70000.0 ? 184 : 8;
+    std::vector<int> at;
+    for (const auto& e : row.events)
+        at.push_back ((int) std::lround (e.atMs * 0.001 * rate) / block * block);
+    const int end = at.back() + (int) (0.06 * rate) + latency;
+    auto input = bridgeInput (row.pink, rate, (int) (inputSeconds * rate) / block * block);
+    input.setSize (2, end + (int) (0.05 * rate), true);
+    auto play = playSoonRow (row, input, at, latency);
+    std::vector<juce::AudioBuffer<float>> played;
+    for (const auto& s : waiting)
+    {
+        auto p = s.make();
+        prepareFor (*p, rate, block);
+        played.push_back (playOnGrid (*p, input, {}, block));
+    }
+    BufferList steady { play.steady.begin(), play.steady.end() };
+    steady.insert (steady.end(), played.begin(), played.end());
+    play.modeMixes.push_back ({ &played[0], &played[1] });
+    play.modeMixes.push_back ({ &play.steady[play.steady.size() - 2], &play.steady.back() });
+    const SteadyBand band (play.out,
+                           steady,
+                           { play.ideals.begin(), play.ideals.end() },
+                           at[at.size() - 2],
+                           (int) std::lround (0.005 * rate),
+                           (int) std::lround (0.001 * rate),
+                           end,
+                           play.modeMixes);
+    return { stepOverIdeals ({ rate, at[0] }, play.out, play.ideals), band.over, band.under };
+}
+} // namespace
+
+// A switch to or from Live asked a block or two after a program or state load that changes the
+// Mode (blocks of 256, pink noise): the load waits for its routing's restart, and the switch plays
+// on the setting before it until the load lands. "Creative - Limiter" in Stereo goes Live while
+// "Mastering - Optical illusion" waits in Right (its program slot keeps the Mode of an earlier
+// load): its own switch moves the dry delay, and the output dips with the mix of the Limiter's
+// outputs at Eco and Live, 1.6-2.0 dB under every other floor (at 48 and 44.1 kHz). The last row,
+// "Mastering - Optical illusion" in Mono leaving Live while "Mastering - Juicy" waits in Sum, is a
+// guard. From the load to 60 ms and the latency past the switch: no step sharper than 2.5 times the
+// ideal 10 ms crossfades', the level (5 ms RMS) at most 0.5 dB over the louder steady output and
+// at most 1 dB under the quieter, the ideals or the deepest mixes.
+TEST (BridgeLevel, ASwitchWhileALoadWaitsPlaysOnTheSettingBeforeIt)
+{
+    const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const optical = "Mastering - Optical illusion",
+                      *const limiter = "Creative - Limiter", *const juicy = "Mastering - Juicy";
+    using E = SoonEvent;
+    struct Row
+    {
+        QualitySoonRow row;
+        ProgramMode waiting[2];
+    };
+    const auto intoOpticalRight = [&] (double rate, std::initializer_list<double> ms) -> Row
+    {
+        const auto t = std::vector<double> (ms);
+        return { { rate,
+                   true,
+                   { optical, "Eco", "Stereo" },
+                   { { t[0], E::state, { optical, "Eco", "Right" } },
+                     { t[1], E::state, { gerBra, "Eco", "Stereo" } },
+                     { t[2], E::program, { limiter, "Eco", "Stereo" } },
+                     { t[3], E::program, { optical, "Eco", "Right" } },
+                     { t[4], E::quality, { optical, "Live", "Right" } } } },
+                 { { limiter, "Eco", "Stereo" }, { limiter, "Live", "Stereo" } } };
+    };
+    const Row rows[] = {
+        intoOpticalRight (48000.0, { 1493.333, 1813.333, 1840.0, 1850.667, 1856.0 }),
+        intoOpticalRight (44100.0, { 1596.372, 1944.671, 1973.696, 1985.306, 1991.111 }),
+        { { 48000.0,
+            true,
+            { optical, "Live", "Sum" },
+            { { 4213.333, E::mode, { optical, "Live", "Stereo" } },
+              { 4218.667, E::mode, { optical, "Live", "Mono" } },
+              { 4224.0, E::state, { juicy, "Live", "Sum" } },
+              { 4229.333, E::quality, { juicy, "Precise", "Sum" } } } },
+          { { optical, "Live", "Mono" }, { optical, "Precise", "Mono" } } },
+    };
+    std::vector<QualitySoonRow> played;
+    for (const auto& r : rows)
+        played.push_back (r.row);
+    expectRowsInBand (played,
+                      "switches while a load waits",
+                      [&] (const QualitySoonRow& row)
+                      {
+                          const auto& r = rows[(size_t) (&row - played.data())];
+                          return measureSwitchWhileALoadWaits (row, r.waiting, row.rate == 48000.0 ? 5.0 : 3.0);
+                      });
+}

@@ -299,7 +299,8 @@ struct StressMeasure
 // ideal chain holds neither: it starts every crossfade at t + L. The level band is that
 // of every steady output an event still in flight passes through (an event counts as in flight
 // for 40 ms plus L: a restart's bridge and catch-up outlast the 10 ms ramp; with them the setting a
-// Quality switch plays while a load waits, qualitySwitchesWhileLoadsWait; and from the next
+// Quality switch plays while a load waits, qualitySwitchesWhileLoadsWait, and where that switch
+// goes to or from Live the deepest mix of that setting at the two Qualities; and from the next
 // event's frame on, the next event's setting and, where its own moves come late, its deepest mix):
 // at most 0.5 dB over the loudest of them, at most 1 dB under the quietest of them, the chain's
 // and the plain crossfade's own level.
@@ -416,6 +417,21 @@ std::vector<StressMeasure> measureStress (const juce::AudioBuffer<float>& out,
         for (size_t j = earliest; j <= k; ++j)
             if ((before (j).quality == 3) != (events[j].to.quality == 3) || before (j).mode != events[j].to.mode)
                 lateMixes.push_back (j);
+        // a switch to or from Live asked while a load waits plays on the setting before the load:
+        // its dry delay moves late there too, between that setting at the two Qualities
+        BufferPairs waitingMixes;
+        for (size_t i = 0; i < waiting.size(); ++i)
+        {
+            const auto& w = waiting[i];
+            if (w.load < earliest || w.quality > k)
+                continue;
+            const StressSetting* from = &before (w.load);
+            for (size_t j = 0; j < i; ++j)
+                if (waiting[j].load == w.load)
+                    from = &waiting[j].setting;
+            if ((from->quality == 3) != (w.setting.quality == 3))
+                waitingMixes.push_back ({ &steady.at (*from), &steady.at (w.setting) });
+        }
         // from the next event's frame on its fade may sound: a level that reaches it is judged by
         // the next event's band too
         const bool hasNext = k + 1 < events.size();
@@ -446,6 +462,8 @@ std::vector<StressMeasure> measureStress (const juce::AudioBuffer<float>& out,
             for (const auto j : lateMixes)
                 quieter = juce::jmin (quieter,
                                       deepestMixDb (steady.at (before (j)), steady.at (events[j].to), start, window));
+            for (const auto& [a, b] : waitingMixes)
+                quieter = juce::jmin (quieter, deepestMixDb (*a, *b, start, window));
             const double y = level ([&] (int ch, int i) { return (double) out.getSample (ch, i); }, start);
             m.overLouderDb = juce::jmax (m.overLouderDb, y - louder);
             m.underQuieterDb = juce::jmax (m.underQuieterDb, quieter - y);
