@@ -840,12 +840,15 @@ private:
                     if (from > 0.0 && to > 0.0)
                         g *= std::sqrt (from / to);
                 }
-                // a band level held into Stereo comes down towards the new settings' level where
-                // their detection plays them quieter
-                if (heldToBand && g > 0.0)
-                    g *= heldCap.step (routes.running == routes::stereo && detectionGain >= 0.0
-                                           ? std::clamp (restingBandGain() / g, heldCapFloor, 1.0)
+                // a band level held into Stereo, or a gain held into Mono, comes down towards the
+                // new settings' level where their detection plays them quieter
+                if (heldCapRoute >= 0 && g > 0.0)
+                {
+                    const double floor = heldCapRoute == routes::mono ? heldMonoCapFloor : heldCapFloor;
+                    g *= heldCap.step (routes.running == heldCapRoute && detectionGain >= 0.0
+                                           ? std::clamp (restingBandGain() / g, floor, 1.0)
                                            : 1.0);
+                }
                 r.bridgeGain = LinearRamp::mix (r.bridgeGain, g, held);
                 r.bandGain *= 1.0 - held;
             }
@@ -1014,7 +1017,7 @@ private:
                 if (qualityJoined)
                     transition.delayAfterWarmUp();
                 heldMainGain = heldBandMain;
-                heldToBand = true;
+                heldCapRoute = routes::stereo;
                 heldCap.startAt (1.0);
                 holdBridge = true;
                 holdRamp.resize (std::max (1, transition.rampFrames() / 4));
@@ -1027,7 +1030,8 @@ private:
                 // the fade back instead
                 if (qualityJoined)
                     transition.delayAfterWarmUp();
-                heldToBand = false;
+                heldCapRoute = routes::mono;
+                heldCap.startAt (1.0);
                 holdBridge = true;
                 holdRamp.resize (transition.rampFrames());
                 holdRamp.settle (true);
@@ -1045,7 +1049,6 @@ private:
     // the main lane's gain in it, and the one-lane routing whose companion joined it (-1: none)
     double heldMainGain = 1.0;
     double heldBandMain = -1.0; // a band bridge's main lane at one dry gain of its power, -1: none
-    bool heldToBand = false; // the hold plays heldBandMain's level (holdsBandLevel)
     // That level stands for the old routing's, whose own steady output moves on meanwhile: into
     // Stereo the hold is scaled down towards the new settings' level (restingBandGain), by at most
     // heldCapFloor (1 dB, the band's allowance under the quieter output), which leaves room for a
@@ -1054,6 +1057,13 @@ private:
     static constexpr double heldCapFloor = 0.8912509381337456; // -1 dB
     static constexpr double heldCapSeconds = 0.0005;
     BridgeGainSmoother heldCap;
+    // The routing into which the hold is scaled: Stereo for a band level, Mono for a plain gain.
+    // Into Mono the old program's gain is no longer tracked, and where the input swells during
+    // the crossfade its own output comes down while the held gain stands still; the hold comes down
+    // towards the new settings' level by at most heldMonoCapFloor (0.75 dB), which leaves a
+    // detection primed heavier than its steady run (a slow attack) room within the band.
+    int32_t heldCapRoute = -1;
+    static constexpr double heldMonoCapFloor = 0.9172759353897796; // -0.75 dB
     // The one dry gain at which the bridge plays the settings in force at rest on two lanes: their
     // controls and the detection's gain, the band part folded in over the lanes' dry powers.
     double restingBandGain() const

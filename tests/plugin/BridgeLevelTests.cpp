@@ -4417,3 +4417,43 @@ TEST (BridgeLevel, ASwitchWhileALoadWaitsPlaysOnTheSettingBeforeIt)
                           return measureSwitchWhileALoadWaits (row, r.waiting, row.rate == 48000.0 ? 5.0 : 3.0);
                       });
 }
+
+// State loads into Mono from another Mode, on pink noise (and the same loads on a sine): the
+// settings wait for Mono's restart, where the bridge holds the gain it played before it while the
+// output crossfades to the new settings' output. Mono's rule plays the left lane on both sides at
+// that held gain, and where the input swells during the crossfade the old program's output comes
+// down while the held gain stands still (out of "Creative - Pump up" in Sum or Diff into "Mastering
+// - Optical illusion": 0.84 and 1.17 dB over the louder steady output at 48 and 192 kHz; a load back
+// into "Creative - Pump up" 17 ms after a load into Mono at 44.1 kHz: 0.43 dB). The held gain comes
+// down towards the level the new detection plays the new settings at, never up and by at most 0.75
+// dB: "Mastering - Optical illusion" primes its detection heavier than its steady run, which the
+// sine rows hold within the band under the quieter output. From the first event to 60 ms and the
+// latency past the last: no step sharper than 2.5 times the ideal 10 ms crossfades', the level (5 ms
+// RMS) at most 0.5 dB over the louder steady output and at most 1 dB under the quieter, the ideals
+// or the deepest mix.
+TEST (BridgeLevel, AGainHeldIntoMonoComesDownTowardsTheNewSettingsLevel)
+{
+    const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const optical = "Mastering - Optical illusion",
+                      *const pumpUp = "Creative - Pump up";
+    using E = SoonEvent;
+    std::vector<QualitySoonRow> rows;
+    for (const bool pink : { true, false })
+    {
+        rows.push_back (
+            { 192000.0, pink, { pumpUp, "Insane", "Diff" }, { { 2020.0, E::state, { optical, "Insane", "Mono" } } } });
+        rows.push_back (
+            { 48000.0, pink, { pumpUp, "Eco", "Sum" }, { { 4320.0, E::state, { optical, "Eco", "Mono" } } } });
+        rows.push_back ({ 44100.0,
+                          pink,
+                          { pumpUp, "Precise", "Left" },
+                          { { 2130.43, E::state, { gerBra, "Precise", "Mono" } },
+                            { 2147.85, E::state, { pumpUp, "Precise", "Mono" } } } });
+    }
+    // the input as the event stress plays it: 5 s of noise at 48 kHz, 3 s at the other rates, 10 s
+    // of the sine
+    expectRowsInBand (rows,
+                      "gains held into Mono",
+                      [&] (const QualitySoonRow& row) {
+                          return measureFromTheFirstEvent (row, ! row.pink ? 10.0 : row.rate == 48000.0 ? 5.0 : 3.0);
+                      });
+}
