@@ -1150,11 +1150,12 @@ void CompressorEngine::restartChain()
         detectionGain = -1.0;
         detectionSmoother.start();
     }
-    const bool deferred = settingsDeferred;
     applyDeferredSettings (true);
-    // settings that waited for a new routing land on a detection that primes anew from the
-    // history: a crossfade of earlier settings still under way ends, so that they take effect now
-    if (rerouted && deferred && ! settingsDeferred && detector.changing())
+    // a new routing's detection primes anew from the history: a crossfade of settings still under
+    // way ends, so that they take effect now, whether they waited for the routing or landed at once
+    // just before its restart (going on over the detection primed anew, its gain fell far under
+    // the new settings' and came back)
+    if (rerouted && ! settingsDeferred && detector.changing())
         detector.updateTimeConstants();
 }
 

@@ -4457,3 +4457,35 @@ TEST (BridgeLevel, AGainHeldIntoMonoComesDownTowardsTheNewSettingsLevel)
                           return measureFromTheFirstEvent (row, ! row.pink ? 10.0 : row.rate == 48000.0 ? 5.0 : 3.0);
                       });
 }
+
+// A load into another program and Mono that lands at once right after a routing's fade back to
+// Stereo ended (a Mode change to Right and back to Stereo 19 ms apart, the load 12 or 13 ms later,
+// from "Drum Bus - Ger:Bra 2014" into "Mastering - Optical illusion", at 192 kHz): the bridge still
+// stood near full, so the new routing's restart ran within a block of the load, while the
+// detection still crossfaded from the old settings to the new ones; the crossfade went on past
+// the restart over the detection primed anew on the new lanes, and its gain fell from the new
+// program's most of the way to the old one's and back (the bridge 1.85-2.19 dB under the quieter
+// steady output on a sine, 1.38-1.54 dB on pink noise). From the first event to 60 ms and the
+// latency past the last: no step sharper than 2.5 times the ideal 10 ms crossfades', the level
+// (5 ms RMS) at most 0.5 dB over the louder steady output and at most 1 dB under the quieter, the
+// ideals or the deepest mix.
+TEST (BridgeLevel, SettingsLandingJustBeforeANewRoutingsRestartTakeEffectThere)
+{
+    const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const optical = "Mastering - Optical illusion";
+    using E = SoonEvent;
+    std::vector<QualitySoonRow> rows;
+    for (const auto& [pink, quality, loadMs] : { std::tuple { false, "Precise", 2001.333 },
+                                                 std::tuple { true, "Precise", 2001.333 },
+                                                 std::tuple { false, "Live", 2001.333 },
+                                                 std::tuple { true, "Live", 2001.333 },
+                                                 std::tuple { false, "Precise", 2002.667 } })
+        rows.push_back ({ 192000.0,
+                          pink,
+                          { gerBra, quality, "Stereo" },
+                          { { 1970.667, E::mode, { gerBra, quality, "Right" } },
+                            { 1989.333, E::mode, { gerBra, quality, "Stereo" } },
+                            { loadMs, E::state, { optical, quality, "Mono" } } } });
+    expectRowsInBand (rows,
+                      "settings landing just before a new routing's restart",
+                      [&] (const QualitySoonRow& row) { return measureFromTheFirstEvent (row, 3.0); });
+}
