@@ -677,9 +677,10 @@ private:
             // bands whose gains nearly cancel (amounts of either sign mid-fade) say nothing of the
             // band at unit gain: the figures stand as they are (over the frames played, the frames
             // count less as the gains near that, so that the figures turn no corner there)
-            // while the routing fades, the old routing's figures go on too, on the same frames in
-            // its lanes (held from the restart, they missed a band that swells under the fade)
-            const bool fromGoesOn = routes.fadingFrom >= 0 && fromBandsShare < 0.0;
+            // while the routing fades from a one-lane one, the old routing's figures go on too, on
+            // the same frames in its lanes (held from the restart, they missed a band that swells
+            // under the fade)
+            const bool fromGoesOn = oneLane (routes.fadingFrom) && fromBandsShare < 0.0;
             double fL = 0.0, fR = 0.0, gL = 0.0, gR = 0.0;
             if (fromGoesOn)
             {
