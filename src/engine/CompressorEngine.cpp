@@ -1145,6 +1145,7 @@ void CompressorEngine::restartChain()
     if (rerouted)
     {
         bridgeBandsFrom = bridgeBands;
+        playedBandsFrom = playedBands;
         fromBandsShare = -1.0;
         startBands (laneBands());
         detectionGain = -1.0;

@@ -558,7 +558,8 @@ private:
         std::array<double, 6> start {};
         int32_t newest = 0, count = 0, length = 1;
     };
-    PlayedBands playedBands;
+    // bridgeBandsFrom's, while the old routing's figures go on over the frames played in its lanes
+    PlayedBands playedBands, playedBandsFrom;
     double moveGain[2] = { 1.0, 1.0 }; // the frame's dry pair's gain from the delay's move (weighMove)
     // bridgeBands from an estimate, tracked on from there.
     void startBands (const LaneBands& m)
@@ -567,15 +568,18 @@ private:
         playedBands.start = { m.dd[0], m.db[0], m.bb[0], m.dd[1], m.db[1], m.bb[1] };
         playedBands.count = 0;
     }
-    // One frame the bridge plays: each lane's dry d and band part b (at unit gain) move
-    // bridgeBands' window on. With `trust` below 1 the frame counts that much, the window's figures
-    // the rest (0: the figures so far, for a frame that says nothing of the band).
     inline void trackBands (double d0, double b0, double d1, double b1, double trust)
     {
-        auto& w = playedBands;
+        trackBands (bridgeBands, playedBands, d0, b0, d1, b1, trust);
+    }
+    // One frame the bridge plays: each lane's dry d and band part b (at unit gain) move the
+    // figures' window on. With `trust` below 1 the frame counts that much, the window's figures
+    // the rest (0: the figures so far, for a frame that says nothing of the band).
+    static inline void
+        trackBands (LaneBands& bands, PlayedBands& w, double d0, double b0, double d1, double b1, double trust)
+    {
         constexpr int32_t mask = PlayedBands::size - 1;
-        double* const m[6] = { &bridgeBands.dd[0], &bridgeBands.db[0], &bridgeBands.bb[0],
-                               &bridgeBands.dd[1], &bridgeBands.db[1], &bridgeBands.bb[1] };
+        double* const m[6] = { &bands.dd[0], &bands.db[0], &bands.bb[0], &bands.dd[1], &bands.db[1], &bands.bb[1] };
         std::array<double, 6> now { *m[0], *m[1], *m[2], *m[3], *m[4], *m[5] };
         if (trust != 0.0)
         {
@@ -673,6 +677,19 @@ private:
             // bands whose gains nearly cancel (amounts of either sign mid-fade) say nothing of the
             // band at unit gain: the figures stand as they are (over the frames played, the frames
             // count less as the gains near that, so that the figures turn no corner there)
+            // while the routing fades from a one-lane one, the old routing's figures go on too, on
+            // the same frames in its lanes (held from the restart, they missed a band that swells
+            // under the fade)
+            const bool fromGoesOn = oneLane (routes.fadingFrom) && fromBandsShare < 0.0;
+            double fL = 0.0, fR = 0.0, gL = 0.0, gR = 0.0;
+            if (fromGoesOn)
+            {
+                double l, r;
+                routes::inputsOf (routes.running, dL, dR, l, r);
+                routes::lanesOf (routes.fadingFrom, l, r, fL, fR);
+                routes::inputsOf (routes.running, bL / unit, bR / unit, l, r);
+                routes::lanesOf (routes.fadingFrom, l, r, gL, gR);
+            }
             if (bandsOverPlayed)
             {
                 const double trust = std::clamp ((std::abs (unit) - 0.05) / 0.05, 0.0, 1.0);
@@ -680,11 +697,18 @@ private:
                     trackBands (dL, bL / unit, dR, bR / unit, trust);
                 else
                     trackBands (0.0, 0.0, 0.0, 0.0, 0.0);
+                if (fromGoesOn)
+                    trackBands (bridgeBandsFrom, playedBandsFrom, fL, gL, fR, gR, trust);
             }
             else if (std::abs (unit) > 0.05)
             {
                 bridgeBands.track (bandTrackPole, 0, dL, bL / unit);
                 bridgeBands.track (bandTrackPole, 1, dR, bR / unit);
+                if (fromGoesOn)
+                {
+                    bridgeBandsFrom.track (bandTrackPole, 0, fL, gL);
+                    bridgeBandsFrom.track (bandTrackPole, 1, fR, gR);
+                }
             }
             // the lanes at dry gain x play x x + 2 x c + q times their dry power
             double c[2], q[2];

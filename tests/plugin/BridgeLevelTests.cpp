@@ -4489,3 +4489,35 @@ TEST (BridgeLevel, SettingsLandingJustBeforeANewRoutingsRestartTakeEffectThere)
                       "settings landing just before a new routing's restart",
                       [&] (const QualitySoonRow& row) { return measureFromTheFirstEvent (row, 3.0); });
 }
+
+// A program or state load from "Drum Bus - Ger:Bra 2014" in one one-lane routing (its bridge
+// playing the frequency-dependent ratio's band) into another one-lane routing of "Creative - Pump
+// up" at 192 kHz, and a load from Diff to Left in Live at 48 kHz soon after a Mode change, on pink
+// noise that swells in the band just as the routing restarts: through the routing's fade the
+// bridge's one gain on both lanes weighed the old routing's lanes by band figures held from the
+// restart, which missed the swell, and the output stood up to 0.96 dB over the louder steady
+// output. The old routing's figures go on over the frames played, in its own lanes. From the
+// first event on: no step sharper than 2.5 times the ideal 10 ms crossfades', the level (5 ms RMS)
+// at most 0.5 dB over the louder steady output and at most 1 dB under the quieter, the ideals or
+// the deepest mix.
+TEST (BridgeLevel, ALoadBetweenOneLaneRoutingsFollowsTheOldLanesBandThroughTheFade)
+{
+    const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const pumpUp = "Creative - Pump up";
+    using E = SoonEvent;
+    std::vector<QualitySoonRow> rows;
+    for (const auto& [from, to] : { std::pair { "Left", "Sum" },
+                                    std::pair { "Left", "Right" },
+                                    std::pair { "Diff", "Left" },
+                                    std::pair { "Diff", "Sum" } })
+        rows.push_back (
+            { 192000.0, true, { gerBra, "Precise", from }, { { 1630.67, E::state, { pumpUp, "Precise", to } } } });
+    rows.push_back (
+        { 48000.0,
+          true,
+          { gerBra, "Live", "Stereo" },
+          { { 602.667, E::mode, { gerBra, "Live", "Diff" } }, { 624.0, E::state, { gerBra, "Live", "Left" } } } });
+    expectRowsInBand (rows,
+                      "loads between one-lane routings under a swell in the band",
+                      [&] (const QualitySoonRow& row)
+                      { return measureFromTheFirstEvent (row, row.rate == 48000.0 ? 5.0 : 3.0); });
+}
