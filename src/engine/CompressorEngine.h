@@ -820,12 +820,13 @@ private:
             const auto routes = transition.routesNow();
             const double mainGain = r.bridgeGain;
             const bool joins = f.companionShare != 0.0 && (oneLane (routes.running) || oneLane (routes.fadingFrom));
-            if (gliding && routes.fadingFrom == routes::stereo && oneLane (routes.running)
-                && ! (companionWithSettings && companionRoute == routes.running))
+            // each fade out of Stereo starts anew (a weight reached in an earlier one says nothing of it)
+            if (routes.fadingFrom == routes::stereo && oneLane (routes.running)
+                && (routes.position + i == 0 || ! (companionWithSettings && companionRoute == routes.running)))
             {
                 // from where the routing's fade left the weight the frame before
                 const double before = (double) std::min (routes.position + i, routes.length) / (double) routes.length;
-                companionWithSettings = true;
+                companionWithSettings = gliding;
                 companionEntry = easedFades ? LinearRamp::eased (before) : before;
                 companionRoute = routes.running;
             }
