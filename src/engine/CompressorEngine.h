@@ -666,6 +666,21 @@ private:
                 s = LinearRamp::eased (s);
             w = LinearRamp::mix (companionWeightOf (routes.fadingFrom, weighing (routes.fadingFrom)), w, s);
         }
+        if (companionWithSettings)
+        {
+            if (routes.running == companionRoute && (routes.fadingFrom < 0 || routes.fadingFrom == routes::stereo))
+            {
+                companionEntry = std::max (companionEntry, std::min (s, glideShareNow (i)));
+                w = companionWeightOf (routes.running, weighing (routes.running)) * companionEntry;
+            }
+            else if (routes.fadingFrom == companionRoute) // a routing after it fades from the weight it reached
+                w = LinearRamp::mix (companionWeightOf (routes.fadingFrom, weighing (routes.fadingFrom))
+                                         * companionEntry,
+                                     companionWeightOf (routes.running, weighing (routes.running)),
+                                     s);
+            else
+                companionWithSettings = false;
+        }
         w *= joined;
         const double companion = 1.0 - v.delta; // the companion's own gain outside the bridge
         const double b = r.bridgeGain;
@@ -731,9 +746,20 @@ private:
         r.bridgeGain = b < 0.0 ? -t : t;
     }
 
+    // Settings that land at a restart out of Stereo into a one-lane routing: the main lane plays
+    // the old settings' gain until the new detection and the output's controls move it, and the
+    // companion's unity at the routing's pace put the pair over both settings' outputs; its weight
+    // enters no faster than the controls' glide (never back).
+    bool companionWithSettings = false;
+    double companionEntry = 0.0;
+    int32_t companionRoute = -1;
+    double glideShareNow (int i) const { return glide.moving() ? glide.stageShareAt (i) : 1.0; }
+
     // A transition's first frame: the band part from the history so far.
     void startBridge()
     {
+        companionWithSettings = false;
+        companionEntry = 0.0;
         stereoLevelKept = false;
         holdBridge = false;
         holdRamp.settle (false);
@@ -818,6 +844,16 @@ private:
             const auto routes = transition.routesNow();
             const double mainGain = r.bridgeGain;
             const bool joins = f.companionShare != 0.0 && (oneLane (routes.running) || oneLane (routes.fadingFrom));
+            // each fade out of Stereo starts anew (a weight reached in an earlier one says nothing of it)
+            if (routes.fadingFrom == routes::stereo && oneLane (routes.running)
+                && (routes.position + i == 0 || ! (companionWithSettings && companionRoute == routes.running)))
+            {
+                // from where the routing's fade left the weight the frame before
+                const double before = (double) std::min (routes.position + i, routes.length) / (double) routes.length;
+                companionWithSettings = gliding;
+                companionEntry = easedFades ? LinearRamp::eased (before) : before;
+                companionRoute = routes.running;
+            }
             if (joins)
                 withCompanion (v, f.companionShare, i, h, f.bandShare != 1.0, dL, dR, bL, bR, age, f.to, r);
             const double held = holdRamp.step (holdBridge);

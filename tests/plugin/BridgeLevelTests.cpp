@@ -4521,3 +4521,32 @@ TEST (BridgeLevel, ALoadBetweenOneLaneRoutingsFollowsTheOldLanesBandThroughTheFa
                       [&] (const QualitySoonRow& row)
                       { return measureFromTheFirstEvent (row, row.rate == 48000.0 ? 5.0 : 3.0); });
 }
+
+// State loads out of "Mastering - Optical illusion" in Stereo into another program in Left or
+// Right, on a sine (blocks of 256): the settings land at the new routing's restart, and the
+// bridge's one gain on both lanes kept the pair's power with the companion at unity at the
+// routing's pace while the main lane still played the old program's lighter reduction, until the
+// new detection and the output's controls moved it: the pair stood over both programs' outputs
+// (0.50 to 0.59 dB over the louder). The companion's weight enters with the settings. The last row
+// changes the Mode 10.7 ms after the load, so that the next routing fades from the weight the
+// companion reached. From the first event to 60 ms and the latency past the last: no step sharper
+// than 2.5 times the ideal 10 ms crossfades', the level (5 ms RMS) at most 0.5 dB over the louder
+// steady output and at most 1 dB under the quieter, the ideals or the deepest mix.
+TEST (BridgeLevel, LoadsFromStereoIntoALaneBringTheCompanionInWithTheSettings)
+{
+    const char *const optical = "Mastering - Optical illusion", *const gerBra = "Drum Bus - Ger:Bra 2014",
+                      *const pumpUp = "Creative - Pump up", *const juicy = "Mastering - Juicy";
+    using E = SoonEvent;
+    const std::vector<QualitySoonRow> rows {
+        { 48000.0, false, { optical, "Eco", "Stereo" }, { { 650.667, E::state, { gerBra, "Eco", "Left" } } } },
+        { 48000.0, false, { optical, "Precise", "Stereo" }, { { 1248.0, E::state, { pumpUp, "Precise", "Right" } } } },
+        { 44100.0, false, { optical, "Insane", "Stereo" }, { { 1294.51, E::state, { juicy, "Insane", "Left" } } } },
+        { 48000.0,
+          false,
+          { optical, "Eco", "Stereo" },
+          { { 650.667, E::state, { gerBra, "Eco", "Left" } }, { 661.333, E::mode, { gerBra, "Eco", "Right" } } } },
+    };
+    expectRowsInBand (rows,
+                      "loads from Stereo into a lane",
+                      [&] (const QualitySoonRow& row) { return measureFromTheFirstEvent (row, 2.0); });
+}
