@@ -3524,6 +3524,10 @@ TEST (BridgeLevel, StateLoadsIntoMonoFromALaneModeWithTheFdrOnStayInTheBand)
 
 namespace
 {
+// As much input as the event stress plays for a row: 10 s of the sine, 5 s of noise at 48 kHz and
+// 3 s at the other rates.
+double stressInputSeconds (const QualitySoonRow& row) { return ! row.pink ? 10.0 : row.rate == 48000.0 ? 5.0 : 3.0; }
+
 // A row played from a fresh start through the processor's block road (blocks of 256 on the
 // input's time line, 5 s of it unless given, each event at a block's start) and measured from its first event
 // to 60 ms and the latency past its last: the output's largest second difference over the chain
@@ -4035,7 +4039,7 @@ namespace
 // switch to or from Live may also reach the deepest mix of the two outputs it leaves and enters.
 QualitySoonFigures measureLiveMove (const QualitySoonRow& row)
 {
-    return measureFromTheFirstEvent (row, ! row.pink ? 10.0 : row.rate == 48000.0 ? 5.0 : 3.0, true);
+    return measureFromTheFirstEvent (row, stressInputSeconds (row), true);
 }
 } // namespace
 
@@ -4280,9 +4284,8 @@ TEST (BridgeLevel, SettingsLandingAtARestartInAProgramsStraightRampStayInTheBand
     };
     expectRowsInBand (rows,
                       "settings landing at a restart in a program's straight ramp",
-                      [&] (const QualitySoonRow& row) {
-                          return measureFromTheFirstEvent (row, ! row.pink ? 10.0 : row.rate == 48000.0 ? 5.0 : 3.0);
-                      });
+                      [&] (const QualitySoonRow& row)
+                      { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
 }
 
 // A state load at 192 kHz from a program in Mono into a one-lane Mode (Right) waits for the
@@ -4453,9 +4456,8 @@ TEST (BridgeLevel, AGainHeldIntoMonoComesDownTowardsTheNewSettingsLevel)
     // of the sine
     expectRowsInBand (rows,
                       "gains held into Mono",
-                      [&] (const QualitySoonRow& row) {
-                          return measureFromTheFirstEvent (row, ! row.pink ? 10.0 : row.rate == 48000.0 ? 5.0 : 3.0);
-                      });
+                      [&] (const QualitySoonRow& row)
+                      { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
 }
 
 // A load into another program and Mono that lands at once right after a routing's fade back to
