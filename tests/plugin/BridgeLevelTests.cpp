@@ -4452,8 +4452,6 @@ TEST (BridgeLevel, AGainHeldIntoMonoComesDownTowardsTheNewSettingsLevel)
                           { { 2130.43, E::state, { gerBra, "Precise", "Mono" } },
                             { 2147.85, E::state, { pumpUp, "Precise", "Mono" } } } });
     }
-    // the input as the event stress plays it: 5 s of noise at 48 kHz, 3 s at the other rates, 10 s
-    // of the sine
     expectRowsInBand (rows,
                       "gains held into Mono",
                       [&] (const QualitySoonRow& row)
