@@ -1145,7 +1145,7 @@ void CompressorEngine::restartChain()
     if (rerouted)
     {
         bridgeBandsFrom = bridgeBands;
-        playedBandsFrom = playedBands;
+        playedBandsFrom.copyFrom (playedBands);
         fromBandsShare = -1.0;
         startBands (laneBands());
         detectionGain = -1.0;

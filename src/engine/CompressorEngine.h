@@ -557,6 +557,20 @@ private:
         std::array<std::array<double, 6>, size> frames {};
         std::array<double, 6> start {};
         int32_t newest = 0, count = 0, length = 1;
+        // Takes another window's place: its figures and the frames it still reads (its newest
+        // `count`; older ones are never read again).
+        void copyFrom (const PlayedBands& w)
+        {
+            start = w.start;
+            newest = w.newest;
+            count = w.count;
+            length = w.length;
+            for (int32_t i = 0; i < w.count; ++i)
+            {
+                const auto k = (size_t) ((w.newest - i) & (size - 1));
+                frames[k] = w.frames[k];
+            }
+        }
     };
     // bridgeBandsFrom's, while the old routing's figures go on over the frames played in its lanes
     PlayedBands playedBands, playedBandsFrom;
@@ -888,11 +902,11 @@ private:
                 // 5 ms one trails the frame there; without latency both trail it and lag a lane
                 // that swells)
                 if (monoShare != heldMonoShare && lanesPlayChannels
-                    && (heldMonoShare == 0.0 || (heldMonoShare == 1.0 && (heldAhead || heldFitted))))
+                    && (heldMonoShare == 0.0 || (heldMonoShare == 1.0 && heldWindowed)))
                 {
                     if (! tracked)
                         trackLocalPower (age, f.to);
-                    const bool fitted = heldMonoShare == 1.0 && heldFitted;
+                    const bool fitted = heldMonoShare == 1.0 && bandsOverPlayed;
                     if (fitted)
                         trackLocalPower (lanePower, age, f.to, true);
                     const auto& p = fitted ? lanePower : localPower;
@@ -927,8 +941,7 @@ private:
                 }
                 heldRoute = joins && oneLane (routes.running) ? routes.running : -1;
                 heldMonoShare = monoShare;
-                heldAhead = ! bandsOverPlayed && f.from > 0 && f.to > 0;
-                heldFitted = bandsOverPlayed && f.from > 0 && f.to > 0;
+                heldWindowed = f.from > 0 && f.to > 0;
                 // settings that landed at once on the way from Mono to Stereo (see stereoLevelKept):
                 // the gain held above is the one on the lanes, as a hold takes it
                 if (stereoLevelKept && monoShare != 0.0 && lanesPlayChannels && r.bridgeGain >= 0.0)
@@ -1153,11 +1166,10 @@ private:
     }
     int32_t heldRoute = -1;
     double heldMonoShare = 0.0; // the share of Mono's rule in the output when the gain was taken
-    // the window of the channels' power looked ahead of the frame played when the gain was taken
+    // the window of the channels' power looked ahead of the frame played when the gain was taken,
+    // or at the high rates (bandsOverPlayed) the window fitted to the latency reached both ends
     // (kept through the hold, so that a later move of the delay does not step the gain)
-    bool heldAhead = false;
-    // the same at the high rates over the window fitted to the latency
-    bool heldFitted = false;
+    bool heldWindowed = false;
     bool lanesPlayChannels = true; // the lanes come from two channels (not one channel's ticks)
     // The running routing's share in the i-th frame from the next one on, as the last one fades.
     static double routeFadeShare (const Transition::Routes& routes, int i)
