@@ -680,12 +680,17 @@ private:
                 s = LinearRamp::eased (s);
             w = LinearRamp::mix (companionWeightOf (routes.fadingFrom, weighing (routes.fadingFrom)), w, s);
         }
+        // where the companion enters slower: the weight at the routing's pace and at a whole entry
+        double paced = -1.0, whole = 0.0;
         if (companionWithSettings)
         {
             if (routes.running == companionRoute && (routes.fadingFrom < 0 || routes.fadingFrom == routes::stereo))
             {
                 companionEntry = std::max (companionEntry, std::min (s, glideShareNow (i)));
-                w = companionWeightOf (routes.running, weighing (routes.running)) * companionEntry;
+                paced = w * joined;
+                whole = companionWeightOf (routes.running, weighing (routes.running));
+                w = whole * companionEntry;
+                whole *= joined;
             }
             else if (routes.fadingFrom == companionRoute) // a routing after it fades from the weight it reached
                 w = LinearRamp::mix (companionWeightOf (routes.fadingFrom, weighing (routes.fadingFrom))
@@ -751,21 +756,54 @@ private:
                 c[k] = h * LinearRamp::mix (bridgeBandsFrom.cross (k), bridgeBands.cross (k), sb);
                 q[k] = h * h * LinearRamp::mix (bridgeBandsFrom.band (k), bridgeBands.band (k), sb);
             }
-            const double cBoth = LinearRamp::mix (c[0], c[1], w), qBoth = LinearRamp::mix (q[0], q[1], w);
-            const double kept = (b * b + 2.0 * b * c[0] + q[0]) * (1.0 - w) + companion * companion * w;
-            r.bridgeGain = std::max (0.0, std::sqrt (std::max (cBoth * cBoth - qBoth + kept, 0.0)) - cBoth);
+            const auto kept = [&] (double x)
+            { return (b * b + 2.0 * b * c[0] + q[0]) * (1.0 - x) + companion * companion * x; };
+            const auto gainFor = [&] (double x)
+            {
+                const double cBoth = LinearRamp::mix (c[0], c[1], x), qBoth = LinearRamp::mix (q[0], q[1], x);
+                return std::max (0.0, std::sqrt (std::max (cBoth * cBoth - qBoth + kept (x), 0.0)) - cBoth);
+            };
+            r.bridgeGain = gainFor (w);
+            if (paced >= 0.0)
+                enterNoLower (r.bridgeGain, w, paced, whole, gainFor, kept);
             return;
         }
-        const double t = std::sqrt (b * b * (1.0 - w) + companion * companion * w);
+        const auto kept = [&] (double x) { return b * b * (1.0 - x) + companion * companion * x; };
+        const auto gainFor = [&] (double x) { return std::sqrt (kept (x)); };
+        double t = gainFor (w);
+        if (paced >= 0.0 && b >= 0.0)
+            enterNoLower (t, w, paced, whole, gainFor, kept);
         r.bridgeGain = b < 0.0 ? -t : t;
+    }
+    // While the companion enters slower than the routing's pace (its weight w now, `whole` at a
+    // whole entry): the level the pair is kept at stands no lower than where the entry began, nor
+    // than the routing's pace gives where that is lower; where that lifts it, the entry moves on to
+    // the weight that plays it (never back), so that a routing asked after it fades from there.
+    // level (x): the pair's power at weight x, over the lanes' dry power (linear in x).
+    template <typename Gain, typename Level>
+    void enterNoLower (double& gain, double w, double paced, double whole, Gain&& gainFor, Level&& level)
+    {
+        const double now = level (w);
+        if (entryStartLevel < 0.0)
+            entryStartLevel = now;
+        const double floor = std::min (entryStartLevel, level (paced));
+        const double l0 = level (0.0), l1 = level (1.0);
+        if (! (now < floor) || ! (whole > w) || ! (l1 != l0))
+            return;
+        const double x = std::clamp ((floor - l0) / (l1 - l0), w, whole);
+        companionEntry = std::max (companionEntry, x / whole);
+        gain = gainFor (x);
     }
 
     // Settings that land at a restart out of Stereo into a one-lane routing: the main lane plays
     // the old settings' gain until the new detection and the output's controls move it, and the
     // companion's unity at the routing's pace put the pair over both settings' outputs; its weight
-    // enters no faster than the controls' glide (never back).
+    // enters no faster than the controls' glide (never back). Where the old settings' gain is the
+    // heavier, the main lane comes up only over the new detection's catch-up, and the slower entry
+    // must not take the pair under where it began (enterNoLower).
     bool companionWithSettings = false;
     double companionEntry = 0.0;
+    double entryStartLevel = -1.0; // the pair's level where the entry began (-1: not yet)
     int32_t companionRoute = -1;
     double glideShareNow (int i) const { return glide.moving() ? glide.stageShareAt (i) : 1.0; }
 
@@ -867,6 +905,7 @@ private:
                 companionWithSettings = gliding;
                 companionEntry = easedFades ? LinearRamp::eased (before) : before;
                 companionRoute = routes.running;
+                entryStartLevel = -1.0;
             }
             if (joins)
                 withCompanion (v, f.companionShare, i, h, f.bandShare != 1.0, dL, dR, bL, bR, age, f.to, r);

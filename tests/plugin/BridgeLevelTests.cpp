@@ -4550,3 +4550,35 @@ TEST (BridgeLevel, LoadsFromStereoIntoALaneBringTheCompanionInWithTheSettings)
                       "loads from Stereo into a lane",
                       [&] (const QualitySoonRow& row) { return measureFromTheFirstEvent (row, 2.0); });
 }
+
+// State loads out of "Drum Bus - Ger:Bra 2014" in Stereo into "Mastering - Optical illusion" in
+// Left, on a sine (blocks of 256, alone at 48 and 44.1 kHz, and at 48 kHz with a switch to Live
+// 16 ms after it, from a fresh start and a Mode change out of Diff 10.7 ms before it): the settings
+// land at the new routing's restart, where the main lane plays the old program's heavier gain and
+// the new detection, slower, lifts it only over its catch-up; the companion's weight entering no
+// faster than the output's glide left the pair under both programs' outputs (1.05 to 1.15 dB under
+// the quieter). While the companion enters slower than the routing's pace, the pair's level stands
+// no lower than where the entry began, nor than the routing's pace would put it. From the first
+// event to 60 ms and the latency past the last: no step sharper than 2.5 times the ideal 10 ms
+// crossfades', the level (5 ms RMS) at most 0.5 dB over the louder steady output and at most 1 dB
+// under the quieter, the ideals or the deepest mix.
+TEST (BridgeLevel, LoadsFromAHeavierStereoIntoALaneStayNoLowerThanWhereTheCompanionsEntryBegan)
+{
+    const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const optical = "Mastering - Optical illusion";
+    using E = SoonEvent;
+    const SoonEvent intoLeft { 3584.0, E::state, { optical, "Eco", "Left" } },
+        toLive { 3600.0, E::quality, { optical, "Live", "Left" } };
+    const std::vector<QualitySoonRow> rows {
+        { 48000.0, false, { gerBra, "Eco", "Stereo" }, { { 1418.667, E::state, { optical, "Eco", "Left" } } } },
+        { 44100.0, false, { gerBra, "Eco", "Stereo" }, { { 1515.1, E::state, { optical, "Eco", "Left" } } } },
+        { 48000.0, false, { gerBra, "Eco", "Stereo" }, { intoLeft, toLive } },
+        { 48000.0,
+          false,
+          { gerBra, "Eco", "Diff" },
+          { { 3573.333, E::mode, { gerBra, "Eco", "Stereo" } }, intoLeft, toLive } },
+    };
+    expectRowsInBand (rows,
+                      "loads from a heavier Stereo into a lane",
+                      [&] (const QualitySoonRow& row)
+                      { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
+}
