@@ -779,10 +779,7 @@ void CompressorEngine::applySettings (const Settings& s)
     // level on two). While the bridge plays an FDR band they wait only when the lanes head for or
     // leave a one-lane routing (the new settings with its companion at unity may be louder than
     // both), or the settings turn the ratio off; otherwise they take effect at once.
-    const bool bandPlays = fdrActive || glide.fdrNow (OutputGlide::fdrOn) != 0.0;
-    const int32_t next = transition.rerouting() ? transition.pendingRoute() : transition.routeAfterFade();
-    const bool waits = ! bandPlays || oneLane (next) || ! s.fdrActive || oneLane (transition.routesNow().running);
-    if (routeWaits() && (settingsDeferred || waits))
+    if (routeWaits() && (settingsDeferred || waitsForRoute (s)))
     {
         deferredReplaced = settingsDeferred;
         if (! settingsDeferred)
@@ -847,6 +844,13 @@ void CompressorEngine::applySettings (const Settings& s)
                                   glide.held * (int32_t) std::lround (detector.rate() / hostRate),
                                   (dry (outputAfter) - dry (outputBefore)) / wet (outputBefore));
     }
+}
+
+bool CompressorEngine::waitsForRoute (const Settings& s) const
+{
+    const bool bandPlays = fdrActive || glide.fdrNow (OutputGlide::fdrOn) != 0.0;
+    const int32_t next = transition.rerouting() ? transition.pendingRoute() : transition.routeAfterFade();
+    return ! bandPlays || oneLane (next) || ! s.fdrActive || oneLane (transition.routesNow().running);
 }
 
 void CompressorEngine::applyEach (const Settings& s)
@@ -1079,8 +1083,21 @@ void CompressorEngine::cancelRestart() { transition.cancelReroute(); }
 
 void CompressorEngine::steerRoute()
 {
+    const int32_t waiting = transition.pendingRoute();
     if (transition.steerRoute())
         requestRestart(); // the restart may run at once and reroute
+    // settings waiting for a one-lane routing's restart land at once when a two-lane routing (Mono)
+    // asked for instead would not have held them, as they do when they come with it: held to the
+    // restart, the bridge crossfaded from the old settings' band to the new one only after it, on
+    // a detection primed anew on the new lanes, and fell far under both programs
+    if (settingsDeferred && transition.rerouting() && transition.pendingRoute() != waiting
+        && ! waitsForRoute (deferredSettings))
+    {
+        const Settings s = deferredSettings;
+        settingsDeferred = false;
+        qualityJoinedDeferred = false;
+        applySettings (s);
+    }
     applyDeferredSettings();
 }
 

@@ -1315,6 +1315,8 @@ private:
 
     void updateGainComputer();
     void applyEach (const Settings& s);
+    // Settings that wait for the routing asked for (see applySettings()).
+    bool waitsForRoute (const Settings& s) const;
     double movedRatio() const;
     void applyFdrMonoAt (double& w, double gain, int i)
     {

@@ -4582,3 +4582,35 @@ TEST (BridgeLevel, LoadsFromAHeavierStereoIntoALaneStayNoLowerThanWhereTheCompan
                       [&] (const QualitySoonRow& row)
                       { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
 }
+
+// A state load into a one-lane Mode whose settings wait for that routing's restart, and a Mode
+// change into Mono 1 to 5 blocks later, before the restart ("Drum Bus - Ger:Bra 2014" in Live
+// Stereo to "Mastering - Optical illusion" in Live, at 192 kHz, blocks of 256): a load straight
+// into Mono lands at once, but these settings went on waiting for Mono's restart, where the
+// bridge crossfaded from the old program's band to the new one's over a detection primed anew on
+// the new lanes, and the output fell 2.07 dB under the quieter steady output on a sine. The pink
+// row stood in the band before (0.99 dB under) and guards its top. From the first event to 60 ms
+// and the latency past the last: no step sharper than 2.5 times the ideal 10 ms crossfades', the
+// level (5 ms RMS) at most 0.5 dB over the louder steady output and at most 1 dB under the quieter,
+// the ideals or the deepest mix.
+TEST (BridgeLevel, SettingsWaitingForALaneLandAtOnceWhenAModeTurnsItIntoMono)
+{
+    const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const optical = "Mastering - Optical illusion";
+    using E = SoonEvent;
+    constexpr double rate = 192000.0, loadMs = 1530.667, blockMs = 256.0 / rate * 1000.0;
+    std::vector<QualitySoonRow> rows;
+    for (const auto& [pink, lane, blocks] : { std::tuple { false, "Diff", 1 },
+                                              std::tuple { false, "Left", 1 },
+                                              std::tuple { false, "Sum", 1 },
+                                              std::tuple { false, "Diff", 2 },
+                                              std::tuple { false, "Diff", 5 },
+                                              std::tuple { true, "Sum", 5 } })
+        rows.push_back ({ rate,
+                          pink,
+                          { gerBra, "Live", "Stereo" },
+                          { { loadMs, E::state, { optical, "Live", lane } },
+                            { loadMs + blocks * blockMs, E::mode, { optical, "Live", "Mono" } } } });
+    expectRowsInBand (rows,
+                      "settings waiting for a lane when a Mode turns it into Mono",
+                      [&] (const QualitySoonRow& row) { return measureFromTheFirstEvent (row, 3.0); });
+}
