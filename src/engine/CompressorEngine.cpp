@@ -926,7 +926,10 @@ bool CompressorEngine::setQuality (int32_t q)
     }
 
     if (! transition.active())
+    {
         startBridge();
+        bridgeLagged = true;
+    }
     // the bridge still holds a program's old gain or lets go of it
     const bool held = holdBridge || ! holdRamp.resting (false);
     holdBridge = false;

@@ -418,12 +418,44 @@ private:
         return perFrame == 1 ? gains[0] : std::sqrt ((gains[0] * gains[0] + gains[1] * gains[1]) * 0.5);
     }
     // g: the detector's gain for the i-th frame of a block, which the bridge follows through the
-    // catch-up; detectionGain follows it as it is.
+    // catch-up; detectionGain follows it as it is. A gain reaches the output bridgeGainLag() frames
+    // after the detector gives it, on the dry frame the bridge plays then: under a quality switch
+    // the bridge takes each gain that much later (the first one since the switch began stands
+    // until then).
     inline void trackBridgeGain (double g, int i)
     {
-        bridgeCompressorGain = bridgeSmoother.step (catchUpGain (g, i));
-        detectionGain = detectionSmoother.step (g);
+        const double caught = catchUpGain (g, i);
+        // a new routing's restart primes its detection and catches up on its own timing
+        bridgeLagged = bridgeLagged && ! transition.rerouting();
+        const int32_t lag = bridgeLagged ? bridgeGainLag() : 0;
+        if (lag == 0)
+        {
+            bridgeCompressorGain = bridgeSmoother.step (caught);
+            detectionGain = detectionSmoother.step (g);
+            return;
+        }
+        bridgeLagAt = (bridgeLagAt + 1) & (bridgeLagSize - 1);
+        bridgeLagGains[(size_t) bridgeLagAt] = { caught, g };
+        bridgeLagCount = std::min (bridgeLagCount + 1, bridgeLagSize);
+        const int32_t back = std::min (lag, bridgeLagCount - 1);
+        const auto& d = bridgeLagGains[(size_t) ((bridgeLagAt - back) & (bridgeLagSize - 1))];
+        bridgeCompressorGain = bridgeSmoother.step (d[0]);
+        detectionGain = detectionSmoother.step (d[1]);
     }
+    // Host frames from the detector's gain to the output frame it multiplies: the gain decimator's
+    // and, doubled, the down-sampler's delays at the processing rate; none in Live.
+    int32_t bridgeGainLag() const
+    {
+        if (quality == 3)
+            return 0;
+        const int32_t delay = runsAtDoubledRate() ? downSamplerDelay + detectorGainDelay : detectorGainDelay;
+        return delay / (int32_t) std::lround (processingRate / hostRate);
+    }
+    static constexpr int32_t bridgeLagSize = 128;
+    static_assert (bridgeLagSize > downSamplerDelay + detectorGainDelay, "holds the longest lag");
+    std::array<std::array<double, 2>, bridgeLagSize> bridgeLagGains {};
+    int32_t bridgeLagAt = 0, bridgeLagCount = 0;
+    bool bridgeLagged = false; // a quality switch began the transition and no new routing joined it
     // The new routing's detection's own gain since its restart, without the catch-up's weight of
     // the gain held there (-1: none yet, while the bridge holds that gain).
     double detectionGain = -1.0;
@@ -816,6 +848,8 @@ private:
         holdBridge = false;
         holdRamp.settle (false);
         landingGain = -1.0;
+        bridgeLagCount = 0;
+        bridgeLagged = false;
         bridgeSmoother.start();
         transition.startBand();
     }

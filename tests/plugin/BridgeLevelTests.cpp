@@ -4614,3 +4614,27 @@ TEST (BridgeLevel, SettingsWaitingForALaneLandAtOnceWhenAModeTurnsItIntoMono)
                       "settings waiting for a lane when a Mode turns it into Mono",
                       [&] (const QualitySoonRow& row) { return measureFromTheFirstEvent (row, 3.0); });
 }
+
+// Quality switches on "Drum Bus - Ger:Bra 2014" (an attack of 0.02 ms, the frequency-dependent
+// ratio on) in Mono between the doubled Qualities, with a guard in Stereo, on pink noise at 48 kHz
+// that swells by 8 dB as the switch begins: the bridge took each frame's gain from the detector at
+// once, while the output carries it 48 frames later (the down-sampler's and the gain decimator's
+// delays), so the bridge's gain came down ahead of the swell on the dry frames it played (1.04 to
+// 1.09 dB under the quieter steady output in Mono). From the switch to 60 ms and the latency past
+// it: no step sharper than 2.5 times the ideal 10 ms crossfade's, the level (5 ms RMS) at most 0.5
+// dB over the louder steady output and at most 1 dB under the quieter or the ideal.
+TEST (BridgeLevel, AQualitySwitchBridgeTakesEachGainWhenTheOutputCarriesIt)
+{
+    const char* const gerBra = "Drum Bus - Ger:Bra 2014";
+    using E = SoonEvent;
+    std::vector<QualitySoonRow> rows;
+    for (const auto& [from, to, mode] : { std::tuple { "Precise", "Eco", "Mono" },
+                                          std::tuple { "Precise", "Insane", "Mono" },
+                                          std::tuple { "Eco", "Precise", "Mono" },
+                                          std::tuple { "Precise", "Eco", "Stereo" } })
+        rows.push_back ({ 48000.0, true, { gerBra, from, mode }, { { 2821.333, E::quality, { gerBra, to, mode } } } });
+    expectRowsInBand (rows,
+                      "quality switches under a swell on a fast attack",
+                      [&] (const QualitySoonRow& row)
+                      { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
+}
