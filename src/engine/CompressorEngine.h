@@ -868,13 +868,11 @@ private:
             const double monoShare = monoRuleShare (routes, i);
             bool tracked = joins;
             // settings that landed at once on the way from Stereo to Mono (see monoLevelKept), until
-            // the rule has turned or the routing heads elsewhere
-            if (monoLevelKept)
-                monoLevelKept = routes.running == routes::mono
-                                    ? routes.fadingFrom == routes::stereo
-                                    : routes.running == routes::stereo && transition.rerouting()
-                                          && transition.pendingRoute() == routes::mono;
-            if (monoLevelKept && monoShare != 1.0 && lanesPlayChannels && r.bridgeGain >= 0.0)
+            // the rule has turned; a routing asked back to Stereo meanwhile fades from that level as
+            // the bridge lets go
+            if (monoLevelKept && monoShare != 1.0 && lanesPlayChannels && r.bridgeGain >= 0.0
+                && (routes.running == routes::stereo
+                    || (routes.running == routes::mono && routes.fadingFrom == routes::stereo)))
             {
                 if (! tracked)
                     trackLocalPower (age, f.to);
