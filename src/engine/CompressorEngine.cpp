@@ -277,6 +277,7 @@ void CompressorEngine::reset()
     }
     transition.reset (latencySamples());
     stereoLevelKept = false;
+    monoLevelKept = false;
     applyDeferredSettings();
     primeKeyPath = primeDetector = false;
     lagQueued = lagHistory = lagHeld = heldFrames = lagBlockFrames = 0;
@@ -839,6 +840,9 @@ void CompressorEngine::applySettings (const Settings& s)
         if (! applyingDeferred && ! bandsOverPlayed && transition.pendingRoute() == routes::stereo
             && transition.routesNow().running == routes::mono && transition.bridgeSilent())
             stereoLevelKept = true;
+        if (! applyingDeferred && transition.pendingRoute() == routes::mono
+            && transition.routesNow().running == routes::stereo && transition.rerouting())
+            monoLevelKept = true;
         const auto dry = [] (const OutputGlide::Values& v) { return outputRule::gainOf (frameOf (v), 0.0); };
         detector.primeNextChange (wet (outputAfter) / wet (outputBefore),
                                   glide.held * (int32_t) std::lround (detector.rate() / hostRate),

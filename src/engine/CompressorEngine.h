@@ -473,6 +473,10 @@ private:
     // follows the new detection from the change on, keeps the level of the channels as they are,
     // where the new program's output stands, rather than the left one's on both sides.
     bool stereoLevelKept = false;
+    // Settings that land at once as the routing leaves Stereo for Mono: the bridge follows their
+    // detection on the channels as they are, where their own output plays the left lane on both
+    // sides; it comes to that level as their controls glide in, and keeps it while the rule turns.
+    bool monoLevelKept = false;
     static OutputFrame frameOf (const OutputGlide::Values& c)
     {
         return { c[OutputGlide::makeup],       c[OutputGlide::outGain], c[OutputGlide::dryMix], c[OutputGlide::dryWet],
@@ -845,6 +849,7 @@ private:
         companionWithSettings = false;
         companionEntry = 0.0;
         stereoLevelKept = false;
+        monoLevelKept = false;
         holdBridge = false;
         holdRamp.settle (false);
         landingGain = -1.0;
@@ -949,6 +954,24 @@ private:
                 holdRamp.resize (transition.rampFrames());
             const double monoShare = monoRuleShare (routes, i);
             bool tracked = joins;
+            // settings that landed at once on the way from Stereo to Mono (see monoLevelKept), until
+            // the rule has turned; a routing asked back to Stereo meanwhile fades from that level as
+            // the bridge lets go
+            if (monoLevelKept && monoShare != 1.0 && lanesPlayChannels && r.bridgeGain >= 0.0
+                && (routes.running == routes::stereo
+                    || (routes.running == routes::mono && routes.fadingFrom == routes::stereo)))
+            {
+                if (! tracked)
+                    trackLocalPower (age, f.to);
+                tracked = true;
+                const double from = ruleLevel (monoShare, localPower), to = ruleLevel (1.0, localPower);
+                if (from > 0.0 && to > 0.0)
+                {
+                    const double k = LinearRamp::mix (1.0, std::sqrt (to / from), glideShareNow (i));
+                    r.bridgeGain *= k;
+                    r.bandGain *= k;
+                }
+            }
             if (held != 0.0)
             {
                 double g = heldBridgeGain;

@@ -4638,3 +4638,31 @@ TEST (BridgeLevel, AQualitySwitchBridgeTakesEachGainWhenTheOutputCarriesIt)
                       [&] (const QualitySoonRow& row)
                       { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
 }
+
+// A state load out of "Drum Bus - Ger:Bra 2014" in Stereo into "Mastering - Juicy" in Mono, on pink
+// noise whose left channel is the quieter there: the settings land at once while Mono's routing waits
+// for its restart, and the bridge followed their detection on the channels as they are, where
+// their own output plays the left lane on both sides; as the input swelled before the restart the
+// bridge stood over both programs' outputs (0.72 to 0.78 dB over the louder at 48 kHz). The bridge
+// comes to the level of Mono's rule as the settings glide in, and keeps it while the rule turns.
+// The 44.1 and 192 kHz rows were in the band and stay there. From the load to 60 ms and the
+// latency past it: no step sharper than 2.5 times the ideal 10 ms crossfades', the level (5 ms RMS)
+// at most 0.5 dB over the louder steady output and at most 1 dB under the quieter, the ideals or
+// the deepest mix.
+TEST (BridgeLevel, SettingsLandingAtOnceIntoMonoComeToTheLevelOfMonosRule)
+{
+    const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const juicy = "Mastering - Juicy";
+    using E = SoonEvent;
+    std::vector<QualitySoonRow> rows;
+    for (const auto& [rate, quality] : { std::pair { 48000.0, "Eco" },
+                                         std::pair { 48000.0, "Precise" },
+                                         std::pair { 48000.0, "Insane" },
+                                         std::pair { 44100.0, "Precise" },
+                                         std::pair { 192000.0, "Precise" } })
+        rows.push_back (
+            { rate, true, { gerBra, quality, "Stereo" }, { { 1360.0, E::state, { juicy, quality, "Mono" } } } });
+    expectRowsInBand (rows,
+                      "settings landing at once into Mono",
+                      [&] (const QualitySoonRow& row)
+                      { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
+}
