@@ -1086,13 +1086,43 @@ bool CompressorEngine::requestRestart()
     return true;
 }
 
+void CompressorEngine::trackLaggedBridgeGain (double g, int i)
+{
+    const double caught = catchUpGain (g, i);
+    // a new routing's restart primes its detection and catches up on its own timing
+    bridgeLagged = ! transition.rerouting();
+    const int32_t lag = bridgeLagged ? bridgeGainLag() : 0;
+    if (lag == 0)
+    {
+        bridgeCompressorGain = bridgeSmoother.step (caught);
+        detectionGain = detectionSmoother.step (g);
+        return;
+    }
+    bridgeLagAt = (bridgeLagAt + 1) & (bridgeLagSize - 1);
+    bridgeLagGains[(size_t) bridgeLagAt] = { caught, g };
+    bridgeLagCount = std::min (bridgeLagCount + 1, bridgeLagSize);
+    const int32_t back = std::min (lag, bridgeLagCount - 1);
+    const auto& d = bridgeLagGains[(size_t) ((bridgeLagAt - back) & (bridgeLagSize - 1))];
+    bridgeCompressorGain = bridgeSmoother.step (d[0]);
+    detectionGain = detectionSmoother.step (d[1]);
+}
+
 void CompressorEngine::cancelRestart() { transition.cancelReroute(); }
 
 void CompressorEngine::steerRoute()
 {
+    // settings only come to wait in applySettings(): without them the routing is all there is
+    if (settingsDeferred)
+        steerRouteWithSettingsWaiting();
+    else if (transition.steerRoute())
+        requestRestart(); // the restart may run at once and reroute
+}
+
+void CompressorEngine::steerRouteWithSettingsWaiting()
+{
     const int32_t waiting = transition.pendingRoute();
     if (transition.steerRoute())
-        requestRestart(); // the restart may run at once and reroute
+        requestRestart();
     // settings waiting for a one-lane routing's restart land at once when a two-lane routing (Mono)
     // asked for instead would not have held them, as they do when they come with it: held to the
     // restart, the bridge crossfaded from the old settings' band to the new one only after it, on

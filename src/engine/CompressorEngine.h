@@ -395,6 +395,7 @@ private:
     void restartChain();
     // Asks for the routing wanted unless one waits or fades.
     void steerRoute();
+    void steerRouteWithSettingsWaiting();
     // Clears the Eco resamplers or the double-precision ones, with their down-samplers' zero runs.
     void resetResamplers (bool eco);
     // After a tick or a block segment of k frames: a restart that has come due runs before the
@@ -424,24 +425,15 @@ private:
     // until then).
     inline void trackBridgeGain (double g, int i)
     {
-        const double caught = catchUpGain (g, i);
-        // a new routing's restart primes its detection and catches up on its own timing
-        bridgeLagged = bridgeLagged && ! transition.rerouting();
-        const int32_t lag = bridgeLagged ? bridgeGainLag() : 0;
-        if (lag == 0)
+        if (bridgeLagged)
         {
-            bridgeCompressorGain = bridgeSmoother.step (caught);
-            detectionGain = detectionSmoother.step (g);
+            trackLaggedBridgeGain (g, i);
             return;
         }
-        bridgeLagAt = (bridgeLagAt + 1) & (bridgeLagSize - 1);
-        bridgeLagGains[(size_t) bridgeLagAt] = { caught, g };
-        bridgeLagCount = std::min (bridgeLagCount + 1, bridgeLagSize);
-        const int32_t back = std::min (lag, bridgeLagCount - 1);
-        const auto& d = bridgeLagGains[(size_t) ((bridgeLagAt - back) & (bridgeLagSize - 1))];
-        bridgeCompressorGain = bridgeSmoother.step (d[0]);
-        detectionGain = detectionSmoother.step (d[1]);
+        bridgeCompressorGain = bridgeSmoother.step (catchUpGain (g, i));
+        detectionGain = detectionSmoother.step (g);
     }
+    void trackLaggedBridgeGain (double g, int i);
     // Host frames from the detector's gain to the output frame it multiplies: the gain decimator's
     // and, doubled, the down-sampler's delays at the processing rate; none in Live.
     int32_t bridgeGainLag() const
