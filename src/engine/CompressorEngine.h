@@ -956,13 +956,9 @@ private:
                 if (! tracked)
                     trackLocalPower (age, f.to);
                 tracked = true;
-                const double from = ruleLevel (monoShare, localPower), to = ruleLevel (1.0, localPower);
-                if (from > 0.0 && to > 0.0)
-                {
-                    const double k = LinearRamp::mix (1.0, std::sqrt (to / from), glideShareNow (i));
-                    r.bridgeGain *= k;
-                    r.bandGain *= k;
-                }
+                const double k = LinearRamp::mix (1.0, ruleTurnGain (1.0, monoShare, localPower), glideShareNow (i));
+                r.bridgeGain *= k;
+                r.bandGain *= k;
             }
             if (held != 0.0)
             {
@@ -998,9 +994,7 @@ private:
                     if (fitted)
                         trackLocalPower (lanePower, age, f.to, true);
                     const auto& p = fitted ? lanePower : localPower;
-                    const double from = ruleLevel (heldMonoShare, p), to = ruleLevel (monoShare, p);
-                    if (from > 0.0 && to > 0.0)
-                        g *= std::sqrt (from / to);
+                    g *= ruleTurnGain (heldMonoShare, monoShare, p);
                 }
                 // a band level held into Stereo, or a gain held into Mono, comes down towards the
                 // new settings' level where their detection plays them quieter
@@ -1036,13 +1030,9 @@ private:
                 {
                     if (! tracked)
                         trackLocalPower (age, f.to);
-                    const double from = ruleLevel (monoShare, localPower), to = ruleLevel (0.0, localPower);
-                    if (from > 0.0 && to > 0.0)
-                    {
-                        const double k = std::sqrt (to / from);
-                        r.bridgeGain *= k;
-                        r.bandGain *= k;
-                    }
+                    const double k = ruleTurnGain (0.0, monoShare, localPower);
+                    r.bridgeGain *= k;
+                    r.bandGain *= k;
                 }
             }
         }
@@ -1276,6 +1266,13 @@ private:
     // Mono's (the left channel on both sides), the rest the channels as they are; the dip of their
     // mix is the fade's own.
     static double ruleLevel (double m, const LocalPower& p) { return (1.0 - m) * (p.ll + p.rr) + m * 2.0 * p.ll; }
+    // The gain that keeps the level of a share `kept` of Mono's rule where the output plays a share
+    // `played` of it (1 where either level is nothing).
+    static double ruleTurnGain (double kept, double played, const LocalPower& p)
+    {
+        const double from = ruleLevel (played, p), to = ruleLevel (kept, p);
+        return from > 0.0 && to > 0.0 ? std::sqrt (to / from) : 1.0;
+    }
 
     void designFdr();
     void applyFdrStereo (double* left, double* right, double gain, double exponent, bool negativeAmount)
