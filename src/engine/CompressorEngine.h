@@ -1001,9 +1001,17 @@ private:
                 if (heldCapRoute >= 0 && g > 0.0)
                 {
                     const double floor = heldCapRoute == routes::mono ? heldMonoCapFloor : heldCapFloor;
-                    g *= heldCap.step (routes.running == heldCapRoute && detectionGain >= 0.0
-                                           ? std::clamp (restingBandGain() / g, floor, 1.0)
-                                           : 1.0);
+                    double scale = 1.0;
+                    if (routes.running == heldCapRoute && detectionGain >= 0.0)
+                    {
+                        scale = std::clamp (restingBandGain() / g, floor, 1.0);
+                        // into Mono the scale comes in with the output's rule over the first half
+                        // of its turn: before it, a detection still released from its priming
+                        // (heavier than its steady run) would take the held gain under both outputs
+                        if (heldCapRoute == routes::mono)
+                            scale = LinearRamp::mix (1.0, scale, std::min (1.0, 2.0 * monoShare));
+                    }
+                    g *= heldCap.step (scale);
                 }
                 r.bridgeGain = LinearRamp::mix (r.bridgeGain, g, held);
                 r.bandGain *= 1.0 - held;

@@ -4666,3 +4666,34 @@ TEST (BridgeLevel, SettingsLandingAtOnceIntoMonoComeToTheLevelOfMonosRule)
                       [&] (const QualitySoonRow& row)
                       { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
 }
+
+// A load from "Creative - Pump up" in Stereo into "Creative - Limiter" in Mono, 42.7 ms after a
+// load out of that Limiter (blocks of 256, 48 kHz): the settings wait for Mono's restart, where the
+// bridge holds the gain it played before it. The hold comes down towards the level the new
+// detection plays the new settings at, which still releases from its priming while the output's
+// rule turns, so the hold went down with it and the output fell 1.05 dB under the quieter steady
+// output on a sine. The same load from a fresh start, and on pink noise, stood in the band and
+// stay there. From the first event to 60 ms and the latency past the last: no step sharper than
+// 2.5 times the ideal 10 ms crossfades', the level (5 ms RMS) at most 0.5 dB over the louder
+// steady output and at most 1 dB under the quieter, the ideals or the deepest mix.
+TEST (BridgeLevel, AGainHeldIntoMonoFollowsTheNewLevelOnlyAsTheRuleTurns)
+{
+    const char *const pumpUp = "Creative - Pump up", *const limiter = "Creative - Limiter";
+    using E = SoonEvent;
+    const SoonEvent intoMono { 1680.0, E::state, { limiter, "Precise", "Mono" } };
+    const std::vector<QualitySoonRow> rows {
+        { 48000.0,
+          false,
+          { limiter, "Precise", "Mono" },
+          { { 1637.333, E::state, { pumpUp, "Precise", "Stereo" } }, intoMono } },
+        { 48000.0,
+          true,
+          { limiter, "Precise", "Mono" },
+          { { 1637.333, E::state, { pumpUp, "Precise", "Stereo" } }, intoMono } },
+        { 48000.0, false, { pumpUp, "Precise", "Stereo" }, { intoMono } },
+    };
+    expectRowsInBand (rows,
+                      "gains held into Mono as the rule turns",
+                      [&] (const QualitySoonRow& row)
+                      { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
+}
