@@ -278,6 +278,7 @@ void CompressorEngine::reset()
     transition.reset (latencySamples());
     stereoLevelKept = false;
     monoLevelKept = false;
+    stereoLevelIntoMono = false;
     applyDeferredSettings();
     primeKeyPath = primeDetector = false;
     lagQueued = lagHistory = lagHeld = heldFrames = lagBlockFrames = 0;
@@ -843,11 +844,34 @@ void CompressorEngine::applySettings (const Settings& s)
         if (! applyingDeferred && transition.pendingRoute() == routes::mono
             && transition.routesNow().running == routes::stereo && transition.rerouting())
             monoLevelKept = true;
+        if (applyingDeferred && glide.moving() && transition.routesNow().running == routes::mono
+            && transition.routesNow().fadingFrom == routes::stereo)
+            stereoLevelIntoMono = true;
         const auto dry = [] (const OutputGlide::Values& v) { return outputRule::gainOf (frameOf (v), 0.0); };
         detector.primeNextChange (wet (outputAfter) / wet (outputBefore),
                                   glide.held * (int32_t) std::lround (detector.rate() / hostRate),
                                   (dry (outputAfter) - dry (outputBefore)) / wet (outputBefore));
     }
+}
+
+void CompressorEngine::keepStereoLevelIntoMono (double monoShare,
+                                                int i,
+                                                int32_t age,
+                                                int32_t delay,
+                                                bool& tracked,
+                                                FrameRamps& r)
+{
+    // until the controls have glided in, or the routing heads elsewhere
+    stereoLevelIntoMono = transition.routesNow().running == routes::mono && glide.moving();
+    if (! stereoLevelIntoMono || ! lanesPlayChannels || r.bridgeGain < 0.0)
+        return;
+    if (! tracked)
+        trackLocalPower (age, delay);
+    tracked = true;
+    const double k = LinearRamp::mix (
+        ruleTurnGain (0.0, monoShare, localPower), ruleTurnGain (1.0, monoShare, localPower), glideShareNow (i));
+    r.bridgeGain *= k;
+    r.bandGain *= k;
 }
 
 bool CompressorEngine::waitsForRoute (const Settings& s) const

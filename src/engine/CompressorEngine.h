@@ -469,6 +469,11 @@ private:
     // detection on the channels as they are, where their own output plays the left lane on both
     // sides; it comes to that level as their controls glide in, and keeps it while the rule turns.
     bool monoLevelKept = false;
+    // Settings that waited for a restart out of Stereo into Mono land there while the rule turns
+    // to Mono's (the left lane on both sides): the bridge keeps the level of the channels as they
+    // are until their controls glide in, and comes to the level of Mono's rule with them.
+    bool stereoLevelIntoMono = false;
+    void keepStereoLevelIntoMono (double monoShare, int i, int32_t age, int32_t delay, bool& tracked, FrameRamps& r);
     static OutputFrame frameOf (const OutputGlide::Values& c)
     {
         return { c[OutputGlide::makeup],       c[OutputGlide::outGain], c[OutputGlide::dryMix], c[OutputGlide::dryWet],
@@ -842,6 +847,7 @@ private:
         companionEntry = 0.0;
         stereoLevelKept = false;
         monoLevelKept = false;
+        stereoLevelIntoMono = false;
         holdBridge = false;
         holdRamp.settle (false);
         landingGain = -1.0;
@@ -960,6 +966,8 @@ private:
                 r.bridgeGain *= k;
                 r.bandGain *= k;
             }
+            if (stereoLevelIntoMono)
+                keepStereoLevelIntoMono (monoShare, i, age, f.to, tracked, r);
             if (held != 0.0)
             {
                 double g = heldBridgeGain;

@@ -4697,3 +4697,33 @@ TEST (BridgeLevel, AGainHeldIntoMonoFollowsTheNewLevelOnlyAsTheRuleTurns)
                       [&] (const QualitySoonRow& row)
                       { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
 }
+
+// State loads out of "Drum Bus - Ger:Bra 2014" in Stereo (the frequency-dependent ratio on) into a
+// program in Mono with the ratio off, on pink noise at 48 kHz: the settings wait for Mono's restart
+// and land there while the output's rule turns to Mono's (the left lane on both sides) ahead of
+// their controls' glide. Into "Vocal Bus - Tight" at 1360 ms, where the left channel runs louder,
+// the bridge stood 0.74 dB over the louder steady output; it now keeps the level of the channels
+// as they are until the controls glide in and comes to the level of Mono's rule with them. The
+// other rows were in the band and stay there. From the load to 60 ms and the latency past it: no
+// step sharper than 2.5 times the ideal 10 ms crossfades', the level (5 ms RMS) at most 0.5 dB over
+// the louder steady output and at most 1 dB under the quieter, the ideals or the deepest mix.
+TEST (BridgeLevel, SettingsWaitingForMonoOutOfStereoKeepTheChannelsLevelUntilTheyGlideIn)
+{
+    const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const pumpUp = "Creative - Pump up",
+                      *const limiter = "Creative - Limiter", *const tight = "Vocal Bus - Tight";
+    using E = SoonEvent;
+    std::vector<QualitySoonRow> rows;
+    for (const auto& [to, at] : { std::pair { tight, 1360.0 },
+                                  std::pair { tight, 1144.0 },
+                                  std::pair { tight, 2020.0 },
+                                  std::pair { pumpUp, 1144.0 },
+                                  std::pair { pumpUp, 2020.0 },
+                                  std::pair { limiter, 1144.0 },
+                                  std::pair { limiter, 2020.0 } })
+        rows.push_back (
+            { 48000.0, true, { gerBra, "Precise", "Stereo" }, { { at, E::state, { to, "Precise", "Mono" } } } });
+    expectRowsInBand (rows,
+                      "settings waiting for Mono out of Stereo",
+                      [&] (const QualitySoonRow& row)
+                      { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
+}
