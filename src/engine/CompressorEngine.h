@@ -706,13 +706,17 @@ private:
         const auto routes = transition.routesNow();
         double w = companionWeightOf (routes.running, weighing (routes.running));
         double s = 1.0;
+        // between two one-lane routings each keeps its own weight (see bridgeGainBetweenLanes)
+        double wTo = w, wFrom = 0.0;
         if (routes.fadingFrom >= 0)
         {
             s = routeFadeShare (routes, i);
             if (easedFades)
                 s = LinearRamp::eased (s);
-            w = LinearRamp::mix (companionWeightOf (routes.fadingFrom, weighing (routes.fadingFrom)), w, s);
+            wFrom = companionWeightOf (routes.fadingFrom, weighing (routes.fadingFrom));
+            w = LinearRamp::mix (wFrom, w, s);
         }
+        const bool betweenLanes = oneLane (routes.fadingFrom) && oneLane (routes.running) && ! companionWithSettings;
         // where the companion enters slower: the weight at the routing's pace and at a whole entry
         double paced = -1.0, whole = 0.0;
         if (companionWithSettings)
@@ -789,6 +793,11 @@ private:
                 c[k] = h * LinearRamp::mix (bridgeBandsFrom.cross (k), bridgeBands.cross (k), sb);
                 q[k] = h * h * LinearRamp::mix (bridgeBandsFrom.band (k), bridgeBands.band (k), sb);
             }
+            if (betweenLanes && fromBandsShare < 0.0)
+            {
+                r.bridgeGain = bridgeGainBetweenLanes (b, h, companion, wFrom * joined, wTo * joined, s);
+                return;
+            }
             const auto kept = [&] (double x)
             { return (b * b + 2.0 * b * c[0] + q[0]) * (1.0 - x) + companion * companion * x; };
             const auto gainFor = [&] (double x)
@@ -807,6 +816,25 @@ private:
         if (paced >= 0.0 && b >= 0.0)
             enterNoLower (t, w, paced, whole, gainFor, kept);
         r.bridgeGain = b < 0.0 ? -t : t;
+    }
+    // The bridge's dry gain with a band part at gain h while the routing fades from one one-lane
+    // routing to another: both lay the same pair in lanes, so the pair's power is each routing's
+    // (its lanes weighted by their own shares: wFrom, wTo) crossfaded by the routing's share s, and
+    // so are the band figures the dry gain is solved against.
+    double bridgeGainBetweenLanes (double b, double h, double companion, double wFrom, double wTo, double s) const
+    {
+        const auto pair = [&] (const LaneBands& bands, double x, double& c, double& q)
+        {
+            c = h * LinearRamp::mix (bands.cross (0), bands.cross (1), x);
+            q = h * h * LinearRamp::mix (bands.band (0), bands.band (1), x);
+            const double main = b * b + 2.0 * b * h * bands.cross (0) + h * h * bands.band (0);
+            return main * (1.0 - x) + companion * companion * x;
+        };
+        double cFrom, qFrom, cTo, qTo;
+        const double kept =
+            LinearRamp::mix (pair (bridgeBandsFrom, wFrom, cFrom, qFrom), pair (bridgeBands, wTo, cTo, qTo), s);
+        const double c = LinearRamp::mix (cFrom, cTo, s), q = LinearRamp::mix (qFrom, qTo, s);
+        return std::max (0.0, std::sqrt (std::max (c * c - q + kept, 0.0)) - c);
     }
     // While the companion enters slower than the routing's pace (its weight w now, `whole` at a
     // whole entry): the level the pair is kept at stands no lower than where the entry began, nor

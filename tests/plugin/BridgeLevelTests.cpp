@@ -4727,3 +4727,30 @@ TEST (BridgeLevel, SettingsWaitingForMonoOutOfStereoKeepTheChannelsLevelUntilThe
                       [&] (const QualitySoonRow& row)
                       { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
 }
+
+// Mode changes between Sum and Diff at Live on "Drum Bus - Ger:Bra 2014" (the frequency-dependent
+// ratio's band on), on pink noise at 48 kHz, from a fresh start and after a change out of Stereo
+// 37 ms before: the bridge's one dry gain on both lanes was solved against band figures mixed lane
+// by lane across the routing's fade, where the main lane of one routing is the companion of the
+// other, so that mid-fade each lane's figures stood at half weight whatever its share of the
+// pair's power, and the pair stood over the louder steady output (0.51 dB over). Each routing now
+// weighs its own lanes and the two crossfade. From the first event to 60 ms and the latency past
+// the last: no step sharper than 2.5 times the ideal 10 ms crossfades', the level (5 ms RMS) at
+// most 0.5 dB over the louder steady output and at most 1 dB under the quieter, the ideals or the
+// deepest mix.
+TEST (BridgeLevel, AModeChangeBetweenOneLaneRoutingsOverABandWeighsEachRoutingsOwnLanes)
+{
+    const char* const gerBra = "Drum Bus - Ger:Bra 2014";
+    using E = SoonEvent;
+    const std::vector<QualitySoonRow> rows {
+        { 48000.0, true, { gerBra, "Live", "Sum" }, { { 570.667, E::mode, { gerBra, "Live", "Diff" } } } },
+        { 48000.0,
+          true,
+          { gerBra, "Live", "Stereo" },
+          { { 533.333, E::mode, { gerBra, "Live", "Sum" } }, { 570.667, E::mode, { gerBra, "Live", "Diff" } } } },
+    };
+    expectRowsInBand (rows,
+                      "Mode changes between one-lane routings over a band",
+                      [&] (const QualitySoonRow& row)
+                      { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
+}
