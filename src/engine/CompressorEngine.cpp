@@ -835,11 +835,13 @@ void CompressorEngine::applySettings (const Settings& s)
             landingGain = bridgeSmoother.started ? bridgeCompressorGain : detector.gainInForce (quality);
             landingCapped = false;
         }
-        // the program comes with the routing's change, before its bridge has a share (at the
-        // high rates the latency lets the channels' power around the frame played look ahead
-        // of it too little to stand for its level)
-        if (! applyingDeferred && ! bandsOverPlayed && transition.pendingRoute() == routes::stereo
-            && transition.routesNow().running == routes::mono && transition.bridgeSilent())
+        // the program comes with the routing's change, before its bridge has a share, or while
+        // a fade out of a one-lane routing into Mono runs with Stereo waiting for its end (at the
+        // high rates the latency lets the channels' power around the frame played look ahead of it
+        // too little to stand for its level)
+        if (! applyingDeferred && ! bandsOverPlayed && transition.routesNow().running == routes::mono
+            && ((transition.pendingRoute() == routes::stereo && transition.bridgeSilent())
+                || (transition.routeAfterFade() == routes::stereo && oneLane (transition.routesNow().fadingFrom))))
             stereoLevelKept = true;
         if (! applyingDeferred && transition.pendingRoute() == routes::mono
             && transition.routesNow().running == routes::stereo && transition.rerouting())

@@ -4754,3 +4754,40 @@ TEST (BridgeLevel, AModeChangeBetweenOneLaneRoutingsOverABandWeighsEachRoutingsO
                       [&] (const QualitySoonRow& row)
                       { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
 }
+
+// A state load out of "Drum Bus - Ger:Bra 2014" in Mono into "Mastering - Juicy" in Stereo while
+// the fade into Mono from a Mode change out of Diff 10.7 ms before it still runs (some after a
+// Quality change in Mono 5.3 ms before the load), on pink noise: the settings land at once while
+// Stereo waits for that fade to end, and the bridge followed their detection on Mono's rule, which
+// plays the left lane on both sides, rather than on the channels as they are, where the new
+// program's output stands (0.92 to 1.23 dB over the louder steady output at 48 kHz). It keeps the
+// channels' level there as for a program that comes with a change from Mono to Stereo. The 44.1
+// and 192 kHz rows were in the band and stay there. From the first event to 60 ms and the latency
+// past the last: no step sharper than 2.5 times the ideal 10 ms crossfades', the level (5 ms RMS)
+// at most 0.5 dB over the louder steady output and at most 1 dB under the quieter, the ideals or
+// the deepest mix.
+TEST (BridgeLevel, ALoadIntoStereoWhileAFadeIntoMonoRunsKeepsTheChannelsLevel)
+{
+    const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const juicy = "Mastering - Juicy";
+    using E = SoonEvent;
+    const SoonEvent intoMono { 4202.667, E::mode, { gerBra, "Live", "Mono" } };
+    std::vector<QualitySoonRow> rows;
+    for (const auto& [rate, quality] : { std::pair { 48000.0, "Insane" },
+                                         std::pair { 48000.0, "Eco" },
+                                         std::pair { 44100.0, "Insane" },
+                                         std::pair { 192000.0, "Insane" } })
+        rows.push_back ({ rate,
+                          true,
+                          { gerBra, "Live", "Diff" },
+                          { intoMono,
+                            { 4208.0, E::quality, { gerBra, quality, "Mono" } },
+                            { 4213.333, E::state, { juicy, quality, "Stereo" } } } });
+    rows.push_back ({ 48000.0,
+                      true,
+                      { gerBra, "Insane", "Diff" },
+                      { { 4202.667, E::mode, { gerBra, "Insane", "Mono" } },
+                        { 4213.333, E::state, { juicy, "Insane", "Stereo" } } } });
+    expectRowsInBand (rows,
+                      "a load into Stereo while a fade into Mono runs",
+                      [&] (const QualitySoonRow& row) { return measureFromTheFirstEvent (row, 5.0); });
+}
