@@ -865,13 +865,23 @@ void CompressorEngine::keepStereoLevelIntoMono (double monoShare,
 {
     // until the controls have glided in, or the routing heads elsewhere
     stereoLevelIntoMono = transition.routesNow().running == routes::mono && glide.moving();
-    if (! stereoLevelIntoMono || ! lanesPlayChannels || r.bridgeGain < 0.0)
-        return;
+    if (stereoLevelIntoMono && lanesPlayChannels && r.bridgeGain >= 0.0)
+        glideToMonosRuleLevel (0.0, monoShare, i, age, delay, tracked, r);
+}
+
+void CompressorEngine::glideToMonosRuleLevel (double startShare,
+                                              double monoShare,
+                                              int i,
+                                              int32_t age,
+                                              int32_t delay,
+                                              bool& tracked,
+                                              FrameRamps& r)
+{
     if (! tracked)
         trackLocalPower (age, delay);
     tracked = true;
     const double k = LinearRamp::mix (
-        ruleTurnGain (0.0, monoShare, localPower), ruleTurnGain (1.0, monoShare, localPower), glideShareNow (i));
+        ruleTurnGain (startShare, monoShare, localPower), ruleTurnGain (1.0, monoShare, localPower), glideShareNow (i));
     r.bridgeGain *= k;
     r.bandGain *= k;
 }

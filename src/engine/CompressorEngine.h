@@ -474,6 +474,15 @@ private:
     // are until their controls glide in, and comes to the level of Mono's rule with them.
     bool stereoLevelIntoMono = false;
     void keepStereoLevelIntoMono (double monoShare, int i, int32_t age, int32_t delay, bool& tracked, FrameRamps& r);
+    // Scales the bridge to keep the level of a share of Mono's rule that moves with the settings'
+    // glide, from `startShare` to all of it, where the output plays `monoShare` of the rule.
+    void glideToMonosRuleLevel (double startShare,
+                                double monoShare,
+                                int i,
+                                int32_t age,
+                                int32_t delay,
+                                bool& tracked,
+                                FrameRamps& r);
     static OutputFrame frameOf (const OutputGlide::Values& c)
     {
         return { c[OutputGlide::makeup],       c[OutputGlide::outGain], c[OutputGlide::dryMix], c[OutputGlide::dryWet],
@@ -986,14 +995,7 @@ private:
             if (monoLevelKept && monoShare != 1.0 && lanesPlayChannels && r.bridgeGain >= 0.0
                 && (routes.running == routes::stereo
                     || (routes.running == routes::mono && routes.fadingFrom == routes::stereo)))
-            {
-                if (! tracked)
-                    trackLocalPower (age, f.to);
-                tracked = true;
-                const double k = LinearRamp::mix (1.0, ruleTurnGain (1.0, monoShare, localPower), glideShareNow (i));
-                r.bridgeGain *= k;
-                r.bandGain *= k;
-            }
+                glideToMonosRuleLevel (monoShare, monoShare, i, age, f.to, tracked, r);
             if (stereoLevelIntoMono)
                 keepStereoLevelIntoMono (monoShare, i, age, f.to, tracked, r);
             if (held != 0.0)
