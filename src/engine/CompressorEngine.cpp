@@ -886,6 +886,15 @@ void CompressorEngine::glideToMonosRuleLevel (double startShare,
     r.bandGain *= k;
 }
 
+double CompressorEngine::bandHoldIntoMonoScale (double g)
+{
+    const double resting = restingBandGain() / g;
+    if (resting >= heldBandMonoGate)
+        heldDetectionPeak = std::max (heldDetectionPeak, detectionGain);
+    const double fall = heldDetectionPeak > 0.0 ? std::min (1.0, detectionGain / heldDetectionPeak) : 1.0;
+    return std::clamp (std::max (resting, fall), heldBandMonoFloor, 1.0);
+}
+
 bool CompressorEngine::waitsForRoute (const Settings& s) const
 {
     const bool bandPlays = fdrActive || glide.fdrNow (OutputGlide::fdrOn) != 0.0;

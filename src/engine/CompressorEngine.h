@@ -1040,7 +1040,9 @@ private:
                 {
                     const double floor = heldCapRoute == routes::mono ? heldMonoCapFloor : heldCapFloor;
                     double scale = 1.0;
-                    if (routes.running == heldCapRoute && detectionGain >= 0.0)
+                    if (routes.running == heldCapRoute && detectionGain >= 0.0 && heldBandIntoMono)
+                        scale = bandHoldIntoMonoScale (g);
+                    else if (routes.running == heldCapRoute && detectionGain >= 0.0)
                     {
                         scale = std::clamp (restingBandGain() / g, floor, 1.0);
                         // into Mono the scale comes in with the output's rule over the first half
@@ -1214,7 +1216,9 @@ private:
                 if (qualityJoined)
                     transition.delayAfterWarmUp();
                 heldMainGain = heldBandMain;
-                heldCapRoute = routes::stereo;
+                heldBandIntoMono = transition.routesNow().running == routes::mono;
+                heldCapRoute = heldBandIntoMono ? routes::mono : routes::stereo;
+                heldDetectionPeak = 0.0;
                 heldCap.startAt (1.0);
                 holdBridge = true;
                 holdRamp.resize (std::max (1, transition.rampFrames() / 4));
@@ -1228,6 +1232,7 @@ private:
                 if (qualityJoined)
                     transition.delayAfterWarmUp();
                 heldCapRoute = routes::mono;
+                heldBandIntoMono = false;
                 heldCap.startAt (1.0);
                 holdBridge = true;
                 holdRamp.resize (transition.rampFrames());
@@ -1254,12 +1259,25 @@ private:
     static constexpr double heldCapFloor = 0.8912509381337456; // -1 dB
     static constexpr double heldCapSeconds = 0.0005;
     BridgeGainSmoother heldCap;
-    // The routing into which the hold is scaled: Stereo for a band level, Mono for a plain gain.
+    // The routing into which the hold is scaled: Stereo for a band level (Mono for one held into
+    // Mono, below), Mono for a plain gain.
     // Into Mono the old program's gain is no longer tracked, and where the input swells during
     // the crossfade its own output comes down while the held gain stands still; the hold comes down
     // towards the new settings' level by at most heldMonoCapFloor (0.75 dB), which leaves a
     // detection primed heavier than its steady run (a slow attack) room within the band.
     int32_t heldCapRoute = -1;
+    // A band level held into Mono out of a one-lane routing stands for the old routing's output,
+    // whose detection holds it down where the input swells while the held gain stands still. It
+    // comes down towards the new settings' level only as far as their detection's gain has fallen
+    // from its highest since the hold began, which shows the swell, by at most heldBandMonoFloor
+    // (1.5 dB). That highest point counts only where the new settings' level stands within
+    // heldBandMonoGate (3 dB) of the hold: a detection still releasing from its priming, heavier
+    // than its steady run, stands further under it and wobbles before it rises.
+    bool heldBandIntoMono = false;
+    double heldDetectionPeak = 0.0;
+    static constexpr double heldBandMonoFloor = 0.8413951416451951; // -1.5 dB
+    static constexpr double heldBandMonoGate = 0.7079457843841379; // -3 dB
+    double bandHoldIntoMonoScale (double g);
     static constexpr double heldMonoCapFloor = 0.9172759353897796; // -0.75 dB
     // The one dry gain at which the bridge plays the settings in force at rest on two lanes: their
     // controls and the detection's gain, the band part folded in over the lanes' dry powers.

@@ -4791,3 +4791,46 @@ TEST (BridgeLevel, ALoadIntoStereoWhileAFadeIntoMonoRunsKeepsTheChannelsLevel)
                       "a load into Stereo while a fade into Mono runs",
                       [&] (const QualitySoonRow& row) { return measureFromTheFirstEvent (row, 5.0); });
 }
+
+
+// State loads into Mono out of a one-lane Mode whose bridge plays the frequency-dependent ratio's
+// band, from "Mastering - Juicy" into "Drum Bus - Ger:Bra 2014" or "Creative - Limiter", both with
+// the ratio on, on pink noise at 192 kHz: the settings wait for Mono's restart, where the bridge
+// holds the old routing's level, its band part folded into one gain. The input swelled just as
+// the hold began, and the held gain stood still while both programs' detections came down on
+// it (1.09 to 1.64 dB over the louder steady output; 1.14 dB with a Quality switch 16 ms after the
+// load). The hold comes down with the fall of the new detection's gain from its highest. Guards:
+// the same load on a sine and at 48 and 44.1 kHz, into "Mastering - Optical illusion" (its
+// detection primed heavier than its steady run), and out of "Drum Bus - Ger:Bra 2014" in Left at
+// 48 kHz. From the first event to 60 ms and the latency past the last: no step sharper than 2.5
+// times the ideal 10 ms crossfades', the level (5 ms RMS) at most 0.5 dB over the louder steady
+// output and at most 1 dB under the quieter, the ideals or the deepest mix.
+TEST (BridgeLevel, ABandLevelHeldIntoMonoComesDownWithTheNewDetectionsFall)
+{
+    const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const juicy = "Mastering - Juicy",
+                      *const optical = "Mastering - Optical illusion", *const limiter = "Creative - Limiter";
+    using E = SoonEvent;
+    std::vector<QualitySoonRow> rows;
+    for (const auto& [quality, lane, to] : { std::tuple { "Eco", "Left", gerBra },
+                                             std::tuple { "Precise", "Left", gerBra },
+                                             std::tuple { "Eco", "Right", gerBra },
+                                             std::tuple { "Eco", "Sum", gerBra },
+                                             std::tuple { "Eco", "Left", limiter },
+                                             std::tuple { "Eco", "Left", optical } })
+        rows.push_back (
+            { 192000.0, true, { juicy, quality, lane }, { { 1144.0, E::state, { to, quality, "Mono" } } } });
+    const SoonEvent intoMono { 1144.0, E::state, { gerBra, "Eco", "Mono" } };
+    rows.push_back ({ 192000.0,
+                      true,
+                      { juicy, "Eco", "Left" },
+                      { intoMono, { 1160.0, E::quality, { gerBra, "Precise", "Mono" } } } });
+    rows.push_back ({ 192000.0, false, { juicy, "Eco", "Left" }, { intoMono } });
+    rows.push_back ({ 48000.0, true, { juicy, "Eco", "Left" }, { intoMono } });
+    rows.push_back ({ 44100.0, true, { juicy, "Eco", "Left" }, { intoMono } });
+    rows.push_back (
+        { 48000.0, true, { gerBra, "Precise", "Left" }, { { 298.667, E::state, { optical, "Precise", "Mono" } } } });
+    expectRowsInBand (rows,
+                      "band levels held into Mono",
+                      [&] (const QualitySoonRow& row)
+                      { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
+}
