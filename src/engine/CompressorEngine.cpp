@@ -280,7 +280,7 @@ void CompressorEngine::reset()
     monoLevelKept = false;
     stereoLevelIntoMono = false;
     applyDeferredSettings();
-    primeKeyPath = primeDetector = false;
+    primeKeyPath = primeDetector = quickCatchUp = false;
     lagQueued = lagHistory = lagHeld = heldFrames = lagBlockFrames = 0;
 
     latencyRing.clear();

@@ -371,6 +371,10 @@ private:
         return std::exp ((1.0 - t) * std::log (lagFromGain) + t * std::log (g));
     }
     bool catchUpDetector (const double* keyLeft, const double* keyRight, int n, double* gains);
+    // In Live the controls meet the bridge with no lag: settings landing at a new routing's
+    // restart would glide in on the old detection's gain while the new one still catches up, so
+    // that catch-up runs at lagRunsMost a frame.
+    bool quickCatchUp = false;
     bool lagStereo = false; // the queued keys are stereo frames
     // Before a restart for another quality: the detector runs the rest of its queue at once, so
     // that its levels and smoothers stand where the catch-up would have left them.
@@ -1205,6 +1209,8 @@ private:
             {
                 landingCapped = landingGain < 0.0 ? glide.straight : landingCapped;
                 landingGain = landingGain >= 0.0 ? landingGain : bridgeCompressorGain;
+                if (quality == 3 && primeDetector && primeKeyFilters && ! externalKey)
+                    quickCatchUp = true;
             }
             // not while a held bridge still lets go: it plays neither its held gain nor the one taken then
             // leaving a one-lane routing whose bridge played a band part: the bridge comes to that

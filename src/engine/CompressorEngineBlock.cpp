@@ -266,7 +266,8 @@ void CompressorEngine::primeKeyPathFromHistory (bool mono)
     // the detector catches up within the warm-up's ramp, and an external key's longer history
     // within catchUpMost frames
     constexpr int32_t catchUpMost = 256;
-    const int32_t catchUp = std::clamp<int32_t> (transition.rampFrames(), 1, catchUpMost);
+    const int32_t catchUp = quickCatchUp ? 1 : std::clamp<int32_t> (transition.rampFrames(), 1, catchUpMost);
+    quickCatchUp = false;
     const bool longKey = externalKey && withDetector;
     const bool fromDry = doubled || ! longKey; // the main up-samplers run over the dry history
     const int32_t drySpan = historySpan();

@@ -4834,3 +4834,45 @@ TEST (BridgeLevel, ABandLevelHeldIntoMonoComesDownWithTheNewDetectionsFall)
                       [&] (const QualitySoonRow& row)
                       { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
 }
+
+// State loads at Live that land at a new routing's restart into a one-lane routing (into
+// "Drum Bus - Ger:Bra 2014", whose heavier detection and higher makeup land together): the
+// output's controls glide in with no lag, and while the new detection still caught up on the
+// history the new makeup met a gain that had not come down yet, so the bridge rose over both
+// programs (out of "Mastering - Optical illusion" into Left 0.92 dB over the louder steady output
+// from Diff and 1.42 from Stereo at 44.1 kHz, 0.61 and 1.14 at 48 kHz; 0.49 and 0.53 on a sine
+// out of Left into Sum). That catch-up now runs at its fastest. The 192 kHz rows and the one with
+// two more loads soon after were in the band and stay there. From the first event to 60 ms and
+// the latency past the last: no step sharper than 2.5 times the ideal 10 ms crossfades', the level
+// (5 ms RMS) at most 0.5 dB over the louder steady output and at most 1 dB under the quieter, the
+// ideals or the deepest mix.
+TEST (BridgeLevel, SettingsLandingAtALiveRestartMeetTheNewDetectionCaughtUp)
+{
+    const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const optical = "Mastering - Optical illusion",
+                      *const juicy = "Mastering - Juicy", *const pumpUp = "Creative - Pump up";
+    using E = SoonEvent;
+    std::vector<QualitySoonRow> rows;
+    for (const auto& [rate, pink] : { std::pair { 44100.0, true },
+                                      std::pair { 48000.0, true },
+                                      std::pair { 192000.0, true },
+                                      std::pair { 192000.0, false } })
+        for (const char* mode : { "Diff", "Stereo" })
+            rows.push_back (
+                { rate, pink, { optical, "Live", mode }, { { 2710.93, E::state, { gerBra, "Live", "Left" } } } });
+    rows.push_back (
+        { 48000.0, false, { juicy, "Live", "Left" }, { { 8138.667, E::state, { gerBra, "Live", "Sum" } } } });
+    const SoonEvent intoJuicy { 8128.0, E::state, { juicy, "Live", "Left" } },
+        intoSum { 8138.667, E::state, { gerBra, "Live", "Sum" } };
+    rows.push_back ({ 48000.0, false, { pumpUp, "Live", "Left" }, { intoJuicy, intoSum } });
+    rows.push_back ({ 48000.0,
+                      false,
+                      { pumpUp, "Live", "Left" },
+                      { intoJuicy,
+                        intoSum,
+                        { 8154.667, E::state, { optical, "Live", "Stereo" } },
+                        { 8160.0, E::state, { gerBra, "Live", "Right" } } } });
+    expectRowsInBand (rows,
+                      "settings landing at a Live restart",
+                      [&] (const QualitySoonRow& row)
+                      { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
+}
