@@ -1250,6 +1250,13 @@ void CompressorEngine::restartChain()
         detectionGain = -1.0;
         detectionSmoother.start();
     }
+    // settings with Inertia that waited land on a detection primed anew, whose catch-up does not
+    // settle Inertia's smoothers: a crossfade of earlier settings still under way ends first, so
+    // that theirs starts from its end once the detection has caught up, from the recent keys
+    // (ended with them, Inertia ran from the old settings' state over the catch-up alone, stood
+    // far under its own gain and released from there)
+    if (rerouted && settingsDeferred && deferredSettings.inertia != 0 && ! routeWaits() && detector.changing())
+        detector.updateTimeConstants();
     applyDeferredSettings (true);
     // a new routing's detection primes anew from the history: a crossfade of settings still under
     // way ends, so that they take effect now, whether they waited for the routing or landed at once

@@ -4876,3 +4876,39 @@ TEST (BridgeLevel, SettingsLandingAtALiveRestartMeetTheNewDetectionCaughtUp)
                       [&] (const QualitySoonRow& row)
                       { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
 }
+
+// Program changes from "Creative - Limiter" in Mono (a state load) into "Drum Bus - Ger:Bra 2014",
+// whose slot holds Left, and 10.7 ms later on into "Mastering - Optical illusion", whose slot holds
+// Right, in Precise on a sine at 44.1 and 48 kHz: Optical's settings, which run Inertia, waited for
+// Right's restart while Ger:Bra's crossfade still ran and ended it with theirs there, so that
+// Inertia ran on from the old state over the catch-up alone and the output stood 0.7 dB under
+// Optical's steady output for over 300 ms. A Mode change into Sum and a program change back into
+// Ger:Bra 32-35 ms later fell 1.27 and 1.30 dB under the quieter steady output (1.34 and 1.38 dB
+// measured here). From the Mode change on, against the steady outputs from Optical in Right: no
+// step sharper than 2.5 times the ideal 10 ms crossfades', the level (5 ms RMS) at most 0.5 dB over
+// the louder steady output and at most 1 dB under the quieter, the ideals or the deepest mix.
+TEST (BridgeLevel, AProgramBackIntoALaneSoonAfterAModeChangeStaysInTheBand)
+{
+    const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const optical = "Mastering - Optical illusion",
+                      *const tight = "Vocal Bus - Tight", *const limiter = "Creative - Limiter";
+    using E = SoonEvent;
+    std::vector<QualitySoonRow> rows;
+    for (const auto& [rate, ms] : { std::pair { 44100.0, std::array { 731.429, 766.259, 853.333, 1758.91, 1869.21,
+                                                                       1880.82, 1904.04, 1938.87 } },
+                                    std::pair { 48000.0, std::array { 698.667, 730.667, 810.667, 1642.67, 1744.0,
+                                                                       1754.67, 1776.0, 1808.0 } } })
+        rows.push_back ({ rate,
+                          false,
+                          { optical, "Precise", "Right" },
+                          { { ms[0], E::program, { gerBra, "Precise", "Stereo" } },
+                            { ms[1], E::mode, { gerBra, "Precise", "Left" } },
+                            { ms[2], E::program, { tight, "Precise", "Stereo" } },
+                            { ms[3], E::state, { limiter, "Precise", "Mono" } },
+                            { ms[4], E::program, { gerBra, "Precise", "Left" } },
+                            { ms[5], E::program, { optical, "Precise", "Right" } },
+                            { ms[6], E::mode, { optical, "Precise", "Sum" } },
+                            { ms[7], E::program, { gerBra, "Precise", "Left" } } } });
+    expectRowsInBand (rows,
+                      "a program back into a lane soon after a Mode change",
+                      [&] (const QualitySoonRow& row) { return measureFromEvent (row, 3.0, 6); });
+}
