@@ -3566,6 +3566,45 @@ QualitySoonFigures
     return { stepOverIdeals ({ rate, at[0] }, play.out, play.ideals), band.over, band.under };
 }
 
+// A row played as measureFromTheFirstEvent does, measured from its event `from` on against the
+// settings from the one before that event: the events before it only bring the program slots and
+// the detection to where a longer run leaves them.
+QualitySoonFigures measureFromEvent (const QualitySoonRow& row, double inputSeconds, size_t from)
+{
+    const double rate = row.rate;
+    const int block = 256, latency = rate < 70000.0 ? 184 : 8;
+    std::vector<int> at;
+    for (const auto& e : row.events)
+        at.push_back ((int) std::lround (e.atMs * 0.001 * rate) / block * block);
+    const int end = at.back() + (int) (0.06 * rate) + latency;
+    auto input = bridgeInput (row.pink, rate, (int) (inputSeconds * rate) / block * block);
+    input.setSize (2, end + (int) (0.05 * rate), true);
+    const auto play = playSoonRow (row, input, at, latency);
+    BufferList steady, ideals { play.ideals[0] };
+    BufferPairs modeMixes;
+    for (size_t k = from; k < row.events.size(); ++k)
+    {
+        ideals.push_back (play.ideals[k + 1]);
+        const auto& before = k == 0 ? row.first : row.events[k - 1].to;
+        if (juce::String (before.mode) != row.events[k].to.mode)
+            modeMixes.push_back ({ &play.steady[k], &play.steady[k + 1] });
+    }
+    for (size_t k = from; k < play.steady.size(); ++k)
+        steady.push_back (play.steady[k]);
+    const SteadyBand band (play.out,
+                           steady,
+                           ideals,
+                           at[from],
+                           (int) std::lround (0.005 * rate),
+                           (int) std::lround (0.001 * rate),
+                           end,
+                           modeMixes);
+    std::vector<juce::AudioBuffer<float>> stepIdeals;
+    for (const auto& x : ideals)
+        stepIdeals.push_back (x.get());
+    return { stepOverIdeals ({ rate, at[from] }, play.out, stepIdeals), band.over, band.under };
+}
+
 // Measures every row, checks each against the band and records each row's figures and the table's
 // worst.
 template <typename Measure>
