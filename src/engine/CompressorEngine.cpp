@@ -842,7 +842,10 @@ void CompressorEngine::applySettings (const Settings& s)
         if (! applyingDeferred && ! bandsOverPlayed && transition.routesNow().running == routes::mono
             && ((transition.pendingRoute() == routes::stereo && transition.bridgeSilent())
                 || (transition.routeAfterFade() == routes::stereo && oneLane (transition.routesNow().fadingFrom))))
+        {
             stereoLevelKept = true;
+            keptFromRule = transition.pendingRoute() == routes::stereo && transition.routesNow().fadingFrom < 0;
+        }
         if (! applyingDeferred && transition.pendingRoute() == routes::mono
             && transition.routesNow().running == routes::stereo && transition.rerouting())
             monoLevelKept = true;
@@ -893,6 +896,12 @@ double CompressorEngine::bandHoldIntoMonoScale (double g)
         heldDetectionPeak = std::max (heldDetectionPeak, detectionGain);
     const double fall = heldDetectionPeak > 0.0 ? std::min (1.0, detectionGain / heldDetectionPeak) : 1.0;
     return std::clamp (std::max (resting, fall), heldBandMonoFloor, 1.0);
+}
+
+double CompressorEngine::keptStereoTurn (double monoShare, int i) const
+{
+    const double k = ruleTurnGain (0.0, monoShare, localPower);
+    return keptFromRule ? LinearRamp::mix (1.0, k, glideShareNow (i)) : k;
 }
 
 bool CompressorEngine::waitsForRoute (const Settings& s) const

@@ -676,6 +676,15 @@ private:
     // little latency (8 frames at 192 kHz) a 5 ms window trails the frame played by 2.5 ms and
     // weighs lanes that have moved on since.
     LocalPower lanePower;
+    // Settings that landed at once with the routing's change from Mono to Stereo, no fade running
+    // (see stereoLevelKept): the bridge comes from the level of Mono's rule to that of the
+    // channels as they are as their controls glide in, rather than stand at the channels' level
+    // while the controls still play the old program's gains. During a fade into Mono from a
+    // one-lane routing it keeps the channels' level from the change on.
+    bool keptFromRule = false;
+    // The gain that keeps that level where the output plays a share monoShare of Mono's rule, at
+    // the i-th frame from the next one on.
+    double keptStereoTurn (double monoShare, int i) const;
     // Moves a window on for the frame played at a delay, age frames before the history's newest
     // (`fitted`: over a span fitted to the latency).
     void trackLocalPower (LocalPower& p, int32_t age, int32_t delay, bool fitted);
@@ -1082,7 +1091,7 @@ private:
                 {
                     if (! tracked)
                         trackLocalPower (age, f.to);
-                    const double k = ruleTurnGain (0.0, monoShare, localPower);
+                    const double k = keptStereoTurn (monoShare, i);
                     r.bridgeGain *= k;
                     r.bandGain *= k;
                 }

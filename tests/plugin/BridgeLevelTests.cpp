@@ -4951,3 +4951,37 @@ TEST (BridgeLevel, AProgramBackIntoALaneSoonAfterAModeChangeStaysInTheBand)
                       "a program back into a lane soon after a Mode change",
                       [&] (const QualitySoonRow& row) { return measureFromEvent (row, 3.0, 6); });
 }
+
+// Settings that land at once as the routing leaves Mono for Stereo: state loads from "Drum Bus -
+// Ger:Bra 2014" in Mono into "Mastering - Optical illusion" in Stereo at 2100 ms on pink noise at
+// 48 kHz, where the left channel runs louder. The bridge keeps the level of the channels as they
+// are while the output plays Mono's rule, the left channel on both sides; it stood at that level
+// from the load on, while the controls still glided from the old program's gains, and the output
+// fell 0.85 to 0.86 dB under the quieter steady output. It now comes to that level from the level
+// of Mono's rule as the controls glide in. The sine rows (a program change into Stereo, some with a
+// Quality change 5.8 ms later) watch the steps. From the first event to 60 ms
+// and the latency past the last: no step sharper than 2.5 times the ideal 10 ms crossfades', the
+// level (5 ms RMS) at most 0.5 dB over the louder steady output and at most 1 dB under the
+// quieter, the ideals or the deepest mix.
+TEST (BridgeLevel, SettingsLandingIntoStereoFromMonoKeepTheChannelsLevelAsTheRuleTurns)
+{
+    const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const optical = "Mastering - Optical illusion",
+                      *const juicy = "Mastering - Juicy";
+    using E = SoonEvent;
+    std::vector<QualitySoonRow> rows;
+    for (const char* quality : { "Eco", "Insane" })
+        rows.push_back (
+            { 48000.0, true, { gerBra, quality, "Mono" }, { { 2100.0, E::state, { optical, quality, "Stereo" } } } });
+    rows.push_back (
+        { 44100.0, false, { optical, "Eco", "Mono" }, { { 1277.098, E::program, { gerBra, "Eco", "Stereo" } } } });
+    for (const double rate : { 44100.0, 48000.0 })
+        rows.push_back ({ rate,
+                          false,
+                          { juicy, "Eco", "Mono" },
+                          { { 383.129, E::program, { optical, "Eco", "Stereo" } },
+                            { 388.934, E::quality, { optical, "Live", "Stereo" } } } });
+    expectRowsInBand (rows,
+                      "settings landing into Stereo from Mono",
+                      [&] (const QualitySoonRow& row)
+                      { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
+}
