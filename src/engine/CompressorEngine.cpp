@@ -252,6 +252,7 @@ bool CompressorEngine::prepare (double h)
     detectionSmoother.design (h);
     heldCap.design (h, heldCapSeconds);
     bandTrackPole = std::exp (-1.0 / (bandTrackSeconds * h));
+    fadePole = std::exp (-1.0 / (bandFadeSeconds * h));
     bandsOverPlayed = h >= 70000.0;
     easedFades = h >= 70000.0;
     transition.easeBandFade (easedFades);
@@ -279,6 +280,7 @@ void CompressorEngine::reset()
     stereoLevelKept = false;
     monoLevelKept = false;
     stereoLevelIntoMono = false;
+    fadeShare = 2.0;
     applyDeferredSettings();
     primeKeyPath = primeDetector = false;
     lagQueued = lagHistory = lagHeld = heldFrames = lagBlockFrames = 0;
@@ -400,6 +402,24 @@ double CompressorEngine::fdrRatioAt (double f, double rate) const
     if (fdrAmount >= 0.0)
         return R / (m * (R / Rp - 1.0) + 1.0);
     return Rp / (m * (Rp / R - 1.0) + 1.0);
+}
+
+double CompressorEngine::bandFadeLift (double s, double aL, double aR, double bL, double bR)
+{
+    if (s < fadeShare) // a fade begins
+        fadeAA = fadeAB = fadeBB = 0.0;
+    fadeShare = s;
+    const double q = fadePole;
+    fadeAA = aL * aL + aR * aR + q * (fadeAA - aL * aL - aR * aR);
+    fadeAB = aL * bL + aR * bR + q * (fadeAB - aL * bL - aR * bR);
+    fadeBB = bL * bL + bR * bR + q * (fadeBB - bL * bL - bR * bR);
+    double kept = (1.0 - s) * fadeAA + s * fadeBB;
+    if (landingGain >= 0.0 && fadeBB < fadeAA && fadeBB > 0.0)
+        kept = std::max (kept, fadeAA * std::pow (fadeBB / fadeAA, s * s * s * s));
+    const double mixed = (1.0 - s) * (1.0 - s) * fadeAA + 2.0 * s * (1.0 - s) * fadeAB + s * s * fadeBB;
+    if (! (kept > 0.0) || ! (mixed > 0.0))
+        return 1.0;
+    return std::clamp (std::sqrt (kept / mixed), 1.0, maxBandFadeLift);
 }
 
 void CompressorEngine::fadeFdrBand (double* left, double* right, double gain, int i)
