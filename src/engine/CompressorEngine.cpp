@@ -281,6 +281,7 @@ void CompressorEngine::reset()
     monoLevelKept = false;
     stereoLevelIntoMono = false;
     fadeShare = 2.0;
+    fadeLift = fadeFromLift = 1.0;
     applyDeferredSettings();
     primeKeyPath = primeDetector = false;
     lagQueued = lagHistory = lagHeld = heldFrames = lagBlockFrames = 0;
@@ -407,19 +408,22 @@ double CompressorEngine::fdrRatioAt (double f, double rate) const
 double CompressorEngine::bandFadeLift (double s, double aL, double aR, double bL, double bR)
 {
     if (s < fadeShare) // a fade begins
+    {
+        fadeFromLift = fadeShare <= 1.0 ? fadeLift : 1.0;
         fadeAA = fadeAB = fadeBB = 0.0;
+    }
     fadeShare = s;
     const double q = fadePole;
     fadeAA = aL * aL + aR * aR + q * (fadeAA - aL * aL - aR * aR);
     fadeAB = aL * bL + aR * bR + q * (fadeAB - aL * bL - aR * bR);
     fadeBB = bL * bL + bR * bR + q * (fadeBB - bL * bL - bR * bR);
-    double kept = (1.0 - s) * fadeAA + s * fadeBB;
-    if (landingGain >= 0.0 && fadeBB < fadeAA && fadeBB > 0.0)
-        kept = std::max (kept, fadeAA * std::pow (fadeBB / fadeAA, s * s * s * s));
+    const double from = fadeFromLift * fadeFromLift * fadeAA; // the old end as it played
+    double kept = (1.0 - s) * from + s * fadeBB;
+    if (landingGain >= 0.0 && fadeBB < from && fadeBB > 0.0)
+        kept = std::max (kept, from * std::pow (fadeBB / from, s * s * s * s));
     const double mixed = (1.0 - s) * (1.0 - s) * fadeAA + 2.0 * s * (1.0 - s) * fadeAB + s * s * fadeBB;
-    if (! (kept > 0.0) || ! (mixed > 0.0))
-        return 1.0;
-    return std::clamp (std::sqrt (kept / mixed), 1.0, maxBandFadeLift);
+    fadeLift = kept > 0.0 && mixed > 0.0 ? std::clamp (std::sqrt (kept / mixed), 1.0, maxBandFadeLift) : 1.0;
+    return fadeLift;
 }
 
 void CompressorEngine::fadeFdrBand (double* left, double* right, double gain, int i)

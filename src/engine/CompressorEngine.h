@@ -962,10 +962,14 @@ private:
             double h = 0.0; // the band part's gain
             if (f.bandShare != 1.0)
                 h = fadeBridgeBand (v, f, age, compressorGain, g, r, dL, dR, bL, bR);
-            else if (g.band != 0.0)
+            else
             {
-                h = r.bandGain = (bridgeGain (v, 1.0) - bridgeGain (v, 0.0)) * g.band;
-                transition.bandPart (f, age, bL, bR);
+                fadeShare = 2.0; // no band fade in flight
+                if (g.band != 0.0)
+                {
+                    h = r.bandGain = (bridgeGain (v, 1.0) - bridgeGain (v, 0.0)) * g.band;
+                    transition.bandPart (f, age, bL, bR);
+                }
             }
             const auto routes = transition.routesNow();
             const double mainGain = r.bridgeGain;
@@ -1143,9 +1147,11 @@ private:
         return banded ? gains * lift : 0.0;
     }
     // The bridge's frames through a band's fade, at the old band's gains (a) and the new one's (b):
-    // the means of a a, a b and b b over about bandFadeSeconds since the fade began, and the share
-    // the last frame stood at.
+    // the means of a a, a b and b b over about bandFadeSeconds since the fade began, the share the
+    // last frame stood at (2: no fade), and the lift it played. A fade that begins during another
+    // one starts from the lift that one reached (fadeFromLift), which the old end keeps.
     double fadeAA = 0.0, fadeAB = 0.0, fadeBB = 0.0, fadeShare = 2.0, fadePole = 0.0;
+    double fadeLift = 1.0, fadeFromLift = 1.0;
     static constexpr double bandFadeSeconds = 0.005, maxBandFadeLift = 2.0;
     // The gain that gives the frame at share s of the fade the power the two ends' outputs share
     // there, (1 - s) a a + s b b, rather than that of their mix, which dips where the two bands
