@@ -282,6 +282,7 @@ void CompressorEngine::reset()
     stereoLevelIntoMono = false;
     fadeShare = 2.0;
     fadeLift = fadeFromLift = 1.0;
+    fadeBetweenLanes = false;
     applyDeferredSettings();
     primeKeyPath = primeDetector = false;
     lagQueued = lagHistory = lagHeld = heldFrames = lagBlockFrames = 0;
@@ -405,7 +406,7 @@ double CompressorEngine::fdrRatioAt (double f, double rate) const
     return Rp / (m * (Rp / R - 1.0) + 1.0);
 }
 
-double CompressorEngine::bandFadeLift (double s, double aL, double aR, double bL, double bR)
+double CompressorEngine::bandFadeLift (double s, double aL, double aR, double bL, double bR, bool holdOld)
 {
     if (s < fadeShare) // a fade begins
     {
@@ -419,7 +420,7 @@ double CompressorEngine::bandFadeLift (double s, double aL, double aR, double bL
     fadeBB = bL * bL + bR * bR + q * (fadeBB - bL * bL - bR * bR);
     const double from = fadeFromLift * fadeFromLift * fadeAA; // the old end as it played
     double kept = (1.0 - s) * from + s * fadeBB;
-    if (landingGain >= 0.0 && fadeBB < from && fadeBB > 0.0)
+    if (holdOld && landingGain >= 0.0 && fadeBB < from && fadeBB > 0.0)
         kept = std::max (kept, from * std::pow (fadeBB / from, s * s * s * s));
     const double mixed = (1.0 - s) * (1.0 - s) * fadeAA + 2.0 * s * (1.0 - s) * fadeAB + s * s * fadeBB;
     fadeLift = kept > 0.0 && mixed > 0.0 ? std::clamp (std::sqrt (kept / mixed), 1.0, maxBandFadeLift) : 1.0;

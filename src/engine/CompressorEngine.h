@@ -1134,11 +1134,21 @@ private:
                 banded = true;
             }
         }
+        // between two one-lane routings the companion lane plays at its own gain outside the
+        // bridge at both ends, and the old end on the new routing's lanes is not what the old
+        // routing played (another main lane): there the power crossfades plainly, for the whole
+        // fade if it began during such a routing's fade
+        const auto routes = transition.routesNow();
+        if (s < fadeShare) // a fade begins
+            fadeBetweenLanes = f.companionShare != 0.0 && oneLane (routes.running) && oneLane (routes.fadingFrom);
+        const bool betweenLanes = fadeBetweenLanes && f.companionShare != 0.0 && oneLane (routes.running);
+        const double companion = (1.0 - v.delta) * dR;
         const double lift = bandFadeLift (s,
                                           oldDry * dL + oL0,
-                                          oldDry * dR + oR0,
+                                          betweenLanes ? companion : oldDry * dR + oR0,
                                           r.bridgeGain * dL + nL * unit * g.band,
-                                          r.bridgeGain * dR + nR * unit * g.band);
+                                          betweenLanes ? companion : r.bridgeGain * dR + nR * unit * g.band,
+                                          ! fadeBetweenLanes);
         r.bridgeGain = LinearRamp::mix (oldDry, r.bridgeGain, s) * lift;
         r.bandGain = banded ? 1.0 : 0.0;
         bL *= lift;
@@ -1152,14 +1162,15 @@ private:
     // one starts from the lift that one reached (fadeFromLift), which the old end keeps.
     double fadeAA = 0.0, fadeAB = 0.0, fadeBB = 0.0, fadeShare = 2.0, fadePole = 0.0;
     double fadeLift = 1.0, fadeFromLift = 1.0;
+    bool fadeBetweenLanes = false; // the fade began while the routing faded between one-lane ones
     static constexpr double bandFadeSeconds = 0.005, maxBandFadeLift = 2.0;
     // The gain that gives the frame at share s of the fade the power the two ends' outputs share
     // there, (1 - s) a a + s b b, rather than that of their mix, which dips where the two bands
     // play the signal in other phases. Where settings landed and the new end plays them at a
     // detection still catching up, quieter than the old end, the power moves from the old end's
     // to the new end's in dB by the fourth power of s, so that it stays near the old one's while
-    // the detection catches up.
-    double bandFadeLift (double s, double aL, double aR, double bL, double bR);
+    // the detection catches up (unless `holdOld` is false).
+    double bandFadeLift (double s, double aL, double aR, double bL, double bR, bool holdOld);
 
     // The FDR's on share at the glide's share s. A program's straight ramp switches the FDR on as
     // the share of the gain-change signal from the program with it, which the crossfade of the

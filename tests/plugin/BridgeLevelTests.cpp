@@ -4821,3 +4821,25 @@ TEST (BridgeLevel, ALiveModeChangeJustAfterALoadKeepsTheBridgesPowerWhileTheBand
                       [&] (const QualitySoonRow& row)
                       { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
 }
+
+// State loads from one one-lane Mode into another whose band crossfades as the routing fades
+// ("Mastering - Juicy" to "Drum Bus - Ger:Bra 2014", 48 kHz, blocks of 256): the companion lane
+// plays at unity at both ends, and the old end measured on the new routing's lanes stood over what
+// the old routing played, so the crossfade that keeps the two ends' power held the pair over both
+// steady outputs: Sum to Right on the sine 0.57 dB over the louder, Diff to Sum on pink noise
+// 0.49 dB over (at the band's edge). From the load to 60 ms and the latency past it: no step
+// sharper than 2.5 times the ideal 10 ms crossfade's, the level (5 ms RMS) at most 0.5 dB over the
+// louder steady output and at most 1 dB under the quieter, the ideal or the deepest mix.
+TEST (BridgeLevel, ABandFadeBetweenTwoOneLaneRoutingsKeepsTheCompanionAtItsOwnGain)
+{
+    const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const juicy = "Mastering - Juicy";
+    using E = SoonEvent;
+    const std::vector<QualitySoonRow> rows {
+        { 48000.0, false, { juicy, "Live", "Sum" }, { { 4597.333, E::state, { gerBra, "Live", "Right" } } } },
+        { 48000.0, true, { juicy, "Live", "Diff" }, { { 2096.0, E::state, { gerBra, "Live", "Sum" } } } },
+    };
+    expectRowsInBand (rows,
+                      "band fades between one-lane routings",
+                      [&] (const QualitySoonRow& row)
+                      { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
+}
