@@ -252,6 +252,7 @@ bool CompressorEngine::prepare (double h)
     detectionSmoother.design (h);
     heldCap.design (h, heldCapSeconds);
     bandTrackPole = std::exp (-1.0 / (bandTrackSeconds * h));
+    fadePole = std::exp (-1.0 / (bandFadeSeconds * h));
     bandsOverPlayed = h >= 70000.0;
     easedFades = h >= 70000.0;
     transition.easeBandFade (easedFades);
@@ -279,6 +280,9 @@ void CompressorEngine::reset()
     stereoLevelKept = false;
     monoLevelKept = false;
     stereoLevelIntoMono = false;
+    fadeShare = 2.0;
+    fadeLift = fadeFromLift = 1.0;
+    fadeBetweenLanes = false;
     applyDeferredSettings();
     primeKeyPath = primeDetector = quickCatchUp = false;
     lagQueued = lagHistory = lagHeld = heldFrames = lagBlockFrames = 0;
@@ -400,6 +404,27 @@ double CompressorEngine::fdrRatioAt (double f, double rate) const
     if (fdrAmount >= 0.0)
         return R / (m * (R / Rp - 1.0) + 1.0);
     return Rp / (m * (Rp / R - 1.0) + 1.0);
+}
+
+double CompressorEngine::bandFadeLift (double s, double aL, double aR, double bL, double bR, bool holdOld)
+{
+    if (s < fadeShare) // a fade begins
+    {
+        fadeFromLift = fadeShare <= 1.0 ? fadeLift : 1.0;
+        fadeAA = fadeAB = fadeBB = 0.0;
+    }
+    fadeShare = s;
+    const double q = fadePole;
+    fadeAA = aL * aL + aR * aR + q * (fadeAA - aL * aL - aR * aR);
+    fadeAB = aL * bL + aR * bR + q * (fadeAB - aL * bL - aR * bR);
+    fadeBB = bL * bL + bR * bR + q * (fadeBB - bL * bL - bR * bR);
+    const double from = fadeFromLift * fadeFromLift * fadeAA; // the old end as it played
+    double kept = (1.0 - s) * from + s * fadeBB;
+    if (holdOld && landingGain >= 0.0 && fadeBB < from && fadeBB > 0.0)
+        kept = std::max (kept, from * std::pow (fadeBB / from, s * s * s * s));
+    const double mixed = (1.0 - s) * (1.0 - s) * fadeAA + 2.0 * s * (1.0 - s) * fadeAB + s * s * fadeBB;
+    fadeLift = kept > 0.0 && mixed > 0.0 ? std::clamp (std::sqrt (kept / mixed), 1.0, maxBandFadeLift) : 1.0;
+    return fadeLift;
 }
 
 void CompressorEngine::fadeFdrBand (double* left, double* right, double gain, int i)

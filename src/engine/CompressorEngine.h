@@ -974,11 +974,15 @@ private:
             r.bridgeGain = bridgeGain (v, g.dry);
             double h = 0.0; // the band part's gain
             if (f.bandShare != 1.0)
-                h = fadeBridgeBand (v, f, age, compressorGain, g, r, bL, bR);
-            else if (g.band != 0.0)
+                h = fadeBridgeBand (v, f, age, compressorGain, g, r, dL, dR, bL, bR);
+            else
             {
-                h = r.bandGain = (bridgeGain (v, 1.0) - bridgeGain (v, 0.0)) * g.band;
-                transition.bandPart (f, age, bL, bR);
+                fadeShare = 2.0; // no band fade in flight
+                if (g.band != 0.0)
+                {
+                    h = r.bandGain = (bridgeGain (v, 1.0) - bridgeGain (v, 0.0)) * g.band;
+                    transition.bandPart (f, age, bL, bR);
+                }
             }
             const auto routes = transition.routesNow();
             const double mainGain = r.bridgeGain;
@@ -1105,22 +1109,25 @@ private:
 
     // A bridge's frame while it crossfades from a departing band (at its gains then for the
     // compressor's gain `compressorGain`) to the new one (at g): the dry gain crossfades, and both
-    // bands' parts make one band part at unit gain. Returns the sum of the parts' gains.
+    // bands' parts make one band part at unit gain, lifted so that the frame keeps the power the
+    // two ends' outputs would share (bandFadeLift()). Returns the sum of the parts' gains.
     inline double fadeBridgeBand (const OutputFrame& v,
                                   const Transition::Frame& f,
                                   int32_t age,
                                   double compressorGain,
                                   const BridgeGains& g,
                                   FrameRamps& r,
+                                  double dL,
+                                  double dR,
                                   double& bL,
                                   double& bR)
     {
         const double s = f.bandShare;
         const double unit = bridgeGain (v, 1.0) - bridgeGain (v, 0.0);
         const double newGain = unit * g.band * s;
-        double nL = 0.0, nR = 0.0, oldDry = 0.0, gains = newGain;
+        double nL = 0.0, nR = 0.0, oldDry = 0.0, gains = newGain, oL0 = 0.0, oR0 = 0.0;
         bool banded = newGain != 0.0;
-        if (newGain != 0.0)
+        if (g.band != 0.0)
             transition.bandPart (f, age, nL, nR);
         bL = nL * newGain;
         bR = nR * newGain;
@@ -1136,15 +1143,49 @@ private:
                 transition.departingBandPart (k, f, age, oL, oR);
                 bL += oL * oldGain;
                 bR += oR * oldGain;
+                oL0 += oL * unit * old.band * w;
+                oR0 += oR * unit * old.band * w;
                 gains += oldGain;
                 banded = true;
             }
         }
-        r.bridgeGain = LinearRamp::mix (oldDry, r.bridgeGain, s);
+        // between two one-lane routings the companion lane plays at its own gain outside the
+        // bridge at both ends, and the old end on the new routing's lanes is not what the old
+        // routing played (another main lane): there the power crossfades plainly, for the whole
+        // fade if it began during such a routing's fade
+        const auto routes = transition.routesNow();
+        if (s < fadeShare) // a fade begins
+            fadeBetweenLanes = f.companionShare != 0.0 && oneLane (routes.running) && oneLane (routes.fadingFrom);
+        const bool betweenLanes = fadeBetweenLanes && f.companionShare != 0.0 && oneLane (routes.running);
+        const double companion = (1.0 - v.delta) * dR;
+        const double lift = bandFadeLift (s,
+                                          oldDry * dL + oL0,
+                                          betweenLanes ? companion : oldDry * dR + oR0,
+                                          r.bridgeGain * dL + nL * unit * g.band,
+                                          betweenLanes ? companion : r.bridgeGain * dR + nR * unit * g.band,
+                                          ! fadeBetweenLanes);
+        r.bridgeGain = LinearRamp::mix (oldDry, r.bridgeGain, s) * lift;
         r.bandGain = banded ? 1.0 : 0.0;
+        bL *= lift;
+        bR *= lift;
         newBandShare = banded && gains != 0.0 ? std::clamp (newGain / gains, 0.0, 1.0) : 1.0;
-        return banded ? gains : 0.0;
+        return banded ? gains * lift : 0.0;
     }
+    // The bridge's frames through a band's fade, at the old band's gains (a) and the new one's (b):
+    // the means of a a, a b and b b over about bandFadeSeconds since the fade began, the share the
+    // last frame stood at (2: no fade), and the lift it played. A fade that begins during another
+    // one starts from the lift that one reached (fadeFromLift), which the old end keeps.
+    double fadeAA = 0.0, fadeAB = 0.0, fadeBB = 0.0, fadeShare = 2.0, fadePole = 0.0;
+    double fadeLift = 1.0, fadeFromLift = 1.0;
+    bool fadeBetweenLanes = false; // the fade began while the routing faded between one-lane ones
+    static constexpr double bandFadeSeconds = 0.005, maxBandFadeLift = 2.0;
+    // The gain that gives the frame at share s of the fade the power the two ends' outputs share
+    // there, (1 - s) a a + s b b, rather than that of their mix, which dips where the two bands
+    // play the signal in other phases. Where settings landed and the new end plays them at a
+    // detection still catching up, quieter than the old end, the power moves from the old end's
+    // to the new end's in dB by the fourth power of s, so that it stays near the old one's while
+    // the detection catches up (unless `holdOld` is false).
+    double bandFadeLift (double s, double aL, double aR, double bL, double bR, bool holdOld);
 
     // The FDR's on share at the glide's share s. A program's straight ramp switches the FDR on as
     // the share of the gain-change signal from the program with it, which the crossfade of the

@@ -4985,3 +4985,55 @@ TEST (BridgeLevel, SettingsLandingIntoStereoFromMonoKeepTheChannelsLevelAsTheRul
                       [&] (const QualitySoonRow& row)
                       { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
 }
+
+// Mode changes in Live a few milliseconds after a state load that moves another program's settings
+// in ("Drum Bus - Ger:Bra 2014" to "Mastering - Optical illusion", 48 kHz sine, blocks of 256):
+// the settings land as the Mode changes, and the bridge crossfades from the old program's band
+// (the heavier part) to the new one's while its dry gain follows a detection still catching up on
+// them, so the pair stood under both programs' outputs: Diff to Mono 5.3 ms after the load 1.66 dB
+// under the quieter steady output, Sum to Stereo 10.7 ms after it 1.01 dB under. The bridge keeps
+// its power near the old end's while the band crossfades. From the load to 60 ms and the latency
+// past the last change: no step sharper than 2.5 times the ideal 10 ms crossfades', the level
+// (5 ms RMS) at most 0.5 dB over the louder steady output and at most 1 dB under the quieter, the
+// ideals or the deepest mix.
+TEST (BridgeLevel, ALiveModeChangeJustAfterALoadKeepsTheBridgesPowerWhileTheBandCrossfades)
+{
+    const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const optical = "Mastering - Optical illusion";
+    using E = SoonEvent;
+    const std::vector<QualitySoonRow> rows {
+        { 48000.0,
+          false,
+          { gerBra, "Live", "Stereo" },
+          { { 8730.667, E::state, { optical, "Live", "Diff" } }, { 8736.0, E::mode, { optical, "Live", "Mono" } } } },
+        { 48000.0,
+          false,
+          { gerBra, "Live", "Left" },
+          { { 5114.667, E::state, { optical, "Live", "Sum" } }, { 5125.333, E::mode, { optical, "Live", "Stereo" } } } },
+    };
+    expectRowsInBand (rows,
+                      "Live Mode changes just after a load",
+                      [&] (const QualitySoonRow& row)
+                      { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
+}
+
+// State loads from one one-lane Mode into another whose band crossfades as the routing fades
+// ("Mastering - Juicy" to "Drum Bus - Ger:Bra 2014", 48 kHz, blocks of 256): the companion lane
+// plays at unity at both ends, and the old end measured on the new routing's lanes stood over what
+// the old routing played, so the crossfade that keeps the two ends' power held the pair over both
+// steady outputs: Sum to Right on the sine 0.57 dB over the louder, Diff to Sum on pink noise
+// 0.49 dB over (at the band's edge). From the load to 60 ms and the latency past it: no step
+// sharper than 2.5 times the ideal 10 ms crossfade's, the level (5 ms RMS) at most 0.5 dB over the
+// louder steady output and at most 1 dB under the quieter, the ideal or the deepest mix.
+TEST (BridgeLevel, ABandFadeBetweenTwoOneLaneRoutingsKeepsTheCompanionAtItsOwnGain)
+{
+    const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const juicy = "Mastering - Juicy";
+    using E = SoonEvent;
+    const std::vector<QualitySoonRow> rows {
+        { 48000.0, false, { juicy, "Live", "Sum" }, { { 4597.333, E::state, { gerBra, "Live", "Right" } } } },
+        { 48000.0, true, { juicy, "Live", "Diff" }, { { 2096.0, E::state, { gerBra, "Live", "Sum" } } } },
+    };
+    expectRowsInBand (rows,
+                      "band fades between one-lane routings",
+                      [&] (const QualitySoonRow& row)
+                      { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
+}
