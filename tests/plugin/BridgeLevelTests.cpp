@@ -4831,7 +4831,6 @@ TEST (BridgeLevel, ALoadIntoStereoWhileAFadeIntoMonoRunsKeepsTheChannelsLevel)
                       [&] (const QualitySoonRow& row) { return measureFromTheFirstEvent (row, 5.0); });
 }
 
-
 // State loads into Mono out of a one-lane Mode whose bridge plays the frequency-dependent ratio's
 // band, from "Mastering - Juicy" into "Drum Bus - Ger:Bra 2014" or "Creative - Limiter", both with
 // the ratio on, on pink noise at 192 kHz: the settings wait for Mono's restart, where the bridge
@@ -4932,10 +4931,9 @@ TEST (BridgeLevel, AProgramBackIntoALaneSoonAfterAModeChangeStaysInTheBand)
                       *const tight = "Vocal Bus - Tight", *const limiter = "Creative - Limiter";
     using E = SoonEvent;
     std::vector<QualitySoonRow> rows;
-    for (const auto& [rate, ms] : { std::pair { 44100.0, std::array { 731.429, 766.259, 853.333, 1758.91, 1869.21,
-                                                                       1880.82, 1904.04, 1938.87 } },
-                                    std::pair { 48000.0, std::array { 698.667, 730.667, 810.667, 1642.67, 1744.0,
-                                                                       1754.67, 1776.0, 1808.0 } } })
+    for (const auto& [rate, ms] :
+         { std::pair { 44100.0, std::array { 731.429, 766.259, 853.333, 1758.91, 1869.21, 1880.82, 1904.04, 1938.87 } },
+           std::pair { 48000.0, std::array { 698.667, 730.667, 810.667, 1642.67, 1744.0, 1754.67, 1776.0, 1808.0 } } })
         rows.push_back ({ rate,
                           false,
                           { optical, "Precise", "Right" },
@@ -5008,7 +5006,8 @@ TEST (BridgeLevel, ALiveModeChangeJustAfterALoadKeepsTheBridgesPowerWhileTheBand
         { 48000.0,
           false,
           { gerBra, "Live", "Left" },
-          { { 5114.667, E::state, { optical, "Live", "Sum" } }, { 5125.333, E::mode, { optical, "Live", "Stereo" } } } },
+          { { 5114.667, E::state, { optical, "Live", "Sum" } },
+            { 5125.333, E::mode, { optical, "Live", "Stereo" } } } },
     };
     expectRowsInBand (rows,
                       "Live Mode changes just after a load",
