@@ -5036,3 +5036,27 @@ TEST (BridgeLevel, ABandFadeBetweenTwoOneLaneRoutingsKeepsTheCompanionAtItsOwnGa
                       [&] (const QualitySoonRow& row)
                       { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
 }
+
+// A state load at 192 kHz out of "Creative - Limiter" in Left (its companion lane at unity) into
+// "Mastering - Optical illusion" in Stereo, alone and 28 ms after a Mode change into Left, on pink
+// noise: the settings wait for the routing's restart, where the bridge holds the old routing's
+// level and comes down towards the new settings' level; coming down by the band's whole allowance
+// under the quieter output, it left no room for the one gain on both lanes, which plays the
+// compressed left lane and the right one at unity only roughly (1.01 and 1.13 dB under the
+// quieter steady output). From the first event to 60 ms and the latency past the last: no step
+// sharper than 2.5 times the ideal 10 ms crossfades', the level (5 ms RMS) at most 0.5 dB over the
+// louder steady output and at most 1 dB under the quieter, the ideals or the deepest mix.
+TEST (BridgeLevel, AHoldLeavingALaneForStereoComesDownNoFurtherThanTheBandAllows)
+{
+    const char *const optical = "Mastering - Optical illusion", *const limiter = "Creative - Limiter";
+    using E = SoonEvent;
+    const SoonEvent load { 2753.333, E::state, { optical, "Insane", "Stereo" } };
+    const std::vector<QualitySoonRow> rows {
+        { 192000.0, true, { limiter, "Insane", "Left" }, { load } },
+        { 192000.0, true, { limiter, "Insane", "Diff" }, { { 2725.333, E::mode, { limiter, "Insane", "Left" } }, load } },
+    };
+    expectRowsInBand (rows,
+                      "holds leaving a lane for Stereo",
+                      [&] (const QualitySoonRow& row)
+                      { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
+}
