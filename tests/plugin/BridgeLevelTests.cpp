@@ -5053,7 +5053,10 @@ TEST (BridgeLevel, AHoldLeavingALaneForStereoComesDownNoFurtherThanTheBandAllows
     const SoonEvent load { 2753.333, E::state, { optical, "Insane", "Stereo" } };
     const std::vector<QualitySoonRow> rows {
         { 192000.0, true, { limiter, "Insane", "Left" }, { load } },
-        { 192000.0, true, { limiter, "Insane", "Diff" }, { { 2725.333, E::mode, { limiter, "Insane", "Left" } }, load } },
+        { 192000.0,
+          true,
+          { limiter, "Insane", "Diff" },
+          { { 2725.333, E::mode, { limiter, "Insane", "Left" } }, load } },
     };
     expectRowsInBand (rows,
                       "holds leaving a lane for Stereo",
