@@ -254,7 +254,6 @@ bool CompressorEngine::prepare (double h)
     bandTrackPole = std::exp (-1.0 / (bandTrackSeconds * h));
     fadePole = std::exp (-1.0 / (bandFadeSeconds * h));
     bandsOverPlayed = h >= 70000.0;
-    heldStereoCapFloor = bandsOverPlayed ? heldCapFloorFitted : heldCapFloor;
     easedFades = h >= 70000.0;
     transition.easeBandFade (easedFades);
     const int32_t bandFrames =

@@ -1055,7 +1055,9 @@ private:
                 // new settings' level where their detection plays them quieter
                 if (heldCapRoute >= 0 && g > 0.0)
                 {
-                    const double floor = heldCapRoute == routes::mono ? heldMonoCapFloor : heldStereoCapFloor;
+                    const double floor = heldCapRoute == routes::mono ? heldMonoCapFloor
+                                         : bandsOverPlayed            ? heldCapFloorHighRates
+                                                                      : heldCapFloor;
                     double scale = 1.0;
                     if (routes.running == heldCapRoute && detectionGain >= 0.0 && heldBandIntoMono)
                         scale = bandHoldIntoMonoScale (g);
@@ -1312,12 +1314,11 @@ private:
     // heldCapFloor (1 dB, the band's allowance under the quieter output), which leaves room for a
     // detection that still settles from its priming (a slow attack primes it heavier than its
     // steady run, and it releases over the warm-up). At the high rates (bandsOverPlayed) it comes
-    // down by at most heldCapFloorFitted (0.8 dB): there the one gain on both lanes plays a
+    // down by at most heldCapFloorHighRates (0.8 dB): there the one gain on both lanes plays a
     // compressed lane and its companion at unity only roughly. The scale is rounded over
     // heldCapSeconds.
     static constexpr double heldCapFloor = 0.8912509381337456; // -1 dB
-    static constexpr double heldCapFloorFitted = 0.9120108393559098; // -0.8 dB
-    double heldStereoCapFloor = heldCapFloor; // the one of the two for the rate played
+    static constexpr double heldCapFloorHighRates = 0.9120108393559098; // -0.8 dB
     static constexpr double heldCapSeconds = 0.0005;
     BridgeGainSmoother heldCap;
     // The routing into which the hold is scaled: Stereo for a band level (Mono for one held into
