@@ -246,7 +246,12 @@ bool CompressorEngine::prepare (double h)
     // the output stage meets a change of the gain computer this many frames after the detector;
     // delta listening's crossfade starts with the input that met the change
     glide.straightFdrOn = fdrOnNow();
-    glide.setLag (gainToOutputFrames(), gainToFdrFrames(), std::max (gainToOutputFrames(), latencyOf (quality)));
+    // a straight ramp that a landing line rides keeps its schedule where it can: started over from
+    // where it stands, it would hold the bridge's dry gain there for a whole ramp more
+    glide.setLag (gainToOutputFrames(),
+                  gainToFdrFrames(),
+                  std::max (gainToOutputFrames(), latencyOf (quality)),
+                  landingHere >= 0.0);
     keepLanding (landingHere);
     bridgeSmoother.design (h);
     detectionSmoother.design (h);

@@ -173,17 +173,23 @@ struct OutputGlide
         return f;
     }
     // New lags; a glide under way goes on from where each control stands, the output stage's on
-    // its schedule (a crossfade of the compressor's gain made with it weighs that in).
-    void setLag (int32_t frames, int32_t fdrFrames, int32_t deltaFrames)
+    // its schedule (a crossfade of the compressor's gain made with it weighs that in). A straight
+    // ramp starts over from where it stands, unless `keepStraight` and its stage's share can stay.
+    void setLag (int32_t frames, int32_t fdrFrames, int32_t deltaFrames, bool keepStraight = false)
     {
         if (frames == lag && fdrFrames == fdrLag && deltaFrames == deltaLag)
             return;
-        if (straight) // a straight ramp's shares would part: the controls go on from where it stands
-            restartFromHere();
-        if (ramp.position >= ramp.length + span)
-            ramp.position = ramp.length + std::max (frames, deltaFrames);
-        else if (! keepStageSchedule (frames, fdrFrames, deltaFrames))
-            restartFromHere();
+        const bool kept = straight && keepStraight && ramp.position < ramp.length + span
+                          && keepStageSchedule (frames, fdrFrames, deltaFrames);
+        if (! kept)
+        {
+            if (straight) // a straight ramp's shares would part: the controls go on from where it stands
+                restartFromHere();
+            if (ramp.position >= ramp.length + span)
+                ramp.position = ramp.length + std::max (frames, deltaFrames);
+            else if (! keepStageSchedule (frames, fdrFrames, deltaFrames))
+                restartFromHere();
+        }
         if (! bandMoving())
             bandPosition = ramp.length + fdrFrames;
         lag = frames;

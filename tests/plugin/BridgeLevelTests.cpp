@@ -3566,11 +3566,18 @@ QualitySoonFigures
     return { stepOverIdeals ({ rate, at[0] }, play.out, play.ideals), band.over, band.under };
 }
 
-// A row played as measureFromTheFirstEvent does, measured from its event `from` on against the
-// settings from the one before that event: the events before it only bring the program slots and
-// the detection to where a longer run leaves them.
-QualitySoonFigures measureFromEvent (const QualitySoonRow& row, double inputSeconds, size_t from)
+// A row played as measureFromTheFirstEvent does, measured from its event `from` on (or from its
+// event `start`, a later one) against the settings from the one before `from`: the events before
+// it only bring the program slots and the detection to where a longer run leaves them. With
+// `liveMoves` a switch to or from Live may also reach the deepest mix of its two outputs.
+QualitySoonFigures measureFromEvent (const QualitySoonRow& row,
+                                     double inputSeconds,
+                                     size_t from,
+                                     size_t start = 0,
+                                     bool liveMoves = false)
 {
+    start = std::max (start, from);
+    const auto live = [] (const ProgramMode& p) { return juce::String (p.quality) == "Live"; };
     const double rate = row.rate;
     const int block = 256, latency = rate < 70000.0 ? 184 : 8;
     std::vector<int> at;
@@ -3586,7 +3593,8 @@ QualitySoonFigures measureFromEvent (const QualitySoonRow& row, double inputSeco
     {
         ideals.push_back (play.ideals[k + 1]);
         const auto& before = k == 0 ? row.first : row.events[k - 1].to;
-        if (juce::String (before.mode) != row.events[k].to.mode)
+        if (juce::String (before.mode) != row.events[k].to.mode
+            || (liveMoves && live (before) != live (row.events[k].to)))
             modeMixes.push_back ({ &play.steady[k], &play.steady[k + 1] });
     }
     for (size_t k = from; k < play.steady.size(); ++k)
@@ -3594,7 +3602,7 @@ QualitySoonFigures measureFromEvent (const QualitySoonRow& row, double inputSeco
     const SteadyBand band (play.out,
                            steady,
                            ideals,
-                           at[from],
+                           at[start],
                            (int) std::lround (0.005 * rate),
                            (int) std::lround (0.001 * rate),
                            end,
@@ -3602,7 +3610,7 @@ QualitySoonFigures measureFromEvent (const QualitySoonRow& row, double inputSeco
     std::vector<juce::AudioBuffer<float>> stepIdeals;
     for (const auto& x : ideals)
         stepIdeals.push_back (x.get());
-    return { stepOverIdeals ({ rate, at[from] }, play.out, stepIdeals), band.over, band.under };
+    return { stepOverIdeals ({ rate, at[start] }, play.out, stepIdeals), band.over, band.under };
 }
 
 // Measures every row, checks each against the band and records each row's figures and the table's
@@ -5062,4 +5070,43 @@ TEST (BridgeLevel, AHoldLeavingALaneForStereoComesDownNoFurtherThanTheBandAllows
                       "holds leaving a lane for Stereo",
                       [&] (const QualitySoonRow& row)
                       { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
+}
+
+// A Quality change out of Live that lands just after a routing's restart, on the program slots a
+// longer run leaves (blocks of 256): program changes into "Drum Bus - Ger:Bra 2014", whose slot
+// holds Right, and 32 ms later into "Mastering - Optical illusion", whose slot holds Sum, then
+// another Quality 16 ms later, a few milliseconds after Sum's restart. Optical's settings landed at
+// that restart on a line from Ger:Bra's gain (heavier, under both programs) that rides their
+// program's ramp; the Quality's restart started the ramp over from where it stood, and the bridge
+// stayed near Ger:Bra's gain a whole ramp longer: 1.26-1.57 dB under the quieter steady output at
+// 48 kHz (0.76 on the 44.1 kHz sine). From the Quality change to 60 ms and the latency past it,
+// against the steady outputs from Ger:Bra in Right on: no step sharper than 2.5 times the ideal
+// 10 ms crossfades', the level (5 ms RMS) at most 0.5 dB over the louder steady output and at most
+// 1 dB under the quieter, the ideals or the deepest mixes.
+TEST (BridgeLevel, AQualityChangeJustAfterARoutingsRestartKeepsTheLandingOnItsRamp)
+{
+    const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const optical = "Mastering - Optical illusion",
+                      *const juicy = "Mastering - Juicy";
+    using E = SoonEvent;
+    std::vector<QualitySoonRow> rows;
+    for (const auto& [rate, pink, quality] : { std::tuple { 48000.0, false, "Eco" },
+                                               std::tuple { 48000.0, false, "Precise" },
+                                               std::tuple { 48000.0, false, "Insane" },
+                                               std::tuple { 48000.0, true, "Eco" },
+                                               std::tuple { 44100.0, false, "Eco" } })
+        rows.push_back ({ rate,
+                          pink,
+                          { juicy, "Live", "Sum" },
+                          { { 3600.0, E::program, { gerBra, "Live", "Stereo" } },
+                            { 3900.0, E::mode, { gerBra, "Live", "Right" } },
+                            { 4200.0, E::program, { optical, "Live", "Stereo" } },
+                            { 4500.0, E::mode, { optical, "Live", "Sum" } },
+                            { 4700.0, E::program, { juicy, "Live", "Sum" } },
+                            { 4901.333, E::program, { gerBra, "Live", "Right" } },
+                            { 4933.333, E::program, { optical, "Live", "Sum" } },
+                            { 4949.333, E::quality, { optical, quality, "Sum" } } } });
+    expectRowsInBand (rows,
+                      "Quality changes just after a routing's restart",
+                      [&] (const QualitySoonRow& row)
+                      { return measureFromEvent (row, row.pink ? 5.5 : 10.0, 6, 7, true); });
 }
