@@ -1039,7 +1039,10 @@ private:
                 // channels as they are, where the window of the channels' power looks ahead of the
                 // frame played or, at the high rates, over the window fitted to the latency (the
                 // 5 ms one trails the frame there; without latency both trail it and lag a lane
-                // that swells)
+                // that swells). Into Mono's rule the lift stops at heldRuleTurnLift: where the
+                // lanes part (a noise's), the window's ratio of the channels' power to the left
+                // lane's swings as the left one falls quiet within it, and lifts the frames around
+                // that dip over both programs' outputs.
                 if (monoShare != heldMonoShare && lanesPlayChannels
                     && (heldMonoShare == 0.0 || (heldMonoShare == 1.0 && heldWindowed)))
                 {
@@ -1049,7 +1052,8 @@ private:
                     if (fitted)
                         trackLocalPower (lanePower, age, f.to, true);
                     const auto& p = fitted ? lanePower : localPower;
-                    g *= ruleTurnGain (heldMonoShare, monoShare, p);
+                    const double k = ruleTurnGain (heldMonoShare, monoShare, p);
+                    g *= heldMonoShare == 0.0 ? std::min (k, heldRuleTurnLift) : k;
                 }
                 // a band level held into Stereo, or a gain held into Mono, comes down towards the
                 // new settings' level where their detection plays them quieter
@@ -1341,6 +1345,7 @@ private:
     static constexpr double heldBandMonoGate = 0.7079457843841379; // -3 dB
     double bandHoldIntoMonoScale (double g);
     static constexpr double heldMonoCapFloor = 0.9172759353897796; // -0.75 dB
+    static constexpr double heldRuleTurnLift = 1.1220184543019633; // 1 dB
     // The one dry gain at which the bridge plays the settings in force at rest on two lanes: their
     // controls and the detection's gain, the band part folded in over the lanes' dry powers.
     double restingBandGain() const

@@ -5110,3 +5110,25 @@ TEST (BridgeLevel, AQualityChangeJustAfterARoutingsRestartKeepsTheLandingOnItsRa
                       [&] (const QualitySoonRow& row)
                       { return measureFromEvent (row, row.pink ? 5.5 : 10.0, 6, 7, true); });
 }
+
+// State loads into "Mastering - Optical illusion" or "Mastering - Juicy" in Mono out of "Drum Bus -
+// Ger:Bra 2014" in Sum, on pink noise at 48 kHz: the settings land at Mono's restart, where the
+// bridge holds the old routing's level as one gain, which keeps the channels' level as the
+// output's rule turns to Mono's (the left lane on both sides) by the ratio of their power over a
+// 5 ms window. Where the left lane fell quiet within that window the ratio lifted the frames
+// around the dip over both programs' outputs (1.50 dB over the louder steady output into either).
+// From the load to 60 ms and the latency past it: no step sharper than 2.5 times the ideal 10 ms
+// crossfade's, the level (5 ms RMS) at most 0.5 dB over the louder steady output and at most 1 dB
+// under the quieter, the ideal or the deepest mix.
+TEST (BridgeLevel, AHoldIntoMonosRuleLiftsNoDipOfTheLeftLaneOverTheOutputs)
+{
+    const char* const gerBra = "Drum Bus - Ger:Bra 2014";
+    using E = SoonEvent;
+    std::vector<QualitySoonRow> rows;
+    for (const char* to : { "Mastering - Optical illusion", "Mastering - Juicy" })
+        rows.push_back ({ 48000.0, true, { gerBra, "Eco", "Sum" }, { { 4320.0, E::state, { to, "Eco", "Mono" } } } });
+    expectRowsInBand (rows,
+                      "holds into Mono's rule",
+                      [&] (const QualitySoonRow& row)
+                      { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
+}
