@@ -930,7 +930,15 @@ double CompressorEngine::bandHoldIntoMonoScale (double g)
 
 double CompressorEngine::keptStereoTurn (double monoShare, int i) const
 {
-    const double k = ruleTurnGain (0.0, monoShare, localPower);
+    double k = ruleTurnGain (0.0, monoShare, localPower);
+    // through the routing's fade out of Mono the right side plays the mix of the two lanes, and
+    // the kept level makes up for its dip
+    const auto fade = transition.routesNow();
+    if (fade.fadingFrom == routes::mono && fade.running == routes::stereo)
+    {
+        const double played = monoFadeLevel (monoShare, localPower), kept = ruleLevel (0.0, localPower);
+        k = played > 0.0 && kept > 0.0 ? std::sqrt (kept / played) : 1.0;
+    }
     return keptFromRule ? LinearRamp::mix (1.0, k, glideShareNow (i)) : k;
 }
 

@@ -1397,6 +1397,12 @@ private:
     // Mono's (the left channel on both sides), the rest the channels as they are; the dip of their
     // mix is the fade's own.
     static double ruleLevel (double m, const LocalPower& p) { return (1.0 - m) * (p.ll + p.rr) + m * 2.0 * p.ll; }
+    // The same while the output fades from Mono's rule to the channels as they are, a share m of
+    // it Mono's: the left side plays the left lane, the right one the mix of the two lanes.
+    static double monoFadeLevel (double m, const LocalPower& p)
+    {
+        return p.ll + m * m * p.ll + (1.0 - m) * (1.0 - m) * p.rr + 2.0 * m * (1.0 - m) * p.lr;
+    }
     // The gain that keeps the level of a share `kept` of Mono's rule where the output plays a share
     // `played` of it (1 where either level is nothing).
     static double ruleTurnGain (double kept, double played, const LocalPower& p)

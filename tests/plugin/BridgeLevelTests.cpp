@@ -5132,3 +5132,24 @@ TEST (BridgeLevel, AHoldIntoMonosRuleLiftsNoDipOfTheLeftLaneOverTheOutputs)
                       [&] (const QualitySoonRow& row)
                       { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
 }
+
+// State loads out of "Creative - Limiter" in Mono into "Drum Bus - Ger:Bra 2014" in Stereo on pink
+// noise at 48 kHz: the settings land at once and Stereo's restart comes about 10 ms later; the
+// bridge keeps the channels' level on one gain through the routing's fade, whose right side plays
+// the mix of the two lanes and dips under both where the right channel is the louder, and the
+// output stood 0.96 dB under the quieter steady output (a hair inside the band). From the load to
+// 60 ms and the latency past it: no step sharper than 2.5 times the ideal 10 ms crossfade's, the
+// level (5 ms RMS) at most 0.5 dB over the louder steady output and at most 1 dB under the
+// quieter, the ideal or the deepest mix.
+TEST (BridgeLevel, TheChannelsLevelKeptIntoStereoMakesUpForTheFadesDip)
+{
+    const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const limiter = "Creative - Limiter";
+    using E = SoonEvent;
+    const std::vector<QualitySoonRow> rows {
+        { 48000.0, true, { limiter, "Eco", "Mono" }, { { 4138.667, E::state, { gerBra, "Eco", "Stereo" } } } },
+    };
+    expectRowsInBand (rows,
+                      "the channels' level kept into Stereo through the fade",
+                      [&] (const QualitySoonRow& row)
+                      { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
+}
