@@ -817,6 +817,7 @@ void CompressorEngine::applySettings (const Settings& s)
         if (! settingsDeferred)
             deferredAfterFade = ! transition.rerouting();
         deferredSettings = s;
+        deferredMoves = s != current;
         settingsDeferred = true;
         return;
     }
@@ -917,6 +918,8 @@ void CompressorEngine::glideToMonosRuleLevel (double startShare,
         ruleTurnGain (startShare, monoShare, localPower), ruleTurnGain (1.0, monoShare, localPower), glideShareNow (i));
     r.bridgeGain *= k;
     r.bandGain *= k;
+    if (r.companionGain >= 0.0)
+        r.companionGain *= k;
 }
 
 double CompressorEngine::bandHoldIntoMonoScale (double g)

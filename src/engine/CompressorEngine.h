@@ -815,6 +815,7 @@ private:
                 c[k] = h * LinearRamp::mix (bridgeBandsFrom.cross (k), bridgeBands.cross (k), sb);
                 q[k] = h * h * LinearRamp::mix (bridgeBandsFrom.band (k), bridgeBands.band (k), sb);
             }
+            ownGainShare = 0.0;
             if (betweenLanes && fromBandsShare < 0.0)
             {
                 r.bridgeGain = bridgeGainBetweenLanes (b, h, companion, wFrom * joined, wTo * joined, s);
@@ -838,6 +839,56 @@ private:
         if (paced >= 0.0 && b >= 0.0)
             enterNoLower (t, w, paced, whole, gainFor, kept);
         r.bridgeGain = b < 0.0 ? -t : t;
+        // at Live, on a one-lane routing's own lanes, each lane at its own gain (see ownGainShare)
+        if (b < 0.0 || ! oneLane (routes.running))
+            ownGainShare = 0.0;
+        else if (stepOwnGains (quality == 3 && ! easedFades && paced < 0.0 && ! glide.moving()
+                                   && ! (settingsDeferred && deferredMoves) && ! holdBridge,
+                               routes,
+                               i)
+                 != 0.0)
+        {
+            r.bridgeGain = LinearRamp::mix (t, b, ownGainShare);
+            r.companionGain = LinearRamp::mix (t, companion, ownGainShare);
+        }
+    }
+    // At Live (no latency) at 44.1 and 48 kHz the window that weighs the companion trails the frame
+    // played (at the high rates, where a share's corner stands out, the lanes keep one gain), and the
+    // one gain on both lanes rose over both outputs where the companion's share fell away after a
+    // swell. While the routing fades into a one-lane one and no settings wait for a restart or
+    // land (whose holds and glides take one gain on the pair), the bridge plays its main lane at
+    // the main lane's gain and the companion at its own, coming to that over a ramp. Any later
+    // restart lays the pair in other lanes, where only one gain on both stands for them: over the
+    // last eighth of a ramp before the fade's end (or an asked restart) the share comes down on an
+    // eased curve to 0 there. It is 0 while the bridge plays nothing or the lanes carry another
+    // routing.
+    double ownGainShare = 0.0;
+    double ownLandingFrom = -1.0; // the share where its way down to a restart began (-1: none)
+    int ownLandingLength = 1;
+    double stepOwnGains (bool own, const Transition::Routes& routes, int i)
+    {
+        const int landing = std::max (1, transition.rampFrames() / 8);
+        int left = 0; // frames before the share must stand at 0, 0: no such end in sight
+        if (transition.restartAsked())
+            left = std::max (1, std::min (transition.framesBeforeRestart(), landing));
+        else if (routes.fadingFrom >= 0 && routes.length - (routes.position + i) <= landing)
+            left = std::max (1, routes.length - (routes.position + i));
+        if (left > 0)
+        {
+            // down on an eased curve from where the landing began, so that it turns no corner
+            if (ownLandingFrom < 0.0 || ownGainShare == 0.0)
+                ownLandingFrom = ownGainShare, ownLandingLength = left;
+            ownGainShare = ownLandingFrom
+                           * LinearRamp::eased (std::min (1.0, (double) (left - 1) / std::max (1, ownLandingLength)));
+        }
+        else
+        {
+            ownLandingFrom = -1.0;
+            const double step = 1.0 / std::max (1, transition.rampFrames());
+            ownGainShare = own && routes.fadingFrom >= 0 ? std::min (1.0, ownGainShare + step)
+                                                         : std::max (0.0, ownGainShare - step);
+        }
+        return ownGainShare;
     }
     // The bridge's dry gain with a band part at gain h while the routing fades from one one-lane
     // routing to another: both lay the same pair in lanes, so the pair's power is each routing's
@@ -967,6 +1018,8 @@ private:
             transition.dry (f, age, dL, dR);
             r.bridgeShare = f.bridgeShare;
             r.companionShare = f.bridgeShare * f.companionShare;
+            if (f.bridgeShare == 0.0)
+                ownGainShare = 0.0;
             if (! gliding)
                 landingGain = -1.0;
             const double compressorGain = bridgeCompressorAt (v, gliding, i);
@@ -1000,6 +1053,8 @@ private:
             }
             if (joins)
                 withCompanion (v, f.companionShare, i, h, f.bandShare != 1.0, dL, dR, bL, bR, age, f.to, r);
+            else
+                ownGainShare = 0.0;
             const double held = holdRamp.step (holdBridge);
             // a hold that came in over a short ramp lets go over a whole one
             if (held == 1.0 && holdRamp.length != transition.rampFrames())
@@ -1078,6 +1133,8 @@ private:
                 }
                 r.bridgeGain = LinearRamp::mix (r.bridgeGain, g, held);
                 r.bandGain *= 1.0 - held;
+                if (r.companionGain >= 0.0)
+                    r.companionGain = g >= 0.0 ? LinearRamp::mix (r.companionGain, g, held) : -1.0;
             }
             else if (! holdBridge)
             {
@@ -1104,6 +1161,8 @@ private:
                     const double k = keptStereoTurn (monoShare, i);
                     r.bridgeGain *= k;
                     r.bandGain *= k;
+                    if (r.companionGain >= 0.0)
+                        r.companionGain *= k;
                 }
             }
         }
@@ -1241,6 +1300,7 @@ private:
     bool applyingDeferred = false; // while the settings that waited take effect
     bool deferredAfterFade = false; // they began to wait while the last routing's fade ran
     bool deferredReplaced = false; // other settings came while they waited
+    bool deferredMoves = false; // they differ from the settings in effect
     // A new routing waits for its restart, or for the fade of the last one to end first.
     bool routeWaits() const { return transition.rerouting() || transition.routeAfterFade() >= 0; }
     // Settings that waited take effect once no routing waits; `atRestart`: at the restart they

@@ -42,6 +42,22 @@ struct EngineSettings
     bool sidechainMono = false;
 };
 
+inline bool operator== (const EngineSettings& a, const EngineSettings& b)
+{
+    return a.thresholdDb == b.thresholdDb && a.peakCrestDb == b.peakCrestDb && a.softKneeDb == b.softKneeDb
+           && a.maxGainReductionDb == b.maxGainReductionDb && a.maxGainReductionOn == b.maxGainReductionOn
+           && a.ratio == b.ratio && a.slope == b.slope && a.attackMs == b.attackMs && a.releasePeakMs == b.releasePeakMs
+           && a.releaseRmsMs == b.releaseRmsMs && a.inertia == b.inertia && a.makeupGain == b.makeupGain
+           && a.dryMixGain == b.dryMixGain && a.dryWet == b.dryWet && a.dryMixMode == b.dryMixMode
+           && a.outGain == b.outGain && a.keyHPFrequency == b.keyHPFrequency && a.keyHPSlopeGain == b.keyHPSlopeGain
+           && a.keyStereoDiff == b.keyStereoDiff && a.stereoLinkAdvanced == b.stereoLinkAdvanced
+           && a.keyBalance == b.keyBalance && a.fdrActive == b.fdrActive && a.fdrType == b.fdrType
+           && a.fdrFrequency == b.fdrFrequency && a.fdrAmount == b.fdrAmount && a.yin == b.yin && a.yang == b.yang
+           && a.delta == b.delta && a.bypass == b.bypass && a.externalKey == b.externalKey
+           && a.sidechainMono == b.sidechainMono;
+}
+inline bool operator!= (const EngineSettings& a, const EngineSettings& b) { return ! (a == b); }
+
 // What the meters show after the last processed frame.
 struct EngineMeters
 {

@@ -18,6 +18,8 @@ struct OutputFrame
 struct FrameRamps
 {
     double bridgeShare = 0.0, bridgeGain = 1.0, companionShare = 0.0;
+    // the companion's own gain in the bridge where it differs from the main lane's (-1: none)
+    double companionGain = -1.0;
     double bandGain = 0.0; // of the dry signal's part in the frequency-dependent ratio's band
     double bypassShare = 0.0, heldGain = 1.0;
     double hostShare = 0.0;
@@ -81,7 +83,8 @@ namespace outputRule
     // The mono ticks' companion c (a second signal handed back with the main lane's delay) and
     // its band part: it passes at unity, silent in delta listening and as it is through either
     // bypass; by the bridge's companion share it joins the bridge at the gain the main lane's
-    // rule gives the dry signal, so that both lanes carry it at one gain.
+    // rule gives the dry signal, so that both lanes carry it at one gain (or at its own gain,
+    // r.companionGain, where the bridge gives it one).
     inline double companion (const OutputFrame& v, double c, double band, const FrameRamps& r)
     {
         if (v.delta == 0.0 && r.companionShare == 0.0)
@@ -96,6 +99,8 @@ namespace outputRule
             return out;
         FrameRamps bridged = r;
         bridged.bridgeShare = 1.0;
+        if (r.companionGain >= 0.0)
+            bridged.bridgeGain = r.companionGain;
         return LinearRamp::mix (out, output (0.0, c, band, bridged), r.companionShare);
     }
 } // namespace outputRule

@@ -5153,3 +5153,49 @@ TEST (BridgeLevel, TheChannelsLevelKeptIntoStereoMakesUpForTheFadesDip)
                       [&] (const QualitySoonRow& row)
                       { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
 }
+
+// Mode changes at Live on pink noise at 48 kHz, "Creative - Pump up" from Mono into Sum and 16 ms
+// later into Stereo, while the first bridge still plays: without latency the window that weighs
+// the companion lane trails the frame played, and the bridge's one gain on both lanes stood high
+// after the companion swelled and fell away (0.61 dB over the louder steady output). While the
+// routing fades into a one-lane one the bridge now plays each lane at its own gain, and comes back
+// to one gain on both before the fade ends. The sine and other rates, Left to Diff to Stereo, Sum
+// to Right and two changes 5.3 ms apart watch the way in and out (a restart right after the fade
+// must not step). From the first event to 60 ms and the latency past the last: no step sharper
+// than 2.5 times the ideal 10 ms crossfades', the level (5 ms RMS) at most 0.5 dB over the louder
+// steady output and at most 1 dB under the quieter, the ideals or the deepest mix.
+TEST (BridgeLevel, LiveModeChangesThroughALaneKeepEachLaneAtItsOwnGain)
+{
+    const char* const pumpUp = "Creative - Pump up";
+    using E = SoonEvent;
+    const char* const juicy = "Mastering - Juicy";
+    std::vector<QualitySoonRow> rows;
+    for (const auto& [rate, pink] : { std::pair { 48000.0, true },
+                                      std::pair { 48000.0, false },
+                                      std::pair { 44100.0, true },
+                                      std::pair { 192000.0, true } })
+        rows.push_back (
+            { rate,
+              pink,
+              { pumpUp, "Live", "Mono" },
+              { { 1936.0, E::mode, { pumpUp, "Live", "Sum" } }, { 1952.0, E::mode, { pumpUp, "Live", "Stereo" } } } });
+    for (const auto& [rate, pink] : { std::pair { 48000.0, true }, std::pair { 48000.0, false } })
+    {
+        rows.push_back (
+            { rate,
+              pink,
+              { juicy, "Live", "Left" },
+              { { 1936.0, E::mode, { juicy, "Live", "Diff" } }, { 1952.0, E::mode, { juicy, "Live", "Stereo" } } } });
+        rows.push_back (
+            { rate, pink, { pumpUp, "Live", "Sum" }, { { 1936.0, E::mode, { pumpUp, "Live", "Right" } } } });
+        rows.push_back (
+            { rate,
+              pink,
+              { pumpUp, "Live", "Stereo" },
+              { { 1936.0, E::mode, { pumpUp, "Live", "Diff" } }, { 1941.333, E::mode, { pumpUp, "Live", "Left" } } } });
+    }
+    expectRowsInBand (rows,
+                      "Live Mode changes through a lane",
+                      [&] (const QualitySoonRow& row)
+                      { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
+}
