@@ -589,7 +589,7 @@ private:
     // tracked from the fade's first frame on (from the figures at unit gain scaled by its gains
     // there), and the dry gain is solved against them (c: the cross terms, q: the band terms).
     LaneBands fadeBands;
-    bool fadeBandsOn = false; // fadeBands follow the fade in flight
+    bool fadeBandsOn = false; // fadeBands follow the fades in flight (a fade begun during one goes on from them)
     bool fadeSignsCross = false; // the fade's new band and a departing one have opposite signs
     // Past the fade (`fading` false) the figures at unit gain go on from them.
     void trackFadeBands (double dL, double dR, double bL, double bR, double h, bool fading, double* c, double* q);
@@ -1177,7 +1177,6 @@ private:
         if (s < fadeShare) // a fade begins
         {
             fadeBetweenLanes = f.companionShare != 0.0 && oneLane (routes.running) && oneLane (routes.fadingFrom);
-            fadeBandsOn = false;
         }
         const bool betweenLanes = fadeBetweenLanes && f.companionShare != 0.0 && oneLane (routes.running);
         const double companion = (1.0 - v.delta) * dR;
