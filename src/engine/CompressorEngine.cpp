@@ -432,6 +432,55 @@ double CompressorEngine::bandFadeLift (double s, double aL, double aR, double bL
     return fadeLift;
 }
 
+void CompressorEngine::trackFadeBands (double dL,
+                                       double dR,
+                                       double bL,
+                                       double bR,
+                                       double h,
+                                       bool fading,
+                                       double* c,
+                                       double* q)
+{
+    if (! fading)
+    {
+        // the part plays at h from here on: the figures at unit gain take over from the played ones
+        fadeBandsOn = false;
+        if (std::abs (h) > 0.05)
+        {
+            fadeBands.track (bandTrackPole, 0, dL, bL * h);
+            fadeBands.track (bandTrackPole, 1, dR, bR * h);
+            for (int k = 0; k < 2; ++k)
+            {
+                bridgeBands.dd[k] = fadeBands.dd[k];
+                bridgeBands.db[k] = fadeBands.db[k] / h;
+                bridgeBands.bb[k] = fadeBands.bb[k] / (h * h);
+                c[k] = fadeBands.cross (k);
+                q[k] = fadeBands.band (k);
+            }
+        }
+        return;
+    }
+    if (! fadeBandsOn)
+    {
+        for (int k = 0; k < 2; ++k)
+        {
+            const double d = k == 0 ? dL : dR;
+            const double dd = bridgeBands.dd[k] > 0.0 ? bridgeBands.dd[k] : d * d;
+            fadeBands.dd[k] = dd;
+            fadeBands.db[k] = c[k] * dd;
+            fadeBands.bb[k] = q[k] * dd;
+        }
+        fadeBandsOn = true;
+    }
+    fadeBands.track (bandTrackPole, 0, dL, bL);
+    fadeBands.track (bandTrackPole, 1, dR, bR);
+    for (int k = 0; k < 2; ++k)
+    {
+        c[k] = fadeBands.cross (k);
+        q[k] = fadeBands.band (k);
+    }
+}
+
 void CompressorEngine::fadeFdrBand (double* left, double* right, double gain, int i)
 {
     double l = 0.0, r = 0.0;

@@ -581,6 +581,18 @@ private:
         inline double band (int k) const { return dd[k] > 0.0 ? bb[k] / dd[k] : 0.0; }
     };
     LaneBands bridgeBands, bridgeBandsFrom;
+    // During a band fade the bridge plays the two bands' parts as one part at the sum of their
+    // gains, which nearly cancel where the amounts have opposite signs while the parts (other
+    // bands) do not: the figures per unit gain stand still there and the pair plays louder than
+    // the dry gain was solved for. In such a fade begun between two one-lane routings (not in
+    // Live, whose figures trail the frame played) the lanes' figures of the part as played are
+    // tracked from the fade's first frame on (from the figures at unit gain scaled by its gains
+    // there), and the dry gain is solved against them (c: the cross terms, q: the band terms).
+    LaneBands fadeBands;
+    bool fadeBandsOn = false; // fadeBands follow the fades in flight (a fade begun during one goes on from them)
+    bool fadeSignsCross = false; // the fade's new band and a departing one have opposite signs
+    // Past the fade (`fading` false) the figures at unit gain go on from them.
+    void trackFadeBands (double dL, double dR, double bL, double bR, double h, bool fading, double* c, double* q);
     // after a band departed during the routing's fade, the share of bridgeBands in the lanes'
     // figures (bridgeBandsFrom is of a band no longer played); -1: none departed
     double fromBandsShare = -1.0;
@@ -816,6 +828,9 @@ private:
                 q[k] = h * h * LinearRamp::mix (bridgeBandsFrom.band (k), bridgeBands.band (k), sb);
             }
             ownGainShare = 0.0;
+            // during a band fade the figures come from the band part as played
+            if (((scaled && fadeSignsCross && fadeBetweenLanes && quality != 3) || fadeBandsOn) && ! bandsOverPlayed)
+                trackFadeBands (dL, dR, bL, bR, h, scaled, c, q);
             if (betweenLanes && fromBandsShare < 0.0)
             {
                 r.bridgeGain = bridgeGainBetweenLanes (b, h, companion, wFrom * joined, wTo * joined, s);
@@ -952,6 +967,7 @@ private:
         holdBridge = false;
         holdRamp.settle (false);
         landingGain = -1.0;
+        fadeBandsOn = false;
         bridgeLagCount = 0;
         bridgeLagged = false;
         bridgeSmoother.start();
@@ -1192,6 +1208,7 @@ private:
         const double newGain = unit * g.band * s;
         double nL = 0.0, nR = 0.0, oldDry = 0.0, gains = newGain, oL0 = 0.0, oR0 = 0.0;
         bool banded = newGain != 0.0;
+        fadeSignsCross = false;
         if (g.band != 0.0)
             transition.bandPart (f, age, nL, nR);
         bL = nL * newGain;
@@ -1200,6 +1217,7 @@ private:
         {
             const double w = transition.departingBandWeight (k);
             const auto old = fdrBridgeGains (compressorGain, transition.departingBandGains (k));
+            fadeSignsCross = fadeSignsCross || old.band * g.band < 0.0;
             oldDry += w == 1.0 ? bridgeGain (v, old.dry) : w * bridgeGain (v, old.dry);
             const double oldGain = unit * old.band * (1.0 - s) * w;
             if (oldGain != 0.0)
@@ -1220,7 +1238,9 @@ private:
         // fade if it began during such a routing's fade
         const auto routes = transition.routesNow();
         if (s < fadeShare) // a fade begins
+        {
             fadeBetweenLanes = f.companionShare != 0.0 && oneLane (routes.running) && oneLane (routes.fadingFrom);
+        }
         const bool betweenLanes = fadeBetweenLanes && f.companionShare != 0.0 && oneLane (routes.running);
         const double companion = (1.0 - v.delta) * dR;
         const double lift = bandFadeLift (s,

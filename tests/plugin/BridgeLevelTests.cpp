@@ -5199,3 +5199,41 @@ TEST (BridgeLevel, LiveModeChangesThroughALaneKeepEachLaneAtItsOwnGain)
                       [&] (const QualitySoonRow& row)
                       { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
 }
+
+// A state load between two one-lane Modes 21.3 ms after a Mode change, whose bridge crossfades the
+// frequency-dependent ratio's band of "Drum Bus - Ger:Bra 2014" to that of "Mastering - Juicy",
+// an amount of the other sign: the two parts play as one at the sum of their gains, which nearly
+// cancel halfway while the parts (other bands) do not, and the dry gain was solved against the
+// lanes' figures per unit of that sum, which stood still there. On pink noise at 48 kHz, Left ->
+// Sum -> load Right, the output stood 0.62 to 0.63 dB over the louder steady output (each
+// Quality); the dry gain is now solved against the figures of the part as played (between two
+// one-lane routings, not in Live), 0.05 to 0.06 over. Into Right from Diff (0.14-0.15 over,
+// 0.03-0.04 under before; 0.63 under now), from Diff at 44.1 kHz, and on a sine (steps 0.86-1.06x
+// before, 0.57-0.60x now) stay in the band. Measured from the load on (the Mode change only brings
+// the routing there): no step sharper than 2.5 times the ideal 10 ms crossfades', the level (5 ms
+// RMS) at most 0.5 dB over the louder steady output and at most 1 dB under the quieter, the
+// ideals or the deepest mix.
+TEST (BridgeLevel, ABandFadeToAnAmountOfTheOtherSignSolvesTheBridgeOnThePartAsPlayed)
+{
+    const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const juicy = "Mastering - Juicy";
+    using E = SoonEvent;
+    std::vector<QualitySoonRow> rows;
+    const auto add = [&] (double rate, bool pink, double at, const char* quality, const char* mode)
+    {
+        rows.push_back (
+            { rate,
+              pink,
+              { gerBra, quality, "Left" },
+              { { at, E::mode, { gerBra, quality, mode } }, { at + 21.333, E::state, { juicy, quality, "Right" } } } });
+    };
+    for (const char* quality : { "Insane", "Precise", "Eco" })
+        for (const char* mode : { "Sum", "Diff" })
+        {
+            add (48000.0, true, 3125.333, quality, mode);
+            add (48000.0, false, 3125.333, quality, mode);
+        }
+    add (44100.0, true, 2124.626, "Insane", "Diff");
+    expectRowsInBand (rows,
+                      "a band fade to an amount of the other sign",
+                      [&] (const QualitySoonRow& row) { return measureFromEvent (row, stressInputSeconds (row), 1); });
+}
