@@ -976,9 +976,10 @@ double CompressorEngine::bandHoldIntoMonoScale (double g)
     const double resting = restingBandGain() / g;
     // without latency the window of the channels' power trails the frame, and the lift into Mono's
     // rule follows the left lane's short swings that neither output shows: the hold comes down
-    // towards the new settings' level however far under it their detection stands
+    // towards the new settings' level however far under it their detection stands, by at most
+    // heldBandMonoLiveFloor (a detection still releasing from its priming stands under its steady run)
     if (! heldWindowed)
-        return std::clamp (resting, heldBandMonoFloor, 1.0);
+        return std::clamp (resting, heldBandMonoLiveFloor, 1.0);
     if (resting >= heldBandMonoGate)
         heldDetectionPeak = std::max (heldDetectionPeak, detectionGain);
     const double fall = heldDetectionPeak > 0.0 ? std::min (1.0, detectionGain / heldDetectionPeak) : 1.0;

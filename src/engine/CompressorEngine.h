@@ -1422,6 +1422,7 @@ private:
     bool heldBandIntoMono = false;
     double heldDetectionPeak = 0.0;
     static constexpr double heldBandMonoFloor = 0.8413951416451951; // -1.5 dB
+    static constexpr double heldBandMonoLiveFloor = 0.8912509381337456; // -1 dB, a hold taken without latency
     static constexpr double heldBandMonoGate = 0.7079457843841379; // -3 dB
     double bandHoldIntoMonoScale (double g);
     static constexpr double heldMonoCapFloor = 0.9172759353897796; // -0.75 dB
