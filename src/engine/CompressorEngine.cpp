@@ -924,6 +924,8 @@ void CompressorEngine::applySettings (const Settings& s)
                 || (transition.routeAfterFade() == routes::stereo && oneLane (transition.routesNow().fadingFrom))))
         {
             stereoLevelKept = true;
+            keptLanes = {};
+            keptPower = {};
             keptFromRule = transition.pendingRoute() == routes::stereo && transition.routesNow().fadingFrom < 0;
         }
         if (! applyingDeferred && transition.pendingRoute() == routes::mono
@@ -986,15 +988,41 @@ double CompressorEngine::bandHoldIntoMonoScale (double g)
     return std::clamp (std::max (resting, fall), heldBandMonoFloor, 1.0);
 }
 
+void CompressorEngine::trackKeptLanes (int32_t age,
+                                       int32_t delay,
+                                       double dL,
+                                       double dR,
+                                       double bL,
+                                       double bR,
+                                       const FrameRamps& r)
+{
+    trackLocalPower (keptPower, age, delay, false, (int32_t) std::lround (keptWindowSeconds * hostRate));
+    if (r.bandGain == 0.0 || r.bridgeGain <= 0.0)
+        return;
+    const double band = r.bandGain / r.bridgeGain;
+    const double d[2] = { dL, dR }, p[2] = { dL + band * bL, dR + band * bR };
+    for (int k = 0; k < 2; ++k)
+    {
+        keptLanes.dd[k] = d[k] * d[k] + bandTrackPole * (keptLanes.dd[k] - d[k] * d[k]);
+        keptLanes.pp[k] = p[k] * p[k] + bandTrackPole * (keptLanes.pp[k] - p[k] * p[k]);
+    }
+}
+
 double CompressorEngine::keptStereoTurn (double monoShare, int i) const
 {
-    double k = ruleTurnGain (0.0, monoShare, localPower);
+    // each channel at its own band's share: the lanes' dry power weighed by how the bridge plays them
+    LocalPower p = keptPower;
+    const double f0 = keptLanes.factor (0), f1 = keptLanes.factor (1);
+    p.ll *= f0;
+    p.rr *= f1;
+    p.lr *= std::sqrt (f0 * f1);
+    double k = ruleTurnGain (0.0, monoShare, p);
     // through the routing's fade out of Mono the right side plays the mix of the two lanes, and
     // the kept level makes up for its dip
     const auto fade = transition.routesNow();
     if (fade.fadingFrom == routes::mono && fade.running == routes::stereo)
     {
-        const double played = monoFadeLevel (monoShare, localPower), kept = ruleLevel (0.0, localPower);
+        const double played = monoFadeLevel (monoShare, p), kept = ruleLevel (0.0, p);
         k = played > 0.0 && kept > 0.0 ? std::sqrt (kept / played) : 1.0;
     }
     return keptFromRule ? LinearRamp::mix (1.0, k, glideShareNow (i)) : k;
@@ -1106,7 +1134,7 @@ bool CompressorEngine::setQuality (int32_t q)
     return true;
 }
 
-void CompressorEngine::trackLocalPower (LocalPower& p, int32_t age, int32_t delay, bool fitted)
+void CompressorEngine::trackLocalPower (LocalPower& p, int32_t age, int32_t delay, bool fitted, int32_t fixedSpan)
 {
     const auto& h = transition.dryHistory();
     // centred on the frame played where the latency lets the window look ahead that far; without
@@ -1114,8 +1142,10 @@ void CompressorEngine::trackLocalPower (LocalPower& p, int32_t age, int32_t dela
     // fitted window spans twice the latency where that is shorter than 5 ms (at least 2 ms): one
     // that cannot look ahead half its span trails the frame by what is missing. The span is chosen
     // where the window starts and kept while it follows on.
-    const auto spanFor = [this, fitted] (int32_t d)
+    const auto spanFor = [this, fitted, fixedSpan] (int32_t d)
     {
+        if (fixedSpan > 0)
+            return fixedSpan;
         const auto shortest = (int32_t) std::lround (0.002 * hostRate);
         const auto longest = (int32_t) std::lround (0.005 * hostRate);
         const auto span = d <= 0 ? shortest : fitted ? std::clamp<int32_t> (2 * d, shortest, longest) : longest;

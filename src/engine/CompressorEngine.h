@@ -697,9 +697,25 @@ private:
     // The gain that keeps that level where the output plays a share monoShare of Mono's rule, at
     // the i-th frame from the next one on.
     double keptStereoTurn (double monoShare, int i) const;
+    // The level kept into Stereo rests on the channels' power over keptWindowSeconds around the
+    // frame played (keptPower): a lane that swells for a millisecond or two while the right side
+    // still plays mostly the left lane is missed by a longer window, which spreads the make-up
+    // over frames the fade plays with less of Mono's rule. Each lane's power as the bridge plays
+    // it (its dry part and its part in the FDR's band at the bridge's gains) over its dry power is
+    // tracked over the frames played (keptLanes): the band plays each channel at its own share,
+    // which the dry power misses.
+    struct KeptLanes
+    {
+        double dd[2] = {}, pp[2] = {};
+        double factor (int k) const { return dd[k] > 0.0 && pp[k] > 0.0 ? pp[k] / dd[k] : 1.0; }
+    };
+    KeptLanes keptLanes;
+    LocalPower keptPower;
+    static constexpr double keptWindowSeconds = 0.002;
+    void trackKeptLanes (int32_t age, int32_t delay, double dL, double dR, double bL, double bR, const FrameRamps& r);
     // Moves a window on for the frame played at a delay, age frames before the history's newest
-    // (`fitted`: over a span fitted to the latency).
-    void trackLocalPower (LocalPower& p, int32_t age, int32_t delay, bool fitted);
+    // (`fitted`: over a span fitted to the latency; a fixedSpan above 0: over that many frames).
+    void trackLocalPower (LocalPower& p, int32_t age, int32_t delay, bool fitted, int32_t fixedSpan = 0);
     void trackLocalPower (int32_t age, int32_t delay) { trackLocalPower (localPower, age, delay, false); }
     // The window a routing's lanes are weighed over: a channel's lanes over the fitted one; a sum's
     // and a difference's rest on the channels' cross term, which a window shorter than a period of
@@ -1172,8 +1188,7 @@ private:
                 // the gain held above is the one on the lanes, as a hold takes it
                 if (stereoLevelKept && monoShare != 0.0 && lanesPlayChannels && r.bridgeGain >= 0.0)
                 {
-                    if (! tracked)
-                        trackLocalPower (age, f.to);
+                    trackKeptLanes (age, f.to, dL, dR, bL, bR, r);
                     const double k = keptStereoTurn (monoShare, i);
                     r.bridgeGain *= k;
                     r.bandGain *= k;

@@ -5237,3 +5237,26 @@ TEST (BridgeLevel, ABandFadeToAnAmountOfTheOtherSignSolvesTheBridgeOnThePartAsPl
                       "a band fade to an amount of the other sign",
                       [&] (const QualitySoonRow& row) { return measureFromEvent (row, stressInputSeconds (row), 1); });
 }
+
+
+// Program changes out of "Mastering - Optical illusion" in Mono into "Drum Bus - Ger:Bra 2014"
+// (Stereo) on pink noise at 44.1 kHz: the program lands at once and the bridge keeps the channels'
+// level for Stereo from their dry power over 5 ms, while Ger:Bra's band plays each channel at its
+// own share; where the right channel swells for a millisecond or two into the routing's fade out
+// of Mono, the right side still playing mostly the left lane, the output stood 1.45 dB under the
+// quieter steady output (the change at 1259.68 ms; the other times watch the way in, 0.17-0.36 dB
+// under). From the change to 60 ms and the latency past it: no step sharper than 2.5 times the
+// ideal 10 ms crossfade's, the level (5 ms RMS) at most 0.5 dB over the louder steady output and
+// at most 1 dB under the quieter, the ideal or the deepest mix.
+TEST (BridgeLevel, TheChannelsLevelKeptIntoStereoWeighsEachChannelByItsBand)
+{
+    const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const optical = "Mastering - Optical illusion";
+    using E = SoonEvent;
+    std::vector<QualitySoonRow> rows;
+    for (double at : { 1259.683, 1265.488, 1271.293, 1288.707 })
+        rows.push_back ({ 44100.0, true, { optical, "Eco", "Mono" }, { { at, E::program, { gerBra, "Eco", "Stereo" } } } });
+    expectRowsInBand (rows,
+                      "the channels' level kept into Stereo, each channel by its band",
+                      [&] (const QualitySoonRow& row)
+                      { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
+}
