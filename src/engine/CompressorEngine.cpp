@@ -1008,6 +1008,18 @@ void CompressorEngine::trackKeptLanes (int32_t age,
     }
 }
 
+double CompressorEngine::ruleTurnCut (double monoShare, int32_t age, int32_t delay)
+{
+    // with 8 frames of latency every window trails the frame played: a left lane that fell quiet
+    // in it may have come back since, and a lift read off it stood over both outputs. Where the
+    // left lane is the quieter the new settings' output, which plays it on both sides, stands
+    // lower as well, so the hold follows the rule's level there and keeps the channels' level
+    // only where the left lane swells, read off the fitted window (the 5 ms one lags it) and by
+    // at most heldRuleTurnCut, as that window trails the frame too.
+    trackLocalPower (lanePower, age, delay, true);
+    return std::clamp (ruleTurnGain (0.0, monoShare, lanePower), heldRuleTurnCut, 1.0);
+}
+
 double CompressorEngine::keptStereoTurn (double monoShare, int i) const
 {
     // each channel at its own band's share: the lanes' dry power weighed by how the bridge plays them

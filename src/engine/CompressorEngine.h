@@ -1129,7 +1129,8 @@ private:
                 // that swells). Into Mono's rule the lift stops at heldRuleTurnLift: where the
                 // lanes part (a noise's), the window's ratio of the channels' power to the left
                 // lane's swings as the left one falls quiet within it, and lifts the frames around
-                // that dip over both programs' outputs.
+                // that dip over both programs' outputs. At the high rates it only comes down (see
+                // ruleTurnCut).
                 if (monoShare != heldMonoShare && lanesPlayChannels
                     && (heldMonoShare == 0.0 || (heldMonoShare == 1.0 && heldWindowed)))
                 {
@@ -1140,7 +1141,10 @@ private:
                         trackLocalPower (lanePower, age, f.to, true);
                     const auto& p = fitted ? lanePower : localPower;
                     const double k = ruleTurnGain (heldMonoShare, monoShare, p);
-                    g *= heldMonoShare == 0.0 ? std::min (k, heldRuleTurnLift) : k;
+                    if (heldMonoShare != 0.0)
+                        g *= k;
+                    else
+                        g *= bandsOverPlayed ? ruleTurnCut (monoShare, age, f.to) : std::min (k, heldRuleTurnLift);
                 }
                 // a band level held into Stereo, or a gain held into Mono, comes down towards the
                 // new settings' level where their detection plays them quieter
@@ -1442,6 +1446,11 @@ private:
     double bandHoldIntoMonoScale (double g);
     static constexpr double heldMonoCapFloor = 0.9172759353897796; // -0.75 dB
     static constexpr double heldRuleTurnLift = 1.1220184543019633; // 1 dB
+    // The gain of a hold into Mono's rule at the high rates, a share monoShare of it played: the
+    // one that keeps the channels' level over the window fitted to the latency where that comes
+    // down, by at most heldRuleTurnCut (never over 1).
+    double ruleTurnCut (double monoShare, int32_t age, int32_t delay);
+    static constexpr double heldRuleTurnCut = 0.9440608762859234; // -0.5 dB
     // The one dry gain at which the bridge plays the settings in force at rest on two lanes: their
     // controls and the detection's gain, the band part folded in over the lanes' dry powers.
     double restingBandGain() const

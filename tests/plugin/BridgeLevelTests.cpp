@@ -5260,3 +5260,35 @@ TEST (BridgeLevel, TheChannelsLevelKeptIntoStereoWeighsEachChannelByItsBand)
                       [&] (const QualitySoonRow& row)
                       { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
 }
+
+// State loads at 192 kHz out of "Drum Bus - Ger:Bra 2014" or "Mastering - Juicy" in Diff into
+// "Mastering - Optical illusion" in Mono at Insane, on pink noise: the bridge holds the old level
+// as the output's rule turns to Mono's (the left lane on both sides) and kept the channels' level
+// by their power over 5 ms, which with 8 frames of latency trails the frame by 2.5 ms; where the
+// left lane had fallen quiet there and come back it lifted the frames over both outputs. At
+// 2020 ms 1.31 (Ger:Bra) and 0.99 (Juicy) dB over the louder steady output, at 1960 ms 0.62,
+// at 2040 ms 0.57 and 0.57 (Juicy also 1.04 under the quieter). The sine at 192 kHz and pink
+// noise at 48 kHz (a window that is centred on the frame there) watch the way. From the load to
+// 60 ms and the latency past it: no step sharper than 2.5 times the ideal 10 ms crossfade's, the
+// level (5 ms RMS) at most 0.5 dB over the louder steady output and at most 1 dB under the
+// quieter, the ideal or the deepest mix.
+TEST (BridgeLevel, AHoldIntoMonosRuleAtTheHighRatesLiftsNoLaneThatHasComeBack)
+{
+    const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const juicy = "Mastering - Juicy",
+                      *const optical = "Mastering - Optical illusion";
+    using E = SoonEvent;
+    std::vector<QualitySoonRow> rows;
+    const auto add = [&] (double rate, bool pink, const char* from, double ms)
+    { rows.push_back ({ rate, pink, { from, "Insane", "Diff" }, { { ms, E::state, { optical, "Insane", "Mono" } } } }); };
+    for (const char* from : { gerBra, juicy })
+    {
+        for (const double ms : { 1960.0, 2000.0, 2020.0, 2030.0, 2040.0, 2060.0 })
+            add (192000.0, true, from, ms);
+        add (192000.0, false, from, 2020.0);
+        add (48000.0, true, from, 2020.0);
+    }
+    expectRowsInBand (rows,
+                      "holds into Mono's rule at the high rates",
+                      [&] (const QualitySoonRow& row)
+                      { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
+}
