@@ -411,7 +411,26 @@ double CompressorEngine::fdrRatioAt (double f, double rate) const
     return Rp / (m * (Rp / R - 1.0) + 1.0);
 }
 
-double CompressorEngine::bandFadeLift (double s, double aL, double aR, double bL, double bR, bool holdOld)
+void CompressorEngine::endsAtOwnControls (double unit, double& fromScale, double& toScale) const
+{
+    const auto unitOf = [] (const OutputGlide::Values& c)
+    {
+        const auto v = frameOf (c);
+        return bridgeGain (v, 1.0) - bridgeGain (v, 0.0);
+    };
+    const double from = unitOf (glide.from) / unit, to = unitOf (glide.to) / unit;
+    fromScale = from * from;
+    toScale = to * to;
+}
+
+double CompressorEngine::bandFadeLift (double s,
+                                       double aL,
+                                       double aR,
+                                       double bL,
+                                       double bR,
+                                       bool holdOld,
+                                       double fromScale,
+                                       double toScale)
 {
     if (s < fadeShare) // a fade begins
     {
@@ -423,12 +442,17 @@ double CompressorEngine::bandFadeLift (double s, double aL, double aR, double bL
     fadeAA = aL * aL + aR * aR + q * (fadeAA - aL * aL - aR * aR);
     fadeAB = aL * bL + aR * bR + q * (fadeAB - aL * bL - aR * bR);
     fadeBB = bL * bL + bR * bR + q * (fadeBB - bL * bL - bR * bR);
-    const double from = fadeFromLift * fadeFromLift * fadeAA; // the old end as it played
-    double kept = (1.0 - s) * from + s * fadeBB;
-    if (holdOld && landingGain >= 0.0 && fadeBB < from && fadeBB > 0.0)
-        kept = std::max (kept, from * std::pow (fadeBB / from, s * s * s * s));
+    // the ends' own controls weigh in mid-fade, and not at its ends, where the frame plays the
+    // controls as they stand
+    const double w = 4.0 * s * (1.0 - s);
+    const double from = fadeFromLift * fadeFromLift * fadeAA * std::pow (fromScale, w); // the old end as it played
+    const double to = fadeBB * std::pow (toScale, w);
+    double kept = (1.0 - s) * from + s * to;
+    if (holdOld && landingGain >= 0.0 && to < from && to > 0.0)
+        kept = std::max (kept, from * std::pow (to / from, s * s * s * s));
     const double mixed = (1.0 - s) * (1.0 - s) * fadeAA + 2.0 * s * (1.0 - s) * fadeAB + s * s * fadeBB;
-    fadeLift = kept > 0.0 && mixed > 0.0 ? std::clamp (std::sqrt (kept / mixed), 1.0, maxBandFadeLift) : 1.0;
+    const double least = fromScale == 1.0 && toScale == 1.0 ? 1.0 : minBandFadeLift;
+    fadeLift = kept > 0.0 && mixed > 0.0 ? std::clamp (std::sqrt (kept / mixed), least, maxBandFadeLift) : 1.0;
     return fadeLift;
 }
 
@@ -946,12 +970,13 @@ void CompressorEngine::keepStereoLevelIntoMono (double monoShare,
                                                 int32_t age,
                                                 int32_t delay,
                                                 bool& tracked,
-                                                FrameRamps& r)
+                                                FrameRamps& r,
+                                                double h)
 {
     // until the controls have glided in, or the routing heads elsewhere
     stereoLevelIntoMono = transition.routesNow().running == routes::mono && glide.moving();
     if (stereoLevelIntoMono && lanesPlayChannels && r.bridgeGain >= 0.0)
-        glideToMonosRuleLevel (0.0, monoShare, i, age, delay, tracked, r);
+        glideToMonosRuleLevel (0.0, monoShare, i, age, delay, tracked, r, h);
 }
 
 void CompressorEngine::glideToMonosRuleLevel (double startShare,
@@ -960,17 +985,66 @@ void CompressorEngine::glideToMonosRuleLevel (double startShare,
                                               int32_t age,
                                               int32_t delay,
                                               bool& tracked,
-                                              FrameRamps& r)
+                                              FrameRamps& r,
+                                              double h)
 {
     if (! tracked)
         trackLocalPower (age, delay);
     tracked = true;
-    const double k = LinearRamp::mix (
-        ruleTurnGain (startShare, monoShare, localPower), ruleTurnGain (1.0, monoShare, localPower), glideShareNow (i));
+    double from = ruleTurnGain (startShare, monoShare, localPower), to = ruleTurnGain (1.0, monoShare, localPower);
+    // a band part whose lanes part from the dry ones' (one channel louder in the band) moves the
+    // rules' levels apart from those of the dry lanes
+    if (h != 0.0 && r.bridgeGain > 0.0)
+    {
+        trackBandPower();
+        const double g = r.bridgeGain, played = bandRuleLevel (monoShare, g, h);
+        const auto turn = [&] (double kept)
+        {
+            const double level = bandRuleLevel (kept, g, h);
+            return played > 0.0 && level > 0.0 ? std::sqrt (level / played) : 1.0;
+        };
+        from = std::min (from, turn (startShare));
+        to = std::min (to, turn (1.0));
+    }
+    const double k = LinearRamp::mix (from, to, glideShareNow (i));
     r.bridgeGain *= k;
     r.bandGain *= k;
     if (r.companionGain >= 0.0)
         r.companionGain *= k;
+}
+
+void CompressorEngine::trackBandPower()
+{
+    const auto& p = localPower;
+    auto& q = bandPower;
+    const auto& dry = transition.dryHistory();
+    const auto& band = transition.bandHistory();
+    // summed anew where the band part's frames were filtered or mapped anew, or the window does
+    // not follow on from the last one
+    if (q.route != p.route || q.runs != transition.bandHistoryRuns() || p.first < q.first || p.last < q.last
+        || p.first > q.last + 1)
+    {
+        q = BandPower {};
+        q.route = p.route;
+        q.runs = transition.bandHistoryRuns();
+        q.first = p.first;
+        q.last = p.first - 1;
+    }
+    const auto add = [&] (int64_t frame, double sign)
+    {
+        const auto a = (int32_t) (dry.pushed - 1 - frame);
+        double l, r, bl, br;
+        routes::inputsOf (p.route, dry.leftAt (a), dry.rightAt (a), l, r);
+        routes::inputsOf (p.route, band.leftAt (a), band.rightAt (a), bl, br);
+        q.db[0] += sign * (l * bl);
+        q.db[1] += sign * (r * br);
+        q.bb[0] += sign * (bl * bl);
+        q.bb[1] += sign * (br * br);
+    };
+    while (q.last < p.last)
+        add (++q.last, 1.0);
+    while (q.first < p.first)
+        add (q.first++, -1.0);
 }
 
 double CompressorEngine::bandHoldIntoMonoScale (double g)

@@ -477,16 +477,44 @@ private:
     // to Mono's (the left lane on both sides): the bridge keeps the level of the channels as they
     // are until their controls glide in, and comes to the level of Mono's rule with them.
     bool stereoLevelIntoMono = false;
-    void keepStereoLevelIntoMono (double monoShare, int i, int32_t age, int32_t delay, bool& tracked, FrameRamps& r);
+    void keepStereoLevelIntoMono (double monoShare,
+                                  int i,
+                                  int32_t age,
+                                  int32_t delay,
+                                  bool& tracked,
+                                  FrameRamps& r,
+                                  double h);
     // Scales the bridge to keep the level of a share of Mono's rule that moves with the settings'
     // glide, from `startShare` to all of it, where the output plays `monoShare` of the rule.
+    // Where the bridge plays a band part (at h), the two rules' levels are those of the dry
+    // signal and its band part as played (bandPower), not of the dry lanes alone.
     void glideToMonosRuleLevel (double startShare,
                                 double monoShare,
                                 int i,
                                 int32_t age,
                                 int32_t delay,
                                 bool& tracked,
-                                FrameRamps& r);
+                                FrameRamps& r,
+                                double h);
+    // The products of the dry lanes and their band parts over localPower's frames.
+    struct BandPower
+    {
+        double db[2] = {}, bb[2] = {};
+        int64_t first = 0, last = -1;
+        int32_t route = -1;
+        uint32_t runs = 0;
+    };
+    BandPower bandPower;
+    void trackBandPower();
+    // The level at unit gain of the rules' outputs as ruleLevel gives it, each lane played at dry
+    // gain g and band gain h.
+    double bandRuleLevel (double m, double g, double h) const
+    {
+        const auto& p = localPower;
+        const double l = g * g * p.ll + 2.0 * g * h * bandPower.db[0] + h * h * bandPower.bb[0];
+        const double r = g * g * p.rr + 2.0 * g * h * bandPower.db[1] + h * h * bandPower.bb[1];
+        return (1.0 - m) * (std::max (l, 0.0) + std::max (r, 0.0)) + m * 2.0 * std::max (l, 0.0);
+    }
     static OutputFrame frameOf (const OutputGlide::Values& c)
     {
         return { c[OutputGlide::makeup],       c[OutputGlide::outGain], c[OutputGlide::dryMix], c[OutputGlide::dryWet],
@@ -1099,9 +1127,9 @@ private:
             if (monoLevelKept && monoShare != 1.0 && lanesPlayChannels && r.bridgeGain >= 0.0
                 && (routes.running == routes::stereo
                     || (routes.running == routes::mono && routes.fadingFrom == routes::stereo)))
-                glideToMonosRuleLevel (monoShare, monoShare, i, age, f.to, tracked, r);
+                glideToMonosRuleLevel (monoShare, monoShare, i, age, f.to, tracked, r, h);
             if (stereoLevelIntoMono)
-                keepStereoLevelIntoMono (monoShare, i, age, f.to, tracked, r);
+                keepStereoLevelIntoMono (monoShare, i, age, f.to, tracked, r, h);
             if (held != 0.0)
             {
                 double g = heldBridgeGain;
@@ -1262,12 +1290,19 @@ private:
         }
         const bool betweenLanes = fadeBetweenLanes && f.companionShare != 0.0 && oneLane (routes.running);
         const double companion = (1.0 - v.delta) * dR;
+        // settings that landed at once on the way from Stereo to Mono glide their controls in
+        // while the band fades: each end's level is that of its own controls
+        double fromScale = 1.0, toScale = 1.0;
+        if (monoLevelKept && glide.moving() && unit != 0.0)
+            endsAtOwnControls (unit, fromScale, toScale);
         const double lift = bandFadeLift (s,
                                           oldDry * dL + oL0,
                                           betweenLanes ? companion : oldDry * dR + oR0,
                                           r.bridgeGain * dL + nL * unit * g.band,
                                           betweenLanes ? companion : r.bridgeGain * dR + nR * unit * g.band,
-                                          ! fadeBetweenLanes);
+                                          ! fadeBetweenLanes,
+                                          fromScale,
+                                          toScale);
         r.bridgeGain = LinearRamp::mix (oldDry, r.bridgeGain, s) * lift;
         r.bandGain = banded ? 1.0 : 0.0;
         bL *= lift;
@@ -1289,7 +1324,20 @@ private:
     // detection still catching up, quieter than the old end, the power moves from the old end's
     // to the new end's in dB by the fourth power of s, so that it stays near the old one's while
     // the detection catches up (unless `holdOld` is false).
-    double bandFadeLift (double s, double aL, double aR, double bL, double bR, bool holdOld);
+    // With `fromScale` and `toScale` other than 1 the two ends' powers are scaled by them (each
+    // end at its own controls), and the gain may also bring the frame down.
+    double bandFadeLift (double s,
+                         double aL,
+                         double aR,
+                         double bL,
+                         double bR,
+                         bool holdOld,
+                         double fromScale = 1.0,
+                         double toScale = 1.0);
+    // The ratios of the powers of the glide's starting and ending controls' band gain to the
+    // frame's (`unit`).
+    void endsAtOwnControls (double unit, double& fromScale, double& toScale) const;
+    static constexpr double minBandFadeLift = 0.5;
 
     // The FDR's on share at the glide's share s. A program's straight ramp switches the FDR on as
     // the share of the gain-change signal from the program with it, which the crossfade of the

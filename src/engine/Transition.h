@@ -146,12 +146,15 @@ struct Transition
     const KeyHistory& keyHistory() const { return key; }
     // The dry signal's part in the band, as the history gives it, while a bridge may play.
     const BridgeBand<bridgeFrames>& bandHistory() const { return band; }
+    // Counts the times the band part's frames were filtered or mapped anew.
+    uint32_t bandHistoryRuns() const { return bandRuns; }
     // Every pair (a, b) of the dry signal and its band part becomes (aa a + ab b, ba a + bb b).
     void remapHistory (double aa, double ab, double ba, double bb)
     {
         history.remap (aa, ab, ba, bb);
         move.last = -1;
         band.remap (aa, ab, ba, bb);
+        ++bandRuns;
         if (bandFading())
             for (int32_t k = 0; k < departingCount; ++k)
                 departingBands[(size_t) k].remap (aa, ab, ba, bb);
@@ -163,7 +166,10 @@ struct Transition
     {
         band.design (type, frequencyHz, rate, designRate);
         if (bandDeparted || (silent && active()))
+        {
             band.restart (history);
+            ++bandRuns;
+        }
         bandDeparted = false;
     }
     // Before another band is designed while a bridge plays (the ratio was `departing` with the
@@ -225,6 +231,7 @@ struct Transition
     void startBand()
     {
         band.restart (history);
+        ++bandRuns;
         bandFade.settle (true);
     }
     // The band part of the dry pair of a frame, as dry() gives the pair.
@@ -651,6 +658,7 @@ private:
 
     DryHistory history; // the dry signal's lanes
     BridgeBand<bridgeFrames> band; // its part in the band, while a bridge may play
+    uint32_t bandRuns = 0;
     // the bands before changes, while the bridge leaves them, and their weights (summing to 1)
     std::array<BridgeBand<bridgeFrames>, departingSize> departingBands;
     std::array<BandGains, departingSize> departingGains;

@@ -5292,3 +5292,35 @@ TEST (BridgeLevel, AHoldIntoMonosRuleAtTheHighRatesLiftsNoLaneThatHasComeBack)
                       [&] (const QualitySoonRow& row)
                       { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
 }
+
+// State loads out of "Drum Bus - Ger:Bra 2014" in Precise Stereo into "Creative - Limiter" or
+// "Creative - Pump up" in Mono (settings that land at once on the way to Mono, or wait for its
+// restart), on pink noise at 44.1 and 48 kHz at block starts around 1.36 s and 1.72 s. The
+// Limiter's band differs from Ger:Bra's while the output controls glide from Ger:Bra's makeup to
+// the Limiter's: the bridge's band fade played the new band at controls still near the old ones
+// (2 to 4 dB over the Limiter's own output), and the level kept for Mono's rule was worked out on
+// the dry lanes while the band part played one channel louder. The Limiter stood over the louder
+// steady output by 1.43 dB (48 kHz, 1365.3 ms), 0.99 (48 kHz, 1728 ms), 0.61 / 0.79 / 0.83 (44.1
+// kHz, 1354.7 / 1360 / 1728 ms); now 0.14, 0.49, 0.24, 0.16, 0.23. The 48 kHz sine watches the
+// same loads. From the load to 60 ms and the latency past it: no step sharper than 2.5 times the
+// ideal 10 ms crossfade's, the level (5 ms RMS) at most 0.5 dB over the louder steady output and at
+// most 1 dB under the quieter, the ideal or the deepest mix.
+TEST (BridgeLevel, AStateLoadOutOfStereoIntoMonoPlaysEachBandEndAtItsOwnControls)
+{
+    const char* const gerBra = "Drum Bus - Ger:Bra 2014";
+    using E = SoonEvent;
+    const std::vector<double> all { 1344.0, 1349.333, 1354.667, 1360.0,   1365.333, 1370.667,
+                                    1376.0, 1712.0,   1717.333, 1722.667, 1728.0 };
+    const std::vector<double> pink48 { 1344.0, 1354.667, 1365.333, 1370.667, 1376.0, 1712.0, 1717.333, 1728.0 };
+    std::vector<QualitySoonRow> rows;
+    for (const auto& [rate, pink] :
+         { std::pair { 48000.0, true }, std::pair { 48000.0, false }, std::pair { 44100.0, true } })
+        for (const char* to : { "Creative - Limiter", "Creative - Pump up" })
+            for (double at : rate == 48000.0 && pink ? pink48 : all)
+                rows.push_back (
+                    { rate, pink, { gerBra, "Precise", "Stereo" }, { { at, E::state, { to, "Precise", "Mono" } } } });
+    expectRowsInBand (rows,
+                      "state loads out of Stereo into Mono",
+                      [&] (const QualitySoonRow& row)
+                      { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
+}
