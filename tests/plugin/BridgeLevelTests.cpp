@@ -5238,7 +5238,6 @@ TEST (BridgeLevel, ABandFadeToAnAmountOfTheOtherSignSolvesTheBridgeOnThePartAsPl
                       [&] (const QualitySoonRow& row) { return measureFromEvent (row, stressInputSeconds (row), 1); });
 }
 
-
 // Program changes out of "Mastering - Optical illusion" in Mono into "Drum Bus - Ger:Bra 2014"
 // (Stereo) on pink noise at 44.1 kHz: the program lands at once and the bridge keeps the channels'
 // level for Stereo from their dry power over 5 ms, while Ger:Bra's band plays each channel at its
@@ -5254,7 +5253,8 @@ TEST (BridgeLevel, TheChannelsLevelKeptIntoStereoWeighsEachChannelByItsBand)
     using E = SoonEvent;
     std::vector<QualitySoonRow> rows;
     for (double at : { 1259.683, 1265.488, 1271.293, 1288.707 })
-        rows.push_back ({ 44100.0, true, { optical, "Eco", "Mono" }, { { at, E::program, { gerBra, "Eco", "Stereo" } } } });
+        rows.push_back (
+            { 44100.0, true, { optical, "Eco", "Mono" }, { { at, E::program, { gerBra, "Eco", "Stereo" } } } });
     expectRowsInBand (rows,
                       "the channels' level kept into Stereo, each channel by its band",
                       [&] (const QualitySoonRow& row)
@@ -5278,8 +5278,10 @@ TEST (BridgeLevel, AHoldIntoMonosRuleAtTheHighRatesLiftsNoLaneThatHasComeBack)
                       *const optical = "Mastering - Optical illusion";
     using E = SoonEvent;
     std::vector<QualitySoonRow> rows;
-    const auto add = [&] (double rate, bool pink, const char* from, double ms)
-    { rows.push_back ({ rate, pink, { from, "Insane", "Diff" }, { { ms, E::state, { optical, "Insane", "Mono" } } } }); };
+    const auto add = [&] (double rate, bool pink, const char* from, double ms) {
+        rows.push_back (
+            { rate, pink, { from, "Insane", "Diff" }, { { ms, E::state, { optical, "Insane", "Mono" } } } });
+    };
     for (const char* from : { gerBra, juicy })
     {
         for (const double ms : { 1960.0, 2000.0, 2020.0, 2030.0, 2040.0, 2060.0 })
