@@ -342,6 +342,16 @@ struct Transition
             takeRoute (sidechainChannels);
     }
 
+    // Out of a quality without latency: the dry signal heads for the new latency while the output
+    // fades to the bridge, so that the move is done before the restart.
+    void moveDelayAhead (int32_t latency)
+    {
+        if (current != Phase::toBridge || delayFrom != delayTo || latency == delayFrom)
+            return;
+        delayTo = latency;
+        delay.settle (false);
+    }
+
     // Right after the restart: the dry signal's move to the new latency waits for the fade back
     // from the bridge (a move under way goes on).
     void delayAfterWarmUp() { delayWaits = current == Phase::warmUp && delayFrom != delayTo && delay.position == 0; }

@@ -5237,3 +5237,35 @@ TEST (BridgeLevel, ABandFadeToAnAmountOfTheOtherSignSolvesTheBridgeOnThePartAsPl
                       "a band fade to an amount of the other sign",
                       [&] (const QualitySoonRow& row) { return measureFromEvent (row, stressInputSeconds (row), 1); });
 }
+
+// A lone Quality switch out of Live into Insane ("Drum Bus - Ger:Bra 2014" in Mono, blocks of 256)
+// at block starts over the run, on pink noise at 48 and 44.1 kHz and the sine at 48 kHz. From the
+// switch on: no step sharper than 2.5 times the ideal 10 ms crossfade's, the level (5 ms RMS) at
+// most 0.5 dB over the louder steady output and at most 1 dB under the quieter, the ideal or the
+// deepest mix of the two. The dry signal moved to the new latency under the first gains of the new
+// chain (1.33 dB under at 3194.67 ms, 2.68 at 4176 ms on pink noise at 48 kHz), and the new
+// detection, carrying Live's state on ahead of the keys it meets, played a release too loud (0.57 dB
+// over at 3733.33 ms, 0.74 at 4176 ms); now at most 0.41 dB over and 0.89 dB under.
+TEST (BridgeLevel, ALoneQualitySwitchOutOfLiveStaysInTheBand)
+{
+    const char* const gerBra = "Drum Bus - Ger:Bra 2014";
+    using E = SoonEvent;
+    std::vector<QualitySoonRow> rows;
+    const auto add = [&] (double rate, bool pink, int block)
+    {
+        rows.push_back ({ rate,
+                          pink,
+                          { gerBra, "Live", "Mono" },
+                          { { block * 256.0 * 1000.0 / rate, E::quality, { gerBra, "Insane", "Mono" } } } });
+    };
+    for (const int block : { 150, 220, 300, 360, 420, 480, 540, 599, 650, 700, 740, 783, 784, 820, 860, 900, 915 })
+        add (48000.0, true, block);
+    for (const int block : { 150, 250, 350, 450, 500 })
+        add (44100.0, true, block);
+    for (const int block : { 300, 599, 783, 900 })
+        add (48000.0, false, block);
+    expectRowsInBand (rows,
+                      "lone Quality switches out of Live",
+                      [&] (const QualitySoonRow& row)
+                      { return measureFromTheFirstEvent (row, stressInputSeconds (row), true); });
+}
