@@ -5269,3 +5269,27 @@ TEST (BridgeLevel, ALoneQualitySwitchOutOfLiveStaysInTheBand)
                       [&] (const QualitySoonRow& row)
                       { return measureFromTheFirstEvent (row, stressInputSeconds (row), true); });
 }
+
+// A state load of "Mastering - Juicy" in Insane and Stereo one block (5.3 ms) after a Quality switch
+// out of Live into Insane ("Drum Bus - Ger:Bra 2014" in Mono), on pink noise at 48 kHz (blocks of
+// 256). From the switch on: no step sharper than 2.5 times the ideal 10 ms crossfades', the level
+// (5 ms RMS) at most 0.5 dB over the louder steady output and at most 1 dB under the quieter, the
+// ideals or the deepest mix. With the dry signal's move left for after the restart it fell 1.2 to
+// 1.72 dB under at seven of these load times (and 0.59 dB over at 1728 ms); now at most 0.17 dB
+// over and 0.71 dB under.
+TEST (BridgeLevel, AStateLoadDuringAQualitySwitchOutOfLive)
+{
+    const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const juicy = "Mastering - Juicy";
+    using E = SoonEvent;
+    std::vector<QualitySoonRow> rows;
+    for (const int block : { 324, 393, 416, 554, 600, 784, 853, 875, 899 })
+        rows.push_back ({ 48000.0,
+                          true,
+                          { gerBra, "Live", "Mono" },
+                          { { (block - 1) * 256.0 / 48.0, E::quality, { gerBra, "Insane", "Mono" } },
+                            { block * 256.0 / 48.0, E::state, { juicy, "Insane", "Stereo" } } } });
+    expectRowsInBand (rows,
+                      "state loads during a Quality switch out of Live",
+                      [&] (const QualitySoonRow& row)
+                      { return measureFromTheFirstEvent (row, stressInputSeconds (row), true); });
+}
