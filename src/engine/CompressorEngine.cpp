@@ -1266,6 +1266,8 @@ void CompressorEngine::trackLaggedBridgeGain (double g, int i)
             liveGains[(size_t) liveGainAt] = g;
             liveGainCount = std::min (liveGainCount + 1, liveGainsSize);
         }
+        if (leadAt < leadFrames)
+            bridgeCompressorGain *= leadGain();
         return;
     }
     bridgeLagAt = (bridgeLagAt + 1) & (bridgeLagSize - 1);

@@ -436,6 +436,9 @@ private:
         }
         bridgeCompressorGain = bridgeSmoother.step (catchUpGain (g, i));
         detectionGain = detectionSmoother.step (g);
+        // a new routing joining the warm-up takes the lead's gain on to its end
+        if (leadAt < leadFrames)
+            bridgeCompressorGain *= leadGain();
     }
     void trackLaggedBridgeGain (double g, int i);
     // Host frames from the detector's gain to the output frame it multiplies: the gain decimator's
