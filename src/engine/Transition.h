@@ -350,6 +350,7 @@ struct Transition
             return;
         delayTo = latency;
         delay.settle (false);
+        easeBridge = true;
     }
 
     // Right after the restart: the dry signal's move to the new latency waits for the fade back
@@ -392,6 +393,7 @@ struct Transition
         warmUpLeft = 0;
         bridge.settle (false);
         delay.settle (false);
+        easeBridge = false;
         delayFrom = delayTo = latency;
         history.clear();
         move.last = -1;
@@ -489,6 +491,13 @@ struct Transition
         f.from = delayFrom;
         f.to = delayTo;
         f.bridgeShare = bridge.step (current != Phase::toOutput);
+        // the bridge plays the dry signal at another delay than the output it fades from: the fade
+        // eases out at its end, so that it turns no corner between the two there
+        if (easeBridge)
+        {
+            f.bridgeShare = easedOut (f.bridgeShare);
+            easeBridge = bridge.position > 0 && bridge.position < bridge.length;
+        }
         // eased in and out: the companion's gain turns no corner where it joins or leaves
         f.companionShare = LinearRamp::eased (companion.step (companionJoins));
         if (companionTrail > 0)
@@ -588,6 +597,14 @@ private:
         b = LinearRamp::mix (part.rightAt (age + f.from), part.rightAt (age + f.to), f.delayShare) * f.moveGain[1];
     }
 
+    // A share straight up to easeOutFrom of the ramp, then easing out level to 1 (a slope of
+    // 2 / (1 + easeOutFrom) on the straight part).
+    static constexpr double easeOutFrom = 0.95;
+    static double easedOut (double x)
+    {
+        constexpr double a = 2.0 / (1.0 + easeOutFrom);
+        return x <= easeOutFrom ? a * x : 1.0 - a * (1.0 - x) * (1.0 - x) / (2.0 * (1.0 - easeOutFrom));
+    }
     // The position (a share of the ramp) where LinearRamp::eased gives `share`.
     static double uneased (double share) { return 0.5 - std::sin (std::asin (1.0 - 2.0 * share) / 3.0); }
 
@@ -657,6 +674,7 @@ private:
     int32_t delayFrom = 0, delayTo = 0;
     LinearRamp delay;
     bool delayWaits = false;
+    bool easeBridge = false; // the fade to the bridge eases out (moveDelayAhead) until it rests
     bool fresh = true; // nothing processed since the last reset
 
     DryHistory history; // the dry signal's lanes

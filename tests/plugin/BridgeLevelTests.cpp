@@ -5293,3 +5293,26 @@ TEST (BridgeLevel, AStateLoadDuringAQualitySwitchOutOfLive)
                       [&] (const QualitySoonRow& row)
                       { return measureFromTheFirstEvent (row, stressInputSeconds (row), true); });
 }
+
+// A lone Quality switch out of Live into Insane ("Mastering - Juicy" in Mono, blocks of 256) on the
+// sine at 48 and 44.1 kHz: the bridge plays the dry signal at the new latency, far off the phase of
+// Live's output it fades from, and the fade's corner at its end (the restart) made a step 2.54 times
+// the ideal 10 ms crossfade's at 7114.67 ms at 48 kHz. From the switch on: no step sharper than 2.5
+// times the ideal's, the level (5 ms RMS) at most 0.5 dB over the louder steady output and at most
+// 1 dB under the quieter, the ideal or the deepest mix of the two.
+TEST (BridgeLevel, ALoneQualitySwitchOutOfLiveOnASineEndsItsFadeLevel)
+{
+    const char* const juicy = "Mastering - Juicy";
+    using E = SoonEvent;
+    std::vector<QualitySoonRow> rows;
+    for (const double rate : { 48000.0, 44100.0 })
+        for (const int block : { 400, 1000, 1200, 1300, 1334 })
+            rows.push_back ({ rate,
+                              false,
+                              { juicy, "Live", "Mono" },
+                              { { block * 256.0 * 1000.0 / rate, E::quality, { juicy, "Insane", "Mono" } } } });
+    expectRowsInBand (rows,
+                      "lone Quality switches out of Live on a sine",
+                      [&] (const QualitySoonRow& row)
+                      { return measureFromTheFirstEvent (row, stressInputSeconds (row), true); });
+}
