@@ -1193,7 +1193,8 @@ bool CompressorEngine::setQuality (int32_t q)
         return true;
     }
 
-    if (! transition.active())
+    const bool lone = ! transition.active();
+    if (lone)
     {
         startBridge();
         bridgeLagged = true;
@@ -1210,6 +1211,19 @@ bool CompressorEngine::setQuality (int32_t q)
     // other way runs on)
     if (transition.nextQuality() >= 0 && latencyOf (q) == 0)
         transition.turnDelayBack (0);
+    // a lone switch out of Live: the dry signal moves to the new latency while the output fades
+    // to the bridge, rather than under the new chain's first gains after the restart
+    else if (lone && quality == 3 && transition.nextQuality() >= 0)
+    {
+        transition.moveDelayAhead (latencyOf (q));
+        movedAhead = true;
+    }
+    // back to Live before that restart: the move turns back
+    else if (movedAhead && transition.nextQuality() < 0 && quality == 3)
+    {
+        transition.turnDelayBack (0);
+        movedAhead = false;
+    }
     if (transition.restartDue())
     {
         restartChain();
@@ -1362,6 +1376,14 @@ void CompressorEngine::trackLaggedBridgeGain (double g, int i)
     {
         bridgeCompressorGain = bridgeSmoother.step (caught);
         detectionGain = detectionSmoother.step (g);
+        if (movedAhead)
+        {
+            liveGainAt = (liveGainAt + 1) & (liveGainsSize - 1);
+            liveGains[(size_t) liveGainAt] = g;
+            liveGainCount = std::min (liveGainCount + 1, liveGainsSize);
+        }
+        if (leadAt < leadFrames)
+            bridgeCompressorGain *= leadGain();
         return;
     }
     bridgeLagAt = (bridgeLagAt + 1) & (bridgeLagSize - 1);
@@ -1371,6 +1393,19 @@ void CompressorEngine::trackLaggedBridgeGain (double g, int i)
     const auto& d = bridgeLagGains[(size_t) ((bridgeLagAt - back) & (bridgeLagSize - 1))];
     bridgeCompressorGain = bridgeSmoother.step (d[0]);
     detectionGain = detectionSmoother.step (d[1]);
+    if (leadAt < leadFrames)
+        bridgeCompressorGain *= leadGain();
+}
+
+double CompressorEngine::leadGain()
+{
+    // eased in over the lead and out over the warm-up's second half, so that it turns no corner
+    const int32_t p = leadAt++;
+    const int32_t outFrom = leadFrames / 2;
+    double w = LinearRamp::eased (std::min (1.0, (double) (p + 1) / (double) leadIn));
+    if (p >= outFrom)
+        w *= LinearRamp::eased ((double) (leadFrames - p) / (double) (leadFrames - outFrom));
+    return std::exp (w * leadLog);
 }
 
 void CompressorEngine::cancelRestart() { transition.cancelReroute(); }
@@ -1456,6 +1491,23 @@ void CompressorEngine::restartChain()
         primeKeyFilters = stale;
         primeDetector = rerouted;
     }
+    leadAt = leadFrames = 0;
+    if (movedAhead && old == 3 && quality != 3 && ! rerouted && liveGainCount > 1)
+    {
+        const int32_t lead = std::min (latencyOf (quality) - gainToOutputFrames(), liveGainCount - 1);
+        const double then = liveGains[(size_t) ((liveGainAt - lead) & (liveGainsSize - 1))];
+        const double now = liveGains[(size_t) liveGainAt];
+        if (lead > 0 && then > 0.0 && now > 0.0)
+        {
+            // a release carried ahead goes on from there; an attack carried ahead the new
+            // detection meets within the lead anyway
+            leadLog = std::min (0.0, std::log (then / now));
+            leadIn = lead;
+            leadFrames = latencyOf (quality) + transition.rampFrames();
+        }
+    }
+    movedAhead = false;
+    liveGainCount = 0;
     // another quality's gain filter starts where the old one's stood
     detector.resetQualityResources (rerouted ? 1.0 : detector.gainInForce (old));
     lagQueued = lagHistory = lagHeld = 0;

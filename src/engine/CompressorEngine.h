@@ -436,6 +436,9 @@ private:
         }
         bridgeCompressorGain = bridgeSmoother.step (catchUpGain (g, i));
         detectionGain = detectionSmoother.step (g);
+        // a new routing joining the warm-up takes the lead's gain on to its end
+        if (leadAt < leadFrames)
+            bridgeCompressorGain *= leadGain();
     }
     void trackLaggedBridgeGain (double g, int i);
     // Host frames from the detector's gain to the output frame it multiplies: the gain decimator's
@@ -452,6 +455,18 @@ private:
     std::array<std::array<double, 2>, bridgeLagSize> bridgeLagGains {};
     int32_t bridgeLagAt = 0, bridgeLagCount = 0;
     bool bridgeLagged = false; // a quality switch began the transition and no new routing joined it
+    // A lone switch out of Live moves the dry signal to the new latency before the restart. The
+    // new quality's detection carries Live's state on but meets each key a latency less the gain's
+    // way to the output later than Live did: where Live's gain rose over that lead (a release),
+    // the bridge takes its gain back by as much over the warm-up (leadGain()), from Live's last
+    // gains.
+    bool movedAhead = false;
+    static constexpr int32_t liveGainsSize = 256;
+    std::array<double, liveGainsSize> liveGains {};
+    int32_t liveGainAt = 0, liveGainCount = 0;
+    double leadLog = 0.0; // the lead's gain (log)
+    int32_t leadAt = 0, leadIn = 1, leadFrames = 0; // where it stands, its way in, its whole span
+    double leadGain();
     // The new routing's detection's own gain since its restart, without the catch-up's weight of
     // the gain held there (-1: none yet, while the bridge holds that gain).
     double detectionGain = -1.0;
@@ -1014,6 +1029,9 @@ private:
         fadeBandsOn = false;
         bridgeLagCount = 0;
         bridgeLagged = false;
+        movedAhead = false;
+        liveGainCount = 0;
+        leadAt = leadFrames = 0;
         bridgeSmoother.start();
         transition.startBand();
     }

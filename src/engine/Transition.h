@@ -349,6 +349,17 @@ struct Transition
             takeRoute (sidechainChannels);
     }
 
+    // Out of a quality without latency: the dry signal heads for the new latency while the output
+    // fades to the bridge, so that the move is done before the restart.
+    void moveDelayAhead (int32_t latency)
+    {
+        if (current != Phase::toBridge || delayFrom != delayTo || latency == delayFrom)
+            return;
+        delayTo = latency;
+        delay.settle (false);
+        easeBridge = true;
+    }
+
     // Right after the restart: the dry signal's move to the new latency waits for the fade back
     // from the bridge (a move under way goes on).
     void delayAfterWarmUp() { delayWaits = current == Phase::warmUp && delayFrom != delayTo && delay.position == 0; }
@@ -389,6 +400,7 @@ struct Transition
         warmUpLeft = 0;
         bridge.settle (false);
         delay.settle (false);
+        easeBridge = false;
         delayFrom = delayTo = latency;
         history.clear();
         move.last = -1;
@@ -486,6 +498,13 @@ struct Transition
         f.from = delayFrom;
         f.to = delayTo;
         f.bridgeShare = bridge.step (current != Phase::toOutput);
+        // the bridge plays the dry signal at another delay than the output it fades from: the fade
+        // eases out at its end, so that it turns no corner between the two there
+        if (easeBridge)
+        {
+            f.bridgeShare = easedOut (f.bridgeShare);
+            easeBridge = bridge.position > 0 && bridge.position < bridge.length;
+        }
         // eased in and out: the companion's gain turns no corner where it joins or leaves
         f.companionShare = LinearRamp::eased (companion.step (companionJoins));
         if (companionTrail > 0)
@@ -585,6 +604,14 @@ private:
         b = LinearRamp::mix (part.rightAt (age + f.from), part.rightAt (age + f.to), f.delayShare) * f.moveGain[1];
     }
 
+    // A share straight up to easeOutFrom of the ramp, then easing out level to 1 (a slope of
+    // 2 / (1 + easeOutFrom) on the straight part).
+    static constexpr double easeOutFrom = 0.95;
+    static double easedOut (double x)
+    {
+        constexpr double a = 2.0 / (1.0 + easeOutFrom);
+        return x <= easeOutFrom ? a * x : 1.0 - a * (1.0 - x) * (1.0 - x) / (2.0 * (1.0 - easeOutFrom));
+    }
     // The position (a share of the ramp) where LinearRamp::eased gives `share`.
     static double uneased (double share) { return 0.5 - std::sin (std::asin (1.0 - 2.0 * share) / 3.0); }
 
@@ -654,6 +681,7 @@ private:
     int32_t delayFrom = 0, delayTo = 0;
     LinearRamp delay;
     bool delayWaits = false;
+    bool easeBridge = false; // the fade to the bridge eases out (moveDelayAhead) until it rests
     bool fresh = true; // nothing processed since the last reset
 
     DryHistory history; // the dry signal's lanes

@@ -5326,3 +5326,82 @@ TEST (BridgeLevel, AStateLoadOutOfStereoIntoMonoPlaysEachBandEndAtItsOwnControls
                       [&] (const QualitySoonRow& row)
                       { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
 }
+
+// A lone Quality switch out of Live into Insane ("Drum Bus - Ger:Bra 2014" in Mono, blocks of 256)
+// at block starts over the run, on pink noise at 48 and 44.1 kHz and the sine at 48 kHz. From the
+// switch on: no step sharper than 2.5 times the ideal 10 ms crossfade's, the level (5 ms RMS) at
+// most 0.5 dB over the louder steady output and at most 1 dB under the quieter, the ideal or the
+// deepest mix of the two. The dry signal moved to the new latency under the first gains of the new
+// chain (1.33 dB under at 3194.67 ms, 2.68 at 4176 ms on pink noise at 48 kHz), and the new
+// detection, carrying Live's state on ahead of the keys it meets, played a release too loud (0.57 dB
+// over at 3733.33 ms, 0.74 at 4176 ms); now at most 0.41 dB over and 0.89 dB under.
+TEST (BridgeLevel, ALoneQualitySwitchOutOfLiveStaysInTheBand)
+{
+    const char* const gerBra = "Drum Bus - Ger:Bra 2014";
+    using E = SoonEvent;
+    std::vector<QualitySoonRow> rows;
+    const auto add = [&] (double rate, bool pink, int block)
+    {
+        rows.push_back ({ rate,
+                          pink,
+                          { gerBra, "Live", "Mono" },
+                          { { block * 256.0 * 1000.0 / rate, E::quality, { gerBra, "Insane", "Mono" } } } });
+    };
+    for (const int block : { 150, 220, 300, 360, 420, 480, 540, 599, 650, 700, 740, 783, 784, 820, 860, 900, 915 })
+        add (48000.0, true, block);
+    for (const int block : { 150, 250, 350, 450, 500 })
+        add (44100.0, true, block);
+    for (const int block : { 300, 599, 783, 900 })
+        add (48000.0, false, block);
+    expectRowsInBand (rows,
+                      "lone Quality switches out of Live",
+                      [&] (const QualitySoonRow& row)
+                      { return measureFromTheFirstEvent (row, stressInputSeconds (row), true); });
+}
+
+// A state load of "Mastering - Juicy" in Insane and Stereo one block (5.3 ms) after a Quality switch
+// out of Live into Insane ("Drum Bus - Ger:Bra 2014" in Mono), on pink noise at 48 kHz (blocks of
+// 256). From the switch on: no step sharper than 2.5 times the ideal 10 ms crossfades', the level
+// (5 ms RMS) at most 0.5 dB over the louder steady output and at most 1 dB under the quieter, the
+// ideals or the deepest mix. With the dry signal's move left for after the restart it fell 1.2 to
+// 1.72 dB under at seven of these load times (and 0.59 dB over at 1728 ms); now at most 0.17 dB
+// over and 0.71 dB under.
+TEST (BridgeLevel, AStateLoadDuringAQualitySwitchOutOfLive)
+{
+    const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const juicy = "Mastering - Juicy";
+    using E = SoonEvent;
+    std::vector<QualitySoonRow> rows;
+    for (const int block : { 324, 393, 416, 554, 600, 784, 853, 875, 899 })
+        rows.push_back ({ 48000.0,
+                          true,
+                          { gerBra, "Live", "Mono" },
+                          { { (block - 1) * 256.0 / 48.0, E::quality, { gerBra, "Insane", "Mono" } },
+                            { block * 256.0 / 48.0, E::state, { juicy, "Insane", "Stereo" } } } });
+    expectRowsInBand (rows,
+                      "state loads during a Quality switch out of Live",
+                      [&] (const QualitySoonRow& row)
+                      { return measureFromTheFirstEvent (row, stressInputSeconds (row), true); });
+}
+
+// A lone Quality switch out of Live into Insane ("Mastering - Juicy" in Mono, blocks of 256) on the
+// sine at 48 and 44.1 kHz: the bridge plays the dry signal at the new latency, far off the phase of
+// Live's output it fades from, and the fade's corner at its end (the restart) made a step 2.54 times
+// the ideal 10 ms crossfade's at 7114.67 ms at 48 kHz. From the switch on: no step sharper than 2.5
+// times the ideal's, the level (5 ms RMS) at most 0.5 dB over the louder steady output and at most
+// 1 dB under the quieter, the ideal or the deepest mix of the two.
+TEST (BridgeLevel, ALoneQualitySwitchOutOfLiveOnASineEndsItsFadeLevel)
+{
+    const char* const juicy = "Mastering - Juicy";
+    using E = SoonEvent;
+    std::vector<QualitySoonRow> rows;
+    for (const double rate : { 48000.0, 44100.0 })
+        for (const int block : { 400, 1000, 1200, 1300, 1334 })
+            rows.push_back ({ rate,
+                              false,
+                              { juicy, "Live", "Mono" },
+                              { { block * 256.0 * 1000.0 / rate, E::quality, { juicy, "Insane", "Mono" } } } });
+    expectRowsInBand (rows,
+                      "lone Quality switches out of Live on a sine",
+                      [&] (const QualitySoonRow& row)
+                      { return measureFromTheFirstEvent (row, stressInputSeconds (row), true); });
+}
