@@ -1382,17 +1382,17 @@ void CompressorEngine::trackLaggedBridgeGain (double g, int i)
             liveGains[(size_t) liveGainAt] = g;
             liveGainCount = std::min (liveGainCount + 1, liveGainsSize);
         }
-        if (leadAt < leadFrames)
-            bridgeCompressorGain *= leadGain();
-        return;
     }
-    bridgeLagAt = (bridgeLagAt + 1) & (bridgeLagSize - 1);
-    bridgeLagGains[(size_t) bridgeLagAt] = { caught, g };
-    bridgeLagCount = std::min (bridgeLagCount + 1, bridgeLagSize);
-    const int32_t back = std::min (lag, bridgeLagCount - 1);
-    const auto& d = bridgeLagGains[(size_t) ((bridgeLagAt - back) & (bridgeLagSize - 1))];
-    bridgeCompressorGain = bridgeSmoother.step (d[0]);
-    detectionGain = detectionSmoother.step (d[1]);
+    else
+    {
+        bridgeLagAt = (bridgeLagAt + 1) & (bridgeLagSize - 1);
+        bridgeLagGains[(size_t) bridgeLagAt] = { caught, g };
+        bridgeLagCount = std::min (bridgeLagCount + 1, bridgeLagSize);
+        const int32_t back = std::min (lag, bridgeLagCount - 1);
+        const auto& d = bridgeLagGains[(size_t) ((bridgeLagAt - back) & (bridgeLagSize - 1))];
+        bridgeCompressorGain = bridgeSmoother.step (d[0]);
+        detectionGain = detectionSmoother.step (d[1]);
+    }
     if (leadAt < leadFrames)
         bridgeCompressorGain *= leadGain();
 }

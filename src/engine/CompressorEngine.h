@@ -1185,12 +1185,12 @@ private:
                     const bool fitted = heldMonoShare == 1.0 && bandsOverPlayed;
                     if (fitted)
                         trackLocalPower (lanePower, age, f.to, true);
-                    const auto& p = fitted ? lanePower : localPower;
-                    const double k = ruleTurnGain (heldMonoShare, monoShare, p);
                     if (heldMonoShare != 0.0)
-                        g *= k;
+                        g *= ruleTurnGain (heldMonoShare, monoShare, fitted ? lanePower : localPower);
+                    else if (bandsOverPlayed)
+                        g *= ruleTurnCut (monoShare, age, f.to);
                     else
-                        g *= bandsOverPlayed ? ruleTurnCut (monoShare, age, f.to) : std::min (k, heldRuleTurnLift);
+                        g *= std::min (ruleTurnGain (0.0, monoShare, localPower), heldRuleTurnLift);
                 }
                 // a band level held into Stereo, or a gain held into Mono, comes down towards the
                 // new settings' level where their detection plays them quieter
