@@ -1197,6 +1197,7 @@ private:
                 if (heldCapRoute >= 0 && g > 0.0)
                 {
                     const double floor = heldCapRoute == routes::mono ? heldMonoCapFloor
+                                         : ! heldWindowed             ? heldCapFloorLive
                                          : bandsOverPlayed            ? heldCapFloorHighRates
                                                                       : heldCapFloor;
                     double scale = 1.0;
@@ -1488,6 +1489,10 @@ private:
     // heldCapSeconds.
     static constexpr double heldCapFloor = 0.8912509381337456; // -1 dB
     static constexpr double heldCapFloorHighRates = 0.9120108393559098; // -0.8 dB
+    // A hold taken without latency weighs its lanes over a window that trails the frame: where
+    // the louder lane falls away it already stands up to about half a dB under the old output, so
+    // it comes down by at most heldCapFloorLive (0.5 dB) there.
+    static constexpr double heldCapFloorLive = 0.9440608762859234; // -0.5 dB
     static constexpr double heldCapSeconds = 0.0005;
     BridgeGainSmoother heldCap;
     // The routing into which the hold is scaled: Stereo for a band level (Mono for one held into

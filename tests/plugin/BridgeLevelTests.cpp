@@ -5405,3 +5405,32 @@ TEST (BridgeLevel, ALoneQualitySwitchOutOfLiveOnASineEndsItsFadeLevel)
                       [&] (const QualitySoonRow& row)
                       { return measureFromTheFirstEvent (row, stressInputSeconds (row), true); });
 }
+
+
+// Program changes and loads out of a one-lane Mode into Stereo in Live, whose settings wait for the
+// routing's restart, where the bridge holds the old routing's band level. Out of "Creative -
+// Limiter" in Left into "Mastering - Optical illusion" (pink noise at 48 and 44.1 kHz): the new
+// detection primes heavy and releases over the hold, and the hold came down by the whole 1 dB
+// towards it while, weighed over a window that trails the frame, it already stood under the old
+// output: 1.35 and 1.28 dB under the quieter steady output. Out of "Drum Bus - Ger:Bra 2014" in
+// Left into quieter programs the hold must still come down (without it 0.54 to 0.56 dB over the
+// louder). From the change to 60 ms and the latency past it: no step sharper than 2.5 times the
+// ideal 10 ms crossfade's, the level (5 ms RMS) at most 0.5 dB over the louder steady output and at
+// most 1 dB under the quieter, the ideal or the deepest mix.
+TEST (BridgeLevel, AHoldIntoStereoWithoutLatencyComesDownNoFurtherThanItsWindowAllows)
+{
+    const char *const optical = "Mastering - Optical illusion", *const limiter = "Creative - Limiter",
+                      *const gerBra = "Drum Bus - Ger:Bra 2014", *const juicy = "Mastering - Juicy";
+    using E = SoonEvent;
+    const std::vector<QualitySoonRow> rows {
+        { 48000.0, true, { limiter, "Live", "Left" }, { { 394.667, E::program, { optical, "Live", "Stereo" } } } },
+        { 44100.0, true, { limiter, "Live", "Left" }, { { 400.544, E::program, { optical, "Live", "Stereo" } } } },
+        { 192000.0, true, { gerBra, "Live", "Left" }, { { 2032.0, E::program, { limiter, "Live", "Stereo" } } } },
+        { 48000.0, true, { gerBra, "Live", "Left" }, { { 2032.0, E::program, { limiter, "Live", "Stereo" } } } },
+        { 48000.0, true, { gerBra, "Live", "Left" }, { { 4661.33, E::state, { juicy, "Live", "Stereo" } } } },
+    };
+    expectRowsInBand (rows,
+                      "holds into Stereo without latency",
+                      [&] (const QualitySoonRow& row)
+                      { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
+}
