@@ -1516,6 +1516,11 @@ void CompressorEngine::restartChain()
     transition.restarted (latencySamples(), sidechainChannels);
     if (rerouted)
     {
+        // the level kept for settings that landed on the way into Mono ends with the next routing
+        // (the bridge may play on through it, and a later Stereo must not play Mono's rule's level)
+        const auto r = transition.routesNow();
+        if (! (r.running == routes::mono && r.fadingFrom == routes::stereo))
+            monoLevelKept = false;
         bridgeBandsFrom = bridgeBands;
         playedBandsFrom.copyFrom (playedBands);
         fromBandsShare = -1.0;

@@ -833,6 +833,15 @@ private:
         w *= joined;
         const double companion = 1.0 - v.delta; // the companion's own gain outside the bridge
         const double b = r.bridgeGain;
+        // out of Mono the old rule's share (from) keeps the main lane at the gain it played where the
+        // fade began (see fromMonoGain), unless settings glide in from there
+        double from = 0.0;
+        if (routes.fadingFrom != routes::mono)
+            fromMonoGain = -1.0;
+        else if (fromMonoGain == -1.0)
+            fromMonoGain = b >= 0.0 && ! glide.moving() ? b : -2.0;
+        if (fromMonoGain >= 0.0 && b >= 0.0)
+            from = 1.0 - s;
         if (h != 0.0 && b >= 0.0)
         {
             const double unit = scaled ? h : 1.0;
@@ -896,7 +905,11 @@ private:
                 return;
             }
             const auto kept = [&] (double x)
-            { return (b * b + 2.0 * b * c[0] + q[0]) * (1.0 - x) + companion * companion * x; };
+            {
+                const double old = fromMonoGain * fromMonoGain + 2.0 * fromMonoGain * c[0] + q[0];
+                return (b * b + 2.0 * b * c[0] + q[0]) * (1.0 - from - x) + (from != 0.0 ? old * from : 0.0)
+                       + companion * companion * x;
+            };
             const auto gainFor = [&] (double x)
             {
                 const double cBoth = LinearRamp::mix (c[0], c[1], x), qBoth = LinearRamp::mix (q[0], q[1], x);
@@ -907,7 +920,11 @@ private:
                 enterNoLower (r.bridgeGain, w, paced, whole, gainFor, kept);
             return;
         }
-        const auto kept = [&] (double x) { return b * b * (1.0 - x) + companion * companion * x; };
+        const auto kept = [&] (double x)
+        {
+            return b * b * (1.0 - from - x) + (from != 0.0 ? fromMonoGain * fromMonoGain * from : 0.0)
+                   + companion * companion * x;
+        };
         const auto gainFor = [&] (double x) { return std::sqrt (kept (x)); };
         double t = gainFor (w);
         if (paced >= 0.0 && b >= 0.0)
@@ -937,6 +954,11 @@ private:
     // eased curve to 0 there. It is 0 while the bridge plays nothing or the lanes carry another
     // routing.
     double ownGainShare = 0.0;
+    // The main lane's gain where a fade out of Mono into a one-lane routing began (-1: none; -2: none
+    // for this fade, which began with settings gliding in). The new detection catches up within a
+    // few milliseconds, far ahead of the fade, and Mono's rule (the left lane on both sides) played
+    // at its gain stood over both outputs.
+    double fromMonoGain = -1.0;
     double ownLandingFrom = -1.0; // the share where its way down to a restart began (-1: none)
     int ownLandingLength = 1;
     double stepOwnGains (bool own, const Transition::Routes& routes, int i)
@@ -1020,6 +1042,7 @@ private:
     {
         companionWithSettings = false;
         companionEntry = 0.0;
+        fromMonoGain = -1.0;
         stereoLevelKept = false;
         monoLevelKept = false;
         stereoLevelIntoMono = false;
@@ -1132,7 +1155,10 @@ private:
             if (joins)
                 withCompanion (v, f.companionShare, i, h, f.bandShare != 1.0, dL, dR, bL, bR, age, f.to, r);
             else
+            {
                 ownGainShare = 0.0;
+                fromMonoGain = -1.0;
+            }
             const double held = holdRamp.step (holdBridge);
             // a hold that came in over a short ramp lets go over a whole one
             if (held == 1.0 && holdRamp.length != transition.rampFrames())

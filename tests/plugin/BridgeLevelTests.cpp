@@ -5434,3 +5434,70 @@ TEST (BridgeLevel, AHoldIntoStereoWithoutLatencyComesDownNoFurtherThanItsWindowA
                       [&] (const QualitySoonRow& row)
                       { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
 }
+
+// Mode changes on "Mastering - Juicy" at Insane, on the 48 kHz sine, after changes that keep the
+// bridge playing throughout: a program change into "Drum Bus - Ger:Bra 2014" whose slot holds
+// Mono (settings landing at once on the way from Stereo to Mono), a state load into Juicy in Sum
+// 21.3 ms later and a Mode change into Stereo 21.3 ms after that; and state loads into Ger:Bra in
+// Stereo and Juicy in Mono, then Stereo 5.3 ms and Sum 16 ms later. The level kept for the
+// settings that landed on the way into Mono outlived that routing, and the next restart into
+// Stereo scaled the bridge to Mono's rule's level at once: a step 15.6 (7.5) times the ideal 10 ms
+// crossfades'. From the load to 60 ms and the latency past the last change: no step sharper than
+// 2.5 times the ideal crossfades', the level (5 ms RMS) at most 0.5 dB over the louder steady
+// output and at most 1 dB under the quieter, the ideals or the deepest mix.
+TEST (BridgeLevel, TheLevelKeptIntoMonoEndsWithTheNextRouting)
+{
+    const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const juicy = "Mastering - Juicy",
+                      *const optical = "Mastering - Optical illusion", *const tight = "Vocal Bus - Tight";
+    using E = SoonEvent;
+    // Ger:Bra's slot is left in Mono before the measured changes
+    const QualitySoonRow intoStereo { 48000.0,
+                                      false,
+                                      { optical, "Insane", "Stereo" },
+                                      { { 3000.0, E::program, { gerBra, "Insane", "Stereo" } },
+                                        { 3200.0, E::mode, { gerBra, "Insane", "Mono" } },
+                                        { 3400.0, E::program, { optical, "Insane", "Stereo" } },
+                                        { 3888.0, E::program, { gerBra, "Insane", "Mono" } },
+                                        { 3909.333, E::state, { juicy, "Insane", "Sum" } },
+                                        { 3930.667, E::mode, { juicy, "Insane", "Stereo" } } } };
+    const QualitySoonRow backAndOn { 48000.0,
+                                     false,
+                                     { tight, "Insane", "Diff" },
+                                     { { 5546.667, E::mode, { tight, "Insane", "Left" } },
+                                       { 5578.667, E::state, { gerBra, "Insane", "Stereo" } },
+                                       { 5605.333, E::state, { juicy, "Insane", "Mono" } },
+                                       { 5610.667, E::mode, { juicy, "Insane", "Stereo" } },
+                                       { 5626.667, E::mode, { juicy, "Insane", "Sum" } } } };
+    expectRowsInBand ({ intoStereo, backAndOn },
+                      "the level kept into Mono ends with the next routing",
+                      [&] (const QualitySoonRow& row)
+                      { return measureFromEvent (row, 10.0, row.events.size() == 6 ? 4 : 2); });
+}
+
+// Mode changes out of Mono into a one-lane routing on "Drum Bus - Ger:Bra 2014" (pink noise at
+// 44.1 kHz, blocks of 256): the new routing's detection catches up within a few milliseconds
+// after the restart, far ahead of the routing's fade, and the bridge played the share of Mono's
+// rule (the left lane on both sides) at the new routing's gain, well above Mono's own: Precise
+// Mono to Diff at 2844.44 ms stood 0.64 dB over the louder steady output. Mono's share now keeps
+// the gain the bridge played where the fade began. From the change to 60 ms and the latency past
+// it: no step sharper than 2.5 times the ideal 10 ms crossfade's, the level (5 ms RMS) at most
+// 0.5 dB over the louder steady output and at most 1 dB under the quieter, the ideal or the
+// deepest mix.
+TEST (BridgeLevel, AFadeOutOfMonoKeepsMonosShareAtItsOwnGain)
+{
+    const char* const gerBra = "Drum Bus - Ger:Bra 2014";
+    using E = SoonEvent;
+    std::vector<QualitySoonRow> rows;
+    for (const auto& [quality, mode, ms] : { std::tuple { "Precise", "Diff", 2844.44 },
+                                             std::tuple { "Precise", "Sum", 2844.44 },
+                                             std::tuple { "Eco", "Diff", 1549.93 },
+                                             std::tuple { "Insane", "Left", 2844.44 } })
+        rows.push_back (
+            { 44100.0, true, { gerBra, quality, "Mono" }, { { ms, E::mode, { gerBra, quality, mode } } } });
+    rows.push_back (
+        { 48000.0, false, { gerBra, "Precise", "Mono" }, { { 2844.44, E::mode, { gerBra, "Precise", "Diff" } } } });
+    expectRowsInBand (rows,
+                      "fades out of Mono into a lane",
+                      [&] (const QualitySoonRow& row)
+                      { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
+}
