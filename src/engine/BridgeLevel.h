@@ -118,15 +118,17 @@ struct BridgeGainSmoother
         first = second = g;
         started = true;
     }
-    inline double step (double g)
+    inline double step (double g) { return step (g, pole); }
+    // with another pole for this step
+    inline double step (double g, double p)
     {
         if (! started)
         {
             first = second = g;
             started = true;
         }
-        first = g + pole * (first - g);
-        second = first + pole * (second - first);
+        first = g + p * (first - g);
+        second = first + p * (second - first);
         return second;
     }
 };

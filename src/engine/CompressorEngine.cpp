@@ -1374,7 +1374,10 @@ void CompressorEngine::trackLaggedBridgeGain (double g, int i)
     const int32_t lag = bridgeLagged ? bridgeGainLag() : 0;
     if (lag == 0)
     {
-        bridgeCompressorGain = bridgeSmoother.step (caught);
+        if (liveFollows)
+            bridgeCompressorGain = followLiveGain (caught);
+        else
+            bridgeCompressorGain = bridgeSmoother.step (caught);
         detectionGain = detectionSmoother.step (g);
         if (movedAhead)
         {
@@ -1395,6 +1398,12 @@ void CompressorEngine::trackLaggedBridgeGain (double g, int i)
     }
     if (leadAt < leadFrames)
         bridgeCompressorGain *= leadGain();
+}
+
+double CompressorEngine::followLiveGain (double g)
+{
+    // rounded less, down to not at all, as the bridge's dry signal comes to no delay
+    return bridgeSmoother.step (g, bridgeSmoother.pole * (1.0 - transition.undelayedShare()));
 }
 
 double CompressorEngine::leadGain()
@@ -1491,7 +1500,11 @@ void CompressorEngine::restartChain()
         primeKeyFilters = stale;
         primeDetector = rerouted;
     }
-    leadAt = leadFrames = 0;
+    liveFollows = liveFollows || (! rerouted && quality == 3 && old != 3);
+    // a lead still under way from a switch out of Live runs on to its end: the detection carries
+    // the same state on, and dropped at once the bridge's gain stepped
+    if (! (leadAt < leadFrames && ! rerouted))
+        leadAt = leadFrames = 0;
     if (movedAhead && old == 3 && quality != 3 && ! rerouted && liveGainCount > 1)
     {
         const int32_t lead = std::min (latencyOf (quality) - gainToOutputFrames(), liveGainCount - 1);

@@ -461,6 +461,11 @@ private:
     // the bridge takes its gain back by as much over the warm-up (leadGain()), from Live's last
     // gains.
     bool movedAhead = false;
+    // After a switch's restart into Live the bridge takes Live's gain less rounded as the dry
+    // signal comes to no delay: Live's output takes each gain at once, and the rounding trailed an
+    // attack by a fraction of a millisecond, over Live's output.
+    bool liveFollows = false;
+    double followLiveGain (double g);
     static constexpr int32_t liveGainsSize = 256;
     std::array<double, liveGainsSize> liveGains {};
     int32_t liveGainAt = 0, liveGainCount = 0;
@@ -1055,6 +1060,7 @@ private:
         movedAhead = false;
         liveGainCount = 0;
         leadAt = leadFrames = 0;
+        liveFollows = false;
         bridgeSmoother.start();
         transition.startBand();
     }

@@ -272,6 +272,14 @@ struct Transition
     int32_t rampFrames() const { return bridge.length; }
     // The output plays no share of the bridge yet (nor any longer).
     bool bridgeSilent() const { return bridge.resting (false); }
+    // The share of the dry signal the bridge plays without delay.
+    double undelayedShare() const
+    {
+        if (delayFrom == delayTo)
+            return delayFrom == 0 ? 1.0 : 0.0;
+        const double s = LinearRamp::eased ((double) delay.position / (double) delay.length);
+        return delayTo == 0 ? s : delayFrom == 0 ? 1.0 - s : 0.0;
+    }
 
     // ---- requests, between frames
     // Heads for quality q (the running one: the request is dropped and the ramp returns unless a

@@ -5501,3 +5501,69 @@ TEST (BridgeLevel, AFadeOutOfMonoKeepsMonosShareAtItsOwnGain)
                       [&] (const QualitySoonRow& row)
                       { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
 }
+
+// Quality switches into Live on the factory programs, alone or a block after a state load, on pink
+// noise at 44.1 and 48 kHz and on a sine at 48 and 192 kHz (blocks of 256), and one into Live and on
+// out of it before the fade back ends. After the restart the bridge plays the dry signal as it
+// moves to no delay at the gain Live's detection gives it, rounded over 0.3 ms: Live's own output
+// takes each gain at once, and on an attack the rounded gain stood over it (up to 0.65 dB over
+// both steady outputs on pink noise at 48 kHz, "Drum Bus - Ger:Bra 2014" at 304 ms; now under
+// 0.1). From the first event: no step sharper than 2.5 times the ideal 10 ms crossfades', the level
+// (5 ms RMS) at most 0.5 dB over the louder steady output and at most 1 dB under the quieter, the
+// ideals or the deepest mix of the two outputs a switch leaves and enters.
+TEST (BridgeLevel, ASwitchIntoLiveTakesLivesGainAsTheDrySignalArrives)
+{
+    const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const juicy = "Mastering - Juicy",
+                      *const pumpUp = "Creative - Pump up";
+    using E = SoonEvent;
+    std::vector<QualitySoonRow> rows;
+    for (const char* quality : { "Eco", "Precise", "Insane" })
+        rows.push_back (
+            { 48000.0, true, { gerBra, quality, "Stereo" }, { { 304.0, E::quality, { gerBra, "Live", "Stereo" } } } });
+    rows.push_back ({ 48000.0,
+                      true,
+                      { juicy, "Precise", "Stereo" },
+                      { { 298.667, E::state, { gerBra, "Precise", "Stereo" } },
+                        { 304.0, E::quality, { gerBra, "Live", "Stereo" } } } });
+    for (const auto& [rate, pink, atMs] : { std::tuple { 48000.0, true, 1600.0 },
+                                            std::tuple { 44100.0, true, 870.75 },
+                                            std::tuple { 48000.0, false, 2400.0 },
+                                            std::tuple { 192000.0, false, 1862.667 } })
+        for (const char* program : { gerBra, pumpUp })
+            rows.push_back ({ rate,
+                              pink,
+                              { program, "Precise", "Stereo" },
+                              { { atMs, E::quality, { program, "Live", "Stereo" } } } });
+    rows.push_back (
+        { 192000.0,
+          false,
+          { juicy, "Insane", "Diff" },
+          { { 1862.667, E::quality, { juicy, "Live", "Diff" } }, { 1888.0, E::quality, { juicy, "Eco", "Diff" } } } });
+    expectRowsInBand (rows, "switches into Live", measureLiveMove);
+}
+
+// A switch out of Live ("Drum Bus - Ger:Bra 2014" in Left, into Eco), then into Precise or Insane 2
+// to 4 blocks later, while the bridge still takes the gain back by Live's lead over the new
+// detection: the restart for the second switch dropped that lead at once, a step 2.63 times the
+// ideal 10 ms crossfade's on a sine at 48 kHz (3 blocks; 2.30 at 4, 1.50 at 2); the lead now runs
+// on to its end (0.63 to 0.66). On the sine and pink noise at 48 kHz, from the first switch: no
+// step sharper than 2.5 times the ideal crossfades', the level (5 ms RMS) at most 0.5 dB over the
+// louder steady output and at most 1 dB under the quieter, the ideals or the deepest mix.
+TEST (BridgeLevel, ASecondSwitchOutOfLivesWarmUpKeepsTheLeadGoing)
+{
+    const char* const gerBra = "Drum Bus - Ger:Bra 2014";
+    using E = SoonEvent;
+    std::vector<QualitySoonRow> rows;
+    for (const bool pink : { false, true })
+        for (const char* to : { "Precise", "Insane" })
+            for (const int gap : { 2, 3, 4 })
+            {
+                const int block = pink ? 600 : 1609;
+                rows.push_back ({ 48000.0,
+                                  pink,
+                                  { gerBra, "Live", "Left" },
+                                  { { block * 256.0 / 48.0, E::quality, { gerBra, "Eco", "Left" } },
+                                    { (block + gap) * 256.0 / 48.0, E::quality, { gerBra, to, "Left" } } } });
+            }
+    expectRowsInBand (rows, "second switches in the lead", measureLiveMove);
+}
