@@ -5405,3 +5405,60 @@ TEST (BridgeLevel, ALoneQualitySwitchOutOfLiveOnASineEndsItsFadeLevel)
                       [&] (const QualitySoonRow& row)
                       { return measureFromTheFirstEvent (row, stressInputSeconds (row), true); });
 }
+
+// Two Live changes in quick succession across Mono on the sine, the second while the first one's
+// bridge still plays: state loads out of "Drum Bus - Ger:Bra 2014" in Left into "Creative - Pump
+// up" in Mono and on into "Mastering - Optical illusion" in Stereo, the second during the fade into
+// Mono; a load out of "Mastering - Optical illusion" in Mono into "Creative - Limiter" in Stereo
+// and a program change to "Mastering - Juicy" during the fade into Stereo; program changes out of
+// "Mastering - Optical illusion" in Mono to "Drum Bus - Ger:Bra 2014" and back before the restart.
+// The level kept into Stereo came in at once where the fade into Mono had already played part of
+// Mono's rule, and came back in from the start where a later program started the controls' glide
+// again: steps 76.6, 22.3, 18.9 and 7.15 times the ideal 10 ms crossfade's; now 0.87, 0.89, 0.62
+// and 0.85. From the first event to 60 ms and the latency past the last: no step sharper than 2.5
+// times the ideal's and none under a tenth of it, the level (5 ms RMS) at most 0.5 dB over the
+// louder steady output and at most 1 dB under the quieter, the ideals or the deepest mix, except
+// where a new detection primed at the restart still plays the bridge under both (1.84, 1.89 and
+// 4.46 dB there), held to that.
+TEST (BridgeLevel, LiveChangesInQuickSuccessionAcrossMonoTurnNoCorner)
+{
+    const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const optical = "Mastering - Optical illusion",
+                      *const pumpUp = "Creative - Pump up", *const limiter = "Creative - Limiter",
+                      *const juicy = "Mastering - Juicy";
+    using E = SoonEvent;
+    const auto loads = [&] (double rate, double first, double second) -> QualitySoonRow
+    {
+        return { rate,
+                 false,
+                 { gerBra, "Live", "Left" },
+                 { { first, E::state, { pumpUp, "Live", "Mono" } }, { second, E::state, { optical, "Live", "Stereo" } } } };
+    };
+    const std::pair<QualitySoonRow, double> rows[] = {
+        { loads (48000.0, 1333.333, 1349.333), 2.0 },
+        { loads (44100.0, 1422.222, 1439.637), 2.0 },
+        { { 48000.0,
+            false,
+            { optical, "Live", "Mono" },
+            { { 6762.667, E::state, { limiter, "Live", "Stereo" } },
+              { 6778.667, E::program, { juicy, "Live", "Stereo" } } } },
+          1.0 },
+        { { 48000.0,
+            false,
+            { optical, "Live", "Mono" },
+            { { 9296.0, E::program, { gerBra, "Live", "Stereo" } },
+              { 9301.333, E::program, { optical, "Live", "Mono" } } } },
+          4.6 },
+    };
+    for (const auto& [row, underAllowed] : rows)
+    {
+        SCOPED_TRACE (row.name());
+        const auto m = measureFromTheFirstEvent (row, stressInputSeconds (row));
+        recordFigures (row.name(), m.over, m.under, m.step);
+        std::cout << row.name() << ": " << m.step << "x the ideal, " << m.over << " dB over, " << m.under
+                  << " dB under\n";
+        EXPECT_LE (m.step, 2.5);
+        EXPECT_GT (m.step, 0.1);
+        EXPECT_LE (m.over, 0.5);
+        EXPECT_LE (m.under, underAllowed);
+    }
+}
