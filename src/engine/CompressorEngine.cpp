@@ -970,10 +970,11 @@ void CompressorEngine::applySettings (const Settings& s)
                                   glide.held * (int32_t) std::lround (detector.rate() / hostRate),
                                   (dry (outputAfter) - dry (outputBefore)) / wet (outputBefore));
     }
-    // settings that start the controls' glide again while a level is kept into Stereo: its way in
-    // goes on from where it stood rather than from the start
+    // settings that start the controls' glide again while a level is kept into Stereo: where the
+    // bridge played it, its way in goes on from where it stood rather than from the start; where
+    // it did not (a hold over it, or no share of Mono's rule), it comes in anew with the glide
     if (stereoLevelKept && ! keptAnew && keptBefore >= 0.0 && glideShareNow (-1) < glideBefore)
-        keptInFrom = keptBefore;
+        keptInFrom = keptTurnPlayed ? keptBefore : 0.0;
 }
 
 void CompressorEngine::keepStereoLevelIntoMono (double monoShare,

@@ -745,6 +745,8 @@ private:
     // controls' glide, from keptInFrom where settings that came meanwhile started it again.
     double keptInFrom = 0.0;
     double keptShareIn (int i) const { return LinearRamp::mix (keptInFrom, 1.0, glideShareNow (i)); }
+    // The bridge played the kept level at the last frame (no hold over it, a share of Mono's rule).
+    bool keptTurnPlayed = false;
     static constexpr double keptInSpeed = 4.0;
     // The gain that keeps that level where the output plays a share monoShare of Mono's rule, at
     // the i-th frame from the next one on.
@@ -1030,6 +1032,7 @@ private:
         companionWithSettings = false;
         companionEntry = 0.0;
         stereoLevelKept = false;
+        keptTurnPlayed = false;
         monoLevelKept = false;
         stereoLevelIntoMono = false;
         holdBridge = false;
@@ -1157,6 +1160,7 @@ private:
                 glideToMonosRuleLevel (monoShare, monoShare, i, age, f.to, tracked, r, h);
             if (stereoLevelIntoMono)
                 keepStereoLevelIntoMono (monoShare, i, age, f.to, tracked, r, h);
+            keptTurnPlayed = false;
             if (held != 0.0)
             {
                 double g = heldBridgeGain;
@@ -1249,6 +1253,7 @@ private:
                 {
                     trackKeptLanes (age, f.to, dL, dR, bL, bR, r);
                     const double k = keptStereoTurn (monoShare, i);
+                    keptTurnPlayed = true;
                     r.bridgeGain *= k;
                     r.bandGain *= k;
                     if (r.companionGain >= 0.0)

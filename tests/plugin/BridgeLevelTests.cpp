@@ -5462,3 +5462,44 @@ TEST (BridgeLevel, LiveChangesInQuickSuccessionAcrossMonoTurnNoCorner)
         EXPECT_LE (m.under, underAllowed);
     }
 }
+
+// Settings that wait for a restart out of Mono into a one-lane Mode on the sine, after a program
+// that landed at once on the way from Mono to Stereo and two loads whose settings waited for
+// restarts into Sum and back into Mono: state loads out of "Creative - Limiter" in Mono into
+// "Mastering - Optical illusion" in Stereo, "Creative - Pump up" in Sum, "Creative - Limiter" in
+// Mono and "Drum Bus - Ger:Bra 2014" in Right, once with "Creative - Pump up" in Right loaded
+// before the last restart. The level kept into Stereo had come in whole and no longer played
+// (a hold over the bridge into Mono, then none of Mono's rule), yet the settings that landed at
+// the restart into Right carried that way in across the new glide, and the kept level came in at
+// once as the hold let go: steps 11.7, 11.8 and 10.7 times the ideal 10 ms crossfade's; now 1.2,
+// 0.79 and 1.2. From the load into Right to 60 ms and the latency past the last event: no step
+// sharper than 2.5 times the ideal's and none under a tenth of it, the level (5 ms RMS) at most
+// 0.5 dB over the louder steady output and at most 1 dB under the quieter, the ideals or the
+// deepest mix.
+TEST (BridgeLevel, SettingsAtARestartIntoALaneModeBringNoKeptLevelInAtOnce)
+{
+    const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const limiter = "Creative - Limiter",
+                      *const pumpUp = "Creative - Pump up", *const optical = "Mastering - Optical illusion";
+    using E = SoonEvent;
+    const auto loads = [&] (double rate, double at, bool pumpUpLast) -> QualitySoonRow
+    {
+        QualitySoonRow row { rate,
+                             false,
+                             { limiter, "Precise", "Mono" },
+                             { { at, E::state, { optical, "Precise", "Stereo" } },
+                               { at + 10.667, E::state, { pumpUp, "Precise", "Sum" } },
+                               { at + 42.667, E::state, { limiter, "Precise", "Mono" } },
+                               { at + 74.667, E::state, { gerBra, "Precise", "Right" } } } };
+        if (pumpUpLast)
+            row.events.push_back ({ at + 80.0, E::state, { pumpUp, "Precise", "Right" } });
+        return row;
+    };
+    const std::vector<QualitySoonRow> rows = {
+        loads (48000.0, 8256.0, false),
+        loads (48000.0, 8256.0, true),
+        loads (48000.0, 1333.333, false),
+    };
+    expectRowsInBand (rows,
+                      "settings at a restart into a lane Mode",
+                      [&] (const QualitySoonRow& row) { return measureFromEvent (row, stressInputSeconds (row), 3); });
+}
