@@ -895,6 +895,10 @@ void CompressorEngine::applySettings (const Settings& s)
         return;
     }
     settingsDeferred = false;
+    // the kept level's way in (-1: none) and the controls' glide before the settings
+    const double keptBefore = stereoLevelKept ? keptShareIn (-1) : -1.0;
+    const double glideBefore = glideShareNow (-1);
+    bool keptAnew = false;
     // a program: the detector's settings and the output controls change together
     const DetectorSettings detectorBefore = detector.writtenSettings();
     const auto outputBefore = glideTargets();
@@ -951,6 +955,9 @@ void CompressorEngine::applySettings (const Settings& s)
             keptLanes = {};
             keptPower = {};
             keptFromRule = transition.pendingRoute() == routes::stereo && transition.routesNow().fadingFrom < 0;
+            keptFromShare = keptFromRule ? 0.0 : monoRuleShare (transition.routesNow(), -1);
+            keptInFrom = 0.0;
+            keptAnew = true;
         }
         if (! applyingDeferred && transition.pendingRoute() == routes::mono
             && transition.routesNow().running == routes::stereo && transition.rerouting())
@@ -963,6 +970,11 @@ void CompressorEngine::applySettings (const Settings& s)
                                   glide.held * (int32_t) std::lround (detector.rate() / hostRate),
                                   (dry (outputAfter) - dry (outputBefore)) / wet (outputBefore));
     }
+    // settings that start the controls' glide again while a level is kept into Stereo: where the
+    // bridge played it, its way in goes on from where it stood rather than from the start; where
+    // it did not (a hold over it, or no share of Mono's rule), it comes in anew with the glide
+    if (stereoLevelKept && ! keptAnew && keptBefore >= 0.0 && glideShareNow (-1) < glideBefore)
+        keptInFrom = keptTurnPlayed ? keptBefore : 0.0;
 }
 
 void CompressorEngine::keepStereoLevelIntoMono (double monoShare,
@@ -1102,16 +1114,21 @@ double CompressorEngine::keptStereoTurn (double monoShare, int i) const
     p.ll *= f0;
     p.rr *= f1;
     p.lr *= std::sqrt (f0 * f1);
-    double k = ruleTurnGain (0.0, monoShare, p);
+    // a share of Mono's rule played where the settings landed, let go as the controls glide in
+    const double from =
+        keptFromShare > 0.0
+            ? keptFromShare * (1.0 - LinearRamp::eased (std::min (1.0, keptInSpeed * keptShareIn (i))))
+            : 0.0;
+    double k = ruleTurnGain (from, monoShare, p);
     // through the routing's fade out of Mono the right side plays the mix of the two lanes, and
     // the kept level makes up for its dip
     const auto fade = transition.routesNow();
     if (fade.fadingFrom == routes::mono && fade.running == routes::stereo)
     {
-        const double played = monoFadeLevel (monoShare, p), kept = ruleLevel (0.0, p);
+        const double played = monoFadeLevel (monoShare, p), kept = ruleLevel (from, p);
         k = played > 0.0 && kept > 0.0 ? std::sqrt (kept / played) : 1.0;
     }
-    return keptFromRule ? LinearRamp::mix (1.0, k, glideShareNow (i)) : k;
+    return keptFromRule ? LinearRamp::mix (1.0, k, keptShareIn (i)) : k;
 }
 
 bool CompressorEngine::waitsForRoute (const Settings& s) const

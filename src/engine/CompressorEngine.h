@@ -740,8 +740,19 @@ private:
     // (see stereoLevelKept): the bridge comes from the level of Mono's rule to that of the
     // channels as they are as their controls glide in, rather than stand at the channels' level
     // while the controls still play the old program's gains. During a fade into Mono from a
-    // one-lane routing it keeps the channels' level from the change on.
+    // one-lane routing it keeps the channels' level from the change on (see keptFromShare).
     bool keptFromRule = false;
+    // A fade into Mono already under way plays a share of Mono's rule where the settings land
+    // (keptFromShare): the kept level comes from the level of that share to the channels' over the
+    // first 1 / keptInSpeed of the controls' glide rather than at once.
+    double keptFromShare = 0.0;
+    // How far the kept level has come in, at the i-th frame from the next one on: with the
+    // controls' glide, from keptInFrom where settings that came meanwhile started it again.
+    double keptInFrom = 0.0;
+    double keptShareIn (int i) const { return LinearRamp::mix (keptInFrom, 1.0, glideShareNow (i)); }
+    // The bridge played the kept level at the last frame (no hold over it, a share of Mono's rule).
+    bool keptTurnPlayed = false;
+    static constexpr double keptInSpeed = 4.0;
     // The gain that keeps that level where the output plays a share monoShare of Mono's rule, at
     // the i-th frame from the next one on.
     double keptStereoTurn (double monoShare, int i) const;
@@ -1049,6 +1060,7 @@ private:
         companionEntry = 0.0;
         fromMonoGain = -1.0;
         stereoLevelKept = false;
+        keptTurnPlayed = false;
         monoLevelKept = false;
         stereoLevelIntoMono = false;
         holdBridge = false;
@@ -1180,6 +1192,7 @@ private:
                 glideToMonosRuleLevel (monoShare, monoShare, i, age, f.to, tracked, r, h);
             if (stereoLevelIntoMono)
                 keepStereoLevelIntoMono (monoShare, i, age, f.to, tracked, r, h);
+            keptTurnPlayed = false;
             if (held != 0.0)
             {
                 double g = heldBridgeGain;
@@ -1273,6 +1286,7 @@ private:
                 {
                     trackKeptLanes (age, f.to, dL, dR, bL, bR, r);
                     const double k = keptStereoTurn (monoShare, i);
+                    keptTurnPlayed = true;
                     r.bridgeGain *= k;
                     r.bandGain *= k;
                     if (r.companionGain >= 0.0)

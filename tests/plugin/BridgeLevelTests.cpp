@@ -5567,3 +5567,101 @@ TEST (BridgeLevel, ASecondSwitchOutOfLivesWarmUpKeepsTheLeadGoing)
             }
     expectRowsInBand (rows, "second switches in the lead", measureLiveMove);
 }
+
+// Two Live changes in quick succession across Mono on the sine, the second while the first one's
+// bridge still plays: state loads out of "Drum Bus - Ger:Bra 2014" in Left into "Creative - Pump
+// up" in Mono and on into "Mastering - Optical illusion" in Stereo, the second during the fade into
+// Mono; a load out of "Mastering - Optical illusion" in Mono into "Creative - Limiter" in Stereo
+// and a program change to "Mastering - Juicy" during the fade into Stereo; program changes out of
+// "Mastering - Optical illusion" in Mono to "Drum Bus - Ger:Bra 2014" and back before the restart.
+// The level kept into Stereo came in at once where the fade into Mono had already played part of
+// Mono's rule, and came back in from the start where a later program started the controls' glide
+// again: steps 76.6, 22.3, 18.9 and 7.15 times the ideal 10 ms crossfade's; now 0.87, 0.89, 0.62
+// and 0.85. From the first event to 60 ms and the latency past the last: no step sharper than 2.5
+// times the ideal's and none under a tenth of it, the level (5 ms RMS) at most 0.5 dB over the
+// louder steady output and at most 1 dB under the quieter, the ideals or the deepest mix, except
+// where a new detection primed at the restart still plays the bridge under both (1.84, 1.89 and
+// 4.46 dB there), held to that.
+TEST (BridgeLevel, LiveChangesInQuickSuccessionAcrossMonoTurnNoCorner)
+{
+    const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const optical = "Mastering - Optical illusion",
+                      *const pumpUp = "Creative - Pump up", *const limiter = "Creative - Limiter",
+                      *const juicy = "Mastering - Juicy";
+    using E = SoonEvent;
+    const auto loads = [&] (double rate, double first, double second) -> QualitySoonRow
+    {
+        return { rate,
+                 false,
+                 { gerBra, "Live", "Left" },
+                 { { first, E::state, { pumpUp, "Live", "Mono" } }, { second, E::state, { optical, "Live", "Stereo" } } } };
+    };
+    const std::pair<QualitySoonRow, double> rows[] = {
+        { loads (48000.0, 1333.333, 1349.333), 2.0 },
+        { loads (44100.0, 1422.222, 1439.637), 2.0 },
+        { { 48000.0,
+            false,
+            { optical, "Live", "Mono" },
+            { { 6762.667, E::state, { limiter, "Live", "Stereo" } },
+              { 6778.667, E::program, { juicy, "Live", "Stereo" } } } },
+          1.0 },
+        { { 48000.0,
+            false,
+            { optical, "Live", "Mono" },
+            { { 9296.0, E::program, { gerBra, "Live", "Stereo" } },
+              { 9301.333, E::program, { optical, "Live", "Mono" } } } },
+          4.6 },
+    };
+    for (const auto& [row, underAllowed] : rows)
+    {
+        SCOPED_TRACE (row.name());
+        const auto m = measureFromTheFirstEvent (row, stressInputSeconds (row));
+        recordFigures (row.name(), m.over, m.under, m.step);
+        std::cout << row.name() << ": " << m.step << "x the ideal, " << m.over << " dB over, " << m.under
+                  << " dB under\n";
+        EXPECT_LE (m.step, 2.5);
+        EXPECT_GT (m.step, 0.1);
+        EXPECT_LE (m.over, 0.5);
+        EXPECT_LE (m.under, underAllowed);
+    }
+}
+
+// Settings that wait for a restart out of Mono into a one-lane Mode on the sine, after a program
+// that landed at once on the way from Mono to Stereo and two loads whose settings waited for
+// restarts into Sum and back into Mono: state loads out of "Creative - Limiter" in Mono into
+// "Mastering - Optical illusion" in Stereo, "Creative - Pump up" in Sum, "Creative - Limiter" in
+// Mono and "Drum Bus - Ger:Bra 2014" in Right, once with "Creative - Pump up" in Right loaded
+// before the last restart. The level kept into Stereo had come in whole and no longer played
+// (a hold over the bridge into Mono, then none of Mono's rule), yet the settings that landed at
+// the restart into Right carried that way in across the new glide, and the kept level came in at
+// once as the hold let go: steps 11.7, 11.8 and 10.7 times the ideal 10 ms crossfade's; now 1.2,
+// 0.79 and 1.2. From the load into Right to 60 ms and the latency past the last event: no step
+// sharper than 2.5 times the ideal's and none under a tenth of it, the level (5 ms RMS) at most
+// 0.5 dB over the louder steady output and at most 1 dB under the quieter, the ideals or the
+// deepest mix.
+TEST (BridgeLevel, SettingsAtARestartIntoALaneModeBringNoKeptLevelInAtOnce)
+{
+    const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const limiter = "Creative - Limiter",
+                      *const pumpUp = "Creative - Pump up", *const optical = "Mastering - Optical illusion";
+    using E = SoonEvent;
+    const auto loads = [&] (double rate, double at, bool pumpUpLast) -> QualitySoonRow
+    {
+        QualitySoonRow row { rate,
+                             false,
+                             { limiter, "Precise", "Mono" },
+                             { { at, E::state, { optical, "Precise", "Stereo" } },
+                               { at + 10.667, E::state, { pumpUp, "Precise", "Sum" } },
+                               { at + 42.667, E::state, { limiter, "Precise", "Mono" } },
+                               { at + 74.667, E::state, { gerBra, "Precise", "Right" } } } };
+        if (pumpUpLast)
+            row.events.push_back ({ at + 80.0, E::state, { pumpUp, "Precise", "Right" } });
+        return row;
+    };
+    const std::vector<QualitySoonRow> rows = {
+        loads (48000.0, 8256.0, false),
+        loads (48000.0, 8256.0, true),
+        loads (48000.0, 1333.333, false),
+    };
+    expectRowsInBand (rows,
+                      "settings at a restart into a lane Mode",
+                      [&] (const QualitySoonRow& row) { return measureFromEvent (row, stressInputSeconds (row), 3); });
+}
