@@ -5405,3 +5405,35 @@ TEST (BridgeLevel, ALoneQualitySwitchOutOfLiveOnASineEndsItsFadeLevel)
                       [&] (const QualitySoonRow& row)
                       { return measureFromTheFirstEvent (row, stressInputSeconds (row), true); });
 }
+
+// A program change in Live while the last one's crossfade still runs: "Mastering - Optical
+// illusion" to "Drum Bus - Ger:Bra 2014" (the controls glide up) and one block (256 frames) later
+// on to "Mastering - Juicy" (they glide down), in Stereo on the sine and pink noise at 44.1 and
+// 48 kHz. The new detection waited for Ger:Bra's crossfade to end while the controls already
+// glided toward Juicy's lower gain, and the crossfade under way went on as if they still glided
+// toward Ger:Bra's: the output fell 1.35 to 2.37 dB under the quieter steady output (now at most
+// 0.73). From the first change to 60 ms and the latency past the last: no step sharper than 2.5
+// times the ideal 10 ms crossfades', the level (5 ms RMS) at most 0.5 dB over the louder steady
+// output and at most 1 dB under the quieter, the ideals or the deepest mix.
+TEST (BridgeLevel, AProgramDuringALiveProgramsCrossfadeFollowsTheControlsAsTheyGlide)
+{
+    const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const optical = "Mastering - Optical illusion",
+                      *const juicy = "Mastering - Juicy";
+    using E = SoonEvent;
+    std::vector<QualitySoonRow> rows;
+    for (const double rate : { 48000.0, 44100.0 })
+        for (const bool pink : { false, true })
+            for (const int block : { rate == 48000.0 ? 142 : 137, 300, 450 })
+            {
+                const auto ms = [rate] (int b) { return b * 256.0 * 1000.0 / rate; };
+                rows.push_back ({ rate,
+                                  pink,
+                                  { optical, "Live", "Stereo" },
+                                  { { ms (block), E::program, { gerBra, "Live", "Stereo" } },
+                                    { ms (block + 1), E::program, { juicy, "Live", "Stereo" } } } });
+            }
+    expectRowsInBand (rows,
+                      "a program during a Live program's crossfade",
+                      [&] (const QualitySoonRow& row)
+                      { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
+}
