@@ -316,9 +316,11 @@ struct LevelDetector
         {
             primeOutputRatio = 1.0;
             primeWaited = 0;
-            // a crossfade under way: the controls glide on from where its own stand
+            // a crossfade under way: the controls glide on from where its own stand, the dry
+            // signal's gain too (from its target)
             primeFrom = changeLeft != 0 ? changeControlsAt (0) / changeOutputRatio : 1.0;
-            primeDry = primeDryFrom = 0.0;
+            primeDry = 0.0;
+            primeDryFrom = changeLeft != 0 ? changeDryOffTarget (0) : 0.0;
         }
         else if (primeWaits())
         {
@@ -529,11 +531,19 @@ private:
     // `ahead`-th sub-sample from the last one run.
     double changeControlsAt (int32_t ahead) const
     {
-        const double ratio = changeOutputRatio, from = changeFrom;
+        return changeFrom + (changeOutputRatio - changeFrom) * changeGlideShare (ahead);
+    }
+    // Where its dry signal's gain stands then, from the gain it heads for, in units of the
+    // compressed signal's gain under the running instance's controls.
+    double changeDryOffTarget (int32_t ahead) const
+    {
+        return (changeDryFrom - changeDry) * (1.0 - changeGlideShare (ahead)) / changeOutputRatio;
+    }
+    double changeGlideShare (int32_t ahead) const
+    {
         const int32_t done = changeLength - changeLeft + ahead;
-        const int32_t lead = changeLead > 0 || from != 1.0 ? changeLead : 0;
-        const double u = changeLength > 0 ? std::clamp ((double) (done + lead) / (double) changeLength, 0.0, 1.0) : 1.0;
-        return from + (ratio - from) * u;
+        const int32_t lead = changeLead > 0 || changeFrom != 1.0 ? changeLead : 0;
+        return changeLength > 0 ? std::clamp ((double) (done + lead) / (double) changeLength, 0.0, 1.0) : 1.0;
     }
     // The divisor after `waited` sub-samples of the glide.
     double primeDivisor (int32_t waited) const

@@ -312,8 +312,8 @@ VNX_ALWAYS_INLINE void LevelDetector::runChanging (double* gains,
             {
                 const double u = std::min (1.0, (double) (primeWaited + k + 1) / length);
                 // the crossfade's gains stand for its own controls' glide, the wait's for the glide as it runs
-                const double own = changeControlsAt (k + 1) / ratio;
-                gains[i + k] = std::max (0.0, gains[i + k] * own - (dryFrom + (dry - dryFrom) * u))
+                const double own = changeControlsAt (k + 1) / ratio, ownDry = changeDryOffTarget (k + 1);
+                gains[i + k] = std::max (0.0, gains[i + k] * own + ownDry - (dryFrom + (dry - dryFrom) * u))
                                / (waitFrom + (waitRatio - waitFrom) * u);
             }
         }
