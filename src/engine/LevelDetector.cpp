@@ -425,7 +425,7 @@ void LevelDetector::beginChange()
         changeFrom = prime ? primeFrom : 1.0;
         changeDry = prime ? primeDry : 0.0;
         changeDryFrom = prime ? primeDryFrom : 0.0;
-        changeLead = prime && (primeOutputRatio > 1.0 || primeFrom != 1.0) ? primeWaited : 0;
+        changeLead = prime && (primeOutputRatio != 1.0 || primeFrom != 1.0) ? primeWaited : 0;
     }
     takeSettings();
     if (anew)

@@ -304,8 +304,8 @@ struct LevelDetector
     // compressed signal by outputRatio over their ramp: the new detection starts from the recent
     // keys, and its crossfade weighs the two instances' gains so that their product with the
     // gliding controls moves from the old output to the new one as a crossfade of the two would.
-    // When it has to wait for a crossfade under way while the controls glide up, the gains
-    // meanwhile undo the glide, and its own crossfade weighs in how far the glide has gone.
+    // When it has to wait for a crossfade under way, the gains meanwhile undo the controls' glide
+    // from where that crossfade had them, and its own crossfade weighs in how far the glide has gone.
     // delay: sub-samples the crossfade holds the old gains first (when it starts without waiting),
     // so that it meets the output where the controls' glide, held as long, does.
     // dryShift: what the controls add to the dry signal's gain at the output, in units of the
@@ -316,8 +316,11 @@ struct LevelDetector
         {
             primeOutputRatio = 1.0;
             primeWaited = 0;
-            primeFrom = 1.0;
-            primeDry = primeDryFrom = 0.0;
+            // a crossfade under way: the controls glide on from where its own stand, the dry
+            // signal's gain too (from its target)
+            primeFrom = changeLeft != 0 ? changeControlsAt (0) / changeOutputRatio : 1.0;
+            primeDry = 0.0;
+            primeDryFrom = changeLeft != 0 ? changeDryOffTarget (0) : 0.0;
         }
         else if (primeWaits())
         {
@@ -520,10 +523,28 @@ private:
     bool primeChange = false;
     double primeOutputRatio = 1.0;
     // What the gains of a primed change that waits are divided by when its controls' glide began
-    // (above 1 when another change came during an earlier one's glide).
+    // (not 1 when it came during an earlier change's glide).
     double primeFrom = 1.0;
     // While a primed change waits its gains undo the controls' glide toward primeOutputRatio.
-    bool primeWaits() const { return primeChange && (primeOutputRatio > 1.0 || primeFrom != 1.0); }
+    bool primeWaits() const { return primeChange && (primeOutputRatio != 1.0 || primeFrom != 1.0); }
+    // Where the crossfade under way has its controls' glide, over the departing instance's, in the
+    // `ahead`-th sub-sample from the last one run.
+    double changeControlsAt (int32_t ahead) const
+    {
+        return changeFrom + (changeOutputRatio - changeFrom) * changeGlideShare (ahead);
+    }
+    // Where its dry signal's gain stands then, from the gain it heads for, in units of the
+    // compressed signal's gain under the running instance's controls.
+    double changeDryOffTarget (int32_t ahead) const
+    {
+        return (changeDryFrom - changeDry) * (1.0 - changeGlideShare (ahead)) / changeOutputRatio;
+    }
+    double changeGlideShare (int32_t ahead) const
+    {
+        const int32_t done = changeLength - changeLeft + ahead;
+        const int32_t lead = changeLead > 0 || changeFrom != 1.0 ? changeLead : 0;
+        return changeLength > 0 ? std::clamp ((double) (done + lead) / (double) changeLength, 0.0, 1.0) : 1.0;
+    }
     // The divisor after `waited` sub-samples of the glide.
     double primeDivisor (int32_t waited) const
     {

@@ -305,13 +305,15 @@ VNX_ALWAYS_INLINE void LevelDetector::runChanging (double* gains,
             }
         if (primeWaits())
         {
-            // a primed change waits while the controls glide up: the gains undo the glide meanwhile
+            // a primed change waits while the controls glide: the gains undo the glide meanwhile
             const double waitRatio = primeOutputRatio, waitFrom = primeFrom;
             const double dry = primeDry, dryFrom = primeDryFrom;
             for (int k = 0; k < m; ++k)
             {
                 const double u = std::min (1.0, (double) (primeWaited + k + 1) / length);
-                gains[i + k] = std::max (0.0, gains[i + k] - (dryFrom + (dry - dryFrom) * u))
+                // the crossfade's gains stand for its own controls' glide, the wait's for the glide as it runs
+                const double own = changeControlsAt (k + 1) / ratio, ownDry = changeDryOffTarget (k + 1);
+                gains[i + k] = std::max (0.0, gains[i + k] * own + ownDry - (dryFrom + (dry - dryFrom) * u))
                                / (waitFrom + (waitRatio - waitFrom) * u);
             }
         }

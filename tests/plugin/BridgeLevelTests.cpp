@@ -2791,15 +2791,20 @@ TEST (BridgeLevel, AStateLoadBetweenOneLaneModesOverFdrBandsTurnsNoCorner)
 
 // A program change or a state load soon after a program change, a state load or a Mode change whose
 // settings or routing still land (a program slot may hold a state with another Mode that an earlier
-// load left in it), on pink noise: from the last change on, the output's level (5 ms RMS) stays
-// within the band of the steady outputs of every setting passed through (at most 0.5 dB over the
+// load left in it), on pink noise and a sine: from the last change on, the output's level (5 ms
+// RMS) stays within the band of the steady outputs of every setting passed through (at most 0.5 dB over the
 // louder, at most 1 dB under the quieter, the ideal crossfades' own dips, or the deepest mix of two
 // outputs a Mode change fades between), and no step is sharper than 2.5 times the ideal 10 ms
-// crossfades'.
+// crossfades'. A load three blocks after a program whose settings landed at the routing's restart
+// with the dry signal fading in: the load's detection waited for that crossfade while the controls
+// glided from where it had them, and the wait undid the dry signal's glide from the crossfade's
+// target rather than from where it stood (0.81 to 1.02 dB under the quieter steady output, now at
+// most -0.01).
 TEST (BridgeLevel, AChangeWhileAnEarlierProgramsSettingsStillLandStaysInTheBand)
 {
     const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const pumpUp = "Creative - Pump up",
-                      *const limiter = "Creative - Limiter", *const tight = "Vocal Bus - Tight";
+                      *const limiter = "Creative - Limiter", *const tight = "Vocal Bus - Tight",
+                      *const optical = "Mastering - Optical illusion";
     struct Change
     {
         double atMs; // on the input's time line (a block's start)
@@ -2810,6 +2815,7 @@ TEST (BridgeLevel, AChangeWhileAnEarlierProgramsSettingsStillLandStaysInTheBand)
     struct Row
     {
         double rate;
+        bool pink;
         std::vector<std::pair<const char*, ProgramMode>> slots; // states loaded into program slots first
         ProgramMode first; // the first slot's content, with its Quality and Mode
         const char* firstSlot;
@@ -2818,18 +2824,48 @@ TEST (BridgeLevel, AChangeWhileAnEarlierProgramsSettingsStillLandStaysInTheBand)
     using E = SoonEvent;
     const Row rows[] = {
         { 48000.0,
+          true,
           { { limiter, { tight, "Insane", "Sum" } } },
           { gerBra, "Insane", "Right" },
           pumpUp,
           { { 2250.667, E::mode, nullptr, { gerBra, "Insane", "Stereo" } },
             { 2266.667, E::program, limiter, { tight, "Insane", "Sum" } } } },
         { 44100.0,
+          true,
           { { limiter, { tight, "Insane", "Sum" } } },
           { gerBra, "Insane", "Right" },
           pumpUp,
           { { 2420.7, E::mode, nullptr, { gerBra, "Insane", "Stereo" } },
             { 2438.1, E::program, limiter, { tight, "Insane", "Sum" } },
             { 2449.71, E::state, limiter, { limiter, "Insane", "Right" } } } },
+        { 44100.0,
+          false,
+          { { optical, { pumpUp, "Eco", "Mono" } } },
+          { optical, "Eco", "Left" },
+          gerBra,
+          { { 1561.54, E::program, optical, { pumpUp, "Eco", "Mono" } },
+            { 1578.96, E::state, optical, { tight, "Eco", "Mono" } } } },
+        { 44100.0,
+          true,
+          { { optical, { pumpUp, "Eco", "Mono" } } },
+          { optical, "Eco", "Left" },
+          gerBra,
+          { { 1561.54, E::program, optical, { pumpUp, "Eco", "Mono" } },
+            { 1578.96, E::state, optical, { tight, "Eco", "Mono" } } } },
+        { 48000.0,
+          false,
+          { { optical, { pumpUp, "Eco", "Mono" } } },
+          { optical, "Eco", "Left" },
+          gerBra,
+          { { 1557.333, E::program, optical, { pumpUp, "Eco", "Mono" } },
+            { 1573.333, E::state, optical, { tight, "Eco", "Mono" } } } },
+        { 48000.0,
+          true,
+          { { optical, { pumpUp, "Eco", "Mono" } } },
+          { optical, "Eco", "Left" },
+          gerBra,
+          { { 1557.333, E::program, optical, { pumpUp, "Eco", "Mono" } },
+            { 1573.333, E::state, optical, { tight, "Eco", "Mono" } } } },
     };
     constexpr int block = 256;
     WorstFigures worst;
@@ -2837,7 +2873,7 @@ TEST (BridgeLevel, AChangeWhileAnEarlierProgramsSettingsStillLandStaysInTheBand)
     {
         const auto text = [] (const ProgramMode& s)
         { return juce::String (s.program) + " " + s.quality + " " + s.mode; };
-        auto name = juce::String (row.rate) + " Hz " + text (row.first);
+        auto name = juce::String (row.rate) + " Hz " + (row.pink ? "pink noise " : "sine ") + text (row.first);
         for (const auto& c : row.changes)
             name << " -> " << juce::String (c.atMs, 2) << " ms " << (c.kind == E::program ? "program " : "")
                  << text (c.to);
@@ -2848,8 +2884,9 @@ TEST (BridgeLevel, AChangeWhileAnEarlierProgramsSettingsStillLandStaysInTheBand)
         for (const auto& c : row.changes)
             at.push_back ((int) std::lround (c.atMs * 0.001 * rate) / block * block);
         const int last = at.back(), frames = last + (int) (0.11 * rate);
-        // the input of a run of 3 s (44.1 kHz) or 5 s (48 kHz) of noise
-        auto input = bridgeInput (true, rate, (int) ((rate > 46000.0 ? 5.0 : 3.0) * rate) / block * block);
+        // the input of a run of 3 s (44.1 kHz) or 5 s (48 kHz) of noise, or 10 s of the sine
+        const double seconds = row.pink ? (rate > 46000.0 ? 5.0 : 3.0) : 10.0;
+        auto input = bridgeInput (row.pink, rate, (int) (seconds * rate) / block * block);
         input.setSize (2, frames, true);
         const auto stateOf = [] (const ProgramMode& s)
         {
@@ -5664,4 +5701,36 @@ TEST (BridgeLevel, SettingsAtARestartIntoALaneModeBringNoKeptLevelInAtOnce)
     expectRowsInBand (rows,
                       "settings at a restart into a lane Mode",
                       [&] (const QualitySoonRow& row) { return measureFromEvent (row, stressInputSeconds (row), 3); });
+}
+
+// A program change in Live while the last one's crossfade still runs: "Mastering - Optical
+// illusion" to "Drum Bus - Ger:Bra 2014" (the controls glide up) and one block (256 frames) later
+// on to "Mastering - Juicy" (they glide down), in Stereo on the sine and pink noise at 44.1 and
+// 48 kHz. The new detection waited for Ger:Bra's crossfade to end while the controls already
+// glided toward Juicy's lower gain, and the crossfade under way went on as if they still glided
+// toward Ger:Bra's: the output fell 1.35 to 2.37 dB under the quieter steady output (now at most
+// 0.73). From the first change to 60 ms and the latency past the last: no step sharper than 2.5
+// times the ideal 10 ms crossfades', the level (5 ms RMS) at most 0.5 dB over the louder steady
+// output and at most 1 dB under the quieter, the ideals or the deepest mix.
+TEST (BridgeLevel, AProgramDuringALiveProgramsCrossfadeFollowsTheControlsAsTheyGlide)
+{
+    const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const optical = "Mastering - Optical illusion",
+                      *const juicy = "Mastering - Juicy";
+    using E = SoonEvent;
+    std::vector<QualitySoonRow> rows;
+    for (const double rate : { 48000.0, 44100.0 })
+        for (const bool pink : { false, true })
+            for (const int block : { rate == 48000.0 ? 142 : 137, 300, 450 })
+            {
+                const auto ms = [rate] (int b) { return b * 256.0 * 1000.0 / rate; };
+                rows.push_back ({ rate,
+                                  pink,
+                                  { optical, "Live", "Stereo" },
+                                  { { ms (block), E::program, { gerBra, "Live", "Stereo" } },
+                                    { ms (block + 1), E::program, { juicy, "Live", "Stereo" } } } });
+            }
+    expectRowsInBand (rows,
+                      "a program during a Live program's crossfade",
+                      [&] (const QualitySoonRow& row)
+                      { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
 }
