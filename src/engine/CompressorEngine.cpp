@@ -1115,10 +1115,9 @@ double CompressorEngine::keptStereoTurn (double monoShare, int i) const
     p.rr *= f1;
     p.lr *= std::sqrt (f0 * f1);
     // a share of Mono's rule played where the settings landed, let go as the controls glide in
-    const double from =
-        keptFromShare > 0.0
-            ? keptFromShare * (1.0 - LinearRamp::eased (std::min (1.0, keptInSpeed * keptShareIn (i))))
-            : 0.0;
+    const double from = keptFromShare > 0.0
+                            ? keptFromShare * (1.0 - LinearRamp::eased (std::min (1.0, keptInSpeed * keptShareIn (i))))
+                            : 0.0;
     double k = ruleTurnGain (from, monoShare, p);
     // through the routing's fade out of Mono the right side plays the mix of the two lanes, and
     // the kept level makes up for its dip

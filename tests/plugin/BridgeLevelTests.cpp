@@ -5443,7 +5443,6 @@ TEST (BridgeLevel, ALoneQualitySwitchOutOfLiveOnASineEndsItsFadeLevel)
                       { return measureFromTheFirstEvent (row, stressInputSeconds (row), true); });
 }
 
-
 // Program changes and loads out of a one-lane Mode into Stereo in Live, whose settings wait for the
 // routing's restart, where the bridge holds the old routing's band level. Out of "Creative -
 // Limiter" in Left into "Mastering - Optical illusion" (pink noise at 48 and 44.1 kHz): the new
@@ -5529,8 +5528,7 @@ TEST (BridgeLevel, AFadeOutOfMonoKeepsMonosShareAtItsOwnGain)
                                              std::tuple { "Precise", "Sum", 2844.44 },
                                              std::tuple { "Eco", "Diff", 1549.93 },
                                              std::tuple { "Insane", "Left", 2844.44 } })
-        rows.push_back (
-            { 44100.0, true, { gerBra, quality, "Mono" }, { { ms, E::mode, { gerBra, quality, mode } } } });
+        rows.push_back ({ 44100.0, true, { gerBra, quality, "Mono" }, { { ms, E::mode, { gerBra, quality, mode } } } });
     rows.push_back (
         { 48000.0, false, { gerBra, "Precise", "Mono" }, { { 2844.44, E::mode, { gerBra, "Precise", "Diff" } } } });
     expectRowsInBand (rows,
@@ -5630,7 +5628,8 @@ TEST (BridgeLevel, LiveChangesInQuickSuccessionAcrossMonoTurnNoCorner)
         return { rate,
                  false,
                  { gerBra, "Live", "Left" },
-                 { { first, E::state, { pumpUp, "Live", "Mono" } }, { second, E::state, { optical, "Live", "Stereo" } } } };
+                 { { first, E::state, { pumpUp, "Live", "Mono" } },
+                   { second, E::state, { optical, "Live", "Stereo" } } } };
     };
     const std::pair<QualitySoonRow, double> rows[] = {
         { loads (48000.0, 1333.333, 1349.333), 2.0 },
