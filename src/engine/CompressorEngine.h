@@ -849,8 +849,8 @@ private:
         w *= joined;
         const double companion = 1.0 - v.delta; // the companion's own gain outside the bridge
         const double b = r.bridgeGain;
-        // out of Mono the old rule's share (from) keeps the main lane at the gain it played where the
-        // fade began (see fromMonoGain), unless settings glide in from there
+        // out of Mono the old rule's share (from) keeps the main lane at no more than the gain it played
+        // where the fade began (see fromMonoGain), unless settings glide in from there
         double from = 0.0;
         if (routes.fadingFrom != routes::mono)
             fromMonoGain = -1.0;
@@ -858,6 +858,7 @@ private:
             fromMonoGain = b >= 0.0 && ! glide.moving() ? b : -2.0;
         if (fromMonoGain >= 0.0 && b >= 0.0)
             from = 1.0 - s;
+        const double fromGain = std::min (fromMonoGain, b);
         if (h != 0.0 && b >= 0.0)
         {
             const double unit = scaled ? h : 1.0;
@@ -922,7 +923,7 @@ private:
             }
             const auto kept = [&] (double x)
             {
-                const double old = fromMonoGain * fromMonoGain + 2.0 * fromMonoGain * c[0] + q[0];
+                const double old = fromGain * fromGain + 2.0 * fromGain * c[0] + q[0];
                 return (b * b + 2.0 * b * c[0] + q[0]) * (1.0 - from - x) + (from != 0.0 ? old * from : 0.0)
                        + companion * companion * x;
             };
@@ -938,7 +939,7 @@ private:
         }
         const auto kept = [&] (double x)
         {
-            return b * b * (1.0 - from - x) + (from != 0.0 ? fromMonoGain * fromMonoGain * from : 0.0)
+            return b * b * (1.0 - from - x) + (from != 0.0 ? fromGain * fromGain * from : 0.0)
                    + companion * companion * x;
         };
         const auto gainFor = [&] (double x) { return std::sqrt (kept (x)); };
@@ -973,7 +974,8 @@ private:
     // The main lane's gain where a fade out of Mono into a one-lane routing began (-1: none; -2: none
     // for this fade, which began with settings gliding in). The new detection catches up within a
     // few milliseconds, far ahead of the fade, and Mono's rule (the left lane on both sides) played
-    // at its gain stood over both outputs.
+    // at a new gain risen above it stood over both outputs. A gain that falls below it follows on
+    // (held, Mono's share missed the swell the new detection caught).
     double fromMonoGain = -1.0;
     double ownLandingFrom = -1.0; // the share where its way down to a restart began (-1: none)
     int ownLandingLength = 1;

@@ -5515,8 +5515,9 @@ TEST (BridgeLevel, TheLevelKeptIntoMonoEndsWithTheNextRouting)
 // after the restart, far ahead of the routing's fade, and the bridge played the share of Mono's
 // rule (the left lane on both sides) at the new routing's gain, well above Mono's own: Precise
 // Mono to Diff at 2844.44 ms stood 0.64 dB over the louder steady output. Mono's share now keeps
-// the gain the bridge played where the fade began. From the change to 60 ms and the latency past
-// it: no step sharper than 2.5 times the ideal 10 ms crossfade's, the level (5 ms RMS) at most
+// the gain the bridge played where the fade began, and follows a gain that falls below it: Eco
+// Mono to Sum at 192 kHz, whose new gain stays near Mono's and dips under it, held that share
+// over the dips and stood 0.59 dB over. From the change to 60 ms and the latency past it: no step sharper than 2.5 times the ideal 10 ms crossfade's, the level (5 ms RMS) at most
 // 0.5 dB over the louder steady output and at most 1 dB under the quieter, the ideal or the
 // deepest mix.
 TEST (BridgeLevel, AFadeOutOfMonoKeepsMonosShareAtItsOwnGain)
@@ -5531,6 +5532,7 @@ TEST (BridgeLevel, AFadeOutOfMonoKeepsMonosShareAtItsOwnGain)
         rows.push_back ({ 44100.0, true, { gerBra, quality, "Mono" }, { { ms, E::mode, { gerBra, quality, mode } } } });
     rows.push_back (
         { 48000.0, false, { gerBra, "Precise", "Mono" }, { { 2844.44, E::mode, { gerBra, "Precise", "Diff" } } } });
+    rows.push_back ({ 192000.0, true, { gerBra, "Eco", "Mono" }, { { 836.0, E::mode, { gerBra, "Eco", "Sum" } } } });
     expectRowsInBand (rows,
                       "fades out of Mono into a lane",
                       [&] (const QualitySoonRow& row)
