@@ -541,9 +541,8 @@ private:
     }
     double changeGlideShare (int32_t ahead) const
     {
-        const int32_t done = changeLength - changeLeft + ahead;
-        const int32_t lead = changeLead > 0 || changeFrom != 1.0 ? changeLead : 0;
-        return changeLength > 0 ? std::clamp ((double) (done + lead) / (double) changeLength, 0.0, 1.0) : 1.0;
+        const int32_t done = changeLength - changeLeft + ahead + changeLead;
+        return changeLength > 0 ? std::clamp ((double) done / (double) changeLength, 0.0, 1.0) : 1.0;
     }
     // The divisor after `waited` sub-samples of the glide.
     double primeDivisor (int32_t waited) const
