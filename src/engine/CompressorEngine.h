@@ -937,8 +937,7 @@ private:
                 enterNoLower (r.bridgeGain, w, paced, whole, gainFor, kept);
             return;
         }
-        const auto kept = [&] (double x)
-        {
+        const auto kept = [&] (double x) {
             return b * b * (1.0 - from - x) + (from != 0.0 ? fromGain * fromGain * from : 0.0)
                    + companion * companion * x;
         };
