@@ -298,6 +298,7 @@ struct Transition
         {
             companionJoins = false;
             companion.settle (false);
+            companionTrailFrom = bridge.position;
             companionTrail = bridge.position;
         }
         quality = q == running ? -1 : q;
@@ -310,10 +311,10 @@ struct Transition
         // a trailing companion joins again from the share it plays
         if (companionTrail > 0)
         {
-            companion.position =
-                bridge.position > companionTrail
-                    ? (int32_t) std::lround (companion.length * uneased ((double) companionTrail / bridge.position))
-                    : companion.length;
+            const double trail = companionTrailShare() * bridge.length;
+            companion.position = bridge.position > trail
+                                     ? (int32_t) std::lround (companion.length * uneased (trail / bridge.position))
+                                     : companion.length;
             companionTrail = 0;
         }
         if (current == Phase::idle)
@@ -518,7 +519,7 @@ struct Transition
         if (companionTrail > 0)
         {
             --companionTrail;
-            const double trail = (double) companionTrail / (double) bridge.length;
+            const double trail = companionTrailShare();
             f.companionShare = f.bridgeShare > trail ? trail / f.bridgeShare : 1.0;
         }
         if (bandFading())
@@ -684,6 +685,14 @@ private:
     bool companionJoins = false;
     LinearRamp companion;
     int32_t companionTrail = 0; // frames of the companion's part still trailing in the bridge
+    int32_t companionTrailFrom = 1; // the bridge's position where the trail began
+    // The companion's share in the output as it trails: on from the fade back's slope where it
+    // began, easing out to none over those frames, so that it turns no corner at its end.
+    double companionTrailShare() const
+    {
+        const double left = (double) companionTrail / (double) companionTrailFrom;
+        return (double) companionTrailFrom / (double) bridge.length * left * left * (2.0 - left);
+    }
     LinearRamp bridge;
     int32_t warmUpLeft = 0;
     int32_t delayFrom = 0, delayTo = 0;

@@ -5735,3 +5735,38 @@ TEST (BridgeLevel, AProgramDuringALiveProgramsCrossfadeFollowsTheControlsAsTheyG
                       [&] (const QualitySoonRow& row)
                       { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
 }
+
+// A program change from "Mastering - Optical illusion" in Right back to "Vocal Bus - Tight", whose
+// slot keeps Sum (a one-lane Mode), then 20 to 28 ms later, while the output fades back from the
+// routing's restart, a Quality switch (to Live, Eco or Precise) and 12 ms after it another one, on
+// a sine at 192 kHz (blocks of 256). The first switch's bridge leaves the companion lane
+// as the fade back had it; that trail ended in a corner of its own, while the bridge still played:
+// steps of 1.87 to 2.69 times the ideal 10 ms crossfade's (now 0.72 to 0.98). From the first switch
+// to 60 ms and the latency past the second, against the settings from the one the program change
+// leaves on: no step sharper than 2.5 times the ideals' and none under a tenth of them, the level
+// (5 ms RMS) at most 0.5 dB over the louder steady output and at most 1 dB under the quieter, the
+// ideals or the deepest mix.
+TEST (BridgeLevel, ACompanionTrailingOutOfTheBridgeTurnsNoCornerWhereItEnds)
+{
+    const char *const tight = "Vocal Bus - Tight", *const optical = "Mastering - Optical illusion";
+    using E = SoonEvent;
+    std::vector<QualitySoonRow> rows;
+    for (const char* quality : { "Live", "Eco", "Precise" })
+        for (const double after : { 20.0, 22.667, 25.333, 28.0 })
+        {
+            const double at = 2145.333 + after;
+            rows.push_back ({ 192000.0,
+                              false,
+                              { tight, "Insane", "Sum" },
+                              { { 1000.0, E::program, { optical, "Insane", "Stereo" } },
+                                { 1100.0, E::mode, { optical, "Insane", "Right" } },
+                                { 2145.333, E::program, { tight, "Insane", "Sum" } },
+                                { at, E::quality, { tight, quality, "Sum" } },
+                                { at + 12.0,
+                                  E::quality,
+                                  { tight, juce::String (quality) == "Eco" ? "Precise" : "Eco", "Sum" } } } });
+        }
+    expectRowsInBand (rows,
+                      "a companion trailing out of the bridge",
+                      [&] (const QualitySoonRow& row) { return measureFromEvent (row, 3.0, 2, 3); });
+}
