@@ -1235,8 +1235,10 @@ private:
                         g *= ruleTurnGain (heldMonoShare, monoShare, fitted ? lanePower : localPower);
                     else if (bandsOverPlayed)
                         g *= ruleTurnCut (monoShare, age, f.to);
-                    else
+                    else if (heldBandIntoMono)
                         g *= std::min (ruleTurnGain (0.0, monoShare, localPower), heldRuleTurnLift);
+                    else // a plain gain makes up for the dip of the fade's mix of the lanes too
+                        g *= std::min (ruleFadeGain (0.0, monoShare, localPower), heldRuleTurnLift);
                 }
                 // a band level held into Stereo, or a gain held into Mono, comes down towards the
                 // new settings' level where their detection plays them quieter
@@ -1620,7 +1622,7 @@ private:
     // Mono's (the left channel on both sides), the rest the channels as they are; the dip of their
     // mix is the fade's own.
     static double ruleLevel (double m, const LocalPower& p) { return (1.0 - m) * (p.ll + p.rr) + m * 2.0 * p.ll; }
-    // The same while the output fades from Mono's rule to the channels as they are, a share m of
+    // The same while the output fades between Mono's rule and the channels as they are, a share m of
     // it Mono's: the left side plays the left lane, the right one the mix of the two lanes.
     static double monoFadeLevel (double m, const LocalPower& p)
     {
@@ -1631,6 +1633,13 @@ private:
     static double ruleTurnGain (double kept, double played, const LocalPower& p)
     {
         const double from = ruleLevel (played, p), to = ruleLevel (kept, p);
+        return from > 0.0 && to > 0.0 ? std::sqrt (to / from) : 1.0;
+    }
+    // The same where the output plays a share `played` of Mono's rule through the routing's fade
+    // (between its ends the right side plays the mix of the two lanes, which dips where they part).
+    static double ruleFadeGain (double kept, double played, const LocalPower& p)
+    {
+        const double from = monoFadeLevel (played, p), to = ruleLevel (kept, p);
         return from > 0.0 && to > 0.0 ? std::sqrt (to / from) : 1.0;
     }
 

@@ -465,7 +465,7 @@ void LevelDetector::pushKeys (const double* left, const double* right, int m)
         keyRingNext = (keyRingNext + n) & (keyRingSize - 1);
         done += n;
     }
-    keyRingCount = std::min (keyRingCount + m, keyRingSize);
+    keyRingCount = std::min (keyRingCount + m, keyRingSpan);
 }
 
 // The running instance on its new settings from rest over the keys held (the key path too, from

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
 
 namespace vnx::engine
@@ -274,6 +275,9 @@ struct LevelDetector
     {
         keyRate = processingRate;
         keyDesignDue = true;
+        keyRingSpan = std::clamp<int32_t> (
+            (int32_t) std::lround (processingRate * keyRingSeconds), keyRingShortest, keyRingSize);
+        keyRingCount = std::min (keyRingCount, keyRingSpan);
     }
     // The settings take effect at once, with the smoothing values derived from them at the detector
     // rate; a change under way completes.
@@ -586,14 +590,19 @@ private:
         double* r; // RMS levels
     };
 
-    // ---- the keys of the last keyRingSize processing samples as they came (before the key path),
+    // ---- the keys of the last keyRingSpan processing samples as they came (before the key path),
     // newest last, for a change that replaces the detection: the running instance runs over all of
     // them from rest on its new settings (key path, interpolators, levels, and a fast attack's peak
     // paths; no gains out), and slow smoothers then stand where a steady run of the keys holds them
     // (their steps over the keys would not move where they settle). A slow release
     // holds the louder peaks of a noisy key for long, so the settling reads as many levels as are
-    // held: a short span misses the peaks a steady run has met and places it too light.
-    static constexpr int32_t keyRingSize = 4096;
+    // held: a short span misses the peaks a steady run has met and places it too light. The span
+    // is a time, keyRingSeconds (4,096 keys at 96 kHz), never fewer than 4,096 keys: at the high
+    // rates as many keys cover half of it.
+    static constexpr int32_t keyRingSize = 16384;
+    static constexpr int32_t keyRingShortest = 4096;
+    static constexpr double keyRingSeconds = 4096.0 / 96000.0;
+    int32_t keyRingSpan = keyRingShortest; // keys held at most, at the key rate
     int32_t keyRingNext = 0; // where the next key goes
     int32_t keyRingCount = 0; // keys held
     bool keyRingStereo = false;

@@ -5770,3 +5770,59 @@ TEST (BridgeLevel, ACompanionTrailingOutOfTheBridgeTurnsNoCornerWhereItEnds)
                       "a companion trailing out of the bridge",
                       [&] (const QualitySoonRow& row) { return measureFromEvent (row, 3.0, 2, 3); });
 }
+
+// A program change at 192 kHz on pink noise, "Vocal Bus - Tight" to "Mastering - Optical
+// illusion" in Mono, Stereo and Sum at Eco and in Mono at Precise: the new detection primed from
+// the recent keys, 4,096 of them, which at 192 kHz span half the time they span at 48 kHz; its
+// slow release missed the louder peaks a steady run has met and started too light, and the output
+// stood 0.82, 0.66, 0.56 and 0.81 dB over the louder steady output for tens of milliseconds (now
+// 0.27, 0.07, 0.06 and 0.33; a later change, 0.07 before, stands at 0.19). The 48 kHz row keeps
+// its figures. From the change to 60 ms and the
+// latency past it: no step sharper than 2.5 times the ideal 10 ms crossfade's and none under a
+// tenth of it, the level (5 ms RMS) at most 0.5 dB over the louder steady output and at most 1 dB
+// under the quieter, the ideal or the deepest mix.
+TEST (BridgeLevel, AProgramAtTheHighRatesPrimesOverAsLongASpanOfKeys)
+{
+    const char *const tight = "Vocal Bus - Tight", *const optical = "Mastering - Optical illusion";
+    using E = SoonEvent;
+    const auto change = [&] (double rate, const char* quality, const char* mode, double at) -> QualitySoonRow
+    { return { rate, true, { tight, quality, mode }, { { at, E::state, { optical, quality, mode } } } }; };
+    const std::vector<QualitySoonRow> rows = {
+        change (192000.0, "Eco", "Mono", 1256.0),    change (192000.0, "Eco", "Stereo", 1256.0),
+        change (192000.0, "Eco", "Sum", 1256.0),     change (192000.0, "Precise", "Mono", 1256.0),
+        change (192000.0, "Eco", "Mono", 2000.0),    change (48000.0, "Eco", "Mono", 1256.0),
+    };
+    expectRowsInBand (rows,
+                      "a program at the high rates",
+                      [&] (const QualitySoonRow& row)
+                      { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
+}
+
+// State loads out of Stereo into Mono whose settings wait for the routing's restart, on pink noise
+// and on the sine: "Creative - Pump up" to "Vocal Bus - Tight", "Creative - Limiter" and
+// "Mastering - Optical illusion". The bridge holds the gain it played before the restart and keeps
+// the channels' level while the output's rule turns to Mono's, but weighed the turn as a mix of
+// the two rules' powers: through the routing's fade the right side plays the mix of the two lanes,
+// which dips where they part (a noise's lanes), and the output fell 1.17 and 1.16 dB under the
+// quieter steady output or the deepest mix (now 0.83 and 0.83; the other rows 0.64 to 0.96 before,
+// 0.2 to 0.65 now). From the load to 60 ms and the latency past it: no
+// step sharper than 2.5 times the ideal 10 ms crossfade's and none under a tenth of it, the level
+// (5 ms RMS) at most 0.5 dB over the louder steady output and at most 1 dB under the quieter, the
+// ideal or the deepest mix.
+TEST (BridgeLevel, AGainHeldIntoMonoMakesUpForTheDipOfTheRoutingsFade)
+{
+    const char *const pumpUp = "Creative - Pump up", *const tight = "Vocal Bus - Tight",
+                      *const limiter = "Creative - Limiter", *const optical = "Mastering - Optical illusion";
+    using E = SoonEvent;
+    const auto load = [&] (double rate, bool pink, const char* quality, const char* to, double at) -> QualitySoonRow
+    { return { rate, pink, { pumpUp, quality, "Stereo" }, { { at, E::state, { to, quality, "Mono" } } } }; };
+    const std::vector<QualitySoonRow> rows = {
+        load (48000.0, true, "Eco", tight, 3082.667),    load (48000.0, true, "Eco", limiter, 3082.667),
+        load (48000.0, true, "Eco", tight, 1500.0),      load (44100.0, true, "Eco", tight, 2000.0),
+        load (48000.0, true, "Precise", tight, 3082.667), load (48000.0, false, "Eco", optical, 1322.667),
+    };
+    expectRowsInBand (rows,
+                      "a gain held into Mono through the routing's fade",
+                      [&] (const QualitySoonRow& row)
+                      { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
+}
