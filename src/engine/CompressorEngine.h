@@ -785,6 +785,25 @@ private:
     }
     // The companion's share of a routing's lanes' power in the window (0 for a two-lane one).
     static double companionWeightOf (int32_t route, const LocalPower& p);
+    // The companion's weight the bridge plays a routing's lanes at. At the high rates, with little
+    // latency, the 5 ms window of a sum's or a difference's lanes trails the frame played by up to
+    // 2.5 ms, and where the companion's share fell away since, the one gain on both lanes stood
+    // over both outputs of a fade into that routing: there the weight is the lower of that
+    // window's and the fitted one's (which trails less), rounded where the two cross so that it
+    // turns no corner. It comes in with the fade from a two-lane routing (loweredRoute) and holds
+    // while that routing plays or fades out, so that the weight does not step.
+    double laneWeight (int32_t route, bool lowered) const
+    {
+        const double w = companionWeightOf (route, weighing (route));
+        if (! lowered)
+            return w;
+        const double f = companionWeightOf (route, lanePower), d = w - f;
+        return std::max (0.0, 0.5 * (w + f - std::sqrt (d * d + laneWeightRounding * laneWeightRounding)));
+    }
+    double laneWeight (int32_t route) const { return laneWeight (route, route >= 0 && route == loweredRoute); }
+    int32_t loweredRoute = -1; // the routing whose weight is lowered (-1: none)
+    bool heldLowered = false; // the held gain's weight was lowered where the hold began
+    static constexpr double laneWeightRounding = 0.05;
     static bool oneLane (int32_t route)
     {
         return route == routes::sum || route == routes::diff || route == routes::left || route == routes::right;
@@ -813,7 +832,12 @@ private:
         trackLocalPower (age, delay);
         trackLocalPower (lanePower, age, delay, true);
         const auto routes = transition.routesNow();
-        double w = companionWeightOf (routes.running, weighing (routes.running));
+        if (bandsOverPlayed && (routes.running == routes::sum || routes.running == routes::diff)
+            && (routes.fadingFrom == routes::stereo || routes.fadingFrom == routes::mono))
+            loweredRoute = routes.running;
+        else if (routes.running != loweredRoute && routes.fadingFrom != loweredRoute)
+            loweredRoute = -1;
+        double w = laneWeight (routes.running);
         double s = 1.0;
         // between two one-lane routings each keeps its own weight (see bridgeGainBetweenLanes)
         double wTo = w, wFrom = 0.0;
@@ -822,7 +846,7 @@ private:
             s = routeFadeShare (routes, i);
             if (easedFades)
                 s = LinearRamp::eased (s);
-            wFrom = companionWeightOf (routes.fadingFrom, weighing (routes.fadingFrom));
+            wFrom = laneWeight (routes.fadingFrom);
             w = LinearRamp::mix (wFrom, w, s);
         }
         const bool betweenLanes = oneLane (routes.fadingFrom) && oneLane (routes.running) && ! companionWithSettings;
@@ -834,15 +858,12 @@ private:
             {
                 companionEntry = std::max (companionEntry, std::min (s, glideShareNow (i)));
                 paced = w * joined;
-                whole = companionWeightOf (routes.running, weighing (routes.running));
+                whole = laneWeight (routes.running);
                 w = whole * companionEntry;
                 whole *= joined;
             }
             else if (routes.fadingFrom == companionRoute) // a routing after it fades from the weight it reached
-                w = LinearRamp::mix (companionWeightOf (routes.fadingFrom, weighing (routes.fadingFrom))
-                                         * companionEntry,
-                                     companionWeightOf (routes.running, weighing (routes.running)),
-                                     s);
+                w = LinearRamp::mix (laneWeight (routes.fadingFrom) * companionEntry, laneWeight (routes.running), s);
             else
                 companionWithSettings = false;
         }
@@ -1207,7 +1228,7 @@ private:
                             trackLocalPower (age, f.to);
                         tracked = true;
                     }
-                    const double w = companionWeightOf (heldRoute, weighing (heldRoute)) * f.companionShare;
+                    const double w = laneWeight (heldRoute, heldLowered) * f.companionShare;
                     const double companion = 1.0 - v.delta;
                     const double t = std::sqrt (heldMainGain * heldMainGain * (1.0 - w) + companion * companion * w);
                     g = heldMainGain < 0.0 ? -t : t;
@@ -1281,6 +1302,7 @@ private:
                     heldBandMain = std::sqrt (std::max (p, 0.0));
                 }
                 heldRoute = joins && oneLane (routes.running) ? routes.running : -1;
+                heldLowered = heldRoute >= 0 && heldRoute == loweredRoute;
                 heldMonoShare = monoShare;
                 heldWindowed = f.from > 0 && f.to > 0;
                 // settings that landed at once on the way from Mono to Stereo (see stereoLevelKept):

@@ -5826,3 +5826,42 @@ TEST (BridgeLevel, AGainHeldIntoMonoMakesUpForTheDipOfTheRoutingsFade)
                       [&] (const QualitySoonRow& row)
                       { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
 }
+
+// Changes into Sum and Diff on pink noise at 192 kHz, where the bridge plays both lanes at one gain
+// weighted by the companion's share of their power: a Mode change from Stereo to Sum on "Creative -
+// Pump up" in Eco; state loads out of "Creative - Limiter" in Insane Stereo (once 9.3 ms after a
+// switch from Live) into "Drum Bus - Ger:Bra 2014" in Insane Sum; a Mode change from Stereo to Diff
+// on "Mastering - Juicy" in Precise. With 8 frames of latency the 5 ms window that weighs the lanes
+// trailed the frame played by 2.5 ms, and where the companion's share fell meanwhile the bridge
+// stood 0.60, 0.51 and 0.63 dB over the louder steady output. From the first event to 60 ms and
+// the latency past the last: no step sharper than 2.5 times the ideal 10 ms crossfades' and none
+// under a tenth of it, the level (5 ms RMS) at most 0.5 dB over the louder steady output and at
+// most 1 dB under the quieter, the ideals or the deepest mix; on the sine too.
+TEST (BridgeLevel, TheCompanionsWeightAtTheHighRatesKeepsUpWithItsShare)
+{
+    const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const limiter = "Creative - Limiter",
+                      *const pumpUp = "Creative - Pump up", *const juicy = "Mastering - Juicy";
+    using E = SoonEvent;
+    std::vector<QualitySoonRow> rows;
+    for (const bool pink : { true, false })
+    {
+        rows.push_back (
+            { 192000.0, pink, { pumpUp, "Eco", "Stereo" }, { { 2920.0, E::mode, { pumpUp, "Eco", "Sum" } } } });
+        rows.push_back ({ 192000.0,
+                          pink,
+                          { limiter, "Insane", "Stereo" },
+                          { { 786.667, E::state, { gerBra, "Insane", "Sum" } } } });
+        rows.push_back ({ 192000.0,
+                          pink,
+                          { limiter, "Live", "Stereo" },
+                          { { 777.333, E::quality, { limiter, "Insane", "Stereo" } },
+                            { 786.667, E::state, { gerBra, "Insane", "Sum" } } } });
+        rows.push_back (
+            { 192000.0, pink, { juicy, "Precise", "Stereo" }, { { 1500.0, E::mode, { juicy, "Precise", "Diff" } } } });
+    }
+    expectRowsInBand (rows,
+                      "the companion's weight at the high rates",
+                      [&] (const QualitySoonRow& row)
+                      { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
+}
+
