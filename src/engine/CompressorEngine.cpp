@@ -902,7 +902,11 @@ void CompressorEngine::applySettings (const Settings& s)
     // a program: the detector's settings and the output controls change together
     const DetectorSettings detectorBefore = detector.writtenSettings();
     const auto outputBefore = glideTargets();
+    // a crossfade of the detection runs with the controls' glide: the output stage plays on along
+    // it for the gains already made for it
+    glide.trailOnRetarget = detector.changing() && ! switching();
     applyEach (s);
+    glide.trailOnRetarget = false;
     const auto outputAfter = glideTargets();
     const auto controlsMoved = [&]
     {

@@ -568,6 +568,10 @@ private:
     void takeSettings();
     static int factorOf (int quality) { return quality == 2 ? 8 : (quality == 1 || quality == 3 ? 4 : 2); }
     void beginChange();
+    // A waiting change whose settings came back to the running ones as the crossfade it waited
+    // for ended: the controls still glide, so the gains go on undoing the glide to its end, as a
+    // crossfade between two alike instances.
+    void carryWaitOn();
     enum class Core
     {
         mono,
