@@ -906,6 +906,10 @@ void CompressorEngine::applySettings (const Settings& s)
     // it for the gains already made for it
     glide.trailOnRetarget = detector.changing() && ! switching();
     applyEach (s);
+    // back to the settings the detection crossfades away from: their gains return only once that
+    // crossfade ends, and a band crossfade started with them waits as long
+    if (glide.trailOnRetarget && glide.bandPosition == 0 && detector.returnsToDeparting())
+        glide.holdBand ((int32_t) std::lround (detector.changeRemaining() * hostRate / detector.rate()));
     glide.trailOnRetarget = false;
     const auto outputAfter = glideTargets();
     const auto controlsMoved = [&]

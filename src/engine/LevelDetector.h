@@ -340,6 +340,10 @@ struct LevelDetector
     }
     // A crossfade of the gains is under way.
     bool changing() const { return changeLeft != 0; }
+    // Sub-samples of the crossfade under way still to run, its delay included.
+    int32_t changeRemaining() const { return changeLeft; }
+    // A crossfade runs, and the settings as written are the ones it leaves.
+    bool returnsToDeparting() const { return changeLeft != 0 && departing.settings == settings; }
     // Of the last primed crossfade: the new instance's gain change (1 - gain) over the departing
     // one's, as they stood when it began, within the range a crossfade follows smoothly.
     double changeWeight() const { return changeGainRatio; }

@@ -83,6 +83,8 @@ struct OutputGlide
     // The FDR's share of the targets before the next frame.
     double fdrShareNow() const { return shareOf (ramp.position - fdrLag); }
     void startBand() { bandPosition = 0; }
+    // The band crossfade just started holds the departing bands for `frames` first.
+    void holdBand (int32_t frames) { bandPosition = -std::max<int32_t> (frames, 0); }
     void endBand() { bandPosition = ramp.length + fdrLag; }
     // The FDR's share of the targets in the i-th frame from the next one on, exactly 1 at the end.
     inline double shareAt (int i) const { return shareOf (ramp.position + 1 + i - fdrLag); }

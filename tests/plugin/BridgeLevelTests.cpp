@@ -5774,3 +5774,34 @@ TEST (BridgeLevel, ProgramsABlockApartDuringACrossfadeJoinIt)
                       [&] (const QualitySoonRow& row)
                       { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
 }
+
+// "Mastering - Juicy" Precise Stereo, a program change to "Creative - Limiter" and back to "Mastering -
+// Juicy" a block (256 frames) later, on the sine at 48, 44.1 and 192 kHz and on the pink noise. The
+// return came while the detection still crossfaded away from the settings it brought back, and the
+// FDR's band crossfaded back at once while the gains still headed for the Limiter's: the output
+// stood over the louder steady output by 0.54, 0.52 and 0.62 dB on the sine (now 0.17, 0.12 and
+// 0.44). From the first
+// change to 60 ms and the latency past the last: the level (5 ms RMS) at most 0.5 dB over the louder
+// steady output and at most 1 dB under the quieter, the ideals or the deepest mix, and no step
+// sharper than 2.5 times the ideals' and none under a tenth of them.
+TEST (BridgeLevel, AProgramBackToTheOneItLeftFollowsTheCrossfadeBack)
+{
+    const char *const limiter = "Creative - Limiter", *const juicy = "Mastering - Juicy";
+    using E = SoonEvent;
+    std::vector<QualitySoonRow> rows;
+    for (const double rate : { 48000.0, 44100.0, 192000.0 })
+        for (const bool pink : { false, true })
+        {
+            const auto ms = [rate] (int b) { return b * 256.0 * 1000.0 / rate; };
+            const int block = rate == 48000.0 ? 56 : (rate == 44100.0 ? 51 : 225);
+            rows.push_back ({ rate,
+                              pink,
+                              { juicy, "Precise", "Stereo" },
+                              { { ms (block), E::program, { limiter, "Precise", "Stereo" } },
+                                { ms (block + 1), E::program, { juicy, "Precise", "Stereo" } } } });
+        }
+    expectRowsInBand (rows,
+                      "a program back to the one it left",
+                      [&] (const QualitySoonRow& row)
+                      { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
+}
