@@ -902,7 +902,15 @@ void CompressorEngine::applySettings (const Settings& s)
     // a program: the detector's settings and the output controls change together
     const DetectorSettings detectorBefore = detector.writtenSettings();
     const auto outputBefore = glideTargets();
+    // a crossfade of the detection runs with the controls' glide: the output stage plays on along
+    // it for the gains already made for it
+    glide.trailOnRetarget = detector.changing() && ! switching();
     applyEach (s);
+    // back to the settings the detection crossfades away from: their gains return only once that
+    // crossfade ends, and a band crossfade started with them waits as long
+    if (glide.trailOnRetarget && glide.bandPosition == 0 && detector.returnsToDeparting())
+        glide.holdBand ((int32_t) std::lround (detector.changeRemaining() * hostRate / detector.rate()));
+    glide.trailOnRetarget = false;
     const auto outputAfter = glideTargets();
     const auto controlsMoved = [&]
     {

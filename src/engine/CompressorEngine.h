@@ -1119,6 +1119,8 @@ private:
     inline OutputFrame glideFrame (int i) const
     {
         const double s = glide.stageShareAt (i);
+        if (glide.trails (i))
+            return glide.trailFrame (i, glide.value (OutputGlide::delta, glide.deltaShareAt (i)));
         if (glide.straight)
             return glide.straightFrame (s, glide.value (OutputGlide::delta, glide.deltaShareAt (i)));
         return { glide.stageValue (OutputGlide::makeup, s),

@@ -440,6 +440,20 @@ void LevelDetector::beginChange()
     }
 }
 
+void LevelDetector::carryWaitOn()
+{
+    primeChange = false;
+    departing = running;
+    changeDelay = 0;
+    changeLeft = changeLength;
+    changeOutputRatio = primeOutputRatio;
+    changeFrom = primeFrom;
+    changeDry = primeDry;
+    changeDryFrom = primeDryFrom;
+    changeLead = primeWaited;
+    changeGainRatio = 1.0;
+}
+
 void LevelDetector::clearKeyPath()
 {
     running.key.clearState();

@@ -344,6 +344,10 @@ struct LevelDetector
     }
     // A crossfade of the gains is under way.
     bool changing() const { return changeLeft != 0; }
+    // Sub-samples of the crossfade under way still to run, its delay included.
+    int32_t changeRemaining() const { return changeLeft; }
+    // A crossfade runs, and the settings as written are the ones it leaves.
+    bool returnsToDeparting() const { return changeLeft != 0 && departing.settings == settings; }
     // Of the last primed crossfade: the new instance's gain change (1 - gain) over the departing
     // one's, as they stood when it began, within the range a crossfade follows smoothly.
     double changeWeight() const { return changeGainRatio; }
@@ -572,6 +576,10 @@ private:
     void takeSettings();
     static int factorOf (int quality) { return quality == 2 ? 8 : (quality == 1 || quality == 3 ? 4 : 2); }
     void beginChange();
+    // A waiting change whose settings came back to the running ones as the crossfade it waited
+    // for ended: the controls still glide, so the gains go on undoing the glide to its end, as a
+    // crossfade between two alike instances.
+    void carryWaitOn();
     enum class Core
     {
         mono,

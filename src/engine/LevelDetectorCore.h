@@ -322,6 +322,8 @@ VNX_ALWAYS_INLINE void LevelDetector::runChanging (double* gains,
         inForce (i, m); // departingGains holds the running instance's own gains now
         changeLeft -= m;
         i += m;
+        if (changeLeft == 0 && primeWaits() && running.settings == settings)
+            carryWaitOn();
     }
 }
 

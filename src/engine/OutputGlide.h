@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 namespace vnx::engine
 {
@@ -55,6 +56,20 @@ struct OutputGlide
     // Where such a ramp's FDR on share stands as the caller plays it (not at the ramp's share), for
     // a glide that goes on from here; -1: at the ramp's share. Set before each retarget or setLag.
     double straightFdrOn = -1.0;
+    // A ramp left for another target while a crossfade of the compressor's gain runs with it: the
+    // output stage plays on along it for the frames its lag owes the gains made for it (up to
+    // position trailEnd of the new ramp, at the left ramp's position plus its shift), and the new
+    // ramp starts from where the left one gets to by then.
+    bool trailOnRetarget = false; // set around a retarget that leaves such a trail
+    static constexpr int32_t noTrail = std::numeric_limits<int32_t>::min();
+    int32_t trailEnd = noTrail;
+    struct Left
+    {
+        Values from {}, to {};
+        bool scaled = false, straight = false;
+        double changeFrom = 0.0, changeTo = 0.0, dryFrom = 0.0, dryTo = 0.0;
+        int32_t shift = 0;
+    } left;
     // A change of the FDR's band crossfades the old band's output to the new one's over a ramp of
     // its own, on the FDR's lag; its position runs on to length + fdrLag.
     int32_t bandPosition = 0;
@@ -68,34 +83,38 @@ struct OutputGlide
     // The FDR's share of the targets before the next frame.
     double fdrShareNow() const { return shareOf (ramp.position - fdrLag); }
     void startBand() { bandPosition = 0; }
+    // The band crossfade just started holds the departing bands for `frames` first.
+    void holdBand (int32_t frames) { bandPosition = -std::max<int32_t> (frames, 0); }
     void endBand() { bandPosition = ramp.length + fdrLag; }
     // The FDR's share of the targets in the i-th frame from the next one on, exactly 1 at the end.
     inline double shareAt (int i) const { return shareOf (ramp.position + 1 + i - fdrLag); }
     // The output stage's share in that frame, and delta listening's.
     inline double stageShareAt (int i) const { return shareOf (ramp.position + 1 + i - lag); }
     inline double deltaShareAt (int i) const { return shareOf (ramp.position + held + 1 + i - deltaLag); }
-    inline double value (int k, double share) const
+    inline double value (int k, double share) const { return valueOf (from, to, k, share); }
+    // An output stage control at the stage's share.
+    inline double stageValue (int k, double share) const { return stageValueOf (from, to, scaled, k, share); }
+    static inline double valueOf (const Values& from, const Values& to, int k, double share)
     {
         return from[(size_t) k] == to[(size_t) k] ? to[(size_t) k]
                                                   : LinearRamp::mix (from[(size_t) k], to[(size_t) k], share);
     }
-    // An output stage control at the stage's share.
-    inline double stageValue (int k, double share) const
+    static inline double stageValueOf (const Values& from, const Values& to, bool scaled, int k, double share)
     {
         if (! scaled || (k != makeup && k != dryMix && k != dryWet) || share == 0.0 || share == 1.0)
-            return value (k, share);
-        const double gain = value (outGain, share);
+            return valueOf (from, to, k, share);
+        const double gain = valueOf (from, to, outGain, share);
         if (gain == 0.0)
-            return value (k, share);
+            return valueOf (from, to, k, share);
         const auto product = [&] (double f, double t) { return LinearRamp::mix (f, t, share) / gain; };
-        const auto f = [this] (int c) { return from[(size_t) c]; };
-        const auto t = [this] (int c) { return to[(size_t) c]; };
+        const auto f = [&from] (int c) { return from[(size_t) c]; };
+        const auto t = [&to] (int c) { return to[(size_t) c]; };
         if (k != makeup || to[delta] == 1.0 || to[wetMode] == 0.0)
             return product (f (k) * f (outGain), t (k) * t (outGain));
         // Dry Wet: the processed part's gain as the output rule gives it, over the wet share
-        const double wet = outputRule::wetGain (1.0, stageValue (dryWet, share));
+        const double wet = outputRule::wetGain (1.0, stageValueOf (from, to, scaled, dryWet, share));
         if (! (wet > 0.0))
-            return value (k, share);
+            return valueOf (from, to, k, share);
         return product (outputRule::wetGain (f (makeup) * f (outGain), f (dryWet)),
                         outputRule::wetGain (t (makeup) * t (outGain), t (dryWet)))
                / wet;
@@ -113,12 +132,14 @@ struct OutputGlide
     // A new length; a glide at its end stays there.
     void resize (int32_t frames)
     {
+        trailEnd = noTrail;
         ramp.position = ramp.position < ramp.length + span ? std::min (ramp.position, frames + span) : frames + span;
         bandPosition = bandMoving() ? std::min (bandPosition, frames + fdrLag) : frames + fdrLag;
         ramp.length = frames;
     }
     void land (const Values& targets)
     {
+        trailEnd = noTrail;
         from = to = targets;
         scaled = false;
         held = 0;
@@ -136,7 +157,7 @@ struct OutputGlide
     {
         if (targets == to)
             return;
-        restartFromHere();
+        restartFromHere (trailOnRetarget);
         to = targets;
         scaled = scales();
     }
@@ -148,6 +169,7 @@ struct OutputGlide
         if (ramp.position != 0 || held != 0 || frames != deltaLag - lag)
             return;
         held = frames;
+        trailEnd = noTrail;
         ramp.position = -frames;
         if (bandPosition == 0)
             bandPosition = -frames;
@@ -165,12 +187,29 @@ struct OutputGlide
     // stands, with delta listening's share as it stands (which silences a mono tick's companion).
     inline OutputFrame straightFrame (double share, double deltaShare) const
     {
-        const double change = LinearRamp::mix (changeFrom, changeTo, share);
-        const double dry = LinearRamp::mix (dryFrom, dryTo, share);
-        OutputFrame f { change, 1.0, 0.0, 0.0, value (bypassedGain, share), 0.0, deltaShare };
-        if (deltaShare < 1.0)
-            f.dryMix = dry / (1.0 - deltaShare) - change;
-        return f;
+        return lineFrame (LinearRamp::mix (changeFrom, changeTo, share),
+                          LinearRamp::mix (dryFrom, dryTo, share),
+                          value (bypassedGain, share),
+                          deltaShare);
+    }
+    // The i-th frame from the next one on still plays a left ramp (see trailEnd).
+    inline bool trails (int i) const { return ramp.position + 1 + i <= trailEnd; }
+    OutputFrame trailFrame (int i, double deltaShare) const
+    {
+        const double s = shareOf (left.shift + ramp.position + 1 + i - lag);
+        if (left.straight)
+            return lineFrame (LinearRamp::mix (left.changeFrom, left.changeTo, s),
+                              LinearRamp::mix (left.dryFrom, left.dryTo, s),
+                              valueOf (left.from, left.to, bypassedGain, s),
+                              deltaShare);
+        const auto stage = [&] (int k) { return stageValueOf (left.from, left.to, left.scaled, k, s); };
+        return { stage (makeup),
+                 valueOf (left.from, left.to, outGain, s),
+                 stage (dryMix),
+                 stage (dryWet),
+                 valueOf (left.from, left.to, bypassedGain, s),
+                 valueOf (left.from, left.to, wetMode, s),
+                 deltaShare };
     }
     // New lags; a glide under way goes on from where each control stands, the output stage's on
     // its schedule (a crossfade of the compressor's gain made with it weighs that in). A straight
@@ -179,6 +218,7 @@ struct OutputGlide
     {
         if (frames == lag && fdrFrames == fdrLag && deltaFrames == deltaLag)
             return;
+        trailEnd = noTrail;
         const bool kept = straight && keepStraight && ramp.position < ramp.length + span
                           && keepStageSchedule (frames, fdrFrames, deltaFrames);
         if (! kept)
@@ -221,9 +261,28 @@ private:
         ramp.position = p;
         return true;
     }
-    void restartFromHere()
+    static OutputFrame lineFrame (double change, double dry, double bypassed, double deltaShare)
     {
-        const double fdr = shareOf (ramp.position - fdrLag), stage = shareOf (ramp.position - lag);
+        OutputFrame f { change, 1.0, 0.0, 0.0, bypassed, 0.0, deltaShare };
+        if (deltaShare < 1.0)
+            f.dryMix = dry / (1.0 - deltaShare) - change;
+        return f;
+    }
+    // trail: the output stage plays on along the ramp for the frames its lag owes it, and the
+    // controls go on from where the ramp gets to by then (see trailEnd)
+    void restartFromHere (bool trail = false)
+    {
+        trail = trail && lag > 0 && ramp.position > 0 && ramp.position < ramp.length + lag
+                && ramp.position >= trailEnd;
+        if (trail)
+        {
+            left = { from, to, scaled, straight, changeFrom, changeTo, dryFrom, dryTo, ramp.position };
+            trailEnd = lag;
+        }
+        else if (ramp.position != 0)
+            trailEnd = noTrail;
+        const double fdr = shareOf (ramp.position - fdrLag),
+                     stage = shareOf (trail ? ramp.position : ramp.position - lag);
         Values here;
         for (int k = 0; k < count; ++k)
             here[(size_t) k] = k == fdrOn || k == fdrShape ? value (k, fdr) : stageValue (k, stage);

@@ -5865,3 +5865,73 @@ TEST (BridgeLevel, TheCompanionsWeightAtTheHighRatesKeepsUpWithItsShare)
                       { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
 }
 
+
+// Program changes a block (256 frames) apart in Insane Stereo: "Drum Bus - Ger:Bra 2014" to
+// "Creative - Limiter", on to "Mastering - Juicy" and back to "Creative - Limiter", on the sine and
+// pink noise at 44.1 and 48 kHz, and the last two alone from "Creative - Limiter". The second
+// change left the first one's straight ramp where the output stage stood, while the gains already
+// made for the ramp still came to it and the waiting detection undid the new glide from where the
+// ramp had them; the third brought the settings back to the running ones, and the undoing stopped
+// with the crossfade it waited for while the controls still glided: steps 16.1 and 20.5 times the
+// ideal 10 ms crossfade's, 0.66 and 0.63 dB over the louder steady output on the sine (now 1.0
+// and 1.0 times, 0.01 and 0.08 dB over). From the first change to 60 ms and the latency past the
+// last: no step sharper than 2.5 times the ideals' and none under a tenth of them, the level (5 ms
+// RMS) at most 0.5 dB over the louder steady output and at most 1 dB under the quieter, the ideals
+// or the deepest mix.
+TEST (BridgeLevel, ProgramsABlockApartDuringACrossfadeJoinIt)
+{
+    const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const limiter = "Creative - Limiter",
+                      *const juicy = "Mastering - Juicy";
+    using E = SoonEvent;
+    std::vector<QualitySoonRow> rows;
+    for (const double rate : { 48000.0, 44100.0 })
+        for (const bool pink : { false, true })
+            for (const bool fromGerBra : { true, false })
+            {
+                const auto ms = [rate] (int b) { return b * 256.0 * 1000.0 / rate; };
+                const int block = rate == 48000.0 ? 70 : 65;
+                QualitySoonRow row { rate,
+                                     pink,
+                                     { fromGerBra ? gerBra : limiter, "Insane", "Stereo" },
+                                     { { ms (block + 1), E::program, { juicy, "Insane", "Stereo" } },
+                                       { ms (block + 2), E::program, { limiter, "Insane", "Stereo" } } } };
+                if (fromGerBra)
+                    row.events.insert (row.events.begin(), { ms (block), E::program, { limiter, "Insane", "Stereo" } });
+                rows.push_back (row);
+            }
+    expectRowsInBand (rows,
+                      "programs a block apart during a crossfade",
+                      [&] (const QualitySoonRow& row)
+                      { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
+}
+
+// "Mastering - Juicy" Precise Stereo, a program change to "Creative - Limiter" and back to "Mastering -
+// Juicy" a block (256 frames) later, on the sine at 48, 44.1 and 192 kHz and on the pink noise. The
+// return came while the detection still crossfaded away from the settings it brought back, and the
+// FDR's band crossfaded back at once while the gains still headed for the Limiter's: the output
+// stood over the louder steady output by 0.54, 0.52 and 0.62 dB on the sine (now 0.17, 0.12 and
+// 0.44). From the first
+// change to 60 ms and the latency past the last: the level (5 ms RMS) at most 0.5 dB over the louder
+// steady output and at most 1 dB under the quieter, the ideals or the deepest mix, and no step
+// sharper than 2.5 times the ideals' and none under a tenth of them.
+TEST (BridgeLevel, AProgramBackToTheOneItLeftFollowsTheCrossfadeBack)
+{
+    const char *const limiter = "Creative - Limiter", *const juicy = "Mastering - Juicy";
+    using E = SoonEvent;
+    std::vector<QualitySoonRow> rows;
+    for (const double rate : { 48000.0, 44100.0, 192000.0 })
+        for (const bool pink : { false, true })
+        {
+            const auto ms = [rate] (int b) { return b * 256.0 * 1000.0 / rate; };
+            const int block = rate == 48000.0 ? 56 : (rate == 44100.0 ? 51 : 225);
+            rows.push_back ({ rate,
+                              pink,
+                              { juicy, "Precise", "Stereo" },
+                              { { ms (block), E::program, { limiter, "Precise", "Stereo" } },
+                                { ms (block + 1), E::program, { juicy, "Precise", "Stereo" } } } });
+        }
+    expectRowsInBand (rows,
+                      "a program back to the one it left",
+                      [&] (const QualitySoonRow& row)
+                      { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
+}
