@@ -275,8 +275,8 @@ struct LevelDetector
     {
         keyRate = processingRate;
         keyDesignDue = true;
-        keyRingSpan = std::clamp<int32_t> (
-            (int32_t) std::lround (processingRate * keyRingSeconds), keyRingShortest, keyRingSize);
+        keyRingSpan =
+            std::clamp<int32_t> ((int32_t) std::lround (processingRate * keyRingSeconds), keyRingShortest, keyRingSize);
         keyRingCount = std::min (keyRingCount, keyRingSpan);
     }
     // The settings take effect at once, with the smoothing values derived from them at the detector

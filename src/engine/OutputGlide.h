@@ -203,13 +203,11 @@ struct OutputGlide
                               valueOf (left.from, left.to, bypassedGain, s),
                               deltaShare);
         const auto stage = [&] (int k) { return stageValueOf (left.from, left.to, left.scaled, k, s); };
-        return { stage (makeup),
-                 valueOf (left.from, left.to, outGain, s),
-                 stage (dryMix),
-                 stage (dryWet),
-                 valueOf (left.from, left.to, bypassedGain, s),
-                 valueOf (left.from, left.to, wetMode, s),
-                 deltaShare };
+        return {
+            stage (makeup), valueOf (left.from, left.to, outGain, s),      stage (dryMix),
+            stage (dryWet), valueOf (left.from, left.to, bypassedGain, s), valueOf (left.from, left.to, wetMode, s),
+            deltaShare
+        };
     }
     // New lags; a glide under way goes on from where each control stands, the output stage's on
     // its schedule (a crossfade of the compressor's gain made with it weighs that in). A straight
@@ -272,8 +270,7 @@ private:
     // controls go on from where the ramp gets to by then (see trailEnd)
     void restartFromHere (bool trail = false)
     {
-        trail = trail && lag > 0 && ramp.position > 0 && ramp.position < ramp.length + lag
-                && ramp.position >= trailEnd;
+        trail = trail && lag > 0 && ramp.position > 0 && ramp.position < ramp.length + lag && ramp.position >= trailEnd;
         if (trail)
         {
             left = { from, to, scaled, straight, changeFrom, changeTo, dryFrom, dryTo, ramp.position };

@@ -5785,12 +5785,13 @@ TEST (BridgeLevel, AProgramAtTheHighRatesPrimesOverAsLongASpanOfKeys)
 {
     const char *const tight = "Vocal Bus - Tight", *const optical = "Mastering - Optical illusion";
     using E = SoonEvent;
-    const auto change = [&] (double rate, const char* quality, const char* mode, double at) -> QualitySoonRow
-    { return { rate, true, { tight, quality, mode }, { { at, E::state, { optical, quality, mode } } } }; };
+    const auto change = [&] (double rate, const char* quality, const char* mode, double at) -> QualitySoonRow {
+        return { rate, true, { tight, quality, mode }, { { at, E::state, { optical, quality, mode } } } };
+    };
     const std::vector<QualitySoonRow> rows = {
-        change (192000.0, "Eco", "Mono", 1256.0),    change (192000.0, "Eco", "Stereo", 1256.0),
-        change (192000.0, "Eco", "Sum", 1256.0),     change (192000.0, "Precise", "Mono", 1256.0),
-        change (192000.0, "Eco", "Mono", 2000.0),    change (48000.0, "Eco", "Mono", 1256.0),
+        change (192000.0, "Eco", "Mono", 1256.0), change (192000.0, "Eco", "Stereo", 1256.0),
+        change (192000.0, "Eco", "Sum", 1256.0),  change (192000.0, "Precise", "Mono", 1256.0),
+        change (192000.0, "Eco", "Mono", 2000.0), change (48000.0, "Eco", "Mono", 1256.0),
     };
     expectRowsInBand (rows,
                       "a program at the high rates",
@@ -5814,11 +5815,12 @@ TEST (BridgeLevel, AGainHeldIntoMonoMakesUpForTheDipOfTheRoutingsFade)
     const char *const pumpUp = "Creative - Pump up", *const tight = "Vocal Bus - Tight",
                       *const limiter = "Creative - Limiter", *const optical = "Mastering - Optical illusion";
     using E = SoonEvent;
-    const auto load = [&] (double rate, bool pink, const char* quality, const char* to, double at) -> QualitySoonRow
-    { return { rate, pink, { pumpUp, quality, "Stereo" }, { { at, E::state, { to, quality, "Mono" } } } }; };
+    const auto load = [&] (double rate, bool pink, const char* quality, const char* to, double at) -> QualitySoonRow {
+        return { rate, pink, { pumpUp, quality, "Stereo" }, { { at, E::state, { to, quality, "Mono" } } } };
+    };
     const std::vector<QualitySoonRow> rows = {
-        load (48000.0, true, "Eco", tight, 3082.667),    load (48000.0, true, "Eco", limiter, 3082.667),
-        load (48000.0, true, "Eco", tight, 1500.0),      load (44100.0, true, "Eco", tight, 2000.0),
+        load (48000.0, true, "Eco", tight, 3082.667),     load (48000.0, true, "Eco", limiter, 3082.667),
+        load (48000.0, true, "Eco", tight, 1500.0),       load (44100.0, true, "Eco", tight, 2000.0),
         load (48000.0, true, "Precise", tight, 3082.667), load (48000.0, false, "Eco", optical, 1322.667),
     };
     expectRowsInBand (rows,
@@ -5864,7 +5866,6 @@ TEST (BridgeLevel, TheCompanionsWeightAtTheHighRatesKeepsUpWithItsShare)
                       [&] (const QualitySoonRow& row)
                       { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
 }
-
 
 // Program changes a block (256 frames) apart in Insane Stereo: "Drum Bus - Ger:Bra 2014" to
 // "Creative - Limiter", on to "Mastering - Juicy" and back to "Creative - Limiter", on the sine and
