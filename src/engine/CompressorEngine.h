@@ -1115,6 +1115,23 @@ private:
                  fdrAmount < 0.0 ? fdrExponent - 1.0 : 1.0 - fdrExponent };
     }
     void glideToSettings();
+    // The block passes that run only while the controls glide or a ramp moves (out of line, so
+    // that the passes at rest keep their registers).
+    void mixGliding (const double* dl,
+                     const double* dr,
+                     const double* wl,
+                     const double* wr,
+                     double* ml,
+                     double* mr,
+                     int n);
+    void outputMovingBlock (const double* dl,
+                            const double* dr,
+                            const double* wl,
+                            const double* wr,
+                            double* left,
+                            double* right,
+                            int n,
+                            bool gliding);
     // A gliding frame's controls, the i-th from the next frame on.
     inline OutputFrame glideFrame (int i) const
     {

@@ -598,6 +598,51 @@ void CompressorEngine::stereoSegment (double* left, double* right, const double*
     outputStereoBlock (b.dl, b.dr, wl, wr, left, right, n);
 }
 
+// The mix of a block while the controls glide.
+VNX_NOINLINE void CompressorEngine::mixGliding (const double* dl,
+                                                const double* dr,
+                                                const double* wl,
+                                                const double* wr,
+                                                double* ml,
+                                                double* mr,
+                                                int n)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const auto v = glideFrame (i);
+        ml[i] = outputRule::mix<false> (v, dl[i] + wl[i], dl[i]);
+        mr[i] = outputRule::mix<false> (v, dr[i] + wr[i], dr[i]);
+    }
+}
+
+// The output of a block while a ramp or a glide moves: the output rule frame by frame.
+VNX_NOINLINE void CompressorEngine::outputMovingBlock (const double* dl,
+                                                       const double* dr,
+                                                       const double* wl,
+                                                       const double* wr,
+                                                       double* left,
+                                                       double* right,
+                                                       int n,
+                                                       bool gliding)
+{
+    BlockBuffers& b = *blockBuffers;
+    const double* ml = b.ml;
+    const double* mr = b.mr;
+    const int perFrame = runsAtDoubledRate() ? 2 : 1;
+    for (int i = 0; i < n; ++i)
+    {
+        const OutputFrame v = gliding ? glideFrame (i) : restingFrame();
+        const double oL = outputRule::processed<false> (v, ml[i], wl[i]);
+        const double oR = outputRule::processed<false> (v, mr[i], wr[i]);
+        double dL = dl[i], dR = dr[i], bL = 0.0, bR = 0.0;
+        if (switching() && i >= heldFrames)
+            trackBridgeGain (frameGain (b.g + i * perFrame, perFrame), i);
+        const FrameRamps r = stepRamps (v, gliding, i, n - 1 - i, dL, dR, bL, bR);
+        left[i] = outputRule::output (oL, dL, bL, r);
+        right[i] = outputRule::output (oR, dR, bR, r);
+    }
+}
+
 // outputStereo over a block, in passes: mix and output, the four loudness filters, then the FDR
 // level followers and the meters frame by frame.
 void CompressorEngine::outputStereoBlock (const double* dl,
@@ -614,14 +659,7 @@ void CompressorEngine::outputStereoBlock (const double* dl,
     const bool gliding = glide.moving();
     const OutputFrame resting = restingFrame();
     if (gliding)
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            const auto v = glideFrame (i);
-            ml[i] = outputRule::mix<false> (v, dl[i] + wl[i], dl[i]);
-            mr[i] = outputRule::mix<false> (v, dr[i] + wr[i], dr[i]);
-        }
-    }
+        mixGliding (dl, dr, wl, wr, ml, mr, n);
     else
     {
         // the rule's specialisations for the Dry Mix and the Dry Wet mode
@@ -647,22 +685,7 @@ void CompressorEngine::outputStereoBlock (const double* dl,
     }
 
     if (gliding || ! bypassRamp.resting (bypass) || ! hostRamp.resting (hostBypass) || switching())
-    {
-        // a ramp or a glide moves: the output rule frame by frame
-        const int perFrame = runsAtDoubledRate() ? 2 : 1;
-        for (int i = 0; i < n; ++i)
-        {
-            const OutputFrame v = gliding ? glideFrame (i) : restingFrame();
-            const double oL = outputRule::processed<false> (v, ml[i], wl[i]);
-            const double oR = outputRule::processed<false> (v, mr[i], wr[i]);
-            double dL = dl[i], dR = dr[i], bL = 0.0, bR = 0.0;
-            if (switching() && i >= heldFrames)
-                trackBridgeGain (frameGain (b.g + i * perFrame, perFrame), i);
-            const FrameRamps r = stepRamps (v, gliding, i, n - 1 - i, dL, dR, bL, bR);
-            left[i] = outputRule::output (oL, dL, bL, r);
-            right[i] = outputRule::output (oR, dR, bR, r);
-        }
-    }
+        outputMovingBlock (dl, dr, wl, wr, left, right, n, gliding);
     else
     {
         // controls and ramps at rest: the output rule's specialisations for each share at 0 or 1

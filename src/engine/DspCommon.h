@@ -21,6 +21,13 @@
 #define VNX_ALWAYS_INLINE inline
 #endif
 
+// Keeps a rarely taken pass out of its caller, so that the caller's hot loops keep their registers.
+#if defined(__GNUC__)
+#define VNX_NOINLINE __attribute__ ((noinline))
+#else
+#define VNX_NOINLINE
+#endif
+
 namespace vnx::engine
 {
 
