@@ -4,6 +4,7 @@
 #include "plugin/BridgeSignals.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
 #include <map>
 #include <random>
@@ -509,7 +510,10 @@ TEST_P (EventStress, EveryEventLandsBetweenTheSteadyOutputs)
     std::vector<HeldState> held;
     const StressRun run { rate, input, &held };
     const StressSetting first { 0, programQuality (0), 1 };
-    auto events = stressEvents (rate, frames, 17);
+    // VNX_STRESS_SEED replays another seed's events (its figures are printed, not held)
+    const auto* seedText = std::getenv ("VNX_STRESS_SEED");
+    const int seed = seedText != nullptr ? std::atoi (seedText) : 17;
+    auto events = stressEvents (rate, frames, (unsigned) seed);
     const auto out = run.events (first, events);
     // each event's setting is the state the run held after it, its Quality and Mode as the run has them
     std::vector<HeldState> distinct;
@@ -553,7 +557,7 @@ TEST_P (EventStress, EveryEventLandsBetweenTheSteadyOutputs)
         const auto& e = events[k];
         const auto& before = k == 0 ? first : events[k - 1].to;
         const bool missed = m.banded && (m.overLouderDb > 0.5 || m.underQuieterDb > 1.0);
-        if (m.overIdeal > 2.5)
+        if (m.overIdeal > 2.5 || missed)
             std::cout << "event " << k << " at " << 1000.0 * e.frame / rate << " ms ("
                       << (k > 0 ? 1000.0 * (e.frame - events[k - 1].frame) / rate : 0.0) << " ms after the last), "
                       << stressKindNames[(int) e.kind] << ": " << before.name() << " -> " << e.to.name() << ": "
@@ -575,6 +579,8 @@ TEST_P (EventStress, EveryEventLandsBetweenTheSteadyOutputs)
     RecordProperty ("worst step", std::to_string (worst));
     RecordProperty ("out of the band", bandMisses);
     const auto& c = GetParam();
+    if (seed != 17)
+        return;
     EXPECT_LE (over25, c.stepsOver);
     EXPECT_LE (worst, c.worstStep);
     EXPECT_LE (bandMisses, c.bandMisses);
