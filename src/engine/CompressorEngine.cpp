@@ -1553,6 +1553,14 @@ void CompressorEngine::restartChain()
     transition.restarted (latencySamples(), sidechainChannels);
     if (rerouted)
     {
+        // without latency the bridge plays each frame as it comes, and a catch-up spread over the
+        // ramp gave it gains of keys up to the history's span old: a swell meanwhile met the gain
+        // held from the restart while the new routing's steady run, a fast attack, came down on it.
+        // Into a one-lane routing the bridge's one gain on both lanes rests on a companion at
+        // unity, and the slower catch-up's lead-in keeps it from rising with the main lane alone.
+        const int32_t running = transition.routesNow().running;
+        if (quality == 3 && primeDetector && primeKeyFilters && ! externalKey && ! oneLane (running))
+            quickCatchUp = true;
         // the level kept for settings that landed on the way into Mono ends with the next routing
         // (the bridge may play on through it, and a later Stereo must not play Mono's rule's level)
         const auto r = transition.routesNow();

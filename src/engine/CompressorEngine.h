@@ -373,7 +373,7 @@ private:
     bool catchUpDetector (const double* keyLeft, const double* keyRight, int n, double* gains);
     // In Live the controls meet the bridge with no lag: settings landing at a new routing's
     // restart would glide in on the old detection's gain while the new one still catches up, so
-    // that catch-up runs at lagRunsMost a frame.
+    // that catch-up runs at lagRunsMost a frame; so does one into Stereo or Mono (restartChain()).
     bool quickCatchUp = false;
     bool lagStereo = false; // the queued keys are stereo frames
     // Before a restart for another quality: the detector runs the rest of its queue at once, so

@@ -5936,3 +5936,28 @@ TEST (BridgeLevel, AProgramBackToTheOneItLeftFollowsTheCrossfadeBack)
                       [&] (const QualitySoonRow& row)
                       { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
 }
+
+// Live Mode changes out of "Drum Bus - Ger:Bra 2014" (an attack of 0.02 ms) in Sum into Stereo,
+// on pink noise from a fresh start (blocks of 256) that swells just after the routing's restart:
+// without latency the bridge plays each frame as it comes, and the new routing's detection caught
+// up on its history over the ramp, four keys a frame, holding the gain from the restart and then
+// following gains of keys older than the frame played, while the steady runs came down on the
+// swell: 1.14 dB over the louder steady output at 44.1 kHz (now 0.20). The 48 and 192 kHz rows were
+// in the band (0.18 and 0.23 dB over, 0.11 and 0.06 under) and stay there (0.18 and 0.23 over,
+// 0.08 and 0.06 under). From the change to 60 ms and the latency past it: no step sharper than 2.5
+// times the ideal 10 ms crossfade's and none under a tenth of it, the level (5 ms RMS) at most 0.5
+// dB over the louder steady output and at most 1 dB under the quieter, the ideal or the deepest
+// mix.
+TEST (BridgeLevel, ALiveRoutingsCatchUpMeetsTheFramesItPlays)
+{
+    const char* const gerBra = "Drum Bus - Ger:Bra 2014";
+    using E = SoonEvent;
+    std::vector<QualitySoonRow> rows;
+    for (const double rate : { 44100.0, 48000.0, 192000.0 })
+        rows.push_back (
+            { rate, true, { gerBra, "Live", "Sum" }, { { 1799.55, E::mode, { gerBra, "Live", "Stereo" } } } });
+    expectRowsInBand (rows,
+                      "a Live routing's catch-up",
+                      [&] (const QualitySoonRow& row)
+                      { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
+}
