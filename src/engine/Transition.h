@@ -257,13 +257,23 @@ struct Transition
     bool restartDue() const
     {
         return current == Phase::toBridge && bridge.resting (true) && delayFrom == delayTo
-               && companion.resting (companionJoins);
+               && companion.resting (companionJoins) && ! qualityWaitsForRoute();
+    }
+    // A switch asked while the routing's fade runs and another routing waits for its end joins
+    // that routing's restart rather than restart the chain on the old settings first; not out of a
+    // quality without latency, whose dry signal must reach the new latency before the restart.
+    bool qualityWaitsForRoute() const
+    {
+        return quality >= 0 && ! reroute && delayTo != 0 && routing.pending < 0 && routing.wanted != routing.running
+               && (routing.fadingFrom >= 0 || routing.endedLastFrame);
     }
     // Frames before a due restart (a large number without a request).
     int framesBeforeRestart() const
     {
         if (current != Phase::toBridge)
             return std::numeric_limits<int>::max();
+        if (qualityWaitsForRoute())
+            return routing.fadingFrom >= 0 ? std::max (1, routing.fade.length - routing.fade.position) : 1;
         const int toBridge = bridge.length - bridge.position;
         const int toDelay = delayFrom != delayTo ? delay.length - delay.position : 0;
         const int toCompanion = companionJoins ? companion.length - companion.position : 0;

@@ -5961,3 +5961,44 @@ TEST (BridgeLevel, ALiveRoutingsCatchUpMeetsTheFramesItPlays)
                       [&] (const QualitySoonRow& row)
                       { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
 }
+
+// A Quality switch a block after a program change or a Mode change that came while the routing's
+// fade from the restart before still ran, so that the new routing waits for that fade's end: the
+// switch restarted the chain at once on the settings in force, and the routing's restart followed
+// as soon as the fade ended, with the settings that waited for it ("Mastering - Juicy" Left ->
+// Right -> "Creative - Pump up" Stereo -> Live: the bridge played the dry signal without delay at
+// the old program's gain, 2.20 / 0.81 dB over the louder steady output on pink noise at 48 / 44.1
+// kHz; "Mastering - Optical illusion" Sum -> "Creative - Pump up" Stereo -> Diff -> Live: 3.36 /
+// 1.91 dB under on pink noise, 1.29 / 1.28 dB under on the sine). The switch now joins the waiting
+// routing's restart: at most 0.09 dB over and 0.28 dB under. At 48 and 44.1 kHz, on pink noise and the sine, from the switch to 60 ms and
+// the latency past it: the level (5 ms RMS) at most 0.5 dB over the louder steady output of the
+// settings from the one before the first change on and at most 1 dB under the quieter, the ideals
+// or the deepest mix, and no step sharper than 2.5 times the ideals' and none under a tenth of them.
+TEST (BridgeLevel, AQualitySwitchWhileARoutingWaitsForTheFadeJoinsItsRestart)
+{
+    const char *const juicy = "Mastering - Juicy", *const pumpUp = "Creative - Pump up",
+                      *const optical = "Mastering - Optical illusion";
+    using E = SoonEvent;
+    std::vector<QualitySoonRow> rows;
+    for (const double rate : { 48000.0, 44100.0 })
+        for (const bool pink : { true, false })
+        {
+            const auto ms = [rate] (int b) { return b * 256.0 * 1000.0 / rate; };
+            rows.push_back ({ rate,
+                              pink,
+                              { juicy, "Precise", "Left" },
+                              { { ms (88), E::mode, { juicy, "Precise", "Right" } },
+                                { ms (90), E::program, { pumpUp, "Precise", "Stereo" } },
+                                { ms (91), E::quality, { pumpUp, "Live", "Stereo" } } } });
+            rows.push_back ({ rate,
+                              pink,
+                              { optical, "Insane", "Sum" },
+                              { { ms (372), E::program, { pumpUp, "Insane", "Stereo" } },
+                                { ms (374), E::mode, { pumpUp, "Insane", "Diff" } },
+                                { ms (375), E::quality, { pumpUp, "Live", "Diff" } } } });
+        }
+    expectRowsInBand (rows,
+                      "a Quality switch while a routing waits for the fade",
+                      [&] (const QualitySoonRow& row)
+                      { return measureFromEvent (row, stressInputSeconds (row), 0, row.events.size() - 1, true); });
+}
