@@ -969,7 +969,10 @@ void CompressorEngine::applySettings (const Settings& s)
         }
         if (! applyingDeferred && transition.pendingRoute() == routes::mono
             && transition.routesNow().running == routes::stereo && transition.rerouting())
+        {
             monoLevelKept = true;
+            monoLevelOnWait = detector.changing();
+        }
         if (applyingDeferred && glide.moving() && transition.routesNow().running == routes::mono
             && transition.routesNow().fadingFrom == routes::stereo)
             stereoLevelIntoMono = true;

@@ -493,6 +493,9 @@ private:
     // detection on the channels as they are, where their own output plays the left lane on both
     // sides; it comes to that level as their controls glide in, and keeps it while the rule turns.
     bool monoLevelKept = false;
+    // They landed while an earlier change's detection still crossfaded: theirs waits for it, and
+    // meanwhile the gains undo the controls' glide, so the new end plays no gain of its own.
+    bool monoLevelOnWait = false;
     // Settings that waited for a restart out of Stereo into Mono land there while the rule turns
     // to Mono's (the left lane on both sides): the bridge keeps the level of the channels as they
     // are until their controls glide in, and comes to the level of Mono's rule with them.
@@ -1403,7 +1406,11 @@ private:
         // while the band fades: each end's level is that of its own controls
         double fromScale = 1.0, toScale = 1.0;
         if (monoLevelKept && glide.moving() && unit != 0.0)
+        {
             endsAtOwnControls (unit, fromScale, toScale);
+            if (monoLevelOnWait)
+                toScale = 1.0;
+        }
         const double lift = bandFadeLift (s,
                                           oldDry * dL + oL0,
                                           betweenLanes ? companion : oldDry * dR + oR0,

@@ -6002,3 +6002,31 @@ TEST (BridgeLevel, AQualitySwitchWhileARoutingWaitsForTheFadeJoinsItsRestart)
                       [&] (const QualitySoonRow& row)
                       { return measureFromEvent (row, stressInputSeconds (row), 0, row.events.size() - 1, true); });
 }
+
+// "Mastering - Juicy" Precise Stereo, a program change to "Vocal Bus - Tight" and a block (256
+// frames) later a state load of "Drum Bus - Ger:Bra 2014" in Precise Mono, on pink noise at 44.1
+// kHz. The load lands at once while the program's detection still crossfades: the new detection
+// waits for it, and its gains meanwhile undo the controls' glide, so the bridge's new end plays the
+// old level at the new controls rather than a gain of its own. The band fade weighed that end at
+// the new controls again and stood 1.26 dB over the louder steady output (now 0.20). From the
+// program change to 60 ms and the latency past the load: no step sharper than 2.5 times the ideal
+// 10 ms crossfades' and none under a tenth of them, the level (5 ms RMS) at most 0.5 dB over the
+// louder steady output and at most 1 dB under the quieter, the ideals or the deepest mix.
+TEST (BridgeLevel, ALoadIntoMonoDuringAProgramsCrossfadeWeighsNoWaitingEndAtItsControls)
+{
+    const char *const juicy = "Mastering - Juicy", *const tight = "Vocal Bus - Tight",
+                      *const gerBra = "Drum Bus - Ger:Bra 2014";
+    using E = SoonEvent;
+    const double rate = 44100.0;
+    const auto ms = [rate] (int b) { return b * 256.0 * 1000.0 / rate; };
+    const int block = (int) (0.3 * rate) / 256 + 1;
+    const std::vector<QualitySoonRow> rows { { rate,
+                                               true,
+                                               { juicy, "Precise", "Stereo" },
+                                               { { ms (block), E::program, { tight, "Precise", "Stereo" } },
+                                                 { ms (block + 1), E::state, { gerBra, "Precise", "Mono" } } } } };
+    expectRowsInBand (rows,
+                      "a load into Mono during a program's crossfade",
+                      [&] (const QualitySoonRow& row)
+                      { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
+}
