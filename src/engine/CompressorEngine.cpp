@@ -1231,8 +1231,14 @@ bool CompressorEngine::setQuality (int32_t q)
     holdBridge = false;
     if (settingsDeferred)
         qualityJoinedDeferred = true;
-    // back to the quality that still runs: the ramp returns
-    transition.retarget (q, quality, ! held && ! settingsDeferred);
+    // back to the quality that still runs: the ramp returns; a companion joined for a new routing
+    // trails out of the bridge, under a hold too at the high rates where the routing plays one
+    // lane and the fade back has begun (there the fade back from it turns a corner sharper than
+    // the switch's own crossfade)
+    const bool trails = ! held
+                        || (bandsOverPlayed && oneLane (transition.routesNow().running)
+                            && transition.phase() == Transition::Phase::toOutput);
+    transition.retarget (q, quality, trails && ! settingsDeferred);
     // back to Live while the dry signal still leaves its latency: the move turns back (a Live
     // chain restarted moments ago has not yet the gain a restart would carry over, so a move the
     // other way runs on)

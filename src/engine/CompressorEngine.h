@@ -1255,6 +1255,10 @@ private:
                     const double t = std::sqrt (heldMainGain * heldMainGain * (1.0 - w) + companion * companion * w);
                     g = heldMainGain < 0.0 ? -t : t;
                 }
+                // a companion that trailed out of the bridge leaves the main lane's own held gain,
+                // where the weighing above ends
+                else if (heldRoute >= 0)
+                    g = heldMainGain;
                 // a gain held on the channels as they are keeps the level it played at while the
                 // output's rule turns to Mono's, which plays the left lane on both sides, and one
                 // held on Mono's rule the level it played there while the rule turns to the

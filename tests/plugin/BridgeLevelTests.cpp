@@ -6030,3 +6030,41 @@ TEST (BridgeLevel, ALoadIntoMonoDuringAProgramsCrossfadeWeighsNoWaitingEndAtItsC
                       [&] (const QualitySoonRow& row)
                       { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
 }
+
+// "Vocal Bus - Tight" Insane Mono, Precise, a program change to "Mastering - Optical illusion" and a
+// state load of "Creative - Pump up" in Sum 1.3 ms later (a new routing: its bridge plays the
+// companion lane at the main lane's gain and holds the old program's gain), then a Quality switch
+// during the load's fade back, at 192 kHz on the sine and on the pink noise: to Eco and back to
+// Precise 8 ms later, or to Eco alone 4 ms later than that. The switch kept the companion in the
+// bridge, so the fade back from it turned a corner against the new chain's output: 4.20x and 3.34x
+// the ideal on the sine, and on the noise 1.03 and 0.95 dB under the band (now at most 1.09x, and
+// 0.14 and 0.08 dB). At the high rates the companion now trails out of the bridge as the fade back
+// had it, and where it has left the bridge the hold plays the main lane's own gain, the gain its
+// weighing ends on. From the last switch to 60 ms and the latency past it: no step sharper than 2.5
+// times the ideals' (and none under a tenth of them), the level (5 ms RMS) at most 0.5 dB over the
+// louder steady output and at most 1 dB under the quieter, the ideals or the deepest mix.
+TEST (BridgeLevel, AQualitySwitchDuringALoadsFadeBackAtTheHighRatesLetsTheCompanionTrailOut)
+{
+    const char *const tight = "Vocal Bus - Tight", *const optical = "Mastering - Optical illusion",
+                      *const pumpUp = "Creative - Pump up";
+    using E = SoonEvent;
+    std::vector<QualitySoonRow> rows;
+    for (const bool pink : { false, true })
+        for (const bool back : { true, false })
+        {
+            QualitySoonRow row { 192000.0,
+                                 pink,
+                                 { tight, "Insane", "Mono" },
+                                 { { 750.667, E::quality, { tight, "Precise", "Mono" } },
+                                   { 756.0, E::program, { optical, "Precise", "Stereo" } },
+                                   { 757.333, E::state, { pumpUp, "Precise", "Sum" } },
+                                   { back ? 780.0 : 784.0, E::quality, { pumpUp, "Eco", "Sum" } } } };
+            if (back)
+                row.events.push_back ({ 788.0, E::quality, { pumpUp, "Precise", "Sum" } });
+            rows.push_back (row);
+        }
+    expectRowsInBand (rows,
+                      "a Quality switch during a load's fade back at the high rates",
+                      [&] (const QualitySoonRow& row)
+                      { return measureFromEvent (row, stressInputSeconds (row), 2, row.events.size() - 1); });
+}
