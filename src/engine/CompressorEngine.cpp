@@ -256,6 +256,7 @@ bool CompressorEngine::prepare (double h)
     bridgeSmoother.design (h);
     detectionSmoother.design (h);
     heldCap.design (h, heldCapSeconds);
+    heldCapSpan = std::max<int32_t> (1, (int32_t) std::lround (0.001 * h));
     bandTrackPole = std::exp (-1.0 / (bandTrackSeconds * h));
     fadePole = std::exp (-1.0 / (bandFadeSeconds * h));
     bandsOverPlayed = h >= 70000.0;

@@ -1301,6 +1301,10 @@ private:
                     else if (routes.running == heldCapRoute && detectionGain >= 0.0)
                     {
                         scale = std::clamp (restingBandGain() / g, floor, 1.0);
+                        // into Stereo a detection still climbing from its priming stands under
+                        // its steady run (see heldCapSettling)
+                        if (heldCapRoute == routes::stereo && floor == heldCapFloor)
+                            scale = heldCapSettling (scale);
                         // into Mono the scale comes in with the output's rule over the first half
                         // of its turn: before it, a detection still released from its priming
                         // (heavier than its steady run) would take the held gain under both outputs
@@ -1549,6 +1553,7 @@ private:
                 heldCapRoute = heldBandIntoMono ? routes::mono : routes::stereo;
                 heldDetectionPeak = 0.0;
                 heldCap.startAt (1.0);
+                heldCapDetection = -1.0, heldCapScale = 1.0, heldCapFrames = 0;
                 holdBridge = true;
                 holdRamp.resize (std::max (1, transition.rampFrames() / 4));
                 holdRamp.settle (false);
@@ -1596,6 +1601,25 @@ private:
     static constexpr double heldCapFloorLive = 0.9440608762859234; // -0.5 dB
     static constexpr double heldCapSeconds = 0.0005;
     BridgeGainSmoother heldCap;
+    // A new detection primed heavier than its steady run (a slow attack) climbs from the priming
+    // over the first milliseconds of a hold into Stereo, and the new settings' level it gives
+    // stands under theirs meanwhile: a hold scaled down to it by the whole of heldCapFloor fell
+    // more than 1 dB under both outputs. The scale comes down no further while the detection
+    // stands over heldCapClimb (5 %) above where it stood at the last of its marks heldCapSpan
+    // frames (1 ms) apart; where it climbs slower (a release), holds still or falls, the scale
+    // follows the new level.
+    double heldCapSettling (double scale)
+    {
+        if (detectionGain > heldCapDetection * heldCapClimb)
+            scale = std::max (scale, heldCapScale);
+        if (++heldCapFrames >= heldCapSpan)
+            heldCapDetection = detectionGain, heldCapFrames = 0;
+        heldCapScale = scale;
+        return scale;
+    }
+    double heldCapDetection = -1.0, heldCapScale = 1.0; // the detection's last mark, the last scale
+    int32_t heldCapFrames = 0, heldCapSpan = 48;
+    static constexpr double heldCapClimb = 1.05;
     // The routing into which the hold is scaled: Stereo for a band level (Mono for one held into
     // Mono, below), Mono for a plain gain.
     // Into Mono the old program's gain is no longer tracked, and where the input swells during

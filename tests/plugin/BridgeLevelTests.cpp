@@ -6068,3 +6068,42 @@ TEST (BridgeLevel, AQualitySwitchDuringALoadsFadeBackAtTheHighRatesLetsTheCompan
                       [&] (const QualitySoonRow& row)
                       { return measureFromEvent (row, stressInputSeconds (row), 2, row.events.size() - 1); });
 }
+
+// Program changes out of "Creative - Limiter" in Sum into Stereo, at 44.1 and 48 kHz on the sine
+// and pink noise: into "Mastering - Optical illusion" in Insane, whose detection (a slow attack)
+// primes heavier than its steady run and climbs from there over the first milliseconds of the
+// hold; and, where the new settings' level is the one the hold must come down to, into
+// "Mastering - Juicy" and "Drum Bus - Ger:Bra 2014" in Insane and Eco at two times. The hold of
+// the old routing's level came down towards the level the climbing detection gave, by the whole
+// of its 1 dB floor, and the output fell 1.07 dB under the quieter steady output on the 44.1 kHz
+// sine (0.93 now; 0.73 -> 0.64 at 48 kHz, 0.87 -> 0.78 on 44.1 kHz pink). From the change to
+// 60 ms and the latency past it: the level (5 ms RMS) at most 0.5 dB over the louder steady
+// output and at most 1 dB under the quieter, the ideal or the deepest mix, and no step sharper
+// than 2.5 times the ideal 10 ms crossfade's and none under a tenth of it.
+TEST (BridgeLevel, AHoldIntoStereoWaitsForANewDetectionThatStillClimbs)
+{
+    const char *const limiter = "Creative - Limiter", *const optical = "Mastering - Optical illusion",
+                      *const juicy = "Mastering - Juicy", *const gerBra = "Drum Bus - Ger:Bra 2014";
+    using E = SoonEvent;
+    std::vector<QualitySoonRow> rows;
+    for (const double rate : { 48000.0, 44100.0 })
+        for (const bool pink : { false, true })
+        {
+            rows.push_back ({ rate,
+                              pink,
+                              { limiter, "Insane", "Sum" },
+                              { { 1273.33, E::program, { optical, "Insane", "Stereo" } } } });
+            for (const double at : { 1273.33, 2400.0 })
+                for (const char* to : { juicy, gerBra })
+                    rows.push_back ({ rate,
+                                      pink,
+                                      { limiter, "Insane", "Sum" },
+                                      { { at, E::program, { to, "Insane", "Stereo" } } } });
+            rows.push_back (
+                { rate, pink, { limiter, "Eco", "Sum" }, { { 1273.33, E::program, { juicy, "Eco", "Stereo" } } } });
+        }
+    expectRowsInBand (rows,
+                      "a hold into Stereo over a climbing detection",
+                      [&] (const QualitySoonRow& row)
+                      { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
+}
