@@ -1022,11 +1022,7 @@ void CompressorEngine::glideToMonosRuleLevel (double startShare,
     {
         trackBandPower();
         const double g = r.bridgeGain, played = bandRuleLevel (monoShare, g, h);
-        const auto turn = [&] (double kept)
-        {
-            const double level = bandRuleLevel (kept, g, h);
-            return played > 0.0 && level > 0.0 ? std::sqrt (level / played) : 1.0;
-        };
+        const auto turn = [&] (double kept) { return levelGain (played, bandRuleLevel (kept, g, h)); };
         from = std::min (from, turn (startShare));
         to = std::min (to, turn (1.0));
     }
@@ -1136,8 +1132,7 @@ double CompressorEngine::keptStereoTurn (double monoShare, int i) const
     const auto fade = transition.routesNow();
     if (fade.fadingFrom == routes::mono && fade.running == routes::stereo)
     {
-        const double played = monoFadeLevel (monoShare, p), kept = ruleLevel (from, p);
-        k = played > 0.0 && kept > 0.0 ? std::sqrt (kept / played) : 1.0;
+        k = ruleFadeGain (from, monoShare, p);
     }
     return keptFromRule ? LinearRamp::mix (1.0, k, keptShareIn (i)) : k;
 }
@@ -1568,12 +1563,11 @@ void CompressorEngine::restartChain()
         // held from the restart while the new routing's steady run, a fast attack, came down on it.
         // Into a one-lane routing the bridge's one gain on both lanes rests on a companion at
         // unity, and the slower catch-up's lead-in keeps it from rising with the main lane alone.
-        const int32_t running = transition.routesNow().running;
-        if (quality == 3 && primeDetector && primeKeyFilters && ! externalKey && ! oneLane (running))
+        const auto r = transition.routesNow();
+        if (quality == 3 && primeDetector && primeKeyFilters && ! externalKey && ! oneLane (r.running))
             quickCatchUp = true;
         // the level kept for settings that landed on the way into Mono ends with the next routing
         // (the bridge may play on through it, and a later Stereo must not play Mono's rule's level)
-        const auto r = transition.routesNow();
         if (! (r.running == routes::mono && r.fadingFrom == routes::stereo))
             monoLevelKept = false;
         bridgeBandsFrom = bridgeBands;

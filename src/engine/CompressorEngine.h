@@ -1708,16 +1708,16 @@ private:
     // `played` of it (1 where either level is nothing).
     static double ruleTurnGain (double kept, double played, const LocalPower& p)
     {
-        const double from = ruleLevel (played, p), to = ruleLevel (kept, p);
-        return from > 0.0 && to > 0.0 ? std::sqrt (to / from) : 1.0;
+        return levelGain (ruleLevel (played, p), ruleLevel (kept, p));
     }
     // The same where the output plays a share `played` of Mono's rule through the routing's fade
     // (between its ends the right side plays the mix of the two lanes, which dips where they part).
     static double ruleFadeGain (double kept, double played, const LocalPower& p)
     {
-        const double from = monoFadeLevel (played, p), to = ruleLevel (kept, p);
-        return from > 0.0 && to > 0.0 ? std::sqrt (to / from) : 1.0;
+        return levelGain (monoFadeLevel (played, p), ruleLevel (kept, p));
     }
+    // The gain that takes power `from` to power `to` (1 where either is nothing).
+    static double levelGain (double from, double to) { return from > 0.0 && to > 0.0 ? std::sqrt (to / from) : 1.0; }
 
     void designFdr();
     void applyFdrStereo (double* left, double* right, double gain, double exponent, bool negativeAmount)
