@@ -285,6 +285,7 @@ void CompressorEngine::reset()
     transition.reset (latencySamples());
     stereoLevelKept = false;
     monoLevelKept = false;
+    monoLevelLeft = 0;
     stereoLevelIntoMono = false;
     fadeShare = 2.0;
     fadeLift = fadeFromLift = 1.0;
@@ -973,6 +974,7 @@ void CompressorEngine::applySettings (const Settings& s)
         {
             monoLevelKept = true;
             monoLevelOnWait = detector.changing();
+            monoLevelLeft = 0;
         }
         if (applyingDeferred && glide.moving() && transition.routesNow().running == routes::mono
             && transition.routesNow().fadingFrom == routes::stereo)
@@ -1003,14 +1005,14 @@ void CompressorEngine::keepStereoLevelIntoMono (double monoShare,
         glideToMonosRuleLevel (0.0, monoShare, i, age, delay, tracked, r, h);
 }
 
-void CompressorEngine::glideToMonosRuleLevel (double startShare,
-                                              double monoShare,
-                                              int i,
-                                              int32_t age,
-                                              int32_t delay,
-                                              bool& tracked,
-                                              FrameRamps& r,
-                                              double h)
+double CompressorEngine::glideToMonosRuleLevel (double startShare,
+                                                double monoShare,
+                                                int i,
+                                                int32_t age,
+                                                int32_t delay,
+                                                bool& tracked,
+                                                FrameRamps& r,
+                                                double h)
 {
     if (! tracked)
         trackLocalPower (age, delay);
@@ -1027,6 +1029,20 @@ void CompressorEngine::glideToMonosRuleLevel (double startShare,
         to = std::min (to, turn (1.0));
     }
     const double k = LinearRamp::mix (from, to, glideShareNow (i));
+    r.bridgeGain *= k;
+    r.bandGain *= k;
+    if (r.companionGain >= 0.0)
+        r.companionGain *= k;
+    return k;
+}
+
+VNX_NOINLINE void CompressorEngine::leaveMonosRuleLevel (FrameRamps& r)
+{
+    --monoLevelLeft;
+    if (r.bridgeGain < 0.0)
+        return;
+    const double share = (double) monoLevelLeft / (double) std::max (1, transition.rampFrames());
+    const double k = LinearRamp::mix (1.0, monoLevelLeaving, LinearRamp::eased (share));
     r.bridgeGain *= k;
     r.bandGain *= k;
     if (r.companionGain >= 0.0)
@@ -1567,9 +1583,14 @@ void CompressorEngine::restartChain()
         if (quality == 3 && primeDetector && primeKeyFilters && ! externalKey && ! oneLane (r.running))
             quickCatchUp = true;
         // the level kept for settings that landed on the way into Mono ends with the next routing
-        // (the bridge may play on through it, and a later Stereo must not play Mono's rule's level)
-        if (! (r.running == routes::mono && r.fadingFrom == routes::stereo))
+        // (the bridge may play on through it, and a later Stereo must not play Mono's rule's level);
+        // one that turned elsewhere while it waited lets go of it over a ramp
+        if (monoLevelKept && ! (r.running == routes::mono && r.fadingFrom == routes::stereo))
+        {
             monoLevelKept = false;
+            monoLevelLeaving = monoLevelScale;
+            monoLevelLeft = monoLevelScale != 1.0 ? transition.rampFrames() : 0;
+        }
         bridgeBandsFrom = bridgeBands;
         playedBandsFrom.copyFrom (playedBands);
         fromBandsShare = -1.0;

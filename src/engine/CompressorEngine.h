@@ -511,14 +511,19 @@ private:
     // glide, from `startShare` to all of it, where the output plays `monoShare` of the rule.
     // Where the bridge plays a band part (at h), the two rules' levels are those of the dry
     // signal and its band part as played (bandPower), not of the dry lanes alone.
-    void glideToMonosRuleLevel (double startShare,
-                                double monoShare,
-                                int i,
-                                int32_t age,
-                                int32_t delay,
-                                bool& tracked,
-                                FrameRamps& r,
-                                double h);
+    double glideToMonosRuleLevel (double startShare,
+                                  double monoShare,
+                                  int i,
+                                  int32_t age,
+                                  int32_t delay,
+                                  bool& tracked,
+                                  FrameRamps& r,
+                                  double h);
+    // The scale that level played last (1: none), and where a restart into another routing than
+    // Mono ends it: the bridge lets go of it over a ramp rather than at once.
+    double monoLevelScale = 1.0, monoLevelLeaving = 1.0;
+    int32_t monoLevelLeft = 0;
+    void leaveMonosRuleLevel (FrameRamps& r);
     // The products of the dry lanes and their band parts over localPower's frames.
     struct BandPower
     {
@@ -936,13 +941,16 @@ private:
                 c[k] = h * LinearRamp::mix (bridgeBandsFrom.cross (k), bridgeBands.cross (k), sb);
                 q[k] = h * h * LinearRamp::mix (bridgeBandsFrom.band (k), bridgeBands.band (k), sb);
             }
-            ownGainShare = 0.0;
+            // settings that bring a band in while each lane plays at its own gain: the lanes come
+            // to one gain over the ramp, from where they stand
+            const double own = ownGainShare != 0.0 ? stepOwnGains (false, routes, i) : 0.0;
             // during a band fade the figures come from the band part as played
             if (((scaled && fadeSignsCross && fadeBetweenLanes && quality != 3) || fadeBandsOn) && ! bandsOverPlayed)
                 trackFadeBands (dL, dR, bL, bR, h, scaled, c, q);
             if (betweenLanes && fromBandsShare < 0.0)
             {
                 r.bridgeGain = bridgeGainBetweenLanes (b, h, companion, wFrom * joined, wTo * joined, s);
+                mixOwnGains (r, b, companion, own);
                 return;
             }
             const auto kept = [&] (double x)
@@ -959,6 +967,7 @@ private:
             r.bridgeGain = gainFor (w);
             if (paced >= 0.0)
                 enterNoLower (r.bridgeGain, w, paced, whole, gainFor, kept);
+            mixOwnGains (r, b, companion, own);
             return;
         }
         const auto kept = [&] (double x) {
@@ -994,6 +1003,14 @@ private:
     // eased curve to 0 there. It is 0 while the bridge plays nothing or the lanes carry another
     // routing.
     double ownGainShare = 0.0;
+    // The share `own` left of each lane at its own gain (main, companion) over a bridge gain on both.
+    static void mixOwnGains (FrameRamps& r, double main, double companion, double own)
+    {
+        if (own == 0.0)
+            return;
+        r.companionGain = LinearRamp::mix (r.bridgeGain, companion, own);
+        r.bridgeGain = LinearRamp::mix (r.bridgeGain, main, own);
+    }
     // The main lane's gain where a fade out of Mono into a one-lane routing began (-1: none; -2: none
     // for this fade, which began with settings gliding in). The new detection catches up within a
     // few milliseconds, far ahead of the fade, and Mono's rule (the left lane on both sides) played
@@ -1087,6 +1104,7 @@ private:
         stereoLevelKept = false;
         keptTurnPlayed = false;
         monoLevelKept = false;
+        monoLevelLeft = 0;
         stereoLevelIntoMono = false;
         holdBridge = false;
         holdRamp.settle (false);
@@ -1230,10 +1248,13 @@ private:
             // settings that landed at once on the way from Stereo to Mono (see monoLevelKept), until
             // the rule has turned; a routing asked back to Stereo meanwhile fades from that level as
             // the bridge lets go
+            monoLevelScale = 1.0;
             if (monoLevelKept && monoShare != 1.0 && lanesPlayChannels && r.bridgeGain >= 0.0
                 && (routes.running == routes::stereo
                     || (routes.running == routes::mono && routes.fadingFrom == routes::stereo)))
-                glideToMonosRuleLevel (monoShare, monoShare, i, age, f.to, tracked, r, h);
+                monoLevelScale = glideToMonosRuleLevel (monoShare, monoShare, i, age, f.to, tracked, r, h);
+            else if (monoLevelLeft > 0)
+                leaveMonosRuleLevel (r);
             if (stereoLevelIntoMono)
                 keepStereoLevelIntoMono (monoShare, i, age, f.to, tracked, r, h);
             keptTurnPlayed = false;

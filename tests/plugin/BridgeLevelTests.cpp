@@ -6107,3 +6107,73 @@ TEST (BridgeLevel, AHoldIntoStereoWaitsForANewDetectionThatStillClimbs)
                       [&] (const QualitySoonRow& row)
                       { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
 }
+
+// "Creative - Pump up" Live Diff, a Mode change to Right and two blocks (512 frames) later a state
+// load of "Creative - Limiter" or "Drum Bus - Ger:Bra 2014" in Live Right, at 48 and 44.1 kHz on the
+// sine and pink noise. Without latency the routing's fade into a one-lane routing plays each lane
+// of the bridge at its own gain, coming to that over the ramp; the load brings the FDR's band into
+// the bridge, which plays one gain on both lanes, and that share fell to none at once: on the sine
+// 21.5x / 10.6x the ideal at 48 kHz and 35.2x / 27.5x at 44.1 kHz (now at most 1.67x); the lanes now
+// come to one gain over the ramp from where they stand. The noise rows were in the band (at most
+// 0.40 dB over, 0.17 under) and stay there (0.42 over). From the Mode change to 60 ms and the
+// latency past the load: no step sharper than 2.5 times the ideal 10 ms crossfades' and none under
+// a tenth of them, the level (5 ms RMS) at most 0.5 dB over the louder steady output and at most
+// 1 dB under the quieter, the ideals or the deepest mix.
+TEST (BridgeLevel, ABandLandingOnLanesAtTheirOwnGainsJoinsThemOverTheRamp)
+{
+    const char *const pumpUp = "Creative - Pump up", *const limiter = "Creative - Limiter",
+                      *const gerBra = "Drum Bus - Ger:Bra 2014";
+    using E = SoonEvent;
+    std::vector<QualitySoonRow> rows;
+    for (const double rate : { 48000.0, 44100.0 })
+        for (const bool pink : { false, true })
+        {
+            const auto ms = [rate] (int frames) { return frames * 1000.0 / rate; };
+            const int at = ! pink && rate == 48000.0 ? 381952 : 86016;
+            for (const char* to : { limiter, gerBra })
+                rows.push_back ({ rate,
+                                  pink,
+                                  { pumpUp, "Live", "Diff" },
+                                  { { ms (at), E::mode, { pumpUp, "Live", "Right" } },
+                                    { ms (at + 512), E::state, { to, "Live", "Right" } } } });
+        }
+    expectRowsInBand (rows,
+                      "a band landing on lanes at their own gains",
+                      [&] (const QualitySoonRow& row)
+                      { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
+}
+
+// "Mastering - Optical illusion" or "Mastering - Juicy" in Insane Stereo, a state load of "Creative -
+// Limiter" in Insane Mono and, before the routing's restart, a state load of "Vocal Bus - Tight" in
+// Insane Left, at 192, 48 and 44.1 kHz on the sine and pink noise. The Limiter's settings land at
+// once on the way out of Stereo and the bridge comes to the level of Mono's rule with their glide;
+// the second load turns the waiting routing to Left, and at its restart that level ended at once:
+// 18.3x / 18.0x the ideal on the 192 kHz sine, 7.8x / 6.6x at 48 kHz, 6.3x / 5.2x at 44.1 kHz (now at
+// most 1.08x). The bridge now lets go of it over a ramp from the restart. The noise rows were in
+// the band and stay there (at most 0.47 dB under before, 0.22 now). From the first load to 60 ms
+// and the latency past the second: no step sharper than 2.5 times the ideal 10 ms crossfades' and
+// none under a tenth of them, the level (5 ms RMS) at most 0.5 dB over the louder steady output and
+// at most 1 dB under the quieter, the ideals or the deepest mix.
+TEST (BridgeLevel, ALevelKeptForMonoLetsGoWhereAnotherRoutingTakesItsRestart)
+{
+    const char *const optical = "Mastering - Optical illusion", *const juicy = "Mastering - Juicy",
+                      *const limiter = "Creative - Limiter", *const tight = "Vocal Bus - Tight";
+    using E = SoonEvent;
+    std::vector<QualitySoonRow> rows;
+    for (const double rate : { 192000.0, 48000.0, 44100.0 })
+        for (const bool pink : { false, true })
+            for (const char* first : { optical, juicy })
+            {
+                const auto ms = [rate] (int frames) { return frames * 1000.0 / rate; };
+                const int at = rate == 192000.0 ? 311808 : 78080, apart = rate == 192000.0 ? 1024 : 256;
+                rows.push_back ({ rate,
+                                  pink,
+                                  { first, "Insane", "Stereo" },
+                                  { { ms (at), E::state, { limiter, "Insane", "Mono" } },
+                                    { ms (at + apart), E::state, { tight, "Insane", "Left" } } } });
+            }
+    expectRowsInBand (rows,
+                      "a level kept for Mono let go at another routing's restart",
+                      [&] (const QualitySoonRow& row)
+                      { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
+}
