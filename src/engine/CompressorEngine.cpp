@@ -285,6 +285,8 @@ void CompressorEngine::reset()
     transition.reset (latencySamples());
     stereoLevelKept = false;
     monoLevelKept = false;
+    bandEndsOwnControls = false;
+    monoLevelScale = monoLevelLetGo = 1.0;
     stereoLevelIntoMono = false;
     fadeShare = 2.0;
     fadeLift = fadeFromLift = 1.0;
@@ -1003,14 +1005,14 @@ void CompressorEngine::keepStereoLevelIntoMono (double monoShare,
         glideToMonosRuleLevel (0.0, monoShare, i, age, delay, tracked, r, h);
 }
 
-void CompressorEngine::glideToMonosRuleLevel (double startShare,
-                                              double monoShare,
-                                              int i,
-                                              int32_t age,
-                                              int32_t delay,
-                                              bool& tracked,
-                                              FrameRamps& r,
-                                              double h)
+double CompressorEngine::glideToMonosRuleLevel (double startShare,
+                                                double monoShare,
+                                                int i,
+                                                int32_t age,
+                                                int32_t delay,
+                                                bool& tracked,
+                                                FrameRamps& r,
+                                                double h)
 {
     if (! tracked)
         trackLocalPower (age, delay);
@@ -1031,6 +1033,7 @@ void CompressorEngine::glideToMonosRuleLevel (double startShare,
     r.bandGain *= k;
     if (r.companionGain >= 0.0)
         r.companionGain *= k;
+    return k;
 }
 
 void CompressorEngine::trackBandPower()
@@ -1566,10 +1569,20 @@ void CompressorEngine::restartChain()
         const auto r = transition.routesNow();
         if (quality == 3 && primeDetector && primeKeyFilters && ! externalKey && ! oneLane (r.running))
             quickCatchUp = true;
+        // the level kept for settings that landed on the way out of Mono ends once a routing
+        // leaves the one it was kept for (a later turn into Mono's rule is not theirs)
+        if (r.fadingFrom != routes::mono)
+            stereoLevelKept = false;
         // the level kept for settings that landed on the way into Mono ends with the next routing
-        // (the bridge may play on through it, and a later Stereo must not play Mono's rule's level)
+        // (the bridge may play on through it, and a later Stereo must not play Mono's rule's
+        // level): the bridge lets go of its scale over the routing's fade, and a band fade in
+        // flight weighs its ends at their own controls to its end
         if (! (r.running == routes::mono && r.fadingFrom == routes::stereo))
+        {
+            bandEndsOwnControls = bandEndsOwnControls || (monoLevelKept && fadeShare <= 1.0);
+            monoLevelLetGo = monoLevelKept ? monoLevelScale : 1.0;
             monoLevelKept = false;
+        }
         bridgeBandsFrom = bridgeBands;
         playedBandsFrom.copyFrom (playedBands);
         fromBandsShare = -1.0;
