@@ -285,7 +285,8 @@ void CompressorEngine::reset()
     transition.reset (latencySamples());
     stereoLevelKept = false;
     monoLevelKept = false;
-    monoLevelLeft = 0;
+    bandEndsOwnControls = false;
+    monoLevelScale = monoLevelLetGo = 1.0;
     stereoLevelIntoMono = false;
     fadeShare = 2.0;
     fadeLift = fadeFromLift = 1.0;
@@ -974,7 +975,6 @@ void CompressorEngine::applySettings (const Settings& s)
         {
             monoLevelKept = true;
             monoLevelOnWait = detector.changing();
-            monoLevelLeft = 0;
         }
         if (applyingDeferred && glide.moving() && transition.routesNow().running == routes::mono
             && transition.routesNow().fadingFrom == routes::stereo)
@@ -1034,19 +1034,6 @@ double CompressorEngine::glideToMonosRuleLevel (double startShare,
     if (r.companionGain >= 0.0)
         r.companionGain *= k;
     return k;
-}
-
-VNX_NOINLINE void CompressorEngine::leaveMonosRuleLevel (FrameRamps& r)
-{
-    --monoLevelLeft;
-    if (r.bridgeGain < 0.0)
-        return;
-    const double share = (double) monoLevelLeft / (double) std::max (1, transition.rampFrames());
-    const double k = LinearRamp::mix (1.0, monoLevelLeaving, LinearRamp::eased (share));
-    r.bridgeGain *= k;
-    r.bandGain *= k;
-    if (r.companionGain >= 0.0)
-        r.companionGain *= k;
 }
 
 void CompressorEngine::trackBandPower()
@@ -1582,14 +1569,19 @@ void CompressorEngine::restartChain()
         const auto r = transition.routesNow();
         if (quality == 3 && primeDetector && primeKeyFilters && ! externalKey && ! oneLane (r.running))
             quickCatchUp = true;
+        // the level kept for settings that landed on the way out of Mono ends once a routing
+        // leaves the one it was kept for (a later turn into Mono's rule is not theirs)
+        if (r.fadingFrom != routes::mono)
+            stereoLevelKept = false;
         // the level kept for settings that landed on the way into Mono ends with the next routing
-        // (the bridge may play on through it, and a later Stereo must not play Mono's rule's level);
-        // one that turned elsewhere while it waited lets go of it over a ramp
-        if (monoLevelKept && ! (r.running == routes::mono && r.fadingFrom == routes::stereo))
+        // (the bridge may play on through it, and a later Stereo must not play Mono's rule's
+        // level): the bridge lets go of its scale over the routing's fade, and a band fade in
+        // flight weighs its ends at their own controls to its end
+        if (! (r.running == routes::mono && r.fadingFrom == routes::stereo))
         {
+            bandEndsOwnControls = bandEndsOwnControls || (monoLevelKept && fadeShare <= 1.0);
+            monoLevelLetGo = monoLevelKept ? monoLevelScale : 1.0;
             monoLevelKept = false;
-            monoLevelLeaving = monoLevelScale;
-            monoLevelLeft = monoLevelScale != 1.0 ? transition.rampFrames() : 0;
         }
         bridgeBandsFrom = bridgeBands;
         playedBandsFrom.copyFrom (playedBands);

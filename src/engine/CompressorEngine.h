@@ -496,6 +496,12 @@ private:
     // They landed while an earlier change's detection still crossfaded: theirs waits for it, and
     // meanwhile the gains undo the controls' glide, so the new end plays no gain of its own.
     bool monoLevelOnWait = false;
+    // The next routing's restart ended that level during a band fade: the fade weighs its ends at
+    // their own controls to its end, as it began to (dropped mid-fade, its lift stepped).
+    bool bandEndsOwnControls = false;
+    // The scale that level gave the last frame, and where the next routing's restart ended it, the
+    // scale the bridge lets go of over that routing's fade (dropped at once, the bridge stepped).
+    double monoLevelScale = 1.0, monoLevelLetGo = 1.0;
     // Settings that waited for a restart out of Stereo into Mono land there while the rule turns
     // to Mono's (the left lane on both sides): the bridge keeps the level of the channels as they
     // are until their controls glide in, and comes to the level of Mono's rule with them.
@@ -519,11 +525,6 @@ private:
                                   bool& tracked,
                                   FrameRamps& r,
                                   double h);
-    // The scale that level played last (1: none), and where a restart into another routing than
-    // Mono ends it: the bridge lets go of it over a ramp rather than at once.
-    double monoLevelScale = 1.0, monoLevelLeaving = 1.0;
-    int32_t monoLevelLeft = 0;
-    void leaveMonosRuleLevel (FrameRamps& r);
     // The products of the dry lanes and their band parts over localPower's frames.
     struct BandPower
     {
@@ -1104,7 +1105,8 @@ private:
         stereoLevelKept = false;
         keptTurnPlayed = false;
         monoLevelKept = false;
-        monoLevelLeft = 0;
+        bandEndsOwnControls = false;
+        monoLevelScale = monoLevelLetGo = 1.0;
         stereoLevelIntoMono = false;
         holdBridge = false;
         holdRamp.settle (false);
@@ -1248,13 +1250,25 @@ private:
             // settings that landed at once on the way from Stereo to Mono (see monoLevelKept), until
             // the rule has turned; a routing asked back to Stereo meanwhile fades from that level as
             // the bridge lets go
-            monoLevelScale = 1.0;
             if (monoLevelKept && monoShare != 1.0 && lanesPlayChannels && r.bridgeGain >= 0.0
                 && (routes.running == routes::stereo
                     || (routes.running == routes::mono && routes.fadingFrom == routes::stereo)))
                 monoLevelScale = glideToMonosRuleLevel (monoShare, monoShare, i, age, f.to, tracked, r, h);
-            else if (monoLevelLeft > 0)
-                leaveMonosRuleLevel (r);
+            else
+                monoLevelScale = 1.0;
+            if (monoLevelLetGo != 1.0 && r.bridgeGain >= 0.0)
+            {
+                const double k =
+                    routes.fadingFrom < 0
+                        ? 1.0
+                        : LinearRamp::mix (monoLevelLetGo, 1.0, LinearRamp::eased (routeFadeShare (routes, i)));
+                r.bridgeGain *= k;
+                r.bandGain *= k;
+                if (r.companionGain >= 0.0)
+                    r.companionGain *= k;
+                if (routes.fadingFrom < 0)
+                    monoLevelLetGo = 1.0;
+            }
             if (stereoLevelIntoMono)
                 keepStereoLevelIntoMono (monoShare, i, age, f.to, tracked, r, h);
             keptTurnPlayed = false;
@@ -1428,13 +1442,14 @@ private:
         if (s < fadeShare) // a fade begins
         {
             fadeBetweenLanes = f.companionShare != 0.0 && oneLane (routes.running) && oneLane (routes.fadingFrom);
+            bandEndsOwnControls = false;
         }
         const bool betweenLanes = fadeBetweenLanes && f.companionShare != 0.0 && oneLane (routes.running);
         const double companion = (1.0 - v.delta) * dR;
         // settings that landed at once on the way from Stereo to Mono glide their controls in
         // while the band fades: each end's level is that of its own controls
         double fromScale = 1.0, toScale = 1.0;
-        if (monoLevelKept && glide.moving() && unit != 0.0)
+        if ((monoLevelKept || bandEndsOwnControls) && glide.moving() && unit != 0.0)
         {
             endsAtOwnControls (unit, fromScale, toScale);
             if (monoLevelOnWait)

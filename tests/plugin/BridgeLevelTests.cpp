@@ -6177,3 +6177,35 @@ TEST (BridgeLevel, ALevelKeptForMonoLetsGoWhereAnotherRoutingTakesItsRestart)
                       [&] (const QualitySoonRow& row)
                       { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
 }
+
+// A state load out of "Creative - Limiter" in Stereo into "Mastering - Juicy" in Right, Mono 5.3 ms
+// later and a program change into "Mastering - Optical illusion" (Stereo) 10.7 ms after that, on
+// the sine at 48 and 44.1 kHz: the program lands at once while the routing fades into Mono, its
+// band fade weighing each end at its own controls, and the restart into Stereo ended that weighing
+// mid-fade; the bridge's gain stepped by 5% (5.03x the ideal's at 48 kHz, 0.89x at 44.1 kHz; now
+// 0.74x and 0.70x). From the load to 60 ms and the latency past the last change: no step sharper
+// than 2.5 times the ideal 10 ms crossfades' (and none under a tenth of it), the level (5 ms RMS)
+// at most 0.5 dB over the louder steady output and at most 1 dB under the quieter, the ideals or
+// the deepest mix.
+TEST (BridgeLevel, AProgramOutOfMonoDuringABandFadeKeepsItsEndsAtTheirOwnControlsPastTheRestart)
+{
+    const char *const limiter = "Creative - Limiter", *const juicy = "Mastering - Juicy",
+                      *const optical = "Mastering - Optical illusion";
+    using E = SoonEvent;
+    std::vector<QualitySoonRow> rows;
+    const auto row = [&] (double rate, const char* quality)
+    {
+        rows.push_back ({ rate,
+                          false,
+                          { limiter, quality, "Stereo" },
+                          { { 1200.0, E::state, { juicy, quality, "Right" } },
+                            { 1205.33, E::mode, { juicy, quality, "Mono" } },
+                            { 1216.0, E::program, { optical, quality, "Stereo" } } } });
+    };
+    row (48000.0, "Eco");
+    row (48000.0, "Precise");
+    row (44100.0, "Eco");
+    expectRowsInBand (rows,
+                      "a program out of Mono during a band fade",
+                      [&] (const QualitySoonRow& r) { return measureFromTheFirstEvent (r, stressInputSeconds (r)); });
+}
