@@ -1224,6 +1224,7 @@ bool CompressorEngine::setQuality (int32_t q)
     {
         startBridge();
         bridgeLagged = true;
+        bridgeLagNow = bridgeGainLag();
     }
     // the bridge still holds a program's old gain or lets go of it
     const bool held = holdBridge || ! holdRamp.resting (false);
@@ -1401,9 +1402,13 @@ bool CompressorEngine::requestRestart()
 void CompressorEngine::trackLaggedBridgeGain (double g, int i)
 {
     const double caught = catchUpGain (g, i);
-    // a new routing's restart primes its detection and catches up on its own timing
-    bridgeLagged = ! transition.rerouting();
-    const int32_t lag = bridgeLagged ? bridgeGainLag() : 0;
+    // a new routing's restart primes its detection and catches up on its own timing: the lag
+    // winds down a frame at a time, so that the bridge's gain does not jump to the newest one
+    int32_t lag = bridgeGainLag();
+    if (transition.rerouting())
+        lag = std::max (0, std::min (lag, bridgeLagNow) - 1);
+    bridgeLagNow = lag;
+    bridgeLagged = ! transition.rerouting() || lag > 0;
     if (lag == 0)
     {
         if (liveFollows)
@@ -1458,6 +1463,31 @@ void CompressorEngine::steerRoute()
         steerRouteWithSettingsWaiting();
     else if (transition.steerRoute())
         requestRestart(); // the restart may run at once and reroute
+}
+
+void CompressorEngine::dropKeptMonoLevel()
+{
+    // Mono dropped before its restart: the level kept for its rule ends, and the bridge lets go of
+    // the gain it played with it as it fades back
+    if (transition.takeDroppedRoute() == routes::mono && monoLevelKept)
+    {
+        monoLevelKept = false;
+        droppedKeptFrom = transition.phase() == Transition::Phase::toOutput ? lastBridgeShare : -1.0;
+        droppedKeptGain = -1.0;
+    }
+}
+
+void CompressorEngine::letGoOfDroppedKeptLevel (FrameRamps& r)
+{
+    if (droppedKeptGain < 0.0)
+        droppedKeptGain = lastBridgeGain > 0.0 && r.bridgeGain > 0.0 ? lastBridgeGain / r.bridgeGain : 1.0;
+    const double c = 1.0 + (droppedKeptGain - 1.0) * std::min (1.0, r.bridgeShare / droppedKeptFrom);
+    r.bridgeGain *= c;
+    r.bandGain *= c;
+    if (r.companionGain >= 0.0)
+        r.companionGain *= c;
+    if (r.bridgeShare == 0.0)
+        droppedKeptFrom = -1.0;
 }
 
 void CompressorEngine::steerRouteWithSettingsWaiting()

@@ -454,6 +454,7 @@ private:
     static_assert (bridgeLagSize > downSamplerDelay + detectorGainDelay, "holds the longest lag");
     std::array<std::array<double, 2>, bridgeLagSize> bridgeLagGains {};
     int32_t bridgeLagAt = 0, bridgeLagCount = 0;
+    int32_t bridgeLagNow = 0; // the lag the last frame took its gain at
     bool bridgeLagged = false; // a quality switch began the transition and no new routing joined it
     // A lone switch out of Live moves the dry signal to the new latency before the restart. The
     // new quality's detection carries Live's state on but meets each key a latency less the gain's
@@ -493,6 +494,13 @@ private:
     // detection on the channels as they are, where their own output plays the left lane on both
     // sides; it comes to that level as their controls glide in, and keeps it while the rule turns.
     bool monoLevelKept = false;
+    // Mono dropped before its restart while that level was kept: the bridge's share then (-1:
+    // none) and its gain over the one it plays without the kept level (-1: not yet taken), which
+    // eases out with the bridge's share; the last frame's bridge gain and share.
+    double droppedKeptFrom = -1.0, droppedKeptGain = -1.0;
+    double lastBridgeGain = 1.0, lastBridgeShare = 0.0;
+    VNX_NOINLINE void dropKeptMonoLevel();
+    VNX_NOINLINE void letGoOfDroppedKeptLevel (FrameRamps& r);
     // They landed while an earlier change's detection still crossfaded: theirs waits for it, and
     // meanwhile the gains undo the controls' glide, so the new end plays no gain of its own.
     bool monoLevelOnWait = false;
@@ -1107,6 +1115,7 @@ private:
         monoLevelKept = false;
         bandEndsOwnControls = false;
         monoLevelScale = monoLevelLetGo = 1.0;
+        droppedKeptFrom = -1.0;
         stereoLevelIntoMono = false;
         holdBridge = false;
         holdRamp.settle (false);
@@ -1195,6 +1204,8 @@ private:
         FrameRamps r;
         if (switching())
         {
+            if (transition.routeDropped())
+                dropKeptMonoLevel();
             auto f = transition.step();
             transition.weighMove (f, age);
             moveGain[0] = f.moveGain[0], moveGain[1] = f.moveGain[1];
@@ -1383,6 +1394,10 @@ private:
                         r.companionGain *= k;
                 }
             }
+            if (droppedKeptFrom > 0.0)
+                letGoOfDroppedKeptLevel (r);
+            lastBridgeGain = r.bridgeGain;
+            lastBridgeShare = r.bridgeShare;
         }
         r.bypassShare = bypassRamp.step (bypass);
         r.heldGain = v.bypassedGain;

@@ -430,6 +430,7 @@ struct Transition
         routing.running = routing.wanted;
         routing.pending = routing.fadingFrom = -1;
         routing.endedLastFrame = false;
+        dropped = -1;
     }
     bool startsAtOnce() const { return fresh; }
     // After k frames: the routing's fade moves on.
@@ -464,6 +465,15 @@ struct Transition
     void wantRoute (int32_t route) { routing.wanted = route; }
     // The routing waiting for the restart, -1: none.
     int32_t pendingRoute() const { return routing.pending; }
+    // The routing that waited for the restart when steerRoute() dropped it (-1: none since the
+    // last call).
+    int32_t takeDroppedRoute()
+    {
+        const int32_t d = dropped;
+        dropped = -1;
+        return d;
+    }
+    bool routeDropped() const { return dropped >= 0; }
     // The routing asked for while another's fade still runs (it asks for its restart when that
     // fade ends), -1: none.
     int32_t routeAfterFade() const
@@ -480,7 +490,10 @@ struct Transition
         if (r.pending >= 0)
         {
             if (r.wanted == r.running)
+            {
+                dropped = r.pending;
                 cancelReroute();
+            }
             else
                 r.pending = r.wanted;
             return false;
@@ -723,6 +736,7 @@ private:
     bool easedBand = false;
     bool bandDeparted = false; // the next design filters the history anew
     KeyHistory key; // the external key's lanes
+    int32_t dropped = -1; // see takeDroppedRoute()
     struct Routing
     {
         int32_t running = routes::stereo;

@@ -6209,3 +6209,66 @@ TEST (BridgeLevel, AProgramOutOfMonoDuringABandFadeKeepsItsEndsAtTheirOwnControl
                       "a program out of Mono during a band fade",
                       [&] (const QualitySoonRow& r) { return measureFromTheFirstEvent (r, stressInputSeconds (r)); });
 }
+
+// "Mastering - Juicy" Precise Stereo, a state load of "Creative - Limiter" in Diff, 2.7 ms later a
+// Mode change to Mono (the Limiter's settings land at once and the bridge comes to the level of
+// Mono's rule as their controls glide in), and 1.3 ms later a program change to "Vocal Bus -
+// Tight", which sets Stereo and drops the waiting Mono before its restart, on the sine at 192, 48
+// and 44.1 kHz. The level kept for Mono's rule ended at once with the new settings' glide while
+// the bridge still played, and the output stepped where the program came: 4.55 and 17.7 times the
+// ideal 10 ms crossfade's at 192 and 48 kHz (now 0.33 and 0.77; 44.1 kHz 1.22 before and after).
+// The bridge now lets go of that level as it fades back. From the first change to 60 ms and the
+// latency past the last: no step sharper than 2.5 times the ideal crossfades' and none under a
+// tenth of them, the level (5 ms RMS) at most 0.5 dB over the louder steady output and at most
+// 1 dB under the quieter, the ideals or the deepest mix.
+TEST (BridgeLevel, AMonoDroppedBeforeItsRestartLetsGoOfItsLevelWithTheBridge)
+{
+    const char *const juicy = "Mastering - Juicy", *const limiter = "Creative - Limiter",
+                      *const tight = "Vocal Bus - Tight";
+    using E = SoonEvent;
+    std::vector<QualitySoonRow> rows;
+    for (const double rate : { 192000.0, 48000.0, 44100.0 })
+        rows.push_back ({ rate,
+                          false,
+                          { juicy, "Precise", "Stereo" },
+                          { { 300.0, E::state, { limiter, "Precise", "Diff" } },
+                            { 302.667, E::mode, { limiter, "Precise", "Mono" } },
+                            { 304.0, E::program, { tight, "Precise", "Stereo" } } } });
+    expectRowsInBand (rows,
+                      "a Mono dropped before its restart",
+                      [&] (const QualitySoonRow& row)
+                      { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
+}
+
+// "Vocal Bus - Tight" Precise Right, a Quality switch to Live and 10.7 ms later back to Precise,
+// and 10.7 ms later again, while the bridge plays the second switch's warm-up, a state load of
+// "Mastering - Juicy" in Diff (a new routing), on the sine and pink noise at 48 kHz and the sine
+// at 44.1 kHz. Under the switch the bridge takes each gain as late as it reaches the output; the
+// routing's restart primes anew and the bridge took the newest gain at once: a step of 7.77 times
+// the ideal 10 ms crossfade's on the 48 kHz sine (now 0.63; the other rows 0.98 and 0.96 before
+// and after). The lag now winds down a frame at a time. From the load to 60 ms and the latency
+// past it, against the settings from the one before the first switch on: no step sharper than
+// 2.5 times the ideal crossfades' and none under a tenth of them, the level (5 ms RMS) at most
+// 0.5 dB over the louder steady output and at most 1 dB under the quieter, the ideals or the
+// deepest mix.
+TEST (BridgeLevel, ARoutingJoiningASwitchsWarmUpWindsItsGainsLagDown)
+{
+    const char *const tight = "Vocal Bus - Tight", *const juicy = "Mastering - Juicy";
+    using E = SoonEvent;
+    std::vector<QualitySoonRow> rows;
+    for (const auto& [rate, pink] : { std::pair { 48000.0, false }, { 48000.0, true }, { 44100.0, false } })
+    {
+        const auto ms = [rate = rate] (int b) { return b * 256.0 * 1000.0 / rate; };
+        const int block = rate == 48000.0 ? 570 : 524;
+        rows.push_back ({ rate,
+                          pink,
+                          { tight, "Precise", "Right" },
+                          { { ms (block - 2), E::quality, { tight, "Live", "Right" } },
+                            { ms (block), E::quality, { tight, "Precise", "Right" } },
+                            { ms (block + 2), E::state, { juicy, "Precise", "Diff" } } } });
+    }
+    expectRowsInBand (rows,
+                      "a routing joining a switch's warm-up",
+                      [&] (const QualitySoonRow& row)
+                      { return measureFromEvent (row, stressInputSeconds (row), 0, 2, true); });
+}
