@@ -1029,10 +1029,7 @@ double CompressorEngine::glideToMonosRuleLevel (double startShare,
         to = std::min (to, turn (1.0));
     }
     const double k = LinearRamp::mix (from, to, glideShareNow (i));
-    r.bridgeGain *= k;
-    r.bandGain *= k;
-    if (r.companionGain >= 0.0)
-        r.companionGain *= k;
+    r.scaleBridge (k);
     return k;
 }
 
@@ -1482,10 +1479,7 @@ void CompressorEngine::letGoOfDroppedKeptLevel (FrameRamps& r)
     if (droppedKeptGain < 0.0)
         droppedKeptGain = lastBridgeGain > 0.0 && r.bridgeGain > 0.0 ? lastBridgeGain / r.bridgeGain : 1.0;
     const double c = 1.0 + (droppedKeptGain - 1.0) * std::min (1.0, r.bridgeShare / droppedKeptFrom);
-    r.bridgeGain *= c;
-    r.bandGain *= c;
-    if (r.companionGain >= 0.0)
-        r.companionGain *= c;
+    r.scaleBridge (c);
     if (r.bridgeShare == 0.0)
         droppedKeptFrom = -1.0;
 }

@@ -1273,10 +1273,7 @@ private:
                     routes.fadingFrom < 0
                         ? 1.0
                         : LinearRamp::mix (monoLevelLetGo, 1.0, LinearRamp::eased (routeFadeShare (routes, i)));
-                r.bridgeGain *= k;
-                r.bandGain *= k;
-                if (r.companionGain >= 0.0)
-                    r.companionGain *= k;
+                r.scaleBridge (k);
                 if (routes.fadingFrom < 0)
                     monoLevelLetGo = 1.0;
             }
@@ -1388,10 +1385,7 @@ private:
                     trackKeptLanes (age, f.to, dL, dR, bL, bR, r);
                     const double k = keptStereoTurn (monoShare, i);
                     keptTurnPlayed = true;
-                    r.bridgeGain *= k;
-                    r.bandGain *= k;
-                    if (r.companionGain >= 0.0)
-                        r.companionGain *= k;
+                    r.scaleBridge (k);
                 }
             }
             if (droppedKeptFrom > 0.0)

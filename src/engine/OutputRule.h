@@ -23,6 +23,15 @@ struct FrameRamps
     double bandGain = 0.0; // of the dry signal's part in the frequency-dependent ratio's band
     double bypassShare = 0.0, heldGain = 1.0;
     double hostShare = 0.0;
+
+    /** Scales the bridge's gains by k: the main lane's, its band part's and the companion's own. */
+    void scaleBridge (double k)
+    {
+        bridgeGain *= k;
+        bandGain *= k;
+        if (companionGain >= 0.0)
+            companionGain *= k;
+    }
 };
 
 // The output rule, frame by frame: the compressed sample mixed with the dry one, the processed
