@@ -436,7 +436,7 @@ VNX_NOINLINE void CompressorEngine::holdWaitLift (double compressorGain,
     // in to that gain still to go, which the lift lets go with (over a quarter of the ramp at the
     // quickest)
     double share = 1.0;
-    if (! monoLevelKept)
+    if (! monoLevelKept || ! waitLiftHeld)
         share = 0.0;
     else if (detectionGain > 0.0)
     {
@@ -971,6 +971,9 @@ void CompressorEngine::applySettings (const Settings& s)
         return false;
     };
     settingsMoved = detector.writtenSettings() != detectorBefore || outputAfter != outputBefore;
+    // a later change replaces the end the wait's lift holds for
+    if (! applyingDeferred && settingsMoved)
+        waitLiftHeld = false;
     if (detector.writtenSettings() != detectorBefore && controlsMoved())
     {
         // the gain-change signal's gain at the output
@@ -1019,6 +1022,7 @@ void CompressorEngine::applySettings (const Settings& s)
         {
             monoLevelKept = true;
             monoLevelOnWait = detector.changing();
+            waitLiftHeld = monoLevelOnWait;
         }
         if (applyingDeferred && glide.moving() && transition.routesNow().running == routes::mono
             && transition.routesNow().fadingFrom == routes::stereo)

@@ -1422,7 +1422,7 @@ private:
             if (monoLevelOnWait)
                 toScale = 1.0;
         }
-        const bool onWait = monoLevelKept && monoLevelOnWait && unit != 0.0;
+        const bool onWait = monoLevelKept && monoLevelOnWait && waitLiftHeld && unit != 0.0;
         const double lift = bandFadeLift (s,
                                           oldDry * dL + oL0,
                                           betweenLanes ? companion : oldDry * dR + oR0,
@@ -1479,6 +1479,8 @@ private:
     // detection's own gain came in (waitLiftGain; -1: not yet) to that gain (waitLiftShare: the
     // share of that way still to go).
     double waitLift = 1.0, waitLiftGain = -1.0, waitLiftShare = 1.0;
+    // the settings it holds for are still the newest (a later change ends it)
+    bool waitLiftHeld = false;
     void holdWaitLift (double compressorGain, FrameRamps& r, double& h, double dL, double dR, double bL, double bR);
     // The ratios of the powers of the glide's starting and ending controls' band gain to the
     // frame's (`unit`).
