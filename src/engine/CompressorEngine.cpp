@@ -426,6 +426,47 @@ void CompressorEngine::endsAtOwnControls (double unit, double& fromScale, double
     toScale = to * to;
 }
 
+VNX_NOINLINE void CompressorEngine::holdWaitLift (double compressorGain,
+                                                  FrameRamps& r,
+                                                  double& h,
+                                                  double dL,
+                                                  double dR,
+                                                  double bL,
+                                                  double bR)
+{
+    // the share of the way from the gain the bridge played when the new detection's own gain came
+    // in to that gain still to go, which the lift lets go with (over a quarter of the ramp at the
+    // quickest)
+    double share = 1.0;
+    if (! monoLevelKept || ! waitLiftHeld)
+        share = 0.0;
+    else if (detectionGain > 0.0)
+    {
+        if (waitLiftGain < 0.0)
+            waitLiftGain = compressorGain;
+        share = waitLiftGain > detectionGain && compressorGain > detectionGain
+                    ? std::log (compressorGain / detectionGain) / std::log (waitLiftGain / detectionGain)
+                    : 0.0;
+    }
+    const double fastest = 4.0 / (double) std::max (1, transition.rampFrames());
+    waitLiftShare = std::max (std::min (waitLiftShare, share), waitLiftShare - fastest);
+    // the powers of the frame and of its dry part alone, as the band fade weighed them
+    const double q = fadePole, g = r.bridgeGain;
+    const double fL = g * dL + r.bandGain * bL, fR = g * dR + r.bandGain * bR;
+    fadeBB = fL * fL + fR * fR + q * (fadeBB - fL * fL - fR * fR);
+    fadeCC = g * g * (dL * dL + dR * dR) + q * (fadeCC - g * g * (dL * dL + dR * dR));
+    double held = LinearRamp::eased (waitLiftShare);
+    held *= held;
+    const double kept = held * fadeCC + (1.0 - held) * fadeBB;
+    const double lift =
+        kept > 0.0 && fadeBB > 0.0 ? std::clamp (std::sqrt (kept / fadeBB), minBandFadeLift, maxBandFadeLift) : 1.0;
+    if (waitLiftShare == 0.0)
+        waitLift = 1.0;
+    r.bridgeGain *= lift;
+    r.bandGain *= lift;
+    h *= lift;
+}
+
 double CompressorEngine::bandFadeLift (double s,
                                        double aL,
                                        double aR,
@@ -433,28 +474,33 @@ double CompressorEngine::bandFadeLift (double s,
                                        double bR,
                                        bool holdOld,
                                        double fromScale,
-                                       double toScale)
+                                       double toScale,
+                                       bool keepFrom,
+                                       double cL,
+                                       double cR)
 {
     if (s < fadeShare) // a fade begins
     {
         fadeFromLift = fadeShare <= 1.0 ? fadeLift : 1.0;
-        fadeAA = fadeAB = fadeBB = 0.0;
+        fadeAA = fadeAB = fadeBB = fadeCC = 0.0;
     }
     fadeShare = s;
     const double q = fadePole;
     fadeAA = aL * aL + aR * aR + q * (fadeAA - aL * aL - aR * aR);
     fadeAB = aL * bL + aR * bR + q * (fadeAB - aL * bL - aR * bR);
     fadeBB = bL * bL + bR * bR + q * (fadeBB - bL * bL - bR * bR);
+    if (keepFrom)
+        fadeCC = cL * cL + cR * cR + q * (fadeCC - cL * cL - cR * cR);
     // the ends' own controls weigh in mid-fade, and not at its ends, where the frame plays the
     // controls as they stand
     const double w = 4.0 * s * (1.0 - s);
     const double from = fadeFromLift * fadeFromLift * fadeAA * std::pow (fromScale, w); // the old end as it played
-    const double to = fadeBB * std::pow (toScale, w);
+    const double to = keepFrom ? fadeCC : fadeBB * std::pow (toScale, w);
     double kept = (1.0 - s) * from + s * to;
     if (holdOld && landingGain >= 0.0 && to < from && to > 0.0)
         kept = std::max (kept, from * std::pow (to / from, s * s * s * s));
     const double mixed = (1.0 - s) * (1.0 - s) * fadeAA + 2.0 * s * (1.0 - s) * fadeAB + s * s * fadeBB;
-    const double least = fromScale == 1.0 && toScale == 1.0 ? 1.0 : minBandFadeLift;
+    const double least = fromScale == 1.0 && toScale == 1.0 && ! keepFrom ? 1.0 : minBandFadeLift;
     fadeLift = kept > 0.0 && mixed > 0.0 ? std::clamp (std::sqrt (kept / mixed), least, maxBandFadeLift) : 1.0;
     return fadeLift;
 }
@@ -927,6 +973,9 @@ void CompressorEngine::applySettings (const Settings& s)
         return false;
     };
     settingsMoved = detector.writtenSettings() != detectorBefore || outputAfter != outputBefore;
+    // a later change replaces the end the wait's lift holds for
+    if (! applyingDeferred && settingsMoved)
+        waitLiftHeld = false;
     if (detector.writtenSettings() != detectorBefore && controlsMoved())
     {
         // the gain-change signal's gain at the output
@@ -975,6 +1024,7 @@ void CompressorEngine::applySettings (const Settings& s)
         {
             monoLevelKept = true;
             monoLevelOnWait = detector.changing();
+            waitLiftHeld = monoLevelOnWait;
         }
         if (applyingDeferred && glide.moving() && transition.routesNow().running == routes::mono
             && transition.routesNow().fadingFrom == routes::stereo)

@@ -1117,6 +1117,7 @@ private:
         monoLevelScale = monoLevelLetGo = 1.0;
         droppedKeptFrom = -1.0;
         stereoLevelIntoMono = false;
+        waitLift = 1.0;
         holdBridge = false;
         holdRamp.settle (false);
         landingGain = -1.0;
@@ -1230,6 +1231,8 @@ private:
                     h = r.bandGain = (bridgeGain (v, 1.0) - bridgeGain (v, 0.0)) * g.band;
                     transition.bandPart (f, age, bL, bR);
                 }
+                if (waitLift != 1.0)
+                    holdWaitLift (compressorGain, r, h, dL, dR, bL, bR);
             }
             const auto routes = transition.routesNow();
             const double mainGain = r.bridgeGain;
@@ -1464,6 +1467,7 @@ private:
             if (monoLevelOnWait)
                 toScale = 1.0;
         }
+        const bool onWait = monoLevelKept && monoLevelOnWait && waitLiftHeld && unit != 0.0;
         const double lift = bandFadeLift (s,
                                           oldDry * dL + oL0,
                                           betweenLanes ? companion : oldDry * dR + oR0,
@@ -1471,7 +1475,13 @@ private:
                                           betweenLanes ? companion : r.bridgeGain * dR + nR * unit * g.band,
                                           ! fadeBetweenLanes,
                                           fromScale,
-                                          toScale);
+                                          toScale,
+                                          onWait,
+                                          r.bridgeGain * dL,
+                                          betweenLanes ? companion : r.bridgeGain * dR);
+        waitLift = onWait ? lift : 1.0;
+        waitLiftGain = -1.0;
+        waitLiftShare = 1.0;
         r.bridgeGain = LinearRamp::mix (oldDry, r.bridgeGain, s) * lift;
         r.bandGain = banded ? 1.0 : 0.0;
         bL *= lift;
@@ -1502,7 +1512,21 @@ private:
                          double bR,
                          bool holdOld,
                          double fromScale = 1.0,
-                         double toScale = 1.0);
+                         double toScale = 1.0,
+                         bool keepFrom = false,
+                         double cL = 0.0,
+                         double cR = 0.0);
+    double fadeCC = 0.0;
+    // A load into Mono that waits for an earlier change's crossfade (monoLevelOnWait): its gain
+    // stands for the old level, so its band part at the new controls would lift the frame over it.
+    // The band fade aims at the new end's dry part alone, and past the fade's end the bridge keeps
+    // that aim (waitLift != 1) until its gain has come from where it stood when the new
+    // detection's own gain came in (waitLiftGain; -1: not yet) to that gain (waitLiftShare: the
+    // share of that way still to go).
+    double waitLift = 1.0, waitLiftGain = -1.0, waitLiftShare = 1.0;
+    // the settings it holds for are still the newest (a later change ends it)
+    bool waitLiftHeld = false;
+    void holdWaitLift (double compressorGain, FrameRamps& r, double& h, double dL, double dR, double bL, double bR);
     // The ratios of the powers of the glide's starting and ending controls' band gain to the
     // frame's (`unit`).
     void endsAtOwnControls (double unit, double& fromScale, double& toScale) const;

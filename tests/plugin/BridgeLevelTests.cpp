@@ -6272,3 +6272,69 @@ TEST (BridgeLevel, ARoutingJoiningASwitchsWarmUpWindsItsGainsLagDown)
                       [&] (const QualitySoonRow& row)
                       { return measureFromEvent (row, stressInputSeconds (row), 0, 2, true); });
 }
+
+// "Mastering - Juicy" Precise Stereo, a program change to "Vocal Bus - Tight" and a block (256
+// frames) later a state load of "Drum Bus - Ger:Bra 2014" in Precise Mono, on the sine at 44.1 and
+// 48 kHz. The load's detection waits for the program's crossfade, and until the new routing's
+// detection has caught up the bridge's gain stands for the old level at the new controls: the new
+// band part on top of it stood 1.48 and 1.55 dB over the louder steady output (now 0.21 and 0.33).
+// The band fade now aims at the new end's dry part alone, and the bridge keeps that aim past the
+// fade's end until its gain has come to the new detection's own. From the program change to 60 ms
+// and the latency past the load: no step sharper than 2.5 times the ideal 10 ms crossfades' and
+// none under a tenth of them, the level (5 ms RMS) at most 0.5 dB over the louder steady output
+// and at most 1 dB under the quieter, the ideals or the deepest mix.
+TEST (BridgeLevel, ALoadIntoMonoDuringAProgramsCrossfadeKeepsTheOldLevelUntilItsDetectionCatchesUp)
+{
+    const char *const juicy = "Mastering - Juicy", *const tight = "Vocal Bus - Tight",
+                      *const gerBra = "Drum Bus - Ger:Bra 2014";
+    using E = SoonEvent;
+    std::vector<QualitySoonRow> rows;
+    for (const double rate : { 44100.0, 48000.0 })
+    {
+        const auto ms = [rate] (int b) { return b * 256.0 * 1000.0 / rate; };
+        const int block = (int) (0.3 * rate) / 256 + 1;
+        rows.push_back ({ rate,
+                          false,
+                          { juicy, "Precise", "Stereo" },
+                          { { ms (block), E::program, { tight, "Precise", "Stereo" } },
+                            { ms (block + 1), E::state, { gerBra, "Precise", "Mono" } } } });
+    }
+    expectRowsInBand (rows,
+                      "a load into Mono during a program's crossfade, on the sine",
+                      [&] (const QualitySoonRow& row)
+                      { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
+}
+
+// From "Mastering - Optical illusion" or "Mastering - Juicy" Live Stereo, a program change to
+// "Vocal Bus - Tight", a block (256 frames) later a state load of "Mastering - Optical illusion" in
+// Live Mono, two blocks later a program change to "Drum Bus - Ger:Bra 2014" and a block after that a
+// Quality switch to Live again, on the sine at 48 kHz. The load's detection waits for the program's
+// crossfade, and the next program replaces the end it waits with: the band fade that began with it
+// still aimed at the load's dry part alone and let go of that aim at once when the routing
+// restarted, a step of 21.8 times the ideal's (now 1.0 and 2.1). A later change ends the wait's
+// hold. From the first change to 60 ms and the latency past the last: no step sharper than 2.5
+// times the ideal 10 ms crossfades' and none under a tenth of them, the level (5 ms RMS) at most
+// 0.5 dB over the louder steady output and at most 1 dB under the quieter, the ideals or the
+// deepest mix.
+TEST (BridgeLevel, AChangeAfterALoadIntoMonoThatWaitsEndsItsHold)
+{
+    const char *const tight = "Vocal Bus - Tight", *const optical = "Mastering - Optical illusion",
+                      *const gerBra = "Drum Bus - Ger:Bra 2014";
+    using E = SoonEvent;
+    std::vector<QualitySoonRow> rows;
+    const double rate = 48000.0;
+    const auto ms = [rate] (int b) { return b * 256.0 * 1000.0 / rate; };
+    const int block = (int) (0.3 * rate) / 256 + 1;
+    for (const char* first : { optical, "Mastering - Juicy" })
+        rows.push_back ({ rate,
+                          false,
+                          { first, "Live", "Stereo" },
+                          { { ms (block), E::program, { tight, "Live", "Stereo" } },
+                            { ms (block + 1), E::state, { optical, "Live", "Mono" } },
+                            { ms (block + 3), E::program, { gerBra, "Live", "Stereo" } },
+                            { ms (block + 4), E::quality, { gerBra, "Live", "Stereo" } } } });
+    expectRowsInBand (rows,
+                      "a change after a load into Mono that waits, on the sine",
+                      [&] (const QualitySoonRow& row)
+                      { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
+}
