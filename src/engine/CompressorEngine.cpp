@@ -453,8 +453,8 @@ VNX_NOINLINE void CompressorEngine::holdWaitLift (double compressorGain,
     // the powers of the frame and of its dry part alone, as the band fade weighed them
     const double q = fadePole, g = r.bridgeGain;
     const double fL = g * dL + r.bandGain * bL, fR = g * dR + r.bandGain * bR;
-    fadeBB = fL * fL + fR * fR + q * (fadeBB - fL * fL - fR * fR);
-    fadeCC = g * g * (dL * dL + dR * dR) + q * (fadeCC - g * g * (dL * dL + dR * dR));
+    trackPower (fadeBB, fL * fL, fR * fR, q);
+    trackPower (fadeCC, g * g * (dL * dL + dR * dR), 0.0, q);
     double held = LinearRamp::eased (waitLiftShare);
     held *= held;
     const double kept = held * fadeCC + (1.0 - held) * fadeBB;
@@ -486,11 +486,11 @@ double CompressorEngine::bandFadeLift (double s,
     }
     fadeShare = s;
     const double q = fadePole;
-    fadeAA = aL * aL + aR * aR + q * (fadeAA - aL * aL - aR * aR);
-    fadeAB = aL * bL + aR * bR + q * (fadeAB - aL * bL - aR * bR);
-    fadeBB = bL * bL + bR * bR + q * (fadeBB - bL * bL - bR * bR);
+    trackPower (fadeAA, aL * aL, aR * aR, q);
+    trackPower (fadeAB, aL * bL, aR * bR, q);
+    trackPower (fadeBB, bL * bL, bR * bR, q);
     if (keepFrom)
-        fadeCC = cL * cL + cR * cR + q * (fadeCC - cL * cL - cR * cR);
+        trackPower (fadeCC, cL * cL, cR * cR, q);
     // the ends' own controls weigh in mid-fade, and not at its ends, where the frame plays the
     // controls as they stand
     const double w = 4.0 * s * (1.0 - s);
@@ -1147,8 +1147,8 @@ void CompressorEngine::trackKeptLanes (int32_t age,
     const double d[2] = { dL, dR }, p[2] = { dL + band * bL, dR + band * bR };
     for (int k = 0; k < 2; ++k)
     {
-        keptLanes.dd[k] = d[k] * d[k] + bandTrackPole * (keptLanes.dd[k] - d[k] * d[k]);
-        keptLanes.pp[k] = p[k] * p[k] + bandTrackPole * (keptLanes.pp[k] - p[k] * p[k]);
+        trackPower (keptLanes.dd[k], d[k] * d[k], 0.0, bandTrackPole);
+        trackPower (keptLanes.pp[k], p[k] * p[k], 0.0, bandTrackPole);
     }
 }
 

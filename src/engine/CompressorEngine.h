@@ -1785,6 +1785,8 @@ private:
     {
         return levelGain (monoFadeLevel (played, p), ruleLevel (kept, p));
     }
+    // A power a + b of this frame folded into the running one x, with pole q.
+    static void trackPower (double& x, double a, double b, double q) { x = a + b + q * (x - a - b); }
     // The gain that takes power `from` to power `to` (1 where either is nothing).
     static double levelGain (double from, double to) { return from > 0.0 && to > 0.0 ? std::sqrt (to / from) : 1.0; }
 
