@@ -467,6 +467,35 @@ VNX_NOINLINE void CompressorEngine::holdWaitLift (double compressorGain,
     h *= lift;
 }
 
+VNX_NOINLINE void CompressorEngine::oldEndAtOwnControls (const Transition::Frame& f,
+                                                         int32_t age,
+                                                         double g,
+                                                         double dL,
+                                                         double dR,
+                                                         double& aL,
+                                                         double& aR) const
+{
+    const OutputFrame v = frameOf (glide.from);
+    const double unit = bridgeGain (v, 1.0) - bridgeGain (v, 0.0);
+    double dry = 0.0;
+    aL = aR = 0.0;
+    for (int32_t k = 0, n = transition.departingBandCount(); k < n; ++k)
+    {
+        const double w = transition.departingBandWeight (k);
+        const auto old = fdrBridgeGains (g, transition.departingBandGains (k));
+        dry += w * bridgeGain (v, old.dry);
+        if (old.band * w != 0.0)
+        {
+            double oL = 0.0, oR = 0.0;
+            transition.departingBandPart (k, f, age, oL, oR);
+            aL += oL * unit * old.band * w;
+            aR += oR * unit * old.band * w;
+        }
+    }
+    aL += dry * dL;
+    aR += dry * dR;
+}
+
 double CompressorEngine::bandFadeLift (double s,
                                        double aL,
                                        double aR,
@@ -477,18 +506,31 @@ double CompressorEngine::bandFadeLift (double s,
                                        double toScale,
                                        bool keepFrom,
                                        double cL,
-                                       double cR)
+                                       double cR,
+                                       double ownL,
+                                       double ownR)
 {
     if (s < fadeShare) // a fade begins
     {
         fadeFromLift = fadeShare <= 1.0 ? fadeLift : 1.0;
-        fadeAA = fadeAB = fadeBB = fadeCC = 0.0;
+        fadeAA = fadeAB = fadeBB = fadeCC = fadeOwnAA = 0.0;
+        fadeOwnOn = false;
     }
     fadeShare = s;
     const double q = fadePole;
+    // the old end at its own controls from where they part from the frame's on (the glide's start)
+    const bool ownOld = ! std::isnan (ownL);
+    if (ownOld && ! fadeOwnOn)
+        fadeOwnAA = fadeAA;
+    fadeOwnOn = ownOld;
     trackPower (fadeAA, aL * aL, aR * aR, q);
     trackPower (fadeAB, aL * bL, aR * bR, q);
     trackPower (fadeBB, bL * bL, bR * bR, q);
+    if (ownOld)
+    {
+        trackPower (fadeOwnAA, ownL * ownL, ownR * ownR, q);
+        fromScale = fadeAA > 0.0 ? fadeOwnAA / fadeAA : 1.0;
+    }
     if (keepFrom)
         trackPower (fadeCC, cL * cL, cR * cR, q);
     // the ends' own controls weigh in mid-fade, and not at its ends, where the frame plays the
@@ -497,7 +539,20 @@ double CompressorEngine::bandFadeLift (double s,
     const double from = fadeFromLift * fadeFromLift * fadeAA * std::pow (fromScale, w); // the old end as it played
     const double to = keepFrom ? fadeCC : fadeBB * std::pow (toScale, w);
     double kept = (1.0 - s) * from + s * to;
-    if (holdOld && landingGain >= 0.0 && to < from && to > 0.0)
+    if (holdOld && landingGain >= 0.0 && ownOld)
+    {
+        // the hold keeps near the old end as it played, at its own controls; where those play its
+        // band at another level than the frame's, the new end at the frame's controls tells little
+        // of a detection still catching up, and the hold counts for less (by the fourth power of
+        // the two levels' ratio)
+        const double held = fadeFromLift * fadeFromLift * fadeOwnAA;
+        double weight = std::min (fromScale, 1.0 / fromScale);
+        weight *= weight;
+        weight *= weight;
+        if (to > 0.0 && held > 0.0)
+            kept += weight * std::max (0.0, held * std::pow (std::min (to / held, 1.0), s * s * s * s) - kept);
+    }
+    else if (holdOld && landingGain >= 0.0 && to < from && to > 0.0)
         kept = std::max (kept, from * std::pow (to / from, s * s * s * s));
     const double mixed = (1.0 - s) * (1.0 - s) * fadeAA + 2.0 * s * (1.0 - s) * fadeAB + s * s * fadeBB;
     const double least = fromScale == 1.0 && toScale == 1.0 && ! keepFrom ? 1.0 : minBandFadeLift;

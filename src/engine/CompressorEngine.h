@@ -1455,6 +1455,7 @@ private:
         {
             fadeBetweenLanes = f.companionShare != 0.0 && oneLane (routes.running) && oneLane (routes.fadingFrom);
             bandEndsOwnControls = false;
+            fadeFromResting = ! glide.moving() || glide.stageShareAt (-1) < fadeFromRestingShare;
         }
         const bool betweenLanes = fadeBetweenLanes && f.companionShare != 0.0 && oneLane (routes.running);
         const double companion = (1.0 - v.delta) * dR;
@@ -1468,6 +1469,21 @@ private:
                 toScale = 1.0;
         }
         const bool onWait = monoLevelKept && monoLevelOnWait && waitLiftHeld && unit != 0.0;
+        // settings that landed at a restart out of Stereo into a one-lane routing (on the line of
+        // landingGain) glide their controls in while the band fades: the old end is weighed at the
+        // controls it played at, not at the new ones, which play its band louder or quieter
+        double ownL = 0.0, ownR = 0.0;
+        // (once it began within a fade it goes on to the fade's end, so that the lift turns no corner)
+        const bool oldAtOwn = ! monoLevelKept && unit != 0.0
+                              && ((fadeOwnOn && s >= fadeShare)
+                                  || (fadeFromResting && landingGain >= 0.0 && glide.moving() && f.companionShare != 0.0
+                                      && routes.fadingFrom == routes::stereo && oneLane (routes.running)));
+        if (oldAtOwn)
+        {
+            oldEndAtOwnControls (f, age, compressorGain, dL, dR, ownL, ownR);
+            if (betweenLanes)
+                ownR = companion;
+        }
         const double lift = bandFadeLift (s,
                                           oldDry * dL + oL0,
                                           betweenLanes ? companion : oldDry * dR + oR0,
@@ -1478,7 +1494,9 @@ private:
                                           toScale,
                                           onWait,
                                           r.bridgeGain * dL,
-                                          betweenLanes ? companion : r.bridgeGain * dR);
+                                          betweenLanes ? companion : r.bridgeGain * dR,
+                                          oldAtOwn ? ownL : std::numeric_limits<double>::quiet_NaN(),
+                                          ownR);
         waitLift = onWait ? lift : 1.0;
         waitLiftGain = -1.0;
         waitLiftShare = 1.0;
@@ -1504,7 +1522,9 @@ private:
     // to the new end's in dB by the fourth power of s, so that it stays near the old one's while
     // the detection catches up (unless `holdOld` is false).
     // With `fromScale` and `toScale` other than 1 the two ends' powers are scaled by them (each
-    // end at its own controls), and the gain may also bring the frame down.
+    // end at its own controls), and the gain may also bring the frame down. Given the old end at
+    // the controls it played at (ownL, ownR; NaN: not given), its power over the frame's old end
+    // is the old end's scale, and the hold keeps near that power (see the code).
     double bandFadeLift (double s,
                          double aL,
                          double aR,
@@ -1515,8 +1535,24 @@ private:
                          double toScale = 1.0,
                          bool keepFrom = false,
                          double cL = 0.0,
-                         double cR = 0.0);
+                         double cR = 0.0,
+                         double ownL = std::numeric_limits<double>::quiet_NaN(),
+                         double ownR = 0.0);
     double fadeCC = 0.0;
+    double fadeOwnAA = 0.0; // the mean of a a with the old end at the controls it played at
+    bool fadeOwnOn = false; // fadeOwnAA follows the fade in flight
+    // the fade began before the controls' glide had left where they stood (its old end played there)
+    bool fadeFromResting = false;
+    static constexpr double fadeFromRestingShare = 0.01;
+    // The old end of a band's fade at the controls the glide started from (the frame's dry pair
+    // dL, dR at age, for the compressor's gain g).
+    void oldEndAtOwnControls (const Transition::Frame& f,
+                              int32_t age,
+                              double g,
+                              double dL,
+                              double dR,
+                              double& aL,
+                              double& aR) const;
     // A load into Mono that waits for an earlier change's crossfade (monoLevelOnWait): its gain
     // stands for the old level, so its band part at the new controls would lift the frame over it.
     // The band fade aims at the new end's dry part alone, and past the fade's end the bridge keeps

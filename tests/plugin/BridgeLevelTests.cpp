@@ -6338,3 +6338,28 @@ TEST (BridgeLevel, AChangeAfterALoadIntoMonoThatWaitsEndsItsHold)
                       [&] (const QualitySoonRow& row)
                       { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
 }
+
+// A state load out of "Creative - Limiter" in Live Stereo, whose frequency-dependent ratio plays
+// its band nearly uncompressed under a dry mix and a low makeup, into "Drum Bus - Ger:Bra 2014" in
+// Live Sum (6 dB more output gain), from a fresh start on pink noise at 44.1, 48 and 192 kHz. The
+// settings land at the routing's restart and the controls glide in while the band fades; the fade
+// weighed its old end at the gliding controls, whose makeup plays the old band up to 7 dB louder
+// than the old program did, and held the bridge near that: 1.00, 1.47 and 0.60 dB over the louder
+// steady output. The old end is now weighed at the controls it played at, and the hold near it
+// counts for less as those part from the frame's: 0.47, 0.41 and 0.10 dB over. From the load to
+// 60 ms and the latency past it: the level (5 ms RMS) at most 0.5 dB over the louder steady output
+// and at most 1 dB under the quieter or the ideal, and no step sharper than 2.5 times the ideal
+// 10 ms crossfade's and none under a tenth of it.
+TEST (BridgeLevel, ABandFadeIntoASumWeighsItsOldEndAtTheControlsItPlayedAt)
+{
+    const char *const limiter = "Creative - Limiter", *const gerBra = "Drum Bus - Ger:Bra 2014";
+    using E = SoonEvent;
+    std::vector<QualitySoonRow> rows;
+    for (const double rate : { 44100.0, 48000.0, 192000.0 })
+        rows.push_back (
+            { rate, true, { limiter, "Live", "Stereo" }, { { 336.0, E::state, { gerBra, "Live", "Sum" } } } });
+    expectRowsInBand (rows,
+                      "a band fade into Sum with its old end at its own controls",
+                      [&] (const QualitySoonRow& row)
+                      { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
+}
