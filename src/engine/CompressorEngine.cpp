@@ -947,6 +947,7 @@ void CompressorEngine::applySettings (const Settings& s)
     // the kept level's way in (-1: none) and the controls' glide before the settings
     const double keptBefore = stereoLevelKept ? keptShareIn (-1) : -1.0;
     const double glideBefore = glideShareNow (-1);
+    double monoInBefore = monoLevelKept ? LinearRamp::mix (monoKeptInFrom, 1.0, glideBefore) : -1.0;
     bool keptAnew = false;
     // a program: the detector's settings and the output controls change together
     const DetectorSettings detectorBefore = detector.writtenSettings();
@@ -1023,6 +1024,8 @@ void CompressorEngine::applySettings (const Settings& s)
             && transition.routesNow().running == routes::stereo && transition.rerouting())
         {
             monoLevelKept = true;
+            monoKeptInFrom = 0.0;
+            monoInBefore = -1.0;
             monoLevelOnWait = detector.changing();
             waitLiftHeld = monoLevelOnWait;
         }
@@ -1039,6 +1042,9 @@ void CompressorEngine::applySettings (const Settings& s)
     // it did not (a hold over it, or no share of Mono's rule), it comes in anew with the glide
     if (stereoLevelKept && ! keptAnew && keptBefore >= 0.0 && glideShareNow (-1) < glideBefore)
         keptInFrom = keptTurnPlayed ? keptBefore : 0.0;
+    // and so does a level kept for Mono's rule where the bridge played it
+    if (monoLevelKept && monoInBefore >= 0.0 && glideShareNow (-1) < glideBefore)
+        monoKeptInFrom = monoLevelScale != 1.0 ? monoInBefore : 0.0;
 }
 
 void CompressorEngine::keepStereoLevelIntoMono (double monoShare,
@@ -1062,7 +1068,8 @@ double CompressorEngine::glideToMonosRuleLevel (double startShare,
                                                 int32_t delay,
                                                 bool& tracked,
                                                 FrameRamps& r,
-                                                double h)
+                                                double h,
+                                                double inFrom)
 {
     if (! tracked)
         trackLocalPower (age, delay);
@@ -1078,7 +1085,7 @@ double CompressorEngine::glideToMonosRuleLevel (double startShare,
         from = std::min (from, turn (startShare));
         to = std::min (to, turn (1.0));
     }
-    const double k = LinearRamp::mix (from, to, glideShareNow (i));
+    const double k = LinearRamp::mix (from, to, LinearRamp::mix (inFrom, 1.0, glideShareNow (i)));
     r.scaleBridge (k);
     return k;
 }
