@@ -1025,6 +1025,7 @@ void CompressorEngine::applySettings (const Settings& s)
         {
             monoLevelKept = true;
             monoKeptInFrom = 0.0;
+            monoKeptAim = 1.0;
             monoInBefore = -1.0;
             monoLevelOnWait = detector.changing();
             waitLiftHeld = monoLevelOnWait;
@@ -1042,9 +1043,14 @@ void CompressorEngine::applySettings (const Settings& s)
     // it did not (a hold over it, or no share of Mono's rule), it comes in anew with the glide
     if (stereoLevelKept && ! keptAnew && keptBefore >= 0.0 && glideShareNow (-1) < glideBefore)
         keptInFrom = keptTurnPlayed ? keptBefore : 0.0;
-    // and so does a level kept for Mono's rule where the bridge played it
+    // and so does a level kept for Mono's rule where the bridge played it, towards Mono's rule
+    // unless the settings now head for another routing
     if (monoLevelKept && monoInBefore >= 0.0 && glideShareNow (-1) < glideBefore)
+    {
         monoKeptInFrom = monoLevelScale != 1.0 ? monoInBefore : 0.0;
+        const int32_t next = transition.pendingRoute() >= 0 ? transition.pendingRoute() : transition.routeAfterFade();
+        monoKeptAim = next >= 0 && next != routes::mono ? 0.0 : 1.0;
+    }
 }
 
 void CompressorEngine::keepStereoLevelIntoMono (double monoShare,
@@ -1069,7 +1075,8 @@ double CompressorEngine::glideToMonosRuleLevel (double startShare,
                                                 bool& tracked,
                                                 FrameRamps& r,
                                                 double h,
-                                                double inFrom)
+                                                double inFrom,
+                                                double aim)
 {
     if (! tracked)
         trackLocalPower (age, delay);
@@ -1085,7 +1092,7 @@ double CompressorEngine::glideToMonosRuleLevel (double startShare,
         from = std::min (from, turn (startShare));
         to = std::min (to, turn (1.0));
     }
-    const double k = LinearRamp::mix (from, to, LinearRamp::mix (inFrom, 1.0, glideShareNow (i)));
+    const double k = LinearRamp::mix (from, to, LinearRamp::mix (inFrom, aim, glideShareNow (i)));
     r.scaleBridge (k);
     return k;
 }

@@ -494,8 +494,9 @@ private:
     // detection on the channels as they are, where their own output plays the left lane on both
     // sides; it comes to that level as their controls glide in, and keeps it while the rule turns.
     bool monoLevelKept = false;
-    // Where its way in stood when the controls' glide started again (it goes on from there).
-    double monoKeptInFrom = 0.0;
+    // Where its way in stood when the controls' glide started again (it goes on from there), and
+    // where it heads (1: Mono's rule; 0: back to the channels as they are).
+    double monoKeptInFrom = 0.0, monoKeptAim = 1.0;
     // Mono dropped before its restart while that level was kept: the bridge's share then (-1:
     // none) and its gain over the one it plays without the kept level (-1: not yet taken), which
     // eases out with the bridge's share; the last frame's bridge gain and share.
@@ -535,7 +536,8 @@ private:
                                   bool& tracked,
                                   FrameRamps& r,
                                   double h,
-                                  double inFrom = 0.0);
+                                  double inFrom = 0.0,
+                                  double aim = 1.0);
     // The products of the dry lanes and their band parts over localPower's frames.
     struct BandPower
     {
@@ -1286,8 +1288,8 @@ private:
             if (monoLevelKept && monoShare != 1.0 && lanesPlayChannels && r.bridgeGain >= 0.0
                 && (routes.running == routes::stereo
                     || (routes.running == routes::mono && routes.fadingFrom == routes::stereo)))
-                monoLevelScale =
-                    glideToMonosRuleLevel (monoShare, monoShare, i, age, f.to, tracked, r, h, monoKeptInFrom);
+                monoLevelScale = glideToMonosRuleLevel (
+                    monoShare, monoShare, i, age, f.to, tracked, r, h, monoKeptInFrom, monoKeptAim);
             else
                 monoLevelScale = 1.0;
             if (monoLevelLetGo != 1.0 && r.bridgeGain >= 0.0)
