@@ -6344,8 +6344,8 @@ TEST (BridgeLevel, AChangeAfterALoadIntoMonoThatWaitsEndsItsHold)
 // 192 kHz in Eco and Live. The Juicy settings land at once on the way into Mono and the bridge
 // comes to the level of Mono's rule as their controls glide in; the program started the glide
 // again while that level was kept, and its way in went back to the start on that frame: a step
-// of 3.87 and 10.5 times the ideal 10 ms crossfade's (now 0.58 and 0.60). Its way in now goes on
-// from where it stood. From the load to 60 ms and the latency past the last change: no step
+// of 3.87 and 10.5 times the ideal 10 ms crossfade's (now 0.58 and 0.60). Its way now goes on
+// from where it stood, back towards the channels' level as the program leaves Mono. From the load to 60 ms and the latency past the last change: no step
 // sharper than 2.5 times the ideal crossfades' (and none under a tenth of it), the level (5 ms RMS)
 // at most 0.5 dB over the louder steady output and at most 1 dB under the quieter, the ideals or
 // the deepest mix.
