@@ -1002,6 +1002,7 @@ void CompressorEngine::applySettings (const Settings& s)
     // the kept level's way in (-1: none) and the controls' glide before the settings
     const double keptBefore = stereoLevelKept ? keptShareIn (-1) : -1.0;
     const double glideBefore = glideShareNow (-1);
+    double monoInBefore = monoLevelKept ? LinearRamp::mix (monoKeptInFrom, 1.0, glideBefore) : -1.0;
     bool keptAnew = false;
     // a program: the detector's settings and the output controls change together
     const DetectorSettings detectorBefore = detector.writtenSettings();
@@ -1078,6 +1079,9 @@ void CompressorEngine::applySettings (const Settings& s)
             && transition.routesNow().running == routes::stereo && transition.rerouting())
         {
             monoLevelKept = true;
+            monoKeptInFrom = 0.0;
+            monoKeptAim = 1.0;
+            monoInBefore = -1.0;
             monoLevelOnWait = detector.changing();
             waitLiftHeld = monoLevelOnWait;
         }
@@ -1094,6 +1098,14 @@ void CompressorEngine::applySettings (const Settings& s)
     // it did not (a hold over it, or no share of Mono's rule), it comes in anew with the glide
     if (stereoLevelKept && ! keptAnew && keptBefore >= 0.0 && glideShareNow (-1) < glideBefore)
         keptInFrom = keptTurnPlayed ? keptBefore : 0.0;
+    // and so does a level kept for Mono's rule where the bridge played it, towards Mono's rule
+    // unless the settings now head for another routing
+    if (monoLevelKept && monoInBefore >= 0.0 && glideShareNow (-1) < glideBefore)
+    {
+        monoKeptInFrom = monoLevelScale != 1.0 ? monoInBefore : 0.0;
+        const int32_t next = transition.pendingRoute() >= 0 ? transition.pendingRoute() : transition.routeAfterFade();
+        monoKeptAim = next >= 0 && next != routes::mono ? 0.0 : 1.0;
+    }
 }
 
 void CompressorEngine::keepStereoLevelIntoMono (double monoShare,
@@ -1117,7 +1129,9 @@ double CompressorEngine::glideToMonosRuleLevel (double startShare,
                                                 int32_t delay,
                                                 bool& tracked,
                                                 FrameRamps& r,
-                                                double h)
+                                                double h,
+                                                double inFrom,
+                                                double aim)
 {
     if (! tracked)
         trackLocalPower (age, delay);
@@ -1133,7 +1147,7 @@ double CompressorEngine::glideToMonosRuleLevel (double startShare,
         from = std::min (from, turn (startShare));
         to = std::min (to, turn (1.0));
     }
-    const double k = LinearRamp::mix (from, to, glideShareNow (i));
+    const double k = LinearRamp::mix (from, to, LinearRamp::mix (inFrom, aim, glideShareNow (i)));
     r.scaleBridge (k);
     return k;
 }

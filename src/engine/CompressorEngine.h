@@ -494,6 +494,9 @@ private:
     // detection on the channels as they are, where their own output plays the left lane on both
     // sides; it comes to that level as their controls glide in, and keeps it while the rule turns.
     bool monoLevelKept = false;
+    // Where its way in stood when the controls' glide started again (it goes on from there), and
+    // where it heads (1: Mono's rule; 0: back to the channels as they are).
+    double monoKeptInFrom = 0.0, monoKeptAim = 1.0;
     // Mono dropped before its restart while that level was kept: the bridge's share then (-1:
     // none) and its gain over the one it plays without the kept level (-1: not yet taken), which
     // eases out with the bridge's share; the last frame's bridge gain and share.
@@ -532,7 +535,9 @@ private:
                                   int32_t delay,
                                   bool& tracked,
                                   FrameRamps& r,
-                                  double h);
+                                  double h,
+                                  double inFrom = 0.0,
+                                  double aim = 1.0);
     // The products of the dry lanes and their band parts over localPower's frames.
     struct BandPower
     {
@@ -567,8 +572,17 @@ private:
         const double to = bridgeGain (frameOf (glide.to), bridgeCompressorGain);
         double start = bridgeGain (from, landingGain);
         if (landingCapped)
-            start = std::min (bridgeGain (from, bridgeCompressorGain), std::max (start, to));
+            start = std::min (bridgeGain (from, bridgeCompressorGain), roundedMax (start, to, landingRounding * s));
         return LinearRamp::mix (start, to, s);
+    }
+    // The larger of two gains, rounded where they meet (within `width` of the larger): as the gains
+    // move across each other the line bends over some frames rather than turning a corner. The
+    // rounding grows with the line's share, so that it starts where the bridge stood.
+    static constexpr double landingRounding = 0.25;
+    static double roundedMax (double a, double b, double width)
+    {
+        const double w = width * std::max (a, b), d = std::abs (a - b);
+        return d >= w ? std::max (a, b) : std::max (a, b) + (w - d) * (w - d) / (4.0 * w);
     }
     // The compressor's gain the bridge plays in the i-th frame from the next one on, whose
     // controls are v.
@@ -1120,6 +1134,7 @@ private:
         waitLift = 1.0;
         holdBridge = false;
         holdRamp.settle (false);
+        holdRampEased = false;
         landingGain = -1.0;
         fadeBandsOn = false;
         bridgeLagCount = 0;
@@ -1255,10 +1270,16 @@ private:
                 ownGainShare = 0.0;
                 fromMonoGain = -1.0;
             }
-            const double held = holdRamp.step (holdBridge);
+            double held = holdRamp.step (holdBridge);
+            // the short ramp turns no corner where it starts or ends
+            if (holdRampEased)
+                held = LinearRamp::eased (held);
             // a hold that came in over a short ramp lets go over a whole one
             if (held == 1.0 && holdRamp.length != transition.rampFrames())
+            {
                 holdRamp.resize (transition.rampFrames());
+                holdRampEased = false;
+            }
             const double monoShare = monoRuleShare (routes, i);
             bool tracked = joins;
             // settings that landed at once on the way from Stereo to Mono (see monoLevelKept), until
@@ -1267,7 +1288,8 @@ private:
             if (monoLevelKept && monoShare != 1.0 && lanesPlayChannels && r.bridgeGain >= 0.0
                 && (routes.running == routes::stereo
                     || (routes.running == routes::mono && routes.fadingFrom == routes::stereo)))
-                monoLevelScale = glideToMonosRuleLevel (monoShare, monoShare, i, age, f.to, tracked, r, h);
+                monoLevelScale = glideToMonosRuleLevel (
+                    monoShare, monoShare, i, age, f.to, tracked, r, h, monoKeptInFrom, monoKeptAim);
             else
                 monoLevelScale = 1.0;
             if (monoLevelLetGo != 1.0 && r.bridgeGain >= 0.0)
@@ -1662,6 +1684,7 @@ private:
                 holdBridge = true;
                 holdRamp.resize (std::max (1, transition.rampFrames() / 4));
                 holdRamp.settle (false);
+                holdRampEased = true;
             }
             else if (atRestart && settingsMoved && switching() && heldBridgeGain >= 0.0 && holdRamp.resting (false))
             {
@@ -1676,6 +1699,7 @@ private:
                 holdBridge = true;
                 holdRamp.resize (transition.rampFrames());
                 holdRamp.settle (true);
+                holdRampEased = false;
             }
         }
     }
@@ -1686,6 +1710,7 @@ private:
     // settings' output. Another switch asked for meanwhile releases it over a ramp.
     bool holdBridge = false;
     LinearRamp holdRamp;
+    bool holdRampEased = false; // the hold comes in over the short ramp, eased
     double heldBridgeGain = 1.0;
     // the main lane's gain in it, and the one-lane routing whose companion joined it (-1: none)
     double heldMainGain = 1.0;

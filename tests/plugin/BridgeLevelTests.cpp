@@ -6363,3 +6363,64 @@ TEST (BridgeLevel, ABandFadeIntoASumWeighsItsOldEndAtTheControlsItPlayedAt)
                       [&] (const QualitySoonRow& row)
                       { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
 }
+
+// "Creative - Limiter" Stereo, a state load of "Mastering - Juicy" in Right, Mono 5.3 ms later and a
+// program change into "Mastering - Optical illusion" (Stereo) 10.7 ms after that, on the sine at
+// 192 kHz in Eco and Live. The Juicy settings land at once on the way into Mono and the bridge
+// comes to the level of Mono's rule as their controls glide in; the program started the glide
+// again while that level was kept, and its way in went back to the start on that frame: a step
+// of 3.87 and 10.5 times the ideal 10 ms crossfade's (now 0.58 and 0.60). Its way now goes on
+// from where it stood, back towards the channels' level as the program leaves Mono. From the load to 60 ms and the latency past the last change: no step
+// sharper than 2.5 times the ideal crossfades' (and none under a tenth of it), the level (5 ms RMS)
+// at most 0.5 dB over the louder steady output and at most 1 dB under the quieter, the ideals or
+// the deepest mix.
+TEST (BridgeLevel, AGlideStartedAgainWhileALevelIsKeptForMonoGoesOnFromIt)
+{
+    const char *const limiter = "Creative - Limiter", *const juicy = "Mastering - Juicy",
+                      *const optical = "Mastering - Optical illusion";
+    using E = SoonEvent;
+    std::vector<QualitySoonRow> rows;
+    for (const char* quality : { "Eco", "Live" })
+        rows.push_back ({ 192000.0,
+                          false,
+                          { limiter, quality, "Stereo" },
+                          { { 1200.0, E::state, { juicy, quality, "Right" } },
+                            { 1205.33, E::mode, { juicy, quality, "Mono" } },
+                            { 1216.0, E::program, { optical, quality, "Stereo" } } } });
+    expectRowsInBand (rows,
+                      "a glide started again while a level is kept for Mono",
+                      [&] (const QualitySoonRow& r) { return measureFromTheFirstEvent (r, stressInputSeconds (r)); });
+}
+
+// "Drum Bus - Ger:Bra 2014" Insane Stereo, a state load of "Mastering - Optical illusion" in Insane
+// Diff (alone, or 32 ms after a program change into it from "Creative - Limiter"), on the sine at
+// 192 kHz. The settings land at the routing's restart in the program's straight ramp, and the
+// bridge's dry gain moves on a line whose start is capped at the larger of the old controls' gain
+// and the gain followed; where the gain followed rose across it the line turned a corner: 2.79,
+// 3.75 and 3.43 times the ideal 10 ms crossfade's (now 0.98, 0.98 and 1.09). The larger of the two
+// is now rounded where they meet. From the first change to 60 ms and the latency past the last: no
+// step sharper than 2.5 times the ideal crossfades' (and none under a tenth of it), the level (5 ms
+// RMS) at most 0.5 dB over the louder steady output and at most 1 dB under the quieter, the ideals
+// or the deepest mix.
+TEST (BridgeLevel, ALandingLineBendsWhereTheGainFollowedCrossesItsStart)
+{
+    const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const optical = "Mastering - Optical illusion",
+                      *const limiter = "Creative - Limiter";
+    using E = SoonEvent;
+    const double rate = 192000.0;
+    const auto ms = [rate] (int b) { return b * 256.0 * 1000.0 / rate; };
+    std::vector<QualitySoonRow> rows;
+    for (const int block : { 229, 241 })
+        rows.push_back ({ rate,
+                          false,
+                          { gerBra, "Insane", "Stereo" },
+                          { { ms (block), E::state, { optical, "Insane", "Diff" } } } });
+    rows.push_back ({ rate,
+                      false,
+                      { limiter, "Insane", "Stereo" },
+                      { { ms (232), E::program, { gerBra, "Insane", "Stereo" } },
+                        { ms (256), E::state, { optical, "Insane", "Diff" } } } });
+    expectRowsInBand (rows,
+                      "a landing line whose capped start the gain followed crosses",
+                      [&] (const QualitySoonRow& r) { return measureFromTheFirstEvent (r, stressInputSeconds (r)); });
+}
