@@ -1134,7 +1134,6 @@ private:
         waitLift = 1.0;
         holdBridge = false;
         holdRamp.settle (false);
-        holdRampEased = false;
         landingGain = -1.0;
         fadeBandsOn = false;
         bridgeLagCount = 0;
@@ -1270,16 +1269,10 @@ private:
                 ownGainShare = 0.0;
                 fromMonoGain = -1.0;
             }
-            double held = holdRamp.step (holdBridge);
-            // the short ramp turns no corner where it starts or ends
-            if (holdRampEased)
-                held = LinearRamp::eased (held);
+            const double held = holdRamp.step (holdBridge);
             // a hold that came in over a short ramp lets go over a whole one
             if (held == 1.0 && holdRamp.length != transition.rampFrames())
-            {
                 holdRamp.resize (transition.rampFrames());
-                holdRampEased = false;
-            }
             const double monoShare = monoRuleShare (routes, i);
             bool tracked = joins;
             // settings that landed at once on the way from Stereo to Mono (see monoLevelKept), until
@@ -1684,7 +1677,6 @@ private:
                 holdBridge = true;
                 holdRamp.resize (std::max (1, transition.rampFrames() / 4));
                 holdRamp.settle (false);
-                holdRampEased = true;
             }
             else if (atRestart && settingsMoved && switching() && heldBridgeGain >= 0.0 && holdRamp.resting (false))
             {
@@ -1699,7 +1691,6 @@ private:
                 holdBridge = true;
                 holdRamp.resize (transition.rampFrames());
                 holdRamp.settle (true);
-                holdRampEased = false;
             }
         }
     }
@@ -1710,7 +1701,6 @@ private:
     // settings' output. Another switch asked for meanwhile releases it over a ramp.
     bool holdBridge = false;
     LinearRamp holdRamp;
-    bool holdRampEased = false; // the hold comes in over the short ramp, eased
     double heldBridgeGain = 1.0;
     // the main lane's gain in it, and the one-lane routing whose companion joined it (-1: none)
     double heldMainGain = 1.0;
