@@ -1581,6 +1581,36 @@ void CompressorEngine::steerRoute()
         requestRestart(); // the restart may run at once and reroute
 }
 
+void CompressorEngine::floorLanding (FrameRamps& r, bool on, bool fadesIn, int i)
+{
+    if (! on)
+        landingFloorFrom = -1.0, landingFloorTaken = false;
+    else if (! landingFloorTaken && fadesIn && r.bridgeGain > 0.0)
+        landingFloorFrom = r.bridgeGain, landingFloorTaken = true;
+    if (! (r.bridgeGain > 0.0))
+        return;
+    double k = 1.0;
+    if (landingFloorFrom >= 0.0)
+    {
+        const double end =
+            bridgeGain (frameOf (glide.to),
+                        fdrBridgeGains (bridgeCompressorGain, fdrActive ? 1.0 : 0.0, fdrExponent, fdrAmount < 0.0).dry);
+        const double floor = LinearRamp::mix (landingFloorFrom, end, glide.moving() ? glide.stageShareAt (i) : 1.0);
+        k = std::max (1.0, floor / r.bridgeGain);
+    }
+    // a lift the floor no longer gives comes down over a ramp from where it stood
+    const double lettingGo = std::max (1.0, landingLift - landingLiftStep);
+    if (k >= lettingGo)
+    {
+        landingLift = k;
+        landingLiftStep = (k - 1.0) / std::max (1, transition.rampFrames());
+    }
+    else
+        k = landingLift = lettingGo;
+    if (k != 1.0)
+        r.scaleBridge (k);
+}
+
 void CompressorEngine::dropKeptMonoLevel()
 {
     // Mono dropped before its restart: the level kept for its rule ends, and the bridge lets go of

@@ -595,6 +595,15 @@ private:
             return bridgeCompressorGain;
         return std::max (0.0, (landingDryGain (glide.stageShareAt (i)) - bridgeGain (v, 0.0)) / unit);
     }
+    // A line that runs while the routing fades out of Left or Right into Mono: the companion's
+    // weight (the other channel), which lifted the old end, leaves with the routing's fade, while the
+    // main lane comes up only with the controls' glide, so the bridge passed under both ends.
+    // It plays no lower than the gain where that fade began (landingFloorFrom, -1: none) mixed
+    // with the line's end by the controls' share, until the line ends, the routing leaves Mono or
+    // the glide starts again; the lift that floor gave (landingLift) then lets go over a ramp.
+    double landingFloorFrom = -1.0, landingLift = 1.0, landingLiftStep = 0.0;
+    bool landingFloorTaken = false;
+    VNX_NOINLINE void floorLanding (FrameRamps& r, bool on, bool fadesIn, int i);
     // The bridge's dry gain on the line where the last frame left it (-1: no line).
     double landingNow() const
     {
@@ -606,6 +615,7 @@ private:
     void keepLanding (double here)
     {
         landingCapped = false; // the line goes on from where it stands
+        landingFloorFrom = -1.0; // its floor lets go
         if (here < 0.0) // no line, or the glide it moved with has ended: a new glide starts none
         {
             landingGain = -1.0;
@@ -1135,6 +1145,9 @@ private:
         holdBridge = false;
         holdRamp.settle (false);
         landingGain = -1.0;
+        landingFloorFrom = -1.0;
+        landingLift = 1.0;
+        landingFloorTaken = false;
         fadeBandsOn = false;
         bridgeLagCount = 0;
         bridgeLagged = false;
@@ -1269,6 +1282,11 @@ private:
                 ownGainShare = 0.0;
                 fromMonoGain = -1.0;
             }
+            if ((landingGain >= 0.0 && routes.running == routes::mono) || landingFloorTaken || landingLift != 1.0)
+                floorLanding (r,
+                              landingGain >= 0.0 && routes.running == routes::mono,
+                              routes.fadingFrom == routes::left || routes.fadingFrom == routes::right,
+                              i);
             const double held = holdRamp.step (holdBridge);
             // a hold that came in over a short ramp lets go over a whole one
             if (held == 1.0 && holdRamp.length != transition.rampFrames())

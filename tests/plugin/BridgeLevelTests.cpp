@@ -6424,3 +6424,34 @@ TEST (BridgeLevel, ALandingLineBendsWhereTheGainFollowedCrossesItsStart)
                       "a landing line whose capped start the gain followed crosses",
                       [&] (const QualitySoonRow& r) { return measureFromTheFirstEvent (r, stressInputSeconds (r)); });
 }
+
+// "Drum Bus - Ger:Bra 2014" Precise Sum, a state load of "Creative - Pump up" in Precise Right and,
+// while its routing still fades in, a state load of "Vocal Bus - Tight" in Precise Mono (16 and
+// 17.4 ms later), at 48 and 44.1 kHz on the sine and pink noise. The
+// second load's settings land at the restart into Mono and the bridge's dry gain moves on the
+// line from the old controls' gain as they glide in; the companion's weight, which lifted the
+// old end (Right passes the left lane at unity), left with the routing's faster fade, and the
+// output fell under both steady outputs: 1.17 / 1.14 dB under at 48 kHz and 1.19 / 1.34 at
+// 44.1 kHz (sine / noise; now 0.09 / 0.05 and 0.02 / 0.64). The bridge now keeps at least the
+// level where that fade began, coming to the line's end with the controls' glide. From the
+// first load to 60 ms and the latency past the second: no step sharper than 2.5 times the ideal
+// 10 ms crossfades' and none under a tenth of them, the level (5 ms RMS) at most 0.5 dB over the
+// louder steady output and at most 1 dB under the quieter, the ideals or the deepest mix.
+TEST (BridgeLevel, ALineIntoMonoFromAOneLaneRoutingKeepsTheLevelItLeaves)
+{
+    const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const pumpUp = "Creative - Pump up",
+                      *const tight = "Vocal Bus - Tight";
+    using E = SoonEvent;
+    std::vector<QualitySoonRow> rows;
+    for (const auto& [rate, at, apart] : { std::tuple { 48000.0, 1226.67, 16.0 }, { 44100.0, 1306.12, 17.415 } })
+        for (const bool pink : { false, true })
+            rows.push_back ({ rate,
+                              pink,
+                              { gerBra, "Precise", "Sum" },
+                              { { at - apart, E::state, { pumpUp, "Precise", "Right" } },
+                                { at, E::state, { tight, "Precise", "Mono" } } } });
+    expectRowsInBand (rows,
+                      "a line into Mono from a one-lane routing",
+                      [&] (const QualitySoonRow& row)
+                      { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
+}
