@@ -1585,6 +1585,8 @@ void CompressorEngine::floorLanding (FrameRamps& r, bool on, bool fadesIn, int i
 {
     if (! on)
         landingFloorFrom = -1.0, landingFloorTaken = false;
+    else if (transition.pendingRoute() >= 0 || transition.routeAfterFade() >= 0)
+        landingFloorFrom = -1.0, landingFloorTaken = true; // the line lands on another routing: no floor on it
     else if (! landingFloorTaken && fadesIn && r.bridgeGain > 0.0)
         landingFloorFrom = r.bridgeGain, landingFloorTaken = true;
     if (! (r.bridgeGain > 0.0))

@@ -600,7 +600,9 @@ private:
     // main lane comes up only with the controls' glide, so the bridge passed under both ends.
     // It plays no lower than the gain where that fade began (landingFloorFrom, -1: none) mixed
     // with the line's end by the controls' share, until the line ends, the routing leaves Mono or
-    // the glide starts again; the lift that floor gave (landingLift) then lets go over a ramp.
+    // the glide starts again; the lift that floor gave (landingLift) then lets go over a ramp. While
+    // another routing waits (for the restart or the fade's end) the line lands there: the floor
+    // lets go and is not taken again on that line.
     double landingFloorFrom = -1.0, landingLift = 1.0, landingLiftStep = 0.0;
     bool landingFloorTaken = false;
     VNX_NOINLINE void floorLanding (FrameRamps& r, bool on, bool fadesIn, int i);
