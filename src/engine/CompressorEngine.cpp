@@ -539,6 +539,8 @@ double CompressorEngine::bandFadeLift (double s,
     const double from = fadeFromLift * fadeFromLift * fadeAA * std::pow (fromScale, w); // the old end as it played
     const double to = keepFrom ? fadeCC : fadeBB * std::pow (toScale, w);
     double kept = (1.0 - s) * from + s * to;
+    // a power that goes from `a` to `b` in dB by the fourth power of s, so that it stays near `a`
+    const auto nearFrom = [s] (double a, double b) { return a * std::pow (b / a, s * s * s * s); };
     if (holdOld && landingGain >= 0.0 && ownOld)
     {
         // the hold keeps near the old end as it played, at its own controls; where those play its
@@ -550,10 +552,10 @@ double CompressorEngine::bandFadeLift (double s,
         weight *= weight;
         weight *= weight;
         if (to > 0.0 && held > 0.0)
-            kept += weight * std::max (0.0, held * std::pow (std::min (to / held, 1.0), s * s * s * s) - kept);
+            kept += weight * std::max (0.0, nearFrom (held, std::min (to, held)) - kept);
     }
     else if (holdOld && landingGain >= 0.0 && to < from && to > 0.0)
-        kept = std::max (kept, from * std::pow (to / from, s * s * s * s));
+        kept = std::max (kept, nearFrom (from, to));
     const double mixed = (1.0 - s) * (1.0 - s) * fadeAA + 2.0 * s * (1.0 - s) * fadeAB + s * s * fadeBB;
     const double least = fromScale == 1.0 && toScale == 1.0 && ! keepFrom ? 1.0 : minBandFadeLift;
     fadeLift = kept > 0.0 && mixed > 0.0 ? std::clamp (std::sqrt (kept / mixed), least, maxBandFadeLift) : 1.0;
@@ -1597,7 +1599,7 @@ void CompressorEngine::floorLanding (FrameRamps& r, bool on, bool fadesIn, int i
         const double end =
             bridgeGain (frameOf (glide.to),
                         fdrBridgeGains (bridgeCompressorGain, fdrActive ? 1.0 : 0.0, fdrExponent, fdrAmount < 0.0).dry);
-        const double floor = LinearRamp::mix (landingFloorFrom, end, glide.moving() ? glide.stageShareAt (i) : 1.0);
+        const double floor = LinearRamp::mix (landingFloorFrom, end, glideShareNow (i));
         k = std::max (1.0, floor / r.bridgeGain);
     }
     // a lift the floor no longer gives comes down over a ramp from where it stood
