@@ -1089,7 +1089,10 @@ void CompressorEngine::applySettings (const Settings& s)
         }
         if (applyingDeferred && glide.moving() && transition.routesNow().running == routes::mono
             && transition.routesNow().fadingFrom == routes::stereo)
+        {
             stereoLevelIntoMono = true;
+            intoMonoFrom = monoRuleShare (transition.routesNow(), -1);
+        }
         const auto dry = [] (const OutputGlide::Values& v) { return outputRule::gainOf (frameOf (v), 0.0); };
         detector.primeNextChange (wet (outputAfter) / wet (outputBefore),
                                   glide.held * (int32_t) std::lround (detector.rate() / hostRate),
@@ -1121,7 +1124,7 @@ void CompressorEngine::keepStereoLevelIntoMono (double monoShare,
     // until the controls have glided in, or the routing heads elsewhere
     stereoLevelIntoMono = transition.routesNow().running == routes::mono && glide.moving();
     if (stereoLevelIntoMono && lanesPlayChannels && r.bridgeGain >= 0.0)
-        glideToMonosRuleLevel (0.0, monoShare, i, age, delay, tracked, r, h);
+        glideToMonosRuleLevel (intoMonoFrom, monoShare, i, age, delay, tracked, r, h);
 }
 
 double CompressorEngine::glideToMonosRuleLevel (double startShare,

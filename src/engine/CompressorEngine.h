@@ -515,8 +515,11 @@ private:
     double monoLevelScale = 1.0, monoLevelLetGo = 1.0;
     // Settings that waited for a restart out of Stereo into Mono land there while the rule turns
     // to Mono's (the left lane on both sides): the bridge keeps the level of the channels as they
-    // are until their controls glide in, and comes to the level of Mono's rule with them.
+    // are until their controls glide in, and comes to the level of Mono's rule with them. Settings
+    // that land once the turn is under way keep the level of the share it had reached
+    // (intoMonoFrom), where the bridge stood.
     bool stereoLevelIntoMono = false;
+    double intoMonoFrom = 0.0;
     void keepStereoLevelIntoMono (double monoShare,
                                   int i,
                                   int32_t age,

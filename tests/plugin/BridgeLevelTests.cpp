@@ -6455,3 +6455,37 @@ TEST (BridgeLevel, ALineIntoMonoFromAOneLaneRoutingKeepsTheLevelItLeaves)
                       [&] (const QualitySoonRow& row)
                       { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
 }
+
+// "Vocal Bus - Tight" Live Right, a Mode change to Stereo, 16 ms later one to Mono, 5.3 ms later a
+// program change to "Drum Bus - Ger:Bra 2014" (Stereo, which waits for the fade into Mono) and
+// 2.7 ms later (a block at 48 and 44.1 kHz) Mono again, on the sine at 192, 48 and 44.1 kHz. The
+// program's settings land at once when Mono is asked again, partway through the turn to Mono's
+// rule, and the bridge kept the channels' level as they are from that frame on rather than the
+// level of the share the turn had reached: a step of 19.0 and 34.8 times the ideal 10 ms
+// crossfade's at 192 kHz, 4.70 at 48 kHz and 7.31 at 44.1 kHz (now 0.73, 0.51, 0.66 and 0.67).
+// The kept level now starts at the share where the bridge stood. From the first change to 60 ms
+// and the latency past the last: no step sharper than 2.5 times the ideal crossfades' and none
+// under a tenth of them, the level (5 ms RMS) at most 0.5 dB over the louder steady output and at
+// most 1 dB under the quieter, the ideals or the deepest mix.
+TEST (BridgeLevel, SettingsLandingPartwayIntoMonosRuleKeepTheLevelOfTheShareReached)
+{
+    const char *const tight = "Vocal Bus - Tight", *const gerBra = "Drum Bus - Ger:Bra 2014";
+    using E = SoonEvent;
+    std::vector<QualitySoonRow> rows;
+    for (const auto& [rate, block, perBlock] :
+         { std::tuple { 192000.0, 250, 1 }, { 192000.0, 300, 1 }, { 48000.0, 250, 4 }, { 44100.0, 250, 4 } })
+    {
+        const auto ms = [rate = rate] (int b) { return b * 256.0 * 1000.0 / rate; };
+        const int k = 4 / perBlock; // 5.3 ms in blocks
+        rows.push_back ({ rate,
+                          false,
+                          { tight, "Live", "Right" },
+                          { { ms (block - 3 * k), E::mode, { tight, "Live", "Stereo" } },
+                            { ms (block), E::mode, { tight, "Live", "Mono" } },
+                            { ms (block + k), E::program, { gerBra, "Live", "Stereo" } },
+                            { ms (block + k + (perBlock == 1 ? 2 : 1)), E::mode, { gerBra, "Live", "Mono" } } } });
+    }
+    expectRowsInBand (rows,
+                      "settings landing partway into Mono's rule",
+                      [&] (const QualitySoonRow& r) { return measureFromTheFirstEvent (r, stressInputSeconds (r)); });
+}
