@@ -252,7 +252,10 @@ bool CompressorEngine::prepare (double h)
                   gainToFdrFrames(),
                   std::max (gainToOutputFrames(), latencyOf (quality)),
                   landingHere >= 0.0);
-    keepLanding (landingHere);
+    // a capped line the new lags leave where it stood goes on as it was: restarted from there it
+    // would drop its cap and hold the old controls' gain over a detection already coming down
+    if (! (landingCapped && landingHere >= 0.0 && landingNow() == landingHere))
+        keepLanding (landingHere);
     bridgeSmoother.design (h);
     detectionSmoother.design (h);
     heldCap.design (h, heldCapSeconds);

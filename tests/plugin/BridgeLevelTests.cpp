@@ -6489,3 +6489,31 @@ TEST (BridgeLevel, SettingsLandingPartwayIntoMonosRuleKeepTheLevelOfTheShareReac
                       "settings landing partway into Mono's rule",
                       [&] (const QualitySoonRow& r) { return measureFromTheFirstEvent (r, stressInputSeconds (r)); });
 }
+
+// "Mastering - Optical illusion" Insane Mono, a state load of "Drum Bus - Ger:Bra 2014" in Insane
+// Right and a switch to Eco (on the sine and pink noise) or Precise (pink) 10.7 ms later, just after
+// the routing's restart, at 48 kHz. The settings land at the restart in the program's straight ramp
+// and the bridge's dry gain rides the line from the old controls' gain, its start capped by the gain
+// followed; the switch's new lags started that line again from where it stood without its cap, and
+// the bridge held Optical's gain while Ger:Bra's detection came down: 0.78, 1.29 and 1.30 dB over
+// the louder steady output (now 0.09, 0.18 and 0.20). A capped line the new lags leave where it
+// stood now goes on as it was. From the load to 60 ms and the latency past the switch: the level
+// (5 ms RMS) at most 0.5 dB over the louder steady output and at most 1 dB under the quieter or the
+// ideals, and no step sharper than 2.5 times the ideal 10 ms crossfades' and none under a tenth of
+// them.
+TEST (BridgeLevel, AQualitySwitchJustAfterARestartKeepsTheLandingLineCapped)
+{
+    const char *const gerBra = "Drum Bus - Ger:Bra 2014", *const optical = "Mastering - Optical illusion";
+    using E = SoonEvent;
+    std::vector<QualitySoonRow> rows;
+    for (const auto& [pink, quality] : { std::pair { false, "Eco" }, { true, "Eco" }, { true, "Precise" } })
+        rows.push_back ({ 48000.0,
+                          pink,
+                          { optical, "Insane", "Mono" },
+                          { { 2826.67, E::state, { gerBra, "Insane", "Right" } },
+                            { 2837.33, E::quality, { gerBra, quality, "Right" } } } });
+    expectRowsInBand (rows,
+                      "a Quality switch just after a restart on a capped landing line",
+                      [&] (const QualitySoonRow& row)
+                      { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
+}
