@@ -417,16 +417,30 @@ double CompressorEngine::fdrRatioAt (double f, double rate) const
     return Rp / (m * (Rp / R - 1.0) + 1.0);
 }
 
-void CompressorEngine::endsAtOwnControls (double unit, double& fromScale, double& toScale) const
+VNX_NOINLINE void CompressorEngine::endsAtOwnControls (double unit,
+                                                       double compressorGain,
+                                                       const BridgeGains& g,
+                                                       double oldDry,
+                                                       double newDry,
+                                                       FadeParts& parts) const
 {
-    const auto unitOf = [] (const OutputGlide::Values& c)
+    const auto from = frameOf (glide.from), to = frameOf (glide.to);
+    const double fromUnit = (bridgeGain (from, 1.0) - bridgeGain (from, 0.0)) / unit;
+    const double toUnit = bridgeGain (to, 1.0) - bridgeGain (to, 0.0);
+    double fromDry = 0.0;
+    for (int32_t k = 0, n = transition.departingBandCount(); k < n; ++k)
     {
-        const auto v = frameOf (c);
-        return bridgeGain (v, 1.0) - bridgeGain (v, 0.0);
-    };
-    const double from = unitOf (glide.from) / unit, to = unitOf (glide.to) / unit;
-    fromScale = from * from;
-    toScale = to * to;
+        const auto old = fdrBridgeGains (compressorGain, transition.departingBandGains (k));
+        fromDry += transition.departingBandWeight (k) * bridgeGain (from, old.dry);
+    }
+    parts.dryGain[0] = oldDry;
+    parts.bandGain[0] = 1.0;
+    parts.dryGain[1] = monoLevelOnWait ? oldDry * fromUnit : fromDry;
+    parts.bandGain[1] = fromUnit;
+    parts.dryGain[2] = newDry;
+    parts.bandGain[2] = unit;
+    parts.dryGain[3] = monoLevelOnWait ? std::numeric_limits<double>::quiet_NaN() : bridgeGain (to, g.dry);
+    parts.bandGain[3] = toUnit;
 }
 
 VNX_NOINLINE void CompressorEngine::holdWaitLift (double compressorGain,
@@ -499,14 +513,39 @@ VNX_NOINLINE void CompressorEngine::oldEndAtOwnControls (const Transition::Frame
     aR += dry * dR;
 }
 
+VNX_NOINLINE void CompressorEngine::fadeEndsAtOwnControls (const FadeParts& p, double& fromScale, double& toScale)
+{
+    const double q = fadePole;
+    const auto dot = [] (const double* x, const double* y) { return x[0] * y[0] + x[1] * y[1]; };
+    trackPower (fadeDD, dot (p.dry, p.dry), 0.0, q);
+    trackPower (fadeDO, dot (p.dry, p.oldBand), 0.0, q);
+    trackPower (fadeOO, dot (p.oldBand, p.oldBand), 0.0, q);
+    trackPower (fadeDN, dot (p.dry, p.newBand), 0.0, q);
+    trackPower (fadeNN, dot (p.newBand, p.newBand), 0.0, q);
+    trackPower (fadeKK, p.companion * p.companion, 0.0, q);
+    // an end's power with its dry part at gain a and its band part at gain b
+    const auto power = [this] (double a, double b, double db, double bb)
+    { return a * a * fadeDD + 2.0 * a * b * db + b * b * bb + fadeKK; };
+    const auto ratio = [] (double own, double played) { return own > 0.0 && played > 0.0 ? own / played : 1.0; };
+    // with both ends given, each end at its own controls only brings it down: its gain is still
+    // the detection's on the old routing, not yet the one its own output settles at
+    fromScale = ratio (power (p.dryGain[1], p.bandGain[1], fadeDO, fadeOO),
+                       power (p.dryGain[0], p.bandGain[0], fadeDO, fadeOO));
+    if (std::isnan (p.dryGain[3]))
+        return;
+    fromScale = std::min (fromScale, 1.0);
+    toScale = ratio (power (p.dryGain[3], p.bandGain[3], fadeDN, fadeNN),
+                     power (p.dryGain[2], p.bandGain[2], fadeDN, fadeNN));
+    toScale = std::min (toScale, 1.0);
+}
+
 double CompressorEngine::bandFadeLift (double s,
                                        double aL,
                                        double aR,
                                        double bL,
                                        double bR,
                                        bool holdOld,
-                                       double fromScale,
-                                       double toScale,
+                                       const FadeParts* parts,
                                        bool keepFrom,
                                        double cL,
                                        double cR,
@@ -517,6 +556,7 @@ double CompressorEngine::bandFadeLift (double s,
     {
         fadeFromLift = fadeShare <= 1.0 ? fadeLift : 1.0;
         fadeAA = fadeAB = fadeBB = fadeCC = fadeOwnAA = 0.0;
+        fadeDD = fadeDO = fadeOO = fadeDN = fadeNN = fadeKK = 0.0;
         fadeOwnOn = false;
     }
     fadeShare = s;
@@ -529,6 +569,9 @@ double CompressorEngine::bandFadeLift (double s,
     trackPower (fadeAA, aL * aL, aR * aR, q);
     trackPower (fadeAB, aL * bL, aR * bR, q);
     trackPower (fadeBB, bL * bL, bR * bR, q);
+    double fromScale = 1.0, toScale = 1.0;
+    if (parts != nullptr)
+        fadeEndsAtOwnControls (*parts, fromScale, toScale);
     if (ownOld)
     {
         trackPower (fadeOwnAA, ownL * ownL, ownR * ownR, q);
@@ -560,7 +603,7 @@ double CompressorEngine::bandFadeLift (double s,
     else if (holdOld && landingGain >= 0.0 && to < from && to > 0.0)
         kept = std::max (kept, nearFrom (from, to));
     const double mixed = (1.0 - s) * (1.0 - s) * fadeAA + 2.0 * s * (1.0 - s) * fadeAB + s * s * fadeBB;
-    const double least = fromScale == 1.0 && toScale == 1.0 && ! keepFrom ? 1.0 : minBandFadeLift;
+    const double least = fromScale == 1.0 && toScale == 1.0 && parts == nullptr && ! keepFrom ? 1.0 : minBandFadeLift;
     fadeLift = kept > 0.0 && mixed > 0.0 ? std::clamp (std::sqrt (kept / mixed), least, maxBandFadeLift) : 1.0;
     return fadeLift;
 }

@@ -1499,12 +1499,15 @@ private:
         const double companion = (1.0 - v.delta) * dR;
         // settings that landed at once on the way from Stereo to Mono glide their controls in
         // while the band fades: each end's level is that of its own controls
-        double fromScale = 1.0, toScale = 1.0;
-        if ((monoLevelKept || bandEndsOwnControls) && glide.moving() && unit != 0.0)
+        const bool ownControls = (monoLevelKept || bandEndsOwnControls) && glide.moving() && unit != 0.0;
+        FadeParts parts;
+        if (ownControls)
         {
-            endsAtOwnControls (unit, fromScale, toScale);
-            if (monoLevelOnWait)
-                toScale = 1.0;
+            parts = { { dL, betweenLanes ? 0.0 : dR },
+                      { oL0, betweenLanes ? 0.0 : oR0 },
+                      { nL * g.band, betweenLanes ? 0.0 : nR * g.band },
+                      betweenLanes ? companion : 0.0 };
+            endsAtOwnControls (unit, compressorGain, g, oldDry, r.bridgeGain, parts);
         }
         const bool onWait = monoLevelKept && monoLevelOnWait && waitLiftHeld && unit != 0.0;
         // settings that landed at a restart out of Stereo into a one-lane routing (on the line of
@@ -1528,8 +1531,7 @@ private:
                                           r.bridgeGain * dL + nL * unit * g.band,
                                           betweenLanes ? companion : r.bridgeGain * dR + nR * unit * g.band,
                                           ! fadeBetweenLanes,
-                                          fromScale,
-                                          toScale,
+                                          ownControls ? &parts : nullptr,
                                           onWait,
                                           r.bridgeGain * dL,
                                           betweenLanes ? companion : r.bridgeGain * dR,
@@ -1559,8 +1561,17 @@ private:
     // detection still catching up, quieter than the old end, the power moves from the old end's
     // to the new end's in dB by the fourth power of s, so that it stays near the old one's while
     // the detection catches up (unless `holdOld` is false).
-    // With `fromScale` and `toScale` other than 1 the two ends' powers are scaled by them (each
-    // end at its own controls), and the gain may also bring the frame down. Given the old end at
+    // A band fade's ends by their parts: the dry pair, the old band's and the new band's (at the
+    // gains the frame gives them), the companion lane that plays alike at both ends, and the gains
+    // of the dry and band parts for each end as played and at its own controls (old played, old
+    // own, new played, new own; the new end's own dry gain NaN: not given).
+    struct FadeParts
+    {
+        double dry[2] = {}, oldBand[2] = {}, newBand[2] = {}, companion = 0.0;
+        double dryGain[4] = {}, bandGain[4] = {};
+    };
+    // Given `parts`, each end's power mid-fade is that of its parts at its own controls where
+    // that is lower than as played, and the gain may also bring the frame down. Given the old end at
     // the controls it played at (ownL, ownR; NaN: not given), its power over the frame's old end
     // is the old end's scale, and the hold keeps near that power (see the code).
     double bandFadeLift (double s,
@@ -1569,14 +1580,20 @@ private:
                          double bL,
                          double bR,
                          bool holdOld,
-                         double fromScale = 1.0,
-                         double toScale = 1.0,
+                         const FadeParts* parts = nullptr,
                          bool keepFrom = false,
                          double cL = 0.0,
                          double cR = 0.0,
                          double ownL = std::numeric_limits<double>::quiet_NaN(),
                          double ownR = 0.0);
+    // The scales of the band fade's ends' powers at their own controls over their powers as
+    // played, from the means of the parts' products at the gains each end has now, so that the
+    // scales follow the controls' glide without lag.
+    VNX_NOINLINE void fadeEndsAtOwnControls (const FadeParts& parts, double& fromScale, double& toScale);
     double fadeCC = 0.0;
+    // the means of the parts' products through the fade: dry dry, dry old band, old band old band,
+    // dry new band, new band new band, companion companion
+    double fadeDD = 0.0, fadeDO = 0.0, fadeOO = 0.0, fadeDN = 0.0, fadeNN = 0.0, fadeKK = 0.0;
     double fadeOwnAA = 0.0; // the mean of a a with the old end at the controls it played at
     bool fadeOwnOn = false; // fadeOwnAA follows the fade in flight
     // the fade began before the controls' glide had left where they stood (its old end played there)
@@ -1601,9 +1618,18 @@ private:
     // the settings it holds for are still the newest (a later change ends it)
     bool waitLiftHeld = false;
     void holdWaitLift (double compressorGain, FrameRamps& r, double& h, double dL, double dR, double bL, double bR);
-    // The ratios of the powers of the glide's starting and ending controls' band gain to the
-    // frame's (`unit`).
-    void endsAtOwnControls (double unit, double& fromScale, double& toScale) const;
+    // The gains of the band fade's ends' parts as played (the old end's dry gain `oldDry`, the
+    // new one's `newDry`; band parts at 1 and `unit`) and at the glide's starting and ending
+    // controls: each end's dry part at the gain those controls give its compressor's gain, its
+    // band part at their band gain. A dry mix in the controls moves the dry part apart from the
+    // band part. A new end that waits for an earlier change's crossfade stands for the old level
+    // at the new controls: it is not given, and the old end comes down with the band gain alone.
+    VNX_NOINLINE void endsAtOwnControls (double unit,
+                                         double compressorGain,
+                                         const BridgeGains& g,
+                                         double oldDry,
+                                         double newDry,
+                                         FadeParts& parts) const;
     static constexpr double minBandFadeLift = 0.5;
 
     // The FDR's on share at the glide's share s. A program's straight ramp switches the FDR on as

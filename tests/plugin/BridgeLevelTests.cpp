@@ -6517,3 +6517,35 @@ TEST (BridgeLevel, AQualitySwitchJustAfterARestartKeepsTheLandingLineCapped)
                       [&] (const QualitySoonRow& row)
                       { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
 }
+
+// "Mastering - Optical illusion" Insane Stereo, a Quality switch to Precise, 16 ms later (while
+// the switch's bridge plays) a state load of "Drum Bus - Ger:Bra 2014" in Precise Mono and 5.3 ms
+// after it a Quality switch to Eco, on the sine at 48 and 44.1 kHz. The load's settings land at
+// once while the routing leaves Stereo for Mono, and the bridge's band fade weighs each end at its
+// own controls. It scaled each end's whole power by its controls' band gain, which a dry mix in one
+// program's controls and not the other's parts from the dry gain mid-glide: the frame stood 1.53
+// and 1.50 dB over the louder steady output. Each end's dry and band parts are now weighed apart
+// (0.04 and -0.02 dB over). From the first switch to 60 ms and the latency past the last: no step
+// sharper than 2.5 times the ideal 10 ms crossfades' and none under a tenth of them, the level
+// (5 ms RMS) at most 0.5 dB over the louder steady output and at most 1 dB under the quieter, the
+// ideals or the deepest mix.
+TEST (BridgeLevel, ABandFadeIntoMonoWeighsEachEndsDryAndBandPartsApart)
+{
+    const char *const optical = "Mastering - Optical illusion", *const gerBra = "Drum Bus - Ger:Bra 2014";
+    using E = SoonEvent;
+    std::vector<QualitySoonRow> rows;
+    for (const double rate : { 48000.0, 44100.0 })
+    {
+        const auto ms = [rate] (int b) { return b * 256.0 * 1000.0 / rate; };
+        rows.push_back ({ rate,
+                          false,
+                          { optical, "Insane", "Stereo" },
+                          { { ms (956), E::quality, { optical, "Precise", "Stereo" } },
+                            { ms (959), E::state, { gerBra, "Precise", "Mono" } },
+                            { ms (960), E::quality, { gerBra, "Eco", "Mono" } } } });
+    }
+    expectRowsInBand (rows,
+                      "a band fade into Mono with each end's parts apart",
+                      [&] (const QualitySoonRow& row)
+                      { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
+}
