@@ -1930,4 +1930,23 @@ double CompressorEngine::keyFilterMagnitudeAt (double frequencyHz) const
     return std::hypot (h.real(), h.imag());
 }
 
+void CompressorEngine::bendHold (FrameRamps& r)
+{
+    if (r.bridgeGain < 0.0 || lastBridgeGain < 0.0 || priorBridgeGain < 0.0)
+    {
+        holdBend = -1;
+        return;
+    }
+    if (holdBend == 0)
+        holdBendStep = (r.bridgeGain - lastBridgeGain) - (lastBridgeGain - priorBridgeGain);
+    // a cubic that starts at the old slope's next value and slope and meets the new way level
+    const double x = (double) holdBend / (double) holdBendFrames, y = 1.0 - x;
+    const double c = -holdBendStep * ((1.0 + 2.0 * x) * y * y + (double) holdBendFrames * x * y * y);
+    r.bridgeGain = std::max (0.0, r.bridgeGain + c);
+    if (r.companionGain >= 0.0)
+        r.companionGain = std::max (0.0, r.companionGain + c);
+    if (++holdBend >= holdBendFrames)
+        holdBend = -1;
+}
+
 } // namespace vnx::engine

@@ -501,7 +501,14 @@ private:
     // none) and its gain over the one it plays without the kept level (-1: not yet taken), which
     // eases out with the bridge's share; the last frame's bridge gain and share.
     double droppedKeptFrom = -1.0, droppedKeptGain = -1.0;
-    double lastBridgeGain = 1.0, lastBridgeShare = 0.0;
+    double lastBridgeGain = 1.0, lastBridgeShare = 0.0, priorBridgeGain = 1.0;
+    // At a restart that takes the short hold the bridge's dry gain leaves the gain it followed for
+    // another way at once: it goes on at the slope it had and bends onto the new way over
+    // holdBendFrames (holdBend: the bend's frame, -1: none; holdBendStep: the turn of slope its
+    // first frame found).
+    int32_t holdBend = -1, holdBendFrames = 1;
+    double holdBendStep = 0.0;
+    VNX_NOINLINE void bendHold (FrameRamps& r);
     VNX_NOINLINE void dropKeptMonoLevel();
     VNX_NOINLINE void letGoOfDroppedKeptLevel (FrameRamps& r);
     // They landed while an earlier change's detection still crossfaded: theirs waits for it, and
@@ -1149,6 +1156,7 @@ private:
         waitLift = 1.0;
         holdBridge = false;
         holdRamp.settle (false);
+        holdBend = -1;
         landingGain = -1.0;
         landingFloorFrom = -1.0;
         landingLift = 1.0;
@@ -1292,10 +1300,13 @@ private:
                               landingGain >= 0.0 && routes.running == routes::mono,
                               routes.fadingFrom == routes::left || routes.fadingFrom == routes::right,
                               i);
-            const double held = holdRamp.step (holdBridge);
-            // a hold that came in over a short ramp lets go over a whole one
+            double held = holdRamp.step (holdBridge);
+            // a hold that came in over a short ramp lets go over a whole one; the short one turns
+            // no corner where it starts
             if (held == 1.0 && holdRamp.length != transition.rampFrames())
                 holdRamp.resize (transition.rampFrames());
+            else if (holdRamp.length != transition.rampFrames())
+                held = LinearRamp::easedStart (held, holdStartLead);
             const double monoShare = monoRuleShare (routes, i);
             bool tracked = joins;
             // settings that landed at once on the way from Stereo to Mono (see monoLevelKept), until
@@ -1431,6 +1442,9 @@ private:
             }
             if (droppedKeptFrom > 0.0)
                 letGoOfDroppedKeptLevel (r);
+            if (holdBend >= 0)
+                bendHold (r);
+            priorBridgeGain = lastBridgeGain;
             lastBridgeGain = r.bridgeGain;
             lastBridgeShare = r.bridgeShare;
         }
@@ -1726,6 +1740,8 @@ private:
                 holdBridge = true;
                 holdRamp.resize (std::max (1, transition.rampFrames() / 4));
                 holdRamp.settle (false);
+                holdBend = 0;
+                holdBendFrames = std::max (1, transition.rampFrames() / 40);
             }
             else if (atRestart && settingsMoved && switching() && heldBridgeGain >= 0.0 && holdRamp.resting (false))
             {
@@ -1750,6 +1766,7 @@ private:
     // settings' output. Another switch asked for meanwhile releases it over a ramp.
     bool holdBridge = false;
     LinearRamp holdRamp;
+    static constexpr double holdStartLead = 0.2; // of the short ramp, where it comes in on a curve
     double heldBridgeGain = 1.0;
     // the main lane's gain in it, and the one-lane routing whose companion joined it (-1: none)
     double heldMainGain = 1.0;

@@ -31,6 +31,16 @@ struct LinearRamp
     // A share eased in and out (the same at 0, 1/2 and 1, level at both ends): a fade by it turns
     // no corner where it starts or ends.
     static inline double eased (double share) { return share * share * (3.0 - 2.0 * share); }
+    // A share whose first `lead` (of the whole) comes in on a curve level at 0 that meets the line
+    // where the lead ends, in place and in slope: a fade by it turns no corner where it starts and
+    // plays the line from there on.
+    static inline double easedStart (double share, double lead)
+    {
+        if (share >= lead)
+            return share;
+        const double t = share / lead;
+        return lead * t * t * (2.0 - t);
+    }
     static inline double mix (double first, double second, double share)
     {
         if (share == 0.0)

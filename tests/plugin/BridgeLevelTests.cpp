@@ -6549,3 +6549,26 @@ TEST (BridgeLevel, ABandFadeIntoMonoWeighsEachEndsDryAndBandPartsApart)
                       [&] (const QualitySoonRow& row)
                       { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
 }
+
+// "Creative - Limiter" Live Left, a program change or a state load of "Mastering - Juicy" (Live
+// Stereo) at 1200 or 8784 ms, on the sine at 48 kHz. Out of a one-lane routing whose bridge plays
+// a band part the settings land at the restart and the bridge comes to one dry gain over a short
+// ramp: its gain, which had followed the old detection frame by frame, turned onto the new way at
+// once, and the short ramp's linear start joined that corner: 2.73 and 2.59 times the ideal 10 ms
+// crossfade's (now 1.60 and 1.52). The short ramp now comes in on a curve, and the gain goes on
+// at its slope and bends onto the new way over a quarter of a millisecond. From the change to
+// 60 ms and the latency past it: no step sharper than 2.5 times the ideal crossfade's and none
+// under a tenth of it, the level (5 ms RMS) at most 0.5 dB over the louder steady output and at
+// most 1 dB under the quieter or the ideal.
+TEST (BridgeLevel, AShortHoldAtARestartBendsTheGainItFollowed)
+{
+    const char *const limiter = "Creative - Limiter", *const juicy = "Mastering - Juicy";
+    using E = SoonEvent;
+    std::vector<QualitySoonRow> rows;
+    for (const auto& [at, kind] : { std::pair { 1200.0, E::program }, { 8784.0, E::state } })
+        rows.push_back ({ 48000.0, false, { limiter, "Live", "Left" }, { { at, kind, { juicy, "Live", "Stereo" } } } });
+    expectRowsInBand (rows,
+                      "a short hold at a restart out of a one-lane routing",
+                      [&] (const QualitySoonRow& row)
+                      { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
+}
