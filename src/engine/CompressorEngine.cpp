@@ -1307,6 +1307,20 @@ double CompressorEngine::keptStereoTurn (double monoShare, int i) const
     return keptFromRule ? LinearRamp::mix (1.0, k, keptShareIn (i)) : k;
 }
 
+void CompressorEngine::keepStereoLevelUnderHold (double monoShare,
+                                                 int i,
+                                                 int32_t age,
+                                                 int32_t delay,
+                                                 double dL,
+                                                 double dR,
+                                                 double bL,
+                                                 double bR,
+                                                 FrameRamps& r)
+{
+    trackKeptLanes (age, delay, dL, dR, bL, bR, r);
+    r.scaleBridge (keptStereoTurn (monoShare, i));
+}
+
 bool CompressorEngine::waitsForRoute (const Settings& s) const
 {
     const bool bandPlays = fdrActive || glide.fdrNow (OutputGlide::fdrOn) != 0.0;

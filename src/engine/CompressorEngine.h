@@ -809,6 +809,17 @@ private:
     // The gain that keeps that level where the output plays a share monoShare of Mono's rule, at
     // the i-th frame from the next one on.
     double keptStereoTurn (double monoShare, int i) const;
+    // The same scale on the bridge's own gains under a hold (the side it comes from or lets go to),
+    // its windows moved on with the frame.
+    VNX_NOINLINE void keepStereoLevelUnderHold (double monoShare,
+                                                int i,
+                                                int32_t age,
+                                                int32_t delay,
+                                                double dL,
+                                                double dR,
+                                                double bL,
+                                                double bR,
+                                                FrameRamps& r);
     // The level kept into Stereo rests on the channels' power over keptWindowSeconds around the
     // frame played (keptPower): a lane that swells for a millisecond or two while the right side
     // still plays mostly the left lane is missed by a longer window, which spreads the make-up
@@ -1334,6 +1345,10 @@ private:
             keptTurnPlayed = false;
             if (held != 0.0)
             {
+                // the side a hold comes from or lets go to plays the level kept into Stereo, as
+                // the bridge does once the hold is gone
+                if (stereoLevelKept && monoShare != 0.0 && lanesPlayChannels && r.bridgeGain >= 0.0)
+                    keepStereoLevelUnderHold (monoShare, i, age, f.to, dL, dR, bL, bR, r);
                 double g = heldBridgeGain;
                 // the companion joins the held gain as the power around the frame played weighs it
                 if (heldRoute >= 0 && f.companionShare != 0.0)

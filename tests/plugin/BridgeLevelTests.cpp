@@ -6572,3 +6572,36 @@ TEST (BridgeLevel, AShortHoldAtARestartBendsTheGainItFollowed)
                       [&] (const QualitySoonRow& row)
                       { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
 }
+
+// "Mastering - Optical illusion" Eco Right, a state load of "Mastering - Juicy" in Mono, two blocks
+// later a state load of Optical illusion back in Stereo and a block after that a Quality switch, on
+// the sine at 44.1 and 48 kHz. The second load lands at the restart into Mono and the bridge holds
+// the gain it played before it while it keeps the channels' level for the settings that landed on
+// the way out of Mono; the switch lets the hold go over a ramp towards the bridge's gain without
+// that level, which came in whole on the frame the hold was gone: a step of 12.1 to 41.9 times the
+// ideal 10 ms crossfade's (now 0.49 to 1.11). The side the hold lets go to now keeps that level too.
+// From the first load to 60 ms and the latency past the switch: no step sharper than 2.5 times the
+// ideal crossfades' (and none under a tenth of it), the level (5 ms RMS) at most 0.5 dB over the
+// louder steady output and at most 1 dB under the quieter or the ideals.
+TEST (BridgeLevel, AHoldLetGoUnderALevelKeptIntoStereoEndsAtThatLevel)
+{
+    const char *const optical = "Mastering - Optical illusion", *const juicy = "Mastering - Juicy";
+    using E = SoonEvent;
+    std::vector<QualitySoonRow> rows;
+    for (const auto& [rate, block, quality] : { std::tuple { 48000.0, 500, "Insane" },
+                                                { 48000.0, 600, "Live" },
+                                                { 44100.0, 500, "Precise" },
+                                                { 44100.0, 800, "Live" } })
+    {
+        const auto ms = [rate = rate] (int b) { return b * 256.0 * 1000.0 / rate; };
+        rows.push_back ({ rate,
+                          false,
+                          { optical, "Eco", "Right" },
+                          { { ms (block), E::state, { juicy, "Eco", "Mono" } },
+                            { ms (block + 2), E::state, { optical, "Eco", "Stereo" } },
+                            { ms (block + 3), E::quality, { optical, quality, "Stereo" } } } });
+    }
+    expectRowsInBand (rows,
+                      "a hold let go under a level kept into Stereo",
+                      [&] (const QualitySoonRow& r) { return measureFromTheFirstEvent (r, stressInputSeconds (r)); });
+}
