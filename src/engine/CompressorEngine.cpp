@@ -291,6 +291,7 @@ void CompressorEngine::reset()
     bandEndsOwnControls = false;
     monoLevelScale = monoLevelLetGo = 1.0;
     stereoLevelIntoMono = false;
+    monoLevelIntoStereo = false;
     fadeShare = 2.0;
     fadeLift = fadeFromLift = 1.0;
     fadeBetweenLanes = false;
@@ -1139,6 +1140,13 @@ void CompressorEngine::applySettings (const Settings& s)
             stereoLevelIntoMono = true;
             intoMonoFrom = monoRuleShare (transition.routesNow(), -1);
         }
+        if (applyingDeferred && glide.moving() && transition.routesNow().running == routes::stereo
+            && transition.routesNow().fadingFrom == routes::mono)
+        {
+            monoLevelIntoStereo = true;
+            monoIntoStereoFrom = monoIntoStereoAt = 0.0;
+            monoIntoStereoScale = 1.0;
+        }
         const auto dry = [] (const OutputGlide::Values& v) { return outputRule::gainOf (frameOf (v), 0.0); };
         detector.primeNextChange (wet (outputAfter) / wet (outputBefore),
                                   glide.held * (int32_t) std::lround (detector.rate() / hostRate),
@@ -1150,6 +1158,9 @@ void CompressorEngine::applySettings (const Settings& s)
     if (stereoLevelKept && ! keptAnew && keptBefore >= 0.0 && glideShareNow (-1) < glideBefore)
         keptInFrom = keptTurnPlayed ? keptBefore : 0.0;
     // and so does a level kept for Mono's rule where the bridge played it, towards Mono's rule
+    // and so does the cap at Mono's level on the way into Stereo
+    if (monoLevelIntoStereo && glideShareNow (-1) < glideBefore)
+        monoIntoStereoFrom = monoIntoStereoAt;
     // unless the settings now head for another routing
     if (monoLevelKept && monoInBefore >= 0.0 && glideShareNow (-1) < glideBefore)
     {
@@ -1171,6 +1182,39 @@ void CompressorEngine::keepStereoLevelIntoMono (double monoShare,
     stereoLevelIntoMono = transition.routesNow().running == routes::mono && glide.moving();
     if (stereoLevelIntoMono && lanesPlayChannels && r.bridgeGain >= 0.0)
         glideToMonosRuleLevel (intoMonoFrom, monoShare, i, age, delay, tracked, r, h);
+}
+
+void CompressorEngine::keepMonoLevelIntoStereo (double monoShare,
+                                                int i,
+                                                int32_t age,
+                                                int32_t delay,
+                                                bool& tracked,
+                                                FrameRamps& r)
+{
+    // until the controls have glided in, or the routing heads elsewhere (the bridge lets go of the
+    // scale over its fade, as of a level kept into Mono)
+    const auto routes = transition.routesNow();
+    monoLevelIntoStereo = routes.running == routes::stereo && glide.moving();
+    if (! monoLevelIntoStereo)
+    {
+        if (routes.running != routes::stereo && routes.fadingFrom >= 0 && monoIntoStereoScale != 1.0)
+        {
+            monoLevelLetGo *= monoIntoStereoScale;
+            if (r.bridgeGain >= 0.0)
+                r.scaleBridge (
+                    LinearRamp::mix (monoIntoStereoScale, 1.0, LinearRamp::eased (routeFadeShare (routes, i))));
+        }
+        return;
+    }
+    if (! lanesPlayChannels || r.bridgeGain < 0.0)
+        return;
+    if (! tracked)
+        trackLocalPower (age, delay);
+    tracked = true;
+    monoIntoStereoAt = LinearRamp::mix (monoIntoStereoFrom, 1.0, glideShareNow (i));
+    monoIntoStereoScale =
+        std::min (1.0, LinearRamp::mix (ruleFadeGain (1.0, monoShare, localPower), 1.0, monoIntoStereoAt));
+    r.scaleBridge (monoIntoStereoScale);
 }
 
 double CompressorEngine::glideToMonosRuleLevel (double startShare,

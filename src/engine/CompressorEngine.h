@@ -527,6 +527,17 @@ private:
     // (intoMonoFrom), where the bridge stood.
     bool stereoLevelIntoMono = false;
     double intoMonoFrom = 0.0;
+    // Settings that waited for a restart out of Mono into Stereo land there while the rule turns to
+    // the channels as they are: the bridge, on the line from the old controls' gain, plays the old
+    // gain on both channels where the old output played the left lane on both sides. It stays no
+    // louder than the level of Mono's rule until their controls glide in. Where the glide starts
+    // again its way goes on from where it stood (monoIntoStereoFrom, monoIntoStereoAt); where the
+    // routing heads elsewhere the bridge lets go of the last scale (monoIntoStereoScale) over the
+    // next routing's fade.
+    bool monoLevelIntoStereo = false;
+    double monoIntoStereoFrom = 0.0, monoIntoStereoAt = 0.0, monoIntoStereoScale = 1.0;
+    VNX_NOINLINE void
+        keepMonoLevelIntoStereo (double monoShare, int i, int32_t age, int32_t delay, bool& tracked, FrameRamps& r);
     void keepStereoLevelIntoMono (double monoShare,
                                   int i,
                                   int32_t age,
@@ -1164,6 +1175,7 @@ private:
         monoLevelScale = monoLevelLetGo = 1.0;
         droppedKeptFrom = -1.0;
         stereoLevelIntoMono = false;
+        monoLevelIntoStereo = false;
         waitLift = 1.0;
         holdBridge = false;
         holdRamp.settle (false);
@@ -1342,6 +1354,8 @@ private:
             }
             if (stereoLevelIntoMono)
                 keepStereoLevelIntoMono (monoShare, i, age, f.to, tracked, r, h);
+            if (monoLevelIntoStereo)
+                keepMonoLevelIntoStereo (monoShare, i, age, f.to, tracked, r);
             keptTurnPlayed = false;
             if (held != 0.0)
             {

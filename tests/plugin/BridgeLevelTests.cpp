@@ -6605,3 +6605,34 @@ TEST (BridgeLevel, AHoldLetGoUnderALevelKeptIntoStereoEndsAtThatLevel)
                       "a hold let go under a level kept into Stereo",
                       [&] (const QualitySoonRow& r) { return measureFromTheFirstEvent (r, stressInputSeconds (r)); });
 }
+
+// A program change out of Mono into Stereo that waits for the routing's restart and lands as the
+// routing fades out of Mono: "Mastering - Optical illusion" in Precise into "Vocal Bus - Tight", on
+// pink noise at 44.1 kHz. The bridge's line from the old controls' gain played the old gain on both
+// channels where the old output played the left lane on both sides: 0.81 dB over the louder steady
+// output (now 0.30). The bridge now stays no louder than Mono's level until the controls glide in;
+// where the routing heads back to Mono meanwhile ("Optical illusion" in Insane into "Tight" and a
+// Mode change to Mono 17.4 ms later, on the sine; 0.72 times the ideal's before) it lets go of that
+// over the new routing's fade rather than at once (6.9 times, now 0.81). From the change to 60 ms
+// and the latency past the last: the level (5 ms RMS) at most 0.5 dB over the louder steady output
+// and at most 1 dB under the quieter, the ideals or the deepest mix, and no step sharper than 2.5
+// times the ideal 10 ms crossfades' and none under a tenth of them.
+TEST (BridgeLevel, AProgramOutOfMonoIntoStereoStaysUnderTheLouderOutput)
+{
+    using E = SoonEvent;
+    const std::vector<QualitySoonRow> rows {
+        { 44100.0,
+          true,
+          { "Mastering - Optical illusion", "Precise", "Mono" },
+          { { 679.184, E::program, { "Vocal Bus - Tight", "Precise", "Stereo" } } } },
+        { 44100.0,
+          false,
+          { "Mastering - Optical illusion", "Insane", "Mono" },
+          { { 545.669, E::program, { "Vocal Bus - Tight", "Insane", "Stereo" } },
+            { 563.084, E::mode, { "Vocal Bus - Tight", "Insane", "Mono" } } } },
+    };
+    expectRowsInBand (rows,
+                      "a program out of Mono into Stereo",
+                      [&] (const QualitySoonRow& row)
+                      { return measureFromTheFirstEvent (row, stressInputSeconds (row)); });
+}
