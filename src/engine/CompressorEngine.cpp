@@ -428,12 +428,7 @@ VNX_NOINLINE void CompressorEngine::endsAtOwnControls (double unit,
     const auto from = frameOf (glide.from), to = frameOf (glide.to);
     const double fromUnit = (bridgeGain (from, 1.0) - bridgeGain (from, 0.0)) / unit;
     const double toUnit = bridgeGain (to, 1.0) - bridgeGain (to, 0.0);
-    double fromDry = 0.0;
-    for (int32_t k = 0, n = transition.departingBandCount(); k < n; ++k)
-    {
-        const auto old = fdrBridgeGains (compressorGain, transition.departingBandGains (k));
-        fromDry += transition.departingBandWeight (k) * bridgeGain (from, old.dry);
-    }
+    const double fromDry = departingDryAt (from, compressorGain);
     parts.dryGain[0] = oldDry;
     parts.bandGain[0] = 1.0;
     parts.dryGain[1] = monoLevelOnWait ? oldDry * fromUnit : fromDry;
@@ -485,6 +480,17 @@ VNX_NOINLINE void CompressorEngine::holdWaitLift (double compressorGain,
     h *= lift;
 }
 
+double CompressorEngine::departingDryAt (const OutputFrame& v, double g) const
+{
+    double dry = 0.0;
+    for (int32_t k = 0, n = transition.departingBandCount(); k < n; ++k)
+    {
+        const auto old = fdrBridgeGains (g, transition.departingBandGains (k));
+        dry += transition.departingBandWeight (k) * bridgeGain (v, old.dry);
+    }
+    return dry;
+}
+
 VNX_NOINLINE void CompressorEngine::oldEndAtOwnControls (const Transition::Frame& f,
                                                          int32_t age,
                                                          double g,
@@ -495,13 +501,12 @@ VNX_NOINLINE void CompressorEngine::oldEndAtOwnControls (const Transition::Frame
 {
     const OutputFrame v = frameOf (glide.from);
     const double unit = bridgeGain (v, 1.0) - bridgeGain (v, 0.0);
-    double dry = 0.0;
+    const double dry = departingDryAt (v, g);
     aL = aR = 0.0;
     for (int32_t k = 0, n = transition.departingBandCount(); k < n; ++k)
     {
         const double w = transition.departingBandWeight (k);
         const auto old = fdrBridgeGains (g, transition.departingBandGains (k));
-        dry += w * bridgeGain (v, old.dry);
         if (old.band * w != 0.0)
         {
             double oL = 0.0, oR = 0.0;
@@ -1157,10 +1162,10 @@ void CompressorEngine::applySettings (const Settings& s)
     // it did not (a hold over it, or no share of Mono's rule), it comes in anew with the glide
     if (stereoLevelKept && ! keptAnew && keptBefore >= 0.0 && glideShareNow (-1) < glideBefore)
         keptInFrom = keptTurnPlayed ? keptBefore : 0.0;
-    // and so does a level kept for Mono's rule where the bridge played it, towards Mono's rule
     // and so does the cap at Mono's level on the way into Stereo
     if (monoLevelIntoStereo && glideShareNow (-1) < glideBefore)
         monoIntoStereoFrom = monoIntoStereoAt;
+    // and so does a level kept for Mono's rule where the bridge played it, towards Mono's rule
     // unless the settings now head for another routing
     if (monoLevelKept && monoInBefore >= 0.0 && glideShareNow (-1) < glideBefore)
     {
@@ -1201,8 +1206,7 @@ void CompressorEngine::keepMonoLevelIntoStereo (double monoShare,
         {
             monoLevelLetGo *= monoIntoStereoScale;
             if (r.bridgeGain >= 0.0)
-                r.scaleBridge (
-                    LinearRamp::mix (monoIntoStereoScale, 1.0, LinearRamp::eased (routeFadeShare (routes, i))));
+                r.scaleBridge (letGoOverRouteFade (monoIntoStereoScale, routes, i));
         }
         return;
     }

@@ -1344,10 +1344,7 @@ private:
                 monoLevelScale = 1.0;
             if (monoLevelLetGo != 1.0 && r.bridgeGain >= 0.0)
             {
-                const double k =
-                    routes.fadingFrom < 0
-                        ? 1.0
-                        : LinearRamp::mix (monoLevelLetGo, 1.0, LinearRamp::eased (routeFadeShare (routes, i)));
+                const double k = routes.fadingFrom < 0 ? 1.0 : letGoOverRouteFade (monoLevelLetGo, routes, i);
                 r.scaleBridge (k);
                 if (routes.fadingFrom < 0)
                     monoLevelLetGo = 1.0;
@@ -1642,6 +1639,8 @@ private:
     // the fade began before the controls' glide had left where they stood (its old end played there)
     bool fadeFromResting = false;
     static constexpr double fadeFromRestingShare = 0.01;
+    // The departing bands' dry gain, weighed, at the controls of frame v and compressor gain g.
+    double departingDryAt (const OutputFrame& v, double g) const;
     // The old end of a band's fade at the controls the glide started from (the frame's dry pair
     // dL, dR at age, for the compressor's gain g).
     void oldEndAtOwnControls (const Transition::Frame& f,
@@ -1902,6 +1901,11 @@ private:
         if (routes.fadingFrom < 0)
             return 1.0;
         return (double) std::min (routes.position + 1 + i, routes.length) / (double) routes.length;
+    }
+    // A scale the bridge lets go of over the routing's fade, at the i-th frame from the next one on.
+    static double letGoOverRouteFade (double scale, const Transition::Routes& routes, int i)
+    {
+        return LinearRamp::mix (scale, 1.0, LinearRamp::eased (routeFadeShare (routes, i)));
     }
     // The share of Mono's output rule in the i-th frame from the next one on, as the routing fades.
     static double monoRuleShare (const Transition::Routes& routes, int i)
